@@ -1,0 +1,45 @@
+# Shared build settings and the helpers that every folder uses to declare libraries and tests.
+
+option(ARDELON4_BUILD_BENCH "Build the Google Benchmark programs in bench/" ON)
+
+# Renders must be reproducible: no fast-math, no contracted multiply-adds.
+add_compile_options(-Wall -Wextra -ffp-contract=off)
+
+# ardelon4_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+# One static library for one folder; its headers are found from the project root ("KIT/KIT_String.h").
+function(ardelon4_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# ardelon4_test(name LABEL unit|display|e2e [CONCURRENCY] SOURCES ... [LIBS ...])
+# A GoogleTest program registered with CTest under its label. CONCURRENCY marks it for the tsan run.
+function(ardelon4_test name)
+  cmake_parse_arguments(ARG "CONCURRENCY" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set(labels ${ARG_LABEL})
+  if(ARG_CONCURRENCY)
+    list(APPEND labels concurrency)
+    add_dependencies(concurrency_tests ${name})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}"
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# ardelon4_bench(name SOURCES ... [LIBS ...])
+function(ardelon4_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+endfunction()

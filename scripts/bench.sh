@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the release preset and runs every benchmark program; run it on a quiet machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"
+for b in build/release/bench/*; do
+  [ -x "$b" ] && [ -f "$b" ] && "$b" "$@"
+done
