@@ -95,24 +95,23 @@ template <class T> StressResult RunStress(int capacity, int count)
   return result;
 }
 
-TEST(TransferQueueStress, MidiMessagesArriveInOrderOnce)
+void ExpectCleanRun(const StressResult& r, int count)
 {
-  const int count = 200000;
-  const StressResult r = RunStress<IMidiMsg>(32, count);
   EXPECT_EQ(r.received, count);
   EXPECT_EQ(r.outOfOrder, 0);
   EXPECT_EQ(r.torn, 0);
   EXPECT_EQ(r.refusalsWhileNotFull, 0);
 }
 
+TEST(TransferQueueStress, MidiMessagesArriveInOrderOnce)
+{
+  ExpectCleanRun(RunStress<IMidiMsg>(32, 200000), 200000);
+}
+
+// The real SysEx capacity: the producer meets a full queue constantly.
 TEST(TransferQueueStress, SysExRecordsArriveWholeThroughASmallQueue)
 {
-  const int count = 50000;
-  const StressResult r = RunStress<SysExData>(4, count);
-  EXPECT_EQ(r.received, count);
-  EXPECT_EQ(r.outOfOrder, 0);
-  EXPECT_EQ(r.torn, 0);
-  EXPECT_EQ(r.refusalsWhileNotFull, 0);
+  ExpectCleanRun(RunStress<SysExData>(4, 50000), 50000);
 }
 
 } // namespace
