@@ -98,9 +98,7 @@ public:
     switch (mStage)
     {
     case kEarlyRelease:
-      mFade -= mEarlyReleaseInc;
-      out = mReleaseLevel * mFade;
-      if (mFade <= 0.0)
+      if (FadeDown(mEarlyReleaseInc, out))
       {
         mStage = kIdle;
         mPos = 0.0;
@@ -109,9 +107,7 @@ public:
       }
       break;
     case kRetriggerFade:
-      mFade -= mRetriggerInc;
-      out = mReleaseLevel * mFade;
-      if (mFade <= 0.0)
+      if (FadeDown(mRetriggerInc, out))
       {
         mStage = kAttack;
         mPos = 0.0;
@@ -232,6 +228,14 @@ public:
   }
 
 private:
+  // One step of a fade from mReleaseLevel; true when the fade has reached 0.
+  bool FadeDown(T inc, T& out)
+  {
+    mFade -= inc;
+    out = mReleaseLevel * mFade;
+    return mFade <= 0.0;
+  }
+
   void SetDecayStart(T velocity, T decayLow, T sustainLevel)
   {
     const T v = (velocity >= 0.0) ? std::min<T>(velocity, 1.0) : 0.0;
