@@ -315,7 +315,9 @@ TEST(OverSampler, BlocksTooLongOrEmptyAreRefusedWithSilence)
     EXPECT_EQ(calls, c.accepted ? 8 : 0);
     EXPECT_EQ(os.GetRefusedBlocks(), c.accepted ? 0 : 1);
     if (!c.accepted && c.nFrames > 0)
+    {
       for (double v : out) ASSERT_EQ(v, 0.0);
+    }
   }
 }
 
