@@ -11,10 +11,10 @@ struct ControlRampProcessor
 {
   ControlRamp* mRamp = nullptr;
   double mTarget = 0.0;
-  double mStep = 0.0;         // value per sample
+  double mStep = 0.0; // value per sample
   int32_t mTransitionSamples = 0;
   int32_t mSamplesRemaining = 0;
-  int32_t mStartOffset = 0;   // sample offset inside the sub-block where the ramp starts
+  int32_t mStartOffset = 0; // sample offset inside the sub-block where the ramp starts
 
   // Ramps from the ramp's current end value to target over max(samples, 1) samples, starting at offset.
   void SetTarget(double target, int samples, int offset)

@@ -10,8 +10,7 @@ namespace iplugin
 
 // A growable array of messages between a front and a back index. Audio thread only. It allocates only when more
 // messages arrive than it has room for (512 by default); when memory runs out the new message is dropped.
-template <class T>
-class IMidiQueueBase
+template <class T> class IMidiQueueBase
 {
   static_assert(std::is_trivially_copyable_v<T>, "messages are moved with memmove");
 

@@ -14,7 +14,10 @@ namespace
 constexpr int kMaxQueueBlockSize = 1 << 16; // samples; far above any block the engine asks for
 
 // Every data byte is read through this: a byte with its top bit set must not index a table or mean "any key".
-inline uint8_t DataByte(uint8_t b) { return b & 0x7F; }
+inline uint8_t DataByte(uint8_t b)
+{
+  return b & 0x7F;
+}
 
 bool IsChannelExpression(const VoiceInputEvent& e)
 {

@@ -44,11 +44,11 @@ public:
     uint8_t mRPNMSB = 0;
     uint8_t mRPNLSB = 0;
     uint8_t mDataMSB = 0;
-    uint8_t mDataLSB = 0;            // kNoDataLSB: none received since the RPN was selected
-    uint8_t mPitchBendRange = 12;    // semitones
-    float mPitchBend = 0.f;          // octaves
-    float mPressure = 0.f;           // 0..1
-    float mTimbre = 0.f;             // 0..1
+    uint8_t mDataLSB = 0;         // kNoDataLSB: none received since the RPN was selected
+    uint8_t mPitchBendRange = 12; // semitones
+    float mPitchBend = 0.f;       // octaves
+    float mPressure = 0.f;        // 0..1
+    float mTimbre = 0.f;          // 0..1
   };
 
   MidiSynth(VoiceAllocator::EPolyMode mode, int blockSize);

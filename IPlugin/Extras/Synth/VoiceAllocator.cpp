@@ -116,8 +116,7 @@ VoiceAllocator::VoiceBitsArray VoiceAllocator::VoicesMatchingAddress(VoiceAddres
   {
     int latest = -1;
     for (int i = 0; i < GetNVoices(); i++)
-      if (bits[i] && (latest < 0 || mVoicePtrs[i]->mLastTriggerTime > mVoicePtrs[latest]->mLastTriggerTime))
-        latest = i;
+      if (bits[i] && (latest < 0 || mVoicePtrs[i]->mLastTriggerTime > mVoicePtrs[latest]->mLastTriggerTime)) latest = i;
     bits.reset();
     bits.set(latest);
   }

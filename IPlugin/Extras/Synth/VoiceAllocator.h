@@ -85,8 +85,8 @@ public:
   int FindFreeVoiceIndex(int startIndex) const;
   int FindVoiceIndexToSteal(int64_t sampleTime) const;
   // Starts a voice on the note (zone, channel, key) at pitch (octaves). A retrigger leaves the gate ramp alone.
-  void StartVoice(int voiceIdx, VoiceAddress note, double pitch, double velocity, int sampleOffset,
-                  int64_t sampleTime, bool retrigger);
+  void StartVoice(int voiceIdx, VoiceAddress note, double pitch, double velocity, int sampleOffset, int64_t sampleTime,
+                  bool retrigger);
   void StartVoices(const VoiceBitsArray& voices, VoiceAddress note, double pitch, double velocity, int sampleOffset,
                    int64_t sampleTime, bool retrigger);
   void StopVoice(int voiceIdx, int sampleOffset);
