@@ -1,22 +1,10 @@
 // Config: the plug-in's configuration record, filled by the plug-in and read by the framework constructors.
 #pragma once
 
+#include "IPlugin/IPluginConstants.h"
+
 namespace iplugin
 {
-
-// The plug-in API a plug-in object runs under; the standalone application is kAPIAPP.
-enum EAPI
-{
-  kAPIVST2 = 0,
-  kAPIVST3 = 1,
-  kAPIAU = 2,
-  kAPIAUv3 = 3,
-  kAPIAAX = 4,
-  kAPIAPP = 5,
-  kAPIWAM = 6,
-  kAPIWEB = 7,
-  kAPICLAP = 8,
-};
 
 // Plug types of `plugType`.
 enum EPlugType

@@ -69,7 +69,7 @@ class RecordingProcessor : public IPluginProcessor
 {
 public:
   explicit RecordingProcessor(const char* io, int plugType = kPlugTypeInstrument, int latency = 0)
-      : IPluginProcessor(MakeConfig(io, plugType, latency), kAPIAPP)
+      : IPluginProcessor(MakeConfig(io, plugType, latency), kAPIApp)
   {
   }
   static Config MakeConfig(const char* io, int plugType, int latency)
