@@ -201,25 +201,28 @@ void IPluginProcessor::ProcessBuffers(float, int nFrames)
 {
   nFrames = std::clamp(nFrames, 0, mBlockSize);
   ProcessBuffers(0.0, nFrames);
-  for (int i = 0; i < MaxNChannels(kOutput); ++i)
-  {
-    IChannelData<>* channel = mChannelData[kOutput].Get(i);
-    if (!channel->mConnected || !channel->mIncomingData) continue;
-    const double* scratch = channel->mScratchBuf.Get();
-    for (int s = 0; s < nFrames; ++s) channel->mIncomingData[s] = float(scratch[s]);
-  }
+  WriteFloatOutputs(nFrames, false);
 }
 
 void IPluginProcessor::ProcessBuffersAccumulating(int nFrames)
 {
   nFrames = std::clamp(nFrames, 0, mBlockSize);
   ProcessBuffers(0.0, nFrames);
+  WriteFloatOutputs(nFrames, true);
+}
+
+void IPluginProcessor::WriteFloatOutputs(int nFrames, bool accumulate)
+{
   for (int i = 0; i < MaxNChannels(kOutput); ++i)
   {
     IChannelData<>* channel = mChannelData[kOutput].Get(i);
     if (!channel->mConnected || !channel->mIncomingData) continue;
-    const double* scratch = channel->mScratchBuf.Get();
-    for (int s = 0; s < nFrames; ++s) channel->mIncomingData[s] += float(scratch[s]);
+    const double* rendered = *channel->mData;
+    float* host = channel->mIncomingData;
+    if (accumulate)
+      for (int s = 0; s < nFrames; ++s) host[s] += float(rendered[s]);
+    else
+      for (int s = 0; s < nFrames; ++s) host[s] = float(rendered[s]);
   }
 }
 
@@ -256,13 +259,7 @@ void IPluginProcessor::PassThroughBuffers(float, int nFrames)
 {
   nFrames = std::clamp(nFrames, 0, mBlockSize);
   PassThroughBuffers(0.0, nFrames);
-  for (int i = 0; i < MaxNChannels(kOutput); ++i)
-  {
-    IChannelData<>* channel = mChannelData[kOutput].Get(i);
-    if (!channel->mConnected || !channel->mIncomingData) continue;
-    const double* out = *channel->mData;
-    for (int s = 0; s < nFrames; ++s) channel->mIncomingData[s] = float(out[s]);
-  }
+  WriteFloatOutputs(nFrames, false);
 }
 
 void IPluginProcessor::InitLatencyDelay()

@@ -139,6 +139,9 @@ public:
   double mSampleRate = 48000.0;
 
 private:
+  // Float path: converts (or adds) each connected output's rendered samples into the host's float buffer.
+  void WriteFloatOutputs(int nFrames, bool accumulate);
+
   int mPlugType;
   bool mDoesMIDIIn;
   bool mDoesMIDIOut;
