@@ -9,14 +9,12 @@
 
 #include "KIT/KIT_PtrList.h"
 #include "KIT/IByteChunk.h"
+#include "IPlugin/IMidiMsg.h"
 #include "IPlugin/IParam.h"
 #include "IPlugin/IPluginConstants.h"
 
 namespace iplugin
 {
-
-struct IMidiMsg;
-struct ISysEx;
 
 namespace igraphics
 {

@@ -256,6 +256,12 @@ void IParam::Set(double v)
   mValue.exchange(Constrain(v));
 }
 
+void IParam::SetToDefault()
+{
+  if (std::isnan(mDefault)) return;
+  mValue.exchange(mDefault);
+}
+
 void IParam::SetNormalized(double n)
 {
   if (std::isnan(n)) return;

@@ -174,7 +174,8 @@ public:
   double Constrain(double v) const;
   // Stores Constrain(v); a NaN leaves the value as it was.
   void Set(double v);
-  void SetToDefault() { mValue.exchange(mDefault); }
+  // Stores mDefault as declared (not constrained); a NaN default leaves the value as it was.
+  void SetToDefault();
   double FromNormalized(double n) const { return Constrain(mShape->NormalizedToValue(n, *this)); }
   // A NaN leaves the value as it was.
   void SetNormalized(double n);
@@ -207,10 +208,6 @@ public:
   // --- Display texts and typed text ---
 
   void GetDisplay(double value, bool normalized, KIT_String& out, bool withDisplayText = true) const;
-  void GetDisplay(KIT_String& out, bool withDisplayText = true) const
-  {
-    GetDisplay(Value(), false, out, withDisplayText);
-  }
   void GetDisplayWithLabel(KIT_String& out, bool withDisplayText = true) const;
   // Text of the first entry whose value equals value exactly, else the empty text.
   const char* GetDisplayText(double value) const;

@@ -94,6 +94,15 @@ void PutHeader(IByteChunk& out, uint32_t kind, int restBytes, int version, int u
   PutBE32(out, uint32_t(count));
 }
 
+void PutBankHeader(IByteChunk& out, uint32_t kind, int restBytes, int uniqueID, int pluginVersion, int count,
+                   int current)
+{
+  PutHeader(out, kind, restBytes, kBankVersion, uniqueID, pluginVersion, count);
+  PutBE32(out, uint32_t(current));
+  const uint8_t reserved[kBankReservedBytes] = {};
+  out.PutBytes(reserved, kBankReservedBytes);
+}
+
 struct Header
 {
   uint32_t magic = 0;
@@ -230,11 +239,8 @@ bool IPluginBase::SaveBankAsFXB(const char* file) const
     IByteChunk state;
     PutStateTag(state);
     if (!SerializePresets(state)) return false;
-    PutHeader(out, kBankState, kBankHeaderBytes - 8 + 4 + state.Size(), kBankVersion, mUniqueID, GetPluginVersion(true),
-              NPresets());
-    PutBE32(out, uint32_t(mCurrentPresetIdx));
-    const uint8_t reserved[kBankReservedBytes] = {};
-    out.PutBytes(reserved, kBankReservedBytes);
+    PutBankHeader(out, kBankState, kBankHeaderBytes - 8 + 4 + state.Size(), mUniqueID, GetPluginVersion(true),
+                  NPresets(), mCurrentPresetIdx);
     PutBE32(out, uint32_t(state.Size()));
     out.PutChunk(&state);
     return WriteFile(file, out);
@@ -256,11 +262,8 @@ bool IPluginBase::SaveBankAsFXB(const char* file) const
     }
     PutValueProgram(programs, preset->mName, values.Get(), NParams(), mUniqueID, GetPluginVersion(true));
   }
-  PutHeader(out, kBankValues, kBankHeaderBytes - 8 + programs.Size(), kBankVersion, mUniqueID, GetPluginVersion(true),
-            NPresets());
-  PutBE32(out, uint32_t(mCurrentPresetIdx));
-  const uint8_t reserved[kBankReservedBytes] = {};
-  out.PutBytes(reserved, kBankReservedBytes);
+  PutBankHeader(out, kBankValues, kBankHeaderBytes - 8 + programs.Size(), mUniqueID, GetPluginVersion(true), NPresets(),
+                mCurrentPresetIdx);
   out.PutChunk(&programs);
   return WriteFile(file, out);
 }

@@ -149,6 +149,13 @@ TEST(Param, NaNNeverBecomesTheValue)
   EXPECT_EQ(p.FromNormalized(kNaN), 1.0);
   EXPECT_EQ(p.ToNormalized(kNaN), 0.0);
 
+  IParam nanDefault;
+  nanDefault.InitDouble("d", kNaN, 1, 5, 1);
+  EXPECT_EQ(nanDefault.Value(), 1.0);
+  nanDefault.Set(4);
+  nanDefault.SetToDefault();
+  EXPECT_EQ(nanDefault.Value(), 4.0);
+
   // A stepped parameter with step 0 must not turn values into NaN through the rounding.
   IParam zeroStep;
   zeroStep.InitDouble("z", 0.3, 0, 1, 0, "", IParam::kFlagStepped);
