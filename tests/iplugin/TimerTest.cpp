@@ -28,9 +28,14 @@ TEST(Timer, FiresFirstOnTheNextLoopPassThenRepeats)
   EXPECT_EQ(fired, 0); // nothing before the loop runs
   g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(fired, 1); // the first firing does not wait an interval
-  RunMainLoopFor(110);
-  EXPECT_GE(fired, 3); // about 6 at 20 ms; loose bounds for loaded machines
-  EXPECT_LE(fired, 8);
+  // Two more firings take at least two intervals, however loaded the machine is; the deadline only bounds a hang.
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(10);
+  while (fired < 3 && std::chrono::steady_clock::now() < deadline)
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(fired, 3);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(38));
 }
 
 TEST(Timer, StoppedTimerNoLongerFires)
