@@ -34,6 +34,14 @@ function(ardelon4_test name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${labels}"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  if(ARG_CONCURRENCY)
+    # Test discovery flattens a list-valued LABELS into separate words, which keeps only the first label; set
+    # both on every discovered test after it has run.
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_script}
+      "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\${t} PROPERTIES LABELS \"${ARG_LABEL};concurrency\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+  endif()
 endfunction()
 
 # ardelon4_bench(name SOURCES ... [LIBS ...])
