@@ -32,8 +32,16 @@ function(ardelon4_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${ARG_LABEL}"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  if(ARG_CONCURRENCY)
+    # A list of labels does not survive the discovery script's argument passing (it arrives as "LABELS unit
+    # concurrency"), so the discovered tests get both labels from an include file that runs after discovery.
+    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_file}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+  endif()
 endfunction()
 
 # ardelon4_bench(name SOURCES ... [LIBS ...])

@@ -136,7 +136,8 @@ TEST_F(RegistryTest, EvictsOnlyTablesNobodyHolds)
   EXPECT_FALSE(mRegistry.Acquire(BodyKey(3)));
   for (int i = 0; i < 8; ++i)
   {
-    if (i != 3) EXPECT_EQ(mRegistry.Acquire(BodyKey(i)), held[i]) << i;
+    if (i == 3) continue;
+    EXPECT_EQ(mRegistry.Acquire(BodyKey(i)), held[i]) << i;
   }
   mNow = 31 * kSecond;
   Miss();
@@ -203,8 +204,14 @@ TEST_F(RegistryTest, ConcurrentAcquireSeesWholeTables)
 
 TEST_F(RegistryTest, VoicesReadPublishedTablesWhileTheyAreReplaced)
 {
-  Put(BodyKey(1), 1.0);
-  Put(BodyKey(2), 2.0);
+  // Tables the registry does not cache: only the retired list can keep them alive once replaced.
+  auto makeTable = [](double value)
+  {
+    auto table = std::make_shared<SpaceTable>();
+    table->frames = 1;
+    table->data.assign(259, value);
+    return SharedSpaceTable(std::move(table));
+  };
   SharedSpaceTable installed;
   SpaceTablePtrSlot published{nullptr};
   std::atomic<bool> stop{false};
@@ -215,36 +222,29 @@ TEST_F(RegistryTest, VoicesReadPublishedTablesWhileTheyAreReplaced)
         while (!stop.load())
         {
           const SpaceTable* table = ReadSpaceTablePtr(published);
-          if (table != nullptr && table->data[1] != 1.0 && table->data[1] != 2.0) ++bad;
+          if (table != nullptr && (table->data.size() != 259 || table->data[258] != table->data[1])) ++bad;
         }
       });
   std::vector<std::weak_ptr<const SpaceTable>> seen;
   for (int n = 0; n < 200; ++n)
   {
-    SharedSpaceTable next = mRegistry.Acquire(BodyKey(1 + n % 2));
+    SharedSpaceTable next = makeTable(n);
     seen.push_back(next);
     InstallSpaceTable(installed, published, std::move(next), mRegistry);
-    if (n % 50 == 0)
-      mRegistry.LoadFromWaveBankPath(mBank.PathOf("Cosmic/" + SpaceFlatName(BodyKey(1), false) + ".spc").c_str(),
-                                     BodyKey(1));
   }
   ReleaseSpaceTable(installed, published, mRegistry);
   stop = true;
   voice.join();
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(ReadSpaceTablePtr(published), nullptr);
+  EXPECT_FALSE(installed);
 
-  // Nothing the oscillator or the cache let go of died before its 30 s; afterwards only cached ones live.
+  mNow = 30 * kSecond;
   Miss();
-  for (const auto& weak : seen) EXPECT_FALSE(weak.expired());
+  for (const auto& weak : seen) ASSERT_FALSE(weak.expired());
   mNow = 30 * kSecond + 1;
   Miss();
-  const SharedSpaceTable cached[] = {mRegistry.Acquire(BodyKey(1)), mRegistry.Acquire(BodyKey(2))};
-  for (const auto& weak : seen)
-  {
-    const SharedSpaceTable alive = weak.lock();
-    EXPECT_TRUE(!alive || alive == cached[0] || alive == cached[1]);
-  }
+  for (const auto& weak : seen) ASSERT_TRUE(weak.expired());
 }
 
 TEST(ProcessRegistry, FindsTablesInTheWaveBank)
