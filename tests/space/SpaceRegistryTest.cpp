@@ -32,19 +32,29 @@ class RegistryTest : public ::testing::Test
 {
 protected:
   // Writes the flat-named file of `key`; its first sample is `first` so tables can be told apart.
-  std::string Put(const SpaceTableKey& key, double first, const SpaceTableKey* header = nullptr, bool tune = false)
+  std::string Put(const SpaceTableKey& key, double first, const SpaceTableKey* header = nullptr)
   {
     SpcFile f;
     f.key = header != nullptr ? *header : key;
     f.data.assign(256, 0.5);
     f.data[0] = first;
-    const std::string path = mBank.PathOf(std::string(SpaceTopFolder(key)) + "/" + SpaceFlatName(key, tune) + ".spc");
+    const std::string path = mBank.PathOf(std::string(SpaceTopFolder(key)) + "/" + SpaceFlatName(key, false) + ".spc");
     spacetest::WriteSpc(path, f);
     return path;
   }
   void RemoveFiles() { std::filesystem::remove_all(mBank.Root() + "/Cosmic"); }
   // A miss on a key with no file: runs one eviction pass and stores nothing.
   void Miss() { EXPECT_FALSE(mRegistry.Acquire(BodyKey(999))); }
+  // Retired at time 0: alive after a miss at exactly 30 s, released by a miss 1 ns later.
+  void ExpectReleasedJustAfterThirtySeconds(const std::vector<std::weak_ptr<const SpaceTable>>& retired)
+  {
+    mNow = 30 * kSecond;
+    Miss();
+    for (const auto& weak : retired) ASSERT_FALSE(weak.expired());
+    mNow = 30 * kSecond + 1;
+    Miss();
+    for (const auto& weak : retired) ASSERT_TRUE(weak.expired());
+  }
 
   spacetest::TempWaveBank mBank;
   std::atomic<int64_t> mNow{0};
@@ -107,12 +117,7 @@ TEST_F(RegistryTest, ReplacedAndRetiredTablesLiveMoreThanThirtySeconds)
     retired.push_back(table);
     mRegistry.RetireExternal(std::move(table));
   }
-  mNow = 30 * kSecond;
-  Miss();
-  for (const auto& weak : retired) EXPECT_FALSE(weak.expired());
-  mNow = 30 * kSecond + 1;
-  Miss();
-  for (const auto& weak : retired) EXPECT_TRUE(weak.expired());
+  ExpectReleasedJustAfterThirtySeconds(retired);
   EXPECT_EQ(mRegistry.Acquire(BodyKey(1)), replacement);
 }
 
@@ -238,13 +243,7 @@ TEST_F(RegistryTest, VoicesReadPublishedTablesWhileTheyAreReplaced)
   EXPECT_EQ(bad.load(), 0);
   EXPECT_EQ(ReadSpaceTablePtr(published), nullptr);
   EXPECT_FALSE(installed);
-
-  mNow = 30 * kSecond;
-  Miss();
-  for (const auto& weak : seen) ASSERT_FALSE(weak.expired());
-  mNow = 30 * kSecond + 1;
-  Miss();
-  for (const auto& weak : seen) ASSERT_TRUE(weak.expired());
+  ExpectReleasedJustAfterThirtySeconds(seen);
 }
 
 TEST(ProcessRegistry, FindsTablesInTheWaveBank)
