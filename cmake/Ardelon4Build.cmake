@@ -32,15 +32,15 @@ function(ardelon4_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${ARG_LABEL}"
+    PROPERTIES LABELS "${labels}"
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   if(ARG_CONCURRENCY)
-    # A list of labels does not survive the discovery script's argument passing (it arrives as "LABELS unit
-    # concurrency"), so the discovered tests get both labels from an include file that runs after discovery.
-    set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${label_file}
-      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+    # Test discovery flattens a list-valued LABELS into separate words, which keeps only the first label; set
+    # both on every discovered test after it has run.
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${label_script}
+      "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\${t} PROPERTIES LABELS \"${ARG_LABEL};concurrency\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
   endif()
 endfunction()
 

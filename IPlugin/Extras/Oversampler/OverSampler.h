@@ -1,0 +1,223 @@
+// OverSampler: runs a block function at 2, 4, 8 or 16 times the caller's rate through half-band stages.
+#pragma once
+
+#include "IPlugin/Extras/Oversampler/Halfband.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+// How it works: the input channels are raised to the high rate through a cascade of 2x half-band stages
+// (12 cells at the base boundary, then 4, 3 and 2), the function runs factor times on consecutive stretches
+// of nFrames high-rate frames, and the output channels come back down through the same cascade in reverse.
+// Each boundary has its own stage object per channel, so filter state carries from block to block. The
+// cascade adds a small group delay (about 1.5 base-rate samples at 2x, growing toward 2.1 at 16x); it is not
+// compensated.
+//
+// Threads: construction and destruction on the main thread; Reset, SetOrder and ProcessBlock on the audio
+// thread only, no lock. ProcessBlock allocates nothing: Reset lays out every buffer (and allocates only when
+// a block size larger than any before is asked for). A block longer than the last Reset's size, or empty, is
+// refused: the outputs are silenced and the refusal counted.
+namespace iplugin
+{
+// Oversampling order: factor = 2^order. Orders outside 0..4 are taken as the nearest valid one.
+enum EFactor : int
+{
+  kNone = 0,
+  k2x = 1,
+  k4x = 2,
+  k8x = 3,
+  k16x = 4,
+  kNumFactors
+};
+
+template <typename T = double> class OverSampler
+{
+public:
+  static constexpr int kDefaultBlockSize = 512;
+  static constexpr int kMaxBlockSize = 16384;
+
+  OverSampler(EFactor order, bool blockProcessing, int nInChannels, int nOutChannels)
+      : mBlockProcessing(blockProcessing), mNInChannels(std::max(nInChannels, 0)),
+        mNOutChannels(std::max(nOutChannels, 0))
+  {
+    for (int c = 0; c < mNInChannels; ++c)
+    {
+      mUpFilters2.push_back(MakeStage<halfband::Upsampler2xFPU<12, T>>(halfband::kCoefs2x));
+      mUpFilters4.push_back(MakeStage<halfband::Upsampler2xFPU<4, T>>(halfband::kCoefs4x));
+      mUpFilters8.push_back(MakeStage<halfband::Upsampler2xFPU<3, T>>(halfband::kCoefs8x));
+      mUpFilters16.push_back(MakeStage<halfband::Upsampler2xFPU<2, T>>(halfband::kCoefs16x));
+      mCallInputs.push_back(nullptr);
+    }
+    for (int c = 0; c < mNOutChannels; ++c)
+    {
+      mDownFilters2.push_back(MakeStage<halfband::Downsampler2xFPU<12, T>>(halfband::kCoefs2x));
+      mDownFilters4.push_back(MakeStage<halfband::Downsampler2xFPU<4, T>>(halfband::kCoefs4x));
+      mDownFilters8.push_back(MakeStage<halfband::Downsampler2xFPU<3, T>>(halfband::kCoefs8x));
+      mDownFilters16.push_back(MakeStage<halfband::Downsampler2xFPU<2, T>>(halfband::kCoefs16x));
+      mCallOutputs.push_back(nullptr);
+    }
+    SetOrder(order);
+    Reset(kDefaultBlockSize);
+  }
+
+  OverSampler(const OverSampler&) = delete;
+  OverSampler& operator=(const OverSampler&) = delete;
+
+  // Changes the order; a new order resets the stages for the default block size.
+  void SetOrder(EFactor order)
+  {
+    const EFactor valid = static_cast<EFactor>(std::clamp(static_cast<int>(order), 0, kNumFactors - 1));
+    if (valid == mOrder) return;
+    mOrder = valid;
+    mFactor = 1 << valid;
+    Reset(kDefaultBlockSize);
+  }
+
+  EFactor GetOrder() const { return mOrder; }
+  int GetFactor() const { return mFactor; }
+
+  // Longest block ProcessBlock accepts until the next Reset.
+  int GetBlockSize() const { return mBlockSize; }
+
+  // Blocks refused since construction (too long for the last Reset, or empty).
+  int GetRefusedBlocks() const { return mRefusedBlocks; }
+
+  // Sizes the buffers for blocks of up to blockSize frames (clamped to 1..kMaxBlockSize) and silences every
+  // stage. Without block processing the stages work one frame at a time.
+  void Reset(int blockSize)
+  {
+    const int e = mBlockProcessing ? std::clamp(blockSize, 1, kMaxBlockSize) : 1;
+    mBlockSize = e;
+    LayOut(mUpStore, mUpPtrs, mNInChannels, e);
+    LayOut(mDownStore, mDownPtrs, mNOutChannels, e);
+    for (int c = 0; c < mNInChannels; ++c)
+    {
+      mUpFilters2[c]->clear_buffers();
+      mUpFilters4[c]->clear_buffers();
+      mUpFilters8[c]->clear_buffers();
+      mUpFilters16[c]->clear_buffers();
+    }
+    for (int c = 0; c < mNOutChannels; ++c)
+    {
+      mDownFilters2[c]->clear_buffers();
+      mDownFilters4[c]->clear_buffers();
+      mDownFilters8[c]->clear_buffers();
+      mDownFilters16[c]->clear_buffers();
+    }
+  }
+
+  // Runs func(inputs, outputs, nFrames) factor times at the high rate and filters its output down into
+  // outputs (nFrames frames per channel). At factor 1 func gets the caller's arrays once, unfiltered. With no
+  // input channels func's input array must not be read. Channel counts beyond the constructed ones are cut.
+  template <typename Func>
+  void ProcessBlock(T** inputs, T** outputs, int nFrames, int nInChans, int nOutChans, Func&& func)
+  {
+    nInChans = inputs ? std::clamp(nInChans, 0, mNInChannels) : 0;
+    nOutChans = outputs ? std::clamp(nOutChans, 0, mNOutChannels) : 0;
+    using F = std::remove_cvref_t<Func>;
+    if constexpr (std::is_pointer_v<F> || IsStdFunction<F>::value)
+    {
+      if (!func) return Refuse(outputs, nFrames, nOutChans); // an empty function renders silence
+    }
+
+    if (mFactor == 1)
+    {
+      if (nFrames > 0)
+        func(inputs, outputs, nFrames);
+      else
+        ++mRefusedBlocks;
+      return;
+    }
+    if (nFrames <= 0 || nFrames > mBlockSize) return Refuse(outputs, nFrames, nOutChans);
+
+    const int top = mOrder - 1; // stage index of the current factor: 0 for 2x .. 3 for 16x
+    for (int c = 0; c < nInChans; ++c)
+    {
+      mUpFilters2[c]->process_block(mUpPtrs[0][c], inputs[c], nFrames);
+      if (mFactor >= 4) mUpFilters4[c]->process_block(mUpPtrs[1][c], mUpPtrs[0][c], 2 * nFrames);
+      if (mFactor >= 8) mUpFilters8[c]->process_block(mUpPtrs[2][c], mUpPtrs[1][c], 4 * nFrames);
+      if (mFactor >= 16) mUpFilters16[c]->process_block(mUpPtrs[3][c], mUpPtrs[2][c], 8 * nFrames);
+    }
+
+    for (int i = 0; i < mFactor; ++i)
+    {
+      for (int j = 0; j < nInChans; ++j) mCallInputs[j] = mUpPtrs[top][j] + i * nFrames;
+      for (int j = 0; j < nOutChans; ++j) mCallOutputs[j] = mDownPtrs[top][j] + i * nFrames;
+      func(mCallInputs.empty() ? nullptr : mCallInputs.data(), mCallOutputs.empty() ? nullptr : mCallOutputs.data(),
+           nFrames);
+    }
+
+    for (int c = 0; c < nOutChans; ++c)
+    {
+      if (mFactor >= 16) mDownFilters16[c]->process_block(mDownPtrs[2][c], mDownPtrs[3][c], 8 * nFrames);
+      if (mFactor >= 8) mDownFilters8[c]->process_block(mDownPtrs[1][c], mDownPtrs[2][c], 4 * nFrames);
+      if (mFactor >= 4) mDownFilters4[c]->process_block(mDownPtrs[0][c], mDownPtrs[1][c], 2 * nFrames);
+      mDownFilters2[c]->process_block(outputs[c], mDownPtrs[0][c], nFrames);
+    }
+  }
+
+private:
+  template <typename F> struct IsStdFunction : std::false_type
+  {
+  };
+  template <typename R, typename... A> struct IsStdFunction<std::function<R(A...)>> : std::true_type
+  {
+  };
+
+  template <typename Stage> static std::unique_ptr<Stage> MakeStage(const double* coefs)
+  {
+    auto stage = std::make_unique<Stage>();
+    stage->set_coefs(coefs);
+    stage->clear_buffers();
+    return stage;
+  }
+
+  // One store per high rate (2x, 4x, 8x, 16x), each holding every channel's stretch back to back, and the
+  // per-channel start of each stretch.
+  using Stores = std::vector<T>[4];
+  using Ptrs = std::vector<T*>[4];
+
+  static void LayOut(Stores& stores, Ptrs& ptrs, int nChannels, int e)
+  {
+    for (int s = 0; s < 4; ++s)
+    {
+      const size_t k = size_t{2} << s;
+      stores[s].assign(k * e * nChannels, T(0));
+      ptrs[s].clear();
+      for (int c = 0; c < nChannels; ++c) ptrs[s].push_back(stores[s].data() + c * k * e);
+    }
+  }
+
+  void Refuse(T** outputs, int nFrames, int nOutChans)
+  {
+    ++mRefusedBlocks;
+    for (int c = 0; c < nOutChans && nFrames > 0; ++c)
+      if (outputs[c]) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+  }
+
+  EFactor mOrder = kNone;
+  int mFactor = 1;
+  bool mBlockProcessing;
+  int mNInChannels;
+  int mNOutChannels;
+  int mBlockSize = 0;
+  int mRefusedBlocks = 0;
+  Stores mUpStore;
+  Stores mDownStore;
+  Ptrs mUpPtrs;
+  Ptrs mDownPtrs;
+  std::vector<T*> mCallInputs;
+  std::vector<T*> mCallOutputs;
+  std::vector<std::unique_ptr<halfband::Upsampler2xFPU<12, T>>> mUpFilters2;
+  std::vector<std::unique_ptr<halfband::Upsampler2xFPU<4, T>>> mUpFilters4;
+  std::vector<std::unique_ptr<halfband::Upsampler2xFPU<3, T>>> mUpFilters8;
+  std::vector<std::unique_ptr<halfband::Upsampler2xFPU<2, T>>> mUpFilters16;
+  std::vector<std::unique_ptr<halfband::Downsampler2xFPU<12, T>>> mDownFilters2;
+  std::vector<std::unique_ptr<halfband::Downsampler2xFPU<4, T>>> mDownFilters4;
+  std::vector<std::unique_ptr<halfband::Downsampler2xFPU<3, T>>> mDownFilters8;
+  std::vector<std::unique_ptr<halfband::Downsampler2xFPU<2, T>>> mDownFilters16;
+};
+} // namespace iplugin

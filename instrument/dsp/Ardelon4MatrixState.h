@@ -1,0 +1,181 @@
+// Ardelon4MatrixState: the parameter and modulation snapshot the controller writes and the voices read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// The space-table record belongs to the space-table code; the snapshot only carries raw pointers to it.
+struct SpaceTable;
+
+// One plain record, owned by the engine, holding every value the engine and its voices need from the
+// instrument's parameters and non-parameter settings, plus a few per-block values the engine publishes for
+// its voices and the MIDI controller table.
+//
+// Writers: the controller's parameter dispatch converts display units into the units below (main thread);
+// its MIDI entry fills mCC, mUserCC (while learning) and the mono-note fields, and its block entry the tempo
+// and beat fields (audio thread); the editor writes routing, cell modes, strip values and cosine flags
+// through the controller (main thread); the engine writes the publication fields and the curve tables at
+// the start of every block (audio thread).
+//
+// Readers: the engine and every voice, on the audio thread, with no lock. Torn multi-field updates are
+// accepted: the voices glide their own copies toward these values over 0.15 s after every change, which they
+// detect through mParamChangeCount (the only atomic field). Oscillator index i is 0..5. "Percent" fields hold
+// the parameter divided by 100. Defaults are what a fresh snapshot holds before any parameter is dispatched.
+//
+// Ownership: the record owns no memory. Block buffers belong to the engine, frame sets to the controller's
+// morph pool, space tables to the space-table registry (which keeps a replaced table alive for 30 s).
+struct Ardelon4MatrixState
+{
+  static constexpr int kNumOscs = 6;
+  static constexpr int kNumModDestinations = 48;
+  static constexpr int kNumSourceBuffers = 8;
+  static constexpr int kCurveTableSize = 8196;
+
+  // Modulation destinations: 6i + k for oscillator i (k below), then the globals.
+  enum EModDest
+  {
+    kDestPhase = 0,
+    kDestSine = 1,
+    kDestCosine = 2,
+    kDestCosPhase = 3,
+    kDestAB = 4,
+    kDestABC = 5,
+    kDestAmDyn = 36,
+    kDestFmDyn = 37,
+    kDestSpeedDyn = 38,
+    kDestTimeDyn = 39,
+    kDestOscLevel = 40, // + i
+    kDestMasterLevel = 46,
+    kDestResoFeedback = 47
+  };
+
+  // One destination's routing: a mask of sources (bit 0 velocity .. bit 10) summed, then shaped by law 0..18.
+  struct ModRoute
+  {
+    uint16_t mask = 1;
+    uint8_t law = 0;
+  };
+
+  // The routing a new instrument starts with: velocity on every destination; the A/B and AB/C destinations
+  // of oscillator i take law i + 1 (velocity times the oscillator's own envelope); the six oscillator levels
+  // and the master level are used as set (no route). The resonator feedback keeps velocity.
+  static ModRoute DefaultModRoute(int dest);
+
+  // Oscillators.
+  double mRatio[kNumOscs];                 // frequency ratio to the note
+  double mPhaseDeg[kNumOscs];              // degrees -180..180
+  double mSineLevel[kNumOscs];             // percent
+  double mSineDyn[kNumOscs];               // percent
+  double mCosineLevel[kNumOscs];           // percent, negated while cosine-invert is on
+  double mCosPhase[kNumOscs];              // fraction of a cycle, (degrees + 90) / 360
+  double mCosineDyn[kNumOscs];             // percent, negated like mCosineLevel
+  double mCosPhaseDyn[kNumOscs];           // degrees
+  double mCosineMultiply[kNumOscs];        // 0.0 or 1.0
+  double mSustain[kNumOscs];               // percent
+  double mDecayLo[kNumOscs];               // percent
+  double mPhaseDyn[kNumOscs];              // degrees
+  bool mIsLFO[kNumOscs];                   // runs as an LFO
+  bool mStripMute[kNumOscs];               // left out of the voice sum (still modulates)
+  bool mKeyMode[kNumOscs];                 // LFO phase keyed to the note (true) or to the beat (false)
+  bool mOscOn[kNumOscs];                   // sounds and runs its envelope
+  int32_t mWaveMode[kNumOscs];             // 0 Sine, 1 Table, 2 Morph, 3 Space
+  double mAB[kNumOscs];                    // percent 0..2
+  double mABC[kNumOscs];                   // percent 0..2
+  double mABDyn[kNumOscs];                 // percent
+  double mABCDyn[kNumOscs];                // percent
+  bool mFixed[kNumOscs];                   // fixed frequency instead of a ratio
+  double mFixedHz[kNumOscs];               // Hz
+  double mKlsGain[kNumOscs][128];          // key-level-scaling gain per MIDI note
+  double mKbdRate[kNumOscs];               // 0..7
+  int32_t mOscSyncMode;                    // 0 On, 1 R.Per, 2 Off
+  double mEgToPitch;                       // semitones
+  int32_t mPitchSource;                    // 0 off, 1..7 envelope (7 = Speed envelope)
+  int32_t mSpaceXFade[kNumOscs];           // cross-fade length in periods x 256
+  const SpaceTable* mSpaceTable[kNumOscs]; // read only while mWaveMode is 3
+  const double* mWaveFrames[kNumOscs];     // 1024 frames of 4099 doubles; read while mWaveMode is 1 or 2
+
+  // Transport.
+  double mBeatPos;     // quarter notes at block start
+  double mFreeBeatPos; // quarter notes, free-running while the transport is stopped
+  double mTempo;       // beats per minute
+  bool mTransportRunning;
+
+  // Matrices. Amplitude row r / phase row r = destination oscillator, column c = source oscillator, column 6
+  // the "M" input. Amplitude row 6 holds the output levels: [6][i] oscillator i, [6][6] master, each negated
+  // while its flip is on.
+  double mAmpMatrix[7][7];
+  double mPhaseMatrix[6][7];
+  uint8_t mAmpMode[7][7];   // 0 AM, 1 Ring, 2 Pong
+  uint8_t mPhaseMode[6][7]; // 0 x0.1, 1 x1, 2 x10, 3 sqrt, 4 isqrt
+
+  // Globals.
+  double mTuneA;        // Hz
+  double mAmMaster;     // percent 0..2
+  double mAmDyn;        // percent
+  double mFmMaster;     // percent 0..2
+  double mFmDyn;        // percent
+  double mSpeedDyn;     // dB -24..24
+  double mTime;         // percent 0.25..4
+  double mTimeDyn;      // percent
+  double mResoFbDyn;    // percent
+  double mBendDown;     // semitones
+  double mBendUp;       // semitones
+  double mGlideSec;     // seconds
+  double mSpeedCoef;    // one-pole coefficient 0..1
+  double mSpeedSustain; // percent
+  double mSpeedDecayLo; // percent
+
+  // Per-block publication by the engine (audio thread); each pointer is valid for the current block.
+  const double* mSpeedEnvValues;
+  int32_t mSpeedEnvLen;
+  const double* mSumL;
+  const double* mSumR;
+  int32_t mSumLen;
+  const double* mDetector;
+  const double* mCompGain;
+  int32_t mCompLen;
+  const double* mResoLevel;
+  int32_t mResoLen;
+  const double* mSourceValues[kNumSourceBuffers]; // pressure, CC1, CC2, CC4, CC11, three user CCs
+  int32_t mSourceLen;
+
+  // Mono ("Speed") note state and the master chain.
+  double mMonoVelocity;
+  bool mMonoVelocityValid;
+  double mCompTime;   // percent
+  double mCompThresh; // linear gain; 2.0 = off
+  double mMonoToAmp;  // percent
+  int32_t mMonoNote;
+  double mSpeedMix;                // percent
+  double mSpeedReso;               // percent
+  double mSpeedPower;              // 0.25..4
+  double mCurveA[kCurveTableSize]; // 1 - x^p, built by the engine for mCurvePower
+  double mCurveB[kCurveTableSize]; // 1 - x^(1/p)
+  double mCurvePower;              // -1 until first built
+  double mKeyFollow;               // dB per octave -6..6
+  double mPoleSpread;              // percent 0..1
+  int32_t mOscPoles[kNumOscs];     // 0..4 (0 = no filter)
+  bool mBrake;
+  bool mMixFlip;
+  int32_t mSpeedType;   // 0 Speed, 1 Eco, 2 SVF, 3 Moo, 4 303, 5 Fav
+  int32_t mMasterPoles; // 0..4
+  double mFollowOwn;    // percent
+  double mFollowSpeed;  // percent
+  double mSrcMaster;    // percent
+  double mSoftClip;     // linear threshold
+
+  // Tuning: semitone offsets of the 12 degrees from the root.
+  double mTuning[12];
+
+  // Incremented by every parameter dispatch; readers only compare it for inequality.
+  std::atomic<uint64_t> mParamChangeCount;
+
+  ModRoute mModRoute[kNumModDestinations];
+  double mStripModRange[7]; // percent, destinations 40..46
+  int32_t mUserCC[3];       // controller numbers; -1 = unassigned
+  double mCC[129];          // controllers 0..127 scaled to 0..1; [128] = channel pressure
+
+  Ardelon4MatrixState();
+  Ardelon4MatrixState(const Ardelon4MatrixState&) = delete;
+  Ardelon4MatrixState& operator=(const Ardelon4MatrixState&) = delete;
+};
