@@ -18,7 +18,7 @@
 #include "instrument/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4ParamIds.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
-#include "instrument/presets/PresetSpaceKey.h"
+#include "instrument/space/SpaceTableKey.h"
 
 struct Ardelon4Preset
 {
@@ -62,6 +62,12 @@ struct Ardelon4Preset
   // no user controllers, every stack key the default key. All else, params included, stays 0.
   Ardelon4Preset();
 };
+
+// A key's 28-byte image (offsets 0-5 the bytes, 6 year, 8 month, 9 day, 12 longitude, 16 latitude, 20 wave body,
+// 24 modulator body) is its layout.
+static_assert(sizeof(spacetables::SpaceTableKey) == 28);
+static_assert(offsetof(spacetables::SpaceTableKey, year) == 6 && offsetof(spacetables::SpaceTableKey, lonE2) == 12 &&
+              offsetof(spacetables::SpaceTableKey, modBody) == 24);
 
 // The record image inside the state chunk: 7376 bytes with the fields at these offsets.
 static_assert(std::is_trivially_copyable_v<Ardelon4Preset> && std::is_standard_layout_v<Ardelon4Preset>);
