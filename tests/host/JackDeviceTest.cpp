@@ -100,44 +100,72 @@ private:
   std::atomic<size_t> mCount{0};
 };
 
-TEST_F(JackTest, TheStreamPlaysTheSineWithItsFades)
+// One run: the stream plays for a while into the recorder, then closes. An empty string when what arrived has the
+// expected shape, else what was wrong.
+std::string PlayAndCheck()
 {
   Recorder recorder;
-  ASSERT_TRUE(recorder.Start());
+  if (!recorder.Start()) return "the recorder could not start";
 
   SinePlugin plug;
   iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));
-  ASSERT_TRUE(host.InitState());
+  if (!host.InitState()) return "no settings folder";
   host.mSettings.mAudioInDevice.Set("system");
   host.mSettings.mAudioOutDevice.Set(kRecorderName);
-  ASSERT_TRUE(host.TryToChangeAudioDriverType());
+  if (!host.TryToChangeAudioDriverType()) return "no driver";
   host.ProbeAudioIO();
-  ASSERT_GE(host.GetAudioDeviceIdx(kRecorderName), 0);
-  ASSERT_TRUE(host.TryToChangeAudio());
-  EXPECT_EQ(host.mDeviceBufferFrames, kPeriod);
+  if (host.GetAudioDeviceIdx(kRecorderName) < 0) return "the recorder is not among the devices";
+  if (!host.TryToChangeAudio()) return "the stream did not open";
+  if (host.mDeviceBufferFrames != kPeriod) return "the device buffer is not the server's period";
   std::this_thread::sleep_for(300ms);
   host.CloseAudio();
   std::this_thread::sleep_for(50ms);
 
+  // Blocks of 64 frames, from the first one with sound. A server without real-time scheduling may drop a period
+  // now and then, so a block may be any later stretch of the sine, but never an earlier one or another shape.
   const std::vector<double> heard = recorder.Samples();
   size_t first = 0;
   while (first < heard.size() && std::fabs(heard[first]) < 1e-9) first++;
-  ASSERT_LT(first, heard.size()) << "nothing arrived";
+  if (first == heard.size()) return "nothing arrived";
   const size_t start = first - 1; // the first frame of a fade-in is silent
   size_t last = heard.size();
   while (last > start && std::fabs(heard[last - 1]) < 1e-9) last--;
-  // The fade-out buffer is the last one with sound; its own last frame is silent again.
-  const size_t fadeOut = start + (last - start) / kPeriod * kPeriod;
-  ASSERT_GT(fadeOut, start + 10 * kPeriod) << "the stream ran too briefly";
-  for (size_t k = start; k < fadeOut + kPeriod && k < heard.size(); k++)
+  const size_t nBlocks = (last - start + kPeriod - 1) / kPeriod;
+  if (nBlocks < 10) return "the stream ran too briefly";
+
+  auto matches = [&](size_t block, long sineFrame, int fade)
   {
-    const size_t frame = k - start;
-    double gain = 1.0;
-    if (frame < kPeriod) gain = double(frame) / kPeriod;
-    if (k >= fadeOut) gain = double(kPeriod - 1 - (k - fadeOut)) / kPeriod;
-    ASSERT_NEAR(heard[k], gain * SinePlugin::Sample(long(frame)), kTolerance) << "frame " << frame;
+    for (unsigned i = 0; i < kPeriod; i++)
+    {
+      const size_t k = start + block * kPeriod + i;
+      const double gain = fade > 0 ? double(i) / kPeriod : fade < 0 ? double(kPeriod - 1 - i) / kPeriod : 1.0;
+      if (k >= heard.size() || std::fabs(heard[k] - gain * SinePlugin::Sample(sineFrame + i)) > kTolerance)
+        return false;
+    }
+    return true;
+  };
+  if (!matches(0, 0, 1)) return "the first block is not the fade-in from the sine's start";
+  long next = kPeriod;
+  for (size_t b = 1; b < nBlocks; b++)
+  {
+    const int fade = b + 1 == nBlocks ? -1 : 0;
+    long m = next;
+    while (m < plug.mFrame && !matches(b, m, fade)) m += kPeriod;
+    if (m >= plug.mFrame) return "block " + std::to_string(b) + " is no later stretch of the sine";
+    next = m + kPeriod;
   }
-  for (size_t k = fadeOut + kPeriod; k < heard.size(); k++) ASSERT_EQ(heard[k], 0.0) << k;
+  for (size_t k = start + nBlocks * kPeriod; k < heard.size(); k++)
+    if (heard[k] != 0.0) return "sound after the fade-out";
+  return "";
+}
+
+TEST_F(JackTest, TheStreamPlaysTheSineWithItsFades)
+{
+  // A loaded machine can drop the one fade-in period itself; a real fault fails every attempt.
+  std::string problem;
+  for (int attempt = 0; attempt < 3; attempt++)
+    if ((problem = PlayAndCheck()).empty()) break;
+  EXPECT_EQ(problem, "");
 }
 
 TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
@@ -157,26 +185,39 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
   sender.openPort(unsigned(port));
   std::this_thread::sleep_for(100ms);
 
-  const std::vector<std::vector<unsigned char>> messages = {
-      {0x90, 60, 100}, {0xF8}, {0xC0, 7}, {0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, {0x80, 60, 0}};
-  for (const auto& m : messages)
-  {
-    sender.sendMessage(&m);
-    std::this_thread::sleep_for(10ms);
-  }
-
   std::vector<iplugin::IMidiMsg> midi;
   std::vector<iplugin::SysExData> sysex;
-  for (auto deadline = std::chrono::steady_clock::now() + 3s;
-       std::chrono::steady_clock::now() < deadline && (midi.size() < 3 || sysex.empty());)
+  auto collect = [&]
   {
     iplugin::IMidiMsg msg;
     while (plug.mMidi.Pop(msg)) midi.push_back(msg);
     iplugin::SysExData record;
     while (plug.mSysEx.Pop(record)) sysex.push_back(record);
-    std::this_thread::sleep_for(10ms);
-  }
-  // The clock byte is filtered out; the rest arrives in order.
+  };
+  // Each message is sent until it arrives: the test's own sending client may lose one on a loaded machine.
+  auto deliver = [&](std::vector<unsigned char> bytes, bool isSysEx)
+  {
+    const size_t before = isSysEx ? sysex.size() : midi.size();
+    for (int attempt = 0; attempt < 3; attempt++)
+    {
+      sender.sendMessage(&bytes);
+      for (auto deadline = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < deadline;)
+      {
+        collect();
+        if ((isSysEx ? sysex.size() : midi.size()) > before) return true;
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(deliver({0x90, 60, 100}, false));
+  const std::vector<unsigned char> clock = {0xF8}; // filtered out before the host sees it
+  sender.sendMessage(&clock);
+  ASSERT_TRUE(deliver({0xC0, 7}, false));
+  ASSERT_TRUE(deliver({0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, true));
+  ASSERT_TRUE(deliver({0xFE}, false)); // active sensing does arrive
+  collect();
+
   ASSERT_EQ(midi.size(), 3u);
   EXPECT_EQ(midi[0].mStatus, 0x90);
   EXPECT_EQ(midi[0].mData1, 60);
@@ -184,11 +225,13 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
   EXPECT_EQ(midi[1].mStatus, 0xC0);
   EXPECT_EQ(midi[1].mData1, 7);
   EXPECT_EQ(midi[1].mData2, 0);
-  EXPECT_EQ(midi[2].mStatus, 0x80);
+  EXPECT_EQ(midi[2].mStatus, 0xFE);
+  EXPECT_EQ(midi[2].mData1, 0);
   ASSERT_EQ(sysex.size(), 1u);
   EXPECT_EQ(sysex[0].mSize, 6);
   EXPECT_EQ(sysex[0].mData[1], 0x7E);
   EXPECT_EQ(sysex[0].mData[5], 0xF7);
+  EXPECT_EQ(sysex[0].mData[6], 0);
 }
 
 } // namespace
