@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "instrument/Ardelon4ParamTable.h"
-#include "instrument/presets/KlsHandlesBuilder.h"
+#include "instrument/presets/Ardelon4KlsBuild.h"
 
 namespace dx7
 {

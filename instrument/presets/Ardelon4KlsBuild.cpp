@@ -1,5 +1,5 @@
 // Keyboard level scaling: the curve shape per side and the levels it gives at the control points.
-#include "instrument/presets/KlsHandlesBuilder.h"
+#include "instrument/presets/Ardelon4KlsBuild.h"
 
 #include <algorithm>
 #include <cmath>
