@@ -141,6 +141,12 @@ struct SyxCase
   const char* firstName; // of the first voice found, when any
 };
 
+Bytes WithByte(Bytes m, size_t at, uint8_t value)
+{
+  m[at] = value;
+  return m;
+}
+
 dx7::DX7Voice Named(const char* n)
 {
   return dx7test::NamedVoice(n);
@@ -169,30 +175,9 @@ TEST(DX7ParseSyx, FindsBanksAndSingleVoicesAndSkipsTheRest)
          return m;
        },
        0, nullptr},
-      {"bank of another maker",
-       []
-       {
-         Bytes m = NumberedBank("X");
-         m[1] = 0x42;
-         return m;
-       },
-       0, nullptr},
-      {"bank on a channel byte above 15",
-       []
-       {
-         Bytes m = NumberedBank("X");
-         m[2] = 0x10;
-         return m;
-       },
-       0, nullptr},
-      {"bank with another format byte",
-       []
-       {
-         Bytes m = NumberedBank("X");
-         m[3] = 0x08;
-         return m;
-       },
-       0, nullptr},
+      {"bank of another maker", [] { return WithByte(NumberedBank("X"), 1, 0x42); }, 0, nullptr},
+      {"bank on a channel byte above 15", [] { return WithByte(NumberedBank("X"), 2, 0x10); }, 0, nullptr},
+      {"bank with another format byte", [] { return WithByte(NumberedBank("X"), 3, 0x08); }, 0, nullptr},
       {"packed single voice", [] { return SingleMessage(Named("SOLO")); }, 1, "SOLO"},
       {"unpacked single-voice edit buffer",
        []
