@@ -1,0 +1,111 @@
+// MidiSynth: the MIDI front end that turns time-stamped messages into voice events and runs the voices in sub-blocks.
+#pragma once
+
+// The instrument appends messages to the queue (AddMidiMsgToQueue) with sample offsets inside the coming block,
+// at the rate the voices run at. ProcessBlock then walks the block in sub-blocks of at most mBlockSize samples:
+// the messages due in a sub-block become voice events (basic conversion, or MPE conversion once an MPE zone is
+// configured), RPN data entries set pitch-bend ranges and MPE zones, and the allocator applies the events and
+// renders the busy voices. Messages beyond the block stay queued, moved one block earlier.
+//
+// Pitch-bend events carry octaves: the wheel position times the channel's range in semitones, over 12. Outside
+// MPE the instrument sets that range to 1 and scales the wheel by the sound's own bend ranges; in MPE the
+// channel's range (2 on a master channel, 48 on a member by default) is the bend itself (see PitchBendOctaves).
+//
+// Audio thread only, no lock; the queue allocates only when a block brings more than 512 messages. The RPN and
+// MPE diagnostics go to standard output.
+
+#include "IPlugin/Extras/Synth/MidiQueue.h"
+#include "IPlugin/Extras/Synth/VoiceAllocator.h"
+#include "IPlugin/IMidiMsg.h"
+
+#include <cstdint>
+
+namespace iplugin
+{
+
+// Octaves that a voice bends for its pitch-bend input. Outside MPE the input is the wheel at 1/12 octave full
+// scale and the sound's bend ranges (semitones, down and up) scale it; in MPE the input already holds the
+// channel's range and is used as it stands, so a member channel bends 48 semitones at full scale, not 48 x 2.
+double PitchBendOctaves(double bendInput, bool mpeMode, double bendDownSemitones, double bendUpSemitones);
+
+// True for the control changes that select an RPN or enter its data (controllers 6, 38, 100 and 101).
+bool IsRPNMessage(const IMidiMsg& msg);
+
+class MidiSynth
+{
+public:
+  static constexpr int kMaxPitchBendRange = 96; // semitones
+
+  // One MIDI channel's RPN selection, bend range and MPE expression values.
+  struct ChannelState
+  {
+    static constexpr uint8_t kNoDataLSB = 255;
+
+    uint8_t mRPNMSB = 0;
+    uint8_t mRPNLSB = 0;
+    uint8_t mDataMSB = 0;
+    uint8_t mDataLSB = 0;         // kNoDataLSB: none received since the RPN was selected
+    uint8_t mPitchBendRange = 12; // semitones
+    float mPitchBend = 0.f;       // octaves
+    float mPressure = 0.f;        // 0..1
+    float mTimbre = 0.f;          // 0..1
+  };
+
+  MidiSynth(VoiceAllocator::EPolyMode mode, int blockSize);
+  ~MidiSynth();
+  MidiSynth(const MidiSynth&) = delete;
+  MidiSynth& operator=(const MidiSynth&) = delete;
+
+  // Queues a message for the coming block; a negative offset counts as 0.
+  void AddMidiMsgToQueue(const IMidiMsg& msg);
+
+  // Runs one block; true when there was nothing to do (no message queued and no voice busy).
+  bool ProcessBlock(double** inputs, double** outputs, int nInputs, int nOutputs, int nFrames);
+
+  // Restarts the clock, releases every voice and sizes the queue and the voices for the new rate and block size.
+  // The sub-block length stays the constructor's.
+  void SetSampleRateAndBlockSize(double sampleRate, int blockSize);
+  void SetPitchBendRange(int semitones);
+  void SetChannelPitchBendRange(int channel, int semitones);
+  void SetMPEZones(int channel, int memberChannels);
+  void HandleRPN(IMidiMsg msg);
+
+  VoiceInputEvent MidiMessageToEvent(const IMidiMsg& msg);
+  VoiceInputEvent MidiMessageToEventBasic(const IMidiMsg& msg);
+  VoiceInputEvent MidiMessageToEventMPE(const IMidiMsg& msg);
+
+  VoiceAllocator& GetVoiceAllocator() { return mVoiceAllocator; }
+  const ChannelState& GetChannelState(int channel) const { return mChannelStates[channel & 15]; }
+  bool GetMPEMode() const { return mMPEMode; }
+  int GetLowerZoneSize() const { return mLowerZoneSize; }
+  int GetUpperZoneSize() const { return mUpperZoneSize; }
+  int GetBlockSize() const { return mBlockSize; }
+  int64_t GetSampleTime() const { return mSampleTime; }
+  void ResetSampleTime() { mSampleTime = 0; }
+  double GetSampleRate() const { return mSampleRate; }
+  int GetQueuedMessageCount() const { return mMidiQueue.ToDo(); }
+
+private:
+  // First and last channel whose bend range an RPN 0 on channel c sets.
+  void ZoneRange(int c, int& first, int& last) const;
+  void SetZoneRangePitchBendRange(int channel, int semitones);
+  bool IsMasterChannel(int channel) const;
+
+  int32_t mLowerZoneMasterChannel = 0;
+  int32_t mUpperZoneMasterChannel = 15;
+  VoiceAllocator mVoiceAllocator;
+  IMidiQueueBase<IMidiMsg> mMidiQueue;
+  float mVelocityLUT[128];
+  float mPressureLUT[128];
+  ChannelState mChannelStates[16];
+  int32_t mBlockSize;
+  int64_t mSampleTime = 0;
+  double mSampleRate = 48000.0;
+  bool mVoicesAreActive = false;
+  int32_t mPitchBendRange = 12;
+  bool mMPEMode = false;
+  int32_t mLowerZoneSize = 0;
+  int32_t mUpperZoneSize = 0;
+};
+
+} // namespace iplugin

@@ -1,0 +1,398 @@
+// VoiceAllocator: event queue, voice matching, note on and off, sustain pedal, mono glides and control ramps.
+#include "IPlugin/Extras/Synth/VoiceAllocator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <stdexcept>
+
+namespace iplugin
+{
+
+namespace
+{
+
+// Seconds x rate as whole samples, 0 for anything not a finite positive count.
+int32_t ToSamples(double seconds, double rate)
+{
+  const double n = seconds * rate;
+  if (!(n > 0.0)) return 0;
+  return n >= double(INT_MAX) ? INT_MAX : int32_t(n);
+}
+
+void RemoveKey(std::vector<int>& keys, int key)
+{
+  keys.erase(std::remove(keys.begin(), keys.end(), key), keys.end());
+}
+
+bool AddKey(std::vector<int>& keys, int key)
+{
+  if (std::find(keys.begin(), keys.end(), key) != keys.end()) return false;
+  keys.push_back(key);
+  return true;
+}
+
+} // namespace
+
+VoiceAllocator::VoiceAllocator()
+{
+  mInputQueue.Resize(kEventSlots * int(sizeof(VoiceInputEvent)), false);
+  mKeyToPitchFunc = [](int key) { return float(key - 69) / 12.f; };
+  mHeldKeys.reserve(128);
+  mSustainedKeys.reserve(128);
+}
+
+VoiceAllocator::~VoiceAllocator() = default;
+
+void VoiceAllocator::AddVoice(SynthVoice* voice, uint8_t zone)
+{
+  if (int(mVoicePtrs.size()) >= kMaxVoices) throw std::runtime_error("VoiceAllocator: max voices exceeded!");
+  if (!voice) return;
+  ClearVoiceInputs(voice);
+  voice->mKey = SynthVoice::kNone;
+  voice->mZone = zone;
+  auto procs = std::make_unique<RampProcessors>();
+  for (int k = 0; k < SynthVoice::kNumVoiceControlRamps; k++) (*procs)[k].mRamp = &voice->mInputs[k];
+  mVoicePtrs.push_back(voice);
+  mRampProcessors.push_back(std::move(procs));
+}
+
+VoiceInputEvent* VoiceAllocator::EventSlots() const
+{
+  if (mInputQueue.GetSize() < kEventSlots * int(sizeof(VoiceInputEvent))) return nullptr;
+  return static_cast<VoiceInputEvent*>(mInputQueue.Get());
+}
+
+bool VoiceAllocator::AddEvent(const VoiceInputEvent& e)
+{
+  VoiceInputEvent* slots = EventSlots();
+  const uint64_t next = (mQueueWrite + 1) % kEventSlots;
+  if (!slots || next == mQueueRead) return false;
+  slots[mQueueWrite] = e;
+  mQueueWrite = next;
+  return true;
+}
+
+void VoiceAllocator::SetSampleRate(double sampleRate)
+{
+  if (std::isfinite(sampleRate) && sampleRate > 0.0) mSampleRate = sampleRate;
+}
+
+void VoiceAllocator::SetPitchOffset(double keys)
+{
+  // Truncated to whole keys when used; a value that is not a sane transposition counts as none.
+  mPitchOffset = std::isfinite(keys) ? std::clamp(keys, -1024.0, 1024.0) : 0.0;
+}
+
+void VoiceAllocator::CalcGlideTimesInSamples()
+{
+  mNoteGlideSamples = ToSamples(mNoteGlideTime, mSampleRate);
+  mControlGlideSamples = ToSamples(mControlGlideTime, mSampleRate);
+}
+
+float VoiceAllocator::PitchOfKey(int key) const
+{
+  const int k = key + int(mPitchOffset);
+  return mKeyToPitchFunc ? mKeyToPitchFunc(k) : float(k - 69) / 12.f;
+}
+
+VoiceAllocator::VoiceBitsArray VoiceAllocator::VoicesMatchingAddress(VoiceAddress a) const
+{
+  VoiceBitsArray bits;
+  const bool zoneOnly = a.mFlags & VoiceAddress::kFlagZoneOnly;
+  for (int i = 0; i < GetNVoices(); i++)
+  {
+    const SynthVoice* v = mVoicePtrs[i];
+    if (a.mZone != VoiceAddress::kAny && v->mZone != a.mZone) continue;
+    if (!zoneOnly)
+    {
+      if (a.mChannel != VoiceAddress::kAny && v->mChannel != a.mChannel) continue;
+      if (a.mKey != VoiceAddress::kAny && v->mKey != a.mKey) continue;
+      if ((a.mFlags & VoiceAddress::kFlagBusyOnly) && !v->GetBusy()) continue;
+    }
+    bits.set(i);
+  }
+  if (!zoneOnly && (a.mFlags & VoiceAddress::kFlagLatestOnly) && bits.any())
+  {
+    int latest = -1;
+    for (int i = 0; i < GetNVoices(); i++)
+      if (bits[i] && (latest < 0 || mVoicePtrs[i]->mLastTriggerTime > mVoicePtrs[latest]->mLastTriggerTime)) latest = i;
+    bits.reset();
+    bits.set(latest);
+  }
+  return bits;
+}
+
+VoiceAddress VoiceAllocator::LineAddress(const VoiceInputEvent& e) const
+{
+  VoiceAddress a;
+  a.mZone = mPolyMode == kPolyModeMono ? VoiceAddress::kAny : e.mAddress.mZone;
+  a.mChannel = VoiceAddress::kAny;
+  a.mKey = VoiceAddress::kAny;
+  return a;
+}
+
+void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
+{
+  const VoiceInputEvent* slots = EventSlots();
+  while (slots && mQueueRead != mQueueWrite)
+  {
+    const VoiceInputEvent e = slots[mQueueRead];
+    mQueueRead = (mQueueRead + 1) % kEventSlots;
+    switch (e.mAction)
+    {
+    case kActionNoteOn:
+      NoteOn(e, sampleTime);
+      break;
+    case kActionNoteOff:
+      if (e.mAddress.mFlags & VoiceAddress::kFlagZoneOnly)
+        StopAllVoicesAndForgetKeys();
+      else
+        NoteOff(e, sampleTime);
+      break;
+    case kActionPitchBend:
+    case kActionPressure:
+    case kActionTimbre:
+      TrackChannelControl(e);
+      SendControlToVoiceInputs(VoicesMatchingAddress(e.mAddress),
+                               SynthVoice::kVoiceControlPitchBend + (e.mAction - kActionPitchBend), e.mValue,
+                               mControlGlideSamples);
+      break;
+    case kActionSustain:
+      mSustainPedalDown = e.mValue >= 0.5f;
+      if (!mSustainPedalDown) ReleaseSustainedKeys(e);
+      break;
+    case kActionController:
+      SendControlToVoicesDirect(VoicesMatchingAddress(e.mAddress), e.mControl, e.mValue);
+      break;
+    case kActionProgramChange:
+      SendProgramChangeToVoices(VoicesMatchingAddress(e.mAddress), e.mControl);
+      break;
+    default:
+      break;
+    }
+  }
+
+  for (auto& procs : mRampProcessors)
+    for (ControlRampProcessor& p : *procs) p.Process(blockSize);
+}
+
+void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
+                                   int nFrames)
+{
+  for (SynthVoice* v : mVoicePtrs)
+    if (v->GetBusy()) v->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
+}
+
+void VoiceAllocator::NoteOn(const VoiceInputEvent& e, int64_t sampleTime)
+{
+  const int key = e.mAddress.mKey;
+  const double pitch = PitchOfKey(key);
+  if (mPolyMode == kPolyModeMono)
+  {
+    StartVoices(VoicesMatchingAddress(LineAddress(e)), e.mAddress, pitch, e.mValue, e.mOffset, sampleTime, false);
+    mSustainedKeys.clear();
+  }
+  else if (GetNVoices() > 0)
+  {
+    int idx = FindFreeVoiceIndex(mRotateIndex);
+    if (idx < 0) idx = FindVoiceIndexToSteal(sampleTime);
+    if (mRotateVoices) mRotateIndex = idx + 1;
+    StartVoice(idx, e.mAddress, pitch, e.mValue, e.mOffset, sampleTime, false);
+  }
+
+  if (AddKey(mHeldKeys, key)) mMinHeldVelocity = std::min(mMinHeldVelocity, e.mValue);
+  AddKey(mSustainedKeys, key);
+}
+
+void VoiceAllocator::NoteOff(const VoiceInputEvent& e, int64_t sampleTime)
+{
+  RemoveKey(mHeldKeys, e.mAddress.mKey);
+  if (mHeldKeys.empty()) mMinHeldVelocity = 1.f;
+
+  if (mPolyMode != kPolyModeMono)
+  {
+    if (mSustainPedalDown) return;
+    StopVoices(VoicesMatchingAddress(e.mAddress), e.mOffset);
+    RemoveKey(mSustainedKeys, e.mAddress.mKey);
+    return;
+  }
+
+  const int firstVoiceKey = mVoicePtrs.empty() ? -1 : mVoicePtrs[0]->mKey;
+  if (mHeldKeys.empty())
+  {
+    if (!mSustainPedalDown)
+      StopVoices(VoicesMatchingAddress(LineAddress(e)), e.mOffset);
+    else if (!mSustainedKeys.empty() && mSustainedKeys.back() != firstVoiceKey)
+      GlideToKey(mSustainedKeys.back(), e, sampleTime);
+    return;
+  }
+
+  const int k = mHeldKeys.back();
+  if (k == firstVoiceKey) return;
+  if (mSustainPedalDown) mSustainedKeys.assign(1, k);
+  GlideToKey(k, e, sampleTime);
+}
+
+void VoiceAllocator::GlideToKey(int key, const VoiceInputEvent& e, int64_t sampleTime)
+{
+  VoiceAddress note = e.mAddress;
+  note.mKey = uint8_t(key);
+  StartVoices(VoicesMatchingAddress(LineAddress(e)), note, PitchOfKey(key), mMinHeldVelocity, e.mOffset, sampleTime,
+              false);
+}
+
+void VoiceAllocator::ReleaseSustainedKeys(const VoiceInputEvent& e)
+{
+  auto it = mSustainedKeys.begin();
+  while (it != mSustainedKeys.end())
+  {
+    if (std::find(mHeldKeys.begin(), mHeldKeys.end(), *it) != mHeldKeys.end())
+    {
+      ++it;
+      continue;
+    }
+    VoiceAddress a = LineAddress(e);
+    a.mKey = uint8_t(*it);
+    StopVoices(VoicesMatchingAddress(a), e.mOffset);
+    it = mSustainedKeys.erase(it);
+  }
+}
+
+void VoiceAllocator::ForgetKeys()
+{
+  mHeldKeys.clear();
+  mSustainedKeys.clear();
+  mMinHeldVelocity = 1.f;
+  mSustainPedalDown = false;
+}
+
+void VoiceAllocator::StopAllVoicesAndForgetKeys()
+{
+  ForgetKeys();
+  SoftKillAllVoices();
+}
+
+void VoiceAllocator::Clear()
+{
+  ForgetKeys();
+  mQueueRead = mQueueWrite;
+  HardKillAllVoices();
+}
+
+void VoiceAllocator::TrackChannelControl(const VoiceInputEvent& e)
+{
+  const VoiceAddress& a = e.mAddress;
+  if (a.mChannel < 16 && a.mKey == VoiceAddress::kAny && !(a.mFlags & VoiceAddress::kFlagZoneOnly))
+    mChannelControls[a.mChannel][e.mAction - kActionPitchBend] = e.mValue;
+}
+
+void VoiceAllocator::TakeChannelControls(int voiceIdx, int channel)
+{
+  if (channel < 0 || channel >= 16) return;
+  RampProcessors& procs = *mRampProcessors[voiceIdx];
+  for (int k = 0; k < 3; k++) procs[SynthVoice::kVoiceControlPitchBend + k].Snap(mChannelControls[channel][k]);
+}
+
+int VoiceAllocator::FindFreeVoiceIndex(int startIndex) const
+{
+  const int n = GetNVoices();
+  const int start = startIndex > 0 ? startIndex : 0;
+  for (int i = 0; i < n; i++)
+  {
+    const int idx = int((int64_t(start) + i) % n);
+    if (!mVoicePtrs[idx]->GetBusy()) return idx;
+  }
+  return -1;
+}
+
+int VoiceAllocator::FindVoiceIndexToSteal(int64_t sampleTime) const
+{
+  int best = 0;
+  int64_t bestTime = sampleTime;
+  for (int i = 0; i < GetNVoices(); i++)
+  {
+    if (mVoicePtrs[i]->mLastTriggerTime < bestTime)
+    {
+      best = i;
+      bestTime = mVoicePtrs[i]->mLastTriggerTime;
+    }
+  }
+  return best;
+}
+
+void VoiceAllocator::StartVoice(int voiceIdx, VoiceAddress note, double pitch, double velocity, int sampleOffset,
+                                int64_t sampleTime, bool retrigger)
+{
+  if (voiceIdx < 0 || voiceIdx >= GetNVoices()) return;
+  SynthVoice* v = mVoicePtrs[voiceIdx];
+  RampProcessors& procs = *mRampProcessors[voiceIdx];
+  if (!retrigger) procs[SynthVoice::kVoiceControlGate].SetTarget(velocity, 1, sampleOffset);
+  procs[SynthVoice::kVoiceControlPitch].SetTarget(pitch, mNoteGlideSamples, sampleOffset);
+  // A voice new to this channel has not heard its bend, pressure and timbre: it starts from the channel's values.
+  if (v->mChannel != note.mChannel || v->mZone != note.mZone) TakeChannelControls(voiceIdx, note.mChannel);
+  v->mLastTriggerTime = sampleTime;
+  v->mZone = note.mZone;
+  v->mChannel = note.mChannel;
+  v->mKey = note.mKey;
+  v->mGain = 1.0;
+  v->Trigger(velocity, retrigger);
+}
+
+void VoiceAllocator::StartVoices(const VoiceBitsArray& voices, VoiceAddress note, double pitch, double velocity,
+                                 int sampleOffset, int64_t sampleTime, bool retrigger)
+{
+  for (int i = 0; i < GetNVoices(); i++)
+    if (voices[i]) StartVoice(i, note, pitch, velocity, sampleOffset, sampleTime, retrigger);
+}
+
+void VoiceAllocator::StopVoice(int voiceIdx, int sampleOffset)
+{
+  if (voiceIdx < 0 || voiceIdx >= GetNVoices()) return;
+  (*mRampProcessors[voiceIdx])[SynthVoice::kVoiceControlGate].SetTarget(0.0, 1, sampleOffset);
+  mVoicePtrs[voiceIdx]->mKey = SynthVoice::kNone;
+  mVoicePtrs[voiceIdx]->Release();
+}
+
+void VoiceAllocator::StopVoices(const VoiceBitsArray& voices, int sampleOffset)
+{
+  for (int i = 0; i < GetNVoices(); i++)
+    if (voices[i]) StopVoice(i, sampleOffset);
+}
+
+void VoiceAllocator::SoftKillAllVoices()
+{
+  for (int i = 0; i < GetNVoices(); i++) StopVoice(i, 0);
+}
+
+void VoiceAllocator::HardKillAllVoices()
+{
+  SoftKillAllVoices();
+  for (SynthVoice* v : mVoicePtrs) v->mGain = 0.0;
+}
+
+void VoiceAllocator::ClearVoiceInputs(SynthVoice* voice)
+{
+  for (ControlRamp& r : voice->mInputs) r = ControlRamp();
+}
+
+void VoiceAllocator::SendControlToVoiceInputs(const VoiceBitsArray& voices, int ctlIdx, double val, int glideSamples)
+{
+  if (ctlIdx < 0 || ctlIdx >= SynthVoice::kNumVoiceControlRamps) return;
+  for (int i = 0; i < GetNVoices(); i++)
+    if (voices[i]) (*mRampProcessors[i])[ctlIdx].SetTarget(val, glideSamples, 0);
+}
+
+void VoiceAllocator::SendControlToVoicesDirect(const VoiceBitsArray& voices, int ctlIdx, double val)
+{
+  for (int i = 0; i < GetNVoices(); i++)
+    if (voices[i]) mVoicePtrs[i]->SetControl(ctlIdx, float(val));
+}
+
+void VoiceAllocator::SendProgramChangeToVoices(const VoiceBitsArray& voices, int pgm)
+{
+  for (int i = 0; i < GetNVoices(); i++)
+    if (voices[i]) mVoicePtrs[i]->SetProgramNumber(pgm);
+}
+
+} // namespace iplugin

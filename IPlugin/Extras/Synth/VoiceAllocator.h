@@ -1,0 +1,140 @@
+// VoiceAllocator: chooses, steals, glides and releases voices for the events of the MIDI front end.
+#pragma once
+
+// The front end writes voice events into a fixed ring (AddEvent) and, once per sub-block, calls ProcessEvents and
+// then ProcessVoices. ProcessEvents applies every queued event (note on and off, sustain pedal, pitch bend,
+// pressure, timbre, controllers, program changes) and then advances the five control ramps of every voice by one
+// sub-block; ProcessVoices renders the busy voices into the output.
+//
+// Poly mode: a note takes the next free voice from a rotating index, otherwise the voice with the oldest stamp
+// (voices stamp themselves with release order, so released voices go first). Mono mode: every voice follows the
+// last held key with legato glides; the MPE zones share that one line.
+//
+// Threads: construction and AddVoice on the main thread before audio starts; everything else on the audio thread,
+// which takes no lock and allocates nothing here.
+
+#include "IPlugin/Extras/Synth/ControlRampProcessor.h"
+#include "IPlugin/Extras/Synth/SynthVoice.h"
+#include "IPlugin/Extras/Synth/VoiceEvent.h"
+#include "KIT/KIT_HeapBuf.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace iplugin
+{
+
+class VoiceAllocator
+{
+public:
+  enum EPolyMode : int32_t
+  {
+    kPolyModePoly = 0,
+    kPolyModeMono,
+  };
+
+  static constexpr int kMaxVoices = 254;
+  static constexpr int kEventSlots = 1025; // one slot stays free: 1024 events per sub-block
+  using VoiceBitsArray = std::bitset<255>;
+  using KeyToPitchFunction = std::function<float(int)>;
+
+  VoiceAllocator();
+  ~VoiceAllocator();
+  VoiceAllocator(const VoiceAllocator&) = delete;
+  VoiceAllocator& operator=(const VoiceAllocator&) = delete;
+
+  // Throws std::runtime_error beyond kMaxVoices voices. The voice is not owned.
+  void AddVoice(SynthVoice* voice, uint8_t zone);
+  int GetNVoices() const { return int(mVoicePtrs.size()); }
+  SynthVoice* GetVoice(int idx) const { return mVoicePtrs[idx]; }
+
+  // Queues one event for the next ProcessEvents; false (event dropped) when 1024 are already waiting.
+  bool AddEvent(const VoiceInputEvent& e);
+
+  // Releases every voice and forgets held and sustained keys and the pedal.
+  void Clear();
+  void CalcGlideTimesInSamples();
+  VoiceBitsArray VoicesMatchingAddress(VoiceAddress a) const;
+
+  void ProcessEvents(int blockSize, int64_t sampleTime);
+  void ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
+
+  void NoteOn(const VoiceInputEvent& e, int64_t sampleTime);
+  void NoteOff(const VoiceInputEvent& e, int64_t sampleTime);
+
+  void SetSampleRate(double sampleRate);
+  double GetSampleRate() const { return mSampleRate; }
+  void SetNoteGlideTime(double seconds) { mNoteGlideTime = seconds; }
+  void SetControlGlideTime(double seconds) { mControlGlideTime = seconds; }
+  int GetNoteGlideSamples() const { return mNoteGlideSamples; }
+  int GetControlGlideSamples() const { return mControlGlideSamples; }
+  void SetKeyToPitchFunction(KeyToPitchFunction f) { mKeyToPitchFunc = std::move(f); }
+  void SetPitchOffset(double keys);
+  void SetPolyMode(EPolyMode mode) { mPolyMode = mode; }
+  EPolyMode GetPolyMode() const { return EPolyMode(mPolyMode); }
+  void SetRotateVoices(bool rotate) { mRotateVoices = rotate; }
+  bool GetSustainPedalDown() const { return mSustainPedalDown; }
+  const std::vector<int>& GetHeldKeys() const { return mHeldKeys; }
+  const std::vector<int>& GetSustainedKeys() const { return mSustainedKeys; }
+
+  // Building blocks of the operations above.
+  int FindFreeVoiceIndex(int startIndex) const;
+  int FindVoiceIndexToSteal(int64_t sampleTime) const;
+  // Starts a voice on the note (zone, channel, key) at pitch (octaves). A retrigger leaves the gate ramp alone.
+  void StartVoice(int voiceIdx, VoiceAddress note, double pitch, double velocity, int sampleOffset, int64_t sampleTime,
+                  bool retrigger);
+  void StartVoices(const VoiceBitsArray& voices, VoiceAddress note, double pitch, double velocity, int sampleOffset,
+                   int64_t sampleTime, bool retrigger);
+  void StopVoice(int voiceIdx, int sampleOffset);
+  void StopVoices(const VoiceBitsArray& voices, int sampleOffset);
+  void SoftKillAllVoices();
+  void HardKillAllVoices();
+  void ClearVoiceInputs(SynthVoice* voice);
+  // Ramps control input ctlIdx (0..4) of the chosen voices to val over glideSamples; other indices do nothing.
+  void SendControlToVoiceInputs(const VoiceBitsArray& voices, int ctlIdx, double val, int glideSamples);
+  void SendControlToVoicesDirect(const VoiceBitsArray& voices, int ctlIdx, double val);
+  void SendProgramChangeToVoices(const VoiceBitsArray& voices, int pgm);
+
+private:
+  using RampProcessors = std::array<ControlRampProcessor, SynthVoice::kNumVoiceControlRamps>;
+
+  VoiceInputEvent* EventSlots() const;
+  float PitchOfKey(int key) const;
+  // Address of every voice a mono note moves: the zone of the event, or any zone in mono mode.
+  VoiceAddress LineAddress(const VoiceInputEvent& e) const;
+  void ForgetKeys();
+  void StopAllVoicesAndForgetKeys();
+  void ReleaseSustainedKeys(const VoiceInputEvent& e);
+  void GlideToKey(int key, const VoiceInputEvent& e, int64_t sampleTime);
+  void TrackChannelControl(const VoiceInputEvent& e);
+  void TakeChannelControls(int voiceIdx, int channel);
+
+  KIT_HeapBuf mInputQueue{4096};
+  uint64_t mQueueWrite = 0;
+  uint64_t mQueueRead = 0;
+  std::vector<SynthVoice*> mVoicePtrs;
+  std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
+  std::vector<int> mHeldKeys;
+  std::vector<int> mSustainedKeys;
+  KeyToPitchFunction mKeyToPitchFunc;
+  double mPitchOffset = 0.0;
+  double mNoteGlideTime = 0.0;
+  double mControlGlideTime = 0.01;
+  int32_t mNoteGlideSamples = 0;
+  int32_t mControlGlideSamples = 0;
+  double mSampleRate = 48000.0; // the front end sets the real rate before audio starts
+  bool mRotateVoices = true;
+  int32_t mRotateIndex = 0;
+  bool mSustainPedalDown = false;
+  float mMinHeldVelocity = 1.f;
+  int32_t mPolyMode = kPolyModePoly;
+  // Last pitch bend, pressure and timbre sent to each channel as a whole: a voice that comes to a channel it was
+  // not following starts from these.
+  float mChannelControls[16][3] = {};
+};
+
+} // namespace iplugin
