@@ -89,7 +89,8 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   for (int s = 0; s < kNumSlots; ++s) CaptureToSlot(s);
   mSlotTracking = true;
 
-  mMakeGraphicsFunc = [this] { return iplugin::igraphics::MakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFps, 1.0f); };
+  mMakeGraphicsFunc = [this]
+  { return iplugin::igraphics::MakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFps, 1.0f); };
   mLayoutFunc = [this](iplugin::igraphics::IGraphics* graphics) { SetupUILayout(graphics); };
 }
 

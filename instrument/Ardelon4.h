@@ -57,7 +57,7 @@ public:
   static constexpr int kNumSlots = 3;
   static constexpr int kNumVoices = 32;
   static constexpr int kLUTSize = 1024;
-  static constexpr int kEnvStages = 3;   // attack, decay, release
+  static constexpr int kEnvStages = 3; // attack, decay, release
   static constexpr int kMaxStackKeys = Ardelon4Preset::kMaxStackKeys;
   static constexpr uint8_t kNoModPlanet = 255;
   static constexpr int kEditorWidth = 800;

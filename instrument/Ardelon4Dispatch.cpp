@@ -72,16 +72,36 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     s.mFixedHz[n] = FixedFrequency(coarse, ParamValue(OscParam(n, kOscFine)), detune);
     break;
   }
-  case kOscSine: s.mSineLevel[n] = Percent(v); break;
-  case kOscCosine: s.mCosineLevel[n] = cosineSign * Percent(v); break;
-  case kOscCosPhase: s.mCosPhase[n] = (v + 90.0) / 360.0; break;
-  case kOscPhase: s.mPhaseDeg[n] = v; break;
-  case kOscAttack: mDSP.SetEnvStage(n, 0, v); break;
-  case kOscDecay: mDSP.SetEnvStage(n, 1, v); break;
-  case kOscSustain: s.mSustain[n] = Percent(v); break;
-  case kOscRelease: mDSP.SetEnvStage(n, 3, v); break;
-  case kOscAB: s.mAB[n] = Percent(v); break;
-  case kOscABC: s.mABC[n] = Percent(v); break;
+  case kOscSine:
+    s.mSineLevel[n] = Percent(v);
+    break;
+  case kOscCosine:
+    s.mCosineLevel[n] = cosineSign * Percent(v);
+    break;
+  case kOscCosPhase:
+    s.mCosPhase[n] = (v + 90.0) / 360.0;
+    break;
+  case kOscPhase:
+    s.mPhaseDeg[n] = v;
+    break;
+  case kOscAttack:
+    mDSP.SetEnvStage(n, 0, v);
+    break;
+  case kOscDecay:
+    mDSP.SetEnvStage(n, 1, v);
+    break;
+  case kOscSustain:
+    s.mSustain[n] = Percent(v);
+    break;
+  case kOscRelease:
+    mDSP.SetEnvStage(n, 3, v);
+    break;
+  case kOscAB:
+    s.mAB[n] = Percent(v);
+    break;
+  case kOscABC:
+    s.mABC[n] = Percent(v);
+    break;
   case kOscKbdBreak:
   case kOscKbdLDepth:
   case kOscKbdRDepth:
@@ -90,17 +110,39 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     // A slot recall or a paste brings its own key-scaling curve; only a hand edit rebuilds it from these.
     if (mSlotTracking && !mSuppressKlsRebuild) RebuildOscKlsFromParams(n);
     break;
-  case kOscKbdRate: s.mKbdRate[n] = v; break;
-  case kOscPhaseDyn: s.mPhaseDyn[n] = v; break;
-  case kOscSineDyn: s.mSineDyn[n] = Percent(v); break;
-  case kOscCosineDyn: s.mCosineDyn[n] = cosineSign * Percent(v); break;
-  case kOscDecayLo: s.mDecayLo[n] = Percent(v); break;
-  case kOscCosPhaseDyn: s.mCosPhaseDyn[n] = v; break;
-  case kOscABDyn: s.mABDyn[n] = Percent(v); break;
-  case kOscABCDyn: s.mABCDyn[n] = Percent(v); break;
-  case kOscOn: s.mOscOn[n] = Flag(v); break;
-  case kOscIsLFO: s.mIsLFO[n] = Flag(v); break;
-  case kOscKeyMode: s.mKeyMode[n] = Flag(v); break;
+  case kOscKbdRate:
+    s.mKbdRate[n] = v;
+    break;
+  case kOscPhaseDyn:
+    s.mPhaseDyn[n] = v;
+    break;
+  case kOscSineDyn:
+    s.mSineDyn[n] = Percent(v);
+    break;
+  case kOscCosineDyn:
+    s.mCosineDyn[n] = cosineSign * Percent(v);
+    break;
+  case kOscDecayLo:
+    s.mDecayLo[n] = Percent(v);
+    break;
+  case kOscCosPhaseDyn:
+    s.mCosPhaseDyn[n] = v;
+    break;
+  case kOscABDyn:
+    s.mABDyn[n] = Percent(v);
+    break;
+  case kOscABCDyn:
+    s.mABCDyn[n] = Percent(v);
+    break;
+  case kOscOn:
+    s.mOscOn[n] = Flag(v);
+    break;
+  case kOscIsLFO:
+    s.mIsLFO[n] = Flag(v);
+    break;
+  case kOscKeyMode:
+    s.mKeyMode[n] = Flag(v);
+    break;
   case kOscWaveMode:
   {
     const int mode = RoundChoice(v);
@@ -114,9 +156,17 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     }
     break;
   }
-  case kOscFixed: s.mFixed[n] = Flag(v); break;
-  case kOscSpdPoles: s.mOscPoles[n] = PoleCount(v); break;
-  case kOscSpaceXFade: s.mSpaceXFade[n] = TruncParam(v) << 8; break;
-  default: DispatchSpaceParam(n, k); break;
+  case kOscFixed:
+    s.mFixed[n] = Flag(v);
+    break;
+  case kOscSpdPoles:
+    s.mOscPoles[n] = PoleCount(v);
+    break;
+  case kOscSpaceXFade:
+    s.mSpaceXFade[n] = TruncParam(v) << 8;
+    break;
+  default:
+    DispatchSpaceParam(n, k);
+    break;
   }
 }

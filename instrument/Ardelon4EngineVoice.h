@@ -33,5 +33,6 @@ inline void Ardelon4EngineVoice::Attach(Ardelon4MatrixState* state, const void* 
   mVoiceIndex = index;
   mActiveVoiceCount = activeVoiceCount;
   // The smoothers are the engine's working values; a voice snaps them to the raw sources at its note start.
-  if (engine) mSourceSmoothed = const_cast<Ardelon4Engine*>(static_cast<const Ardelon4Engine*>(engine))->mSourceSmoothed;
+  if (engine)
+    mSourceSmoothed = const_cast<Ardelon4Engine*>(static_cast<const Ardelon4Engine*>(engine))->mSourceSmoothed;
 }

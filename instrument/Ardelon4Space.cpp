@@ -28,7 +28,8 @@ void Ardelon4::RequestOscSpaceTable(int osc)
 {
   if (osc < 0 || osc >= kNumOscs) return;
   spacetables::OscSpaceParams params;
-  spacetables::ReadOscSpaceParams(osc, [this](int idx) { return ParamValue(idx); }, params);
+  spacetables::ReadOscSpaceParams(
+      osc, [this](int idx) { return ParamValue(idx); }, params);
   params.waveBody = mSpacePlanetBody[osc];
   params.modBody = mSpaceModBody[osc];
   params.modPlanet = mSpaceModPlanet[osc];

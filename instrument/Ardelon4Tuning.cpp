@@ -13,9 +13,9 @@ struct TarvexTables
 
   TarvexTables()
   {
-    static const double kMajorRatios[kTuningDegrees] = {1.0,         15.0 / 14.0, 9.0 / 8.0, 6.0 / 5.0,
-                                                        5.0 / 4.0,   4.0 / 3.0,   7.0 / 5.0, 3.0 / 2.0,
-                                                        11.0 / 7.0,  5.0 / 3.0,   7.0 / 4.0, 15.0 / 8.0};
+    static const double kMajorRatios[kTuningDegrees] = {1.0,        15.0 / 14.0, 9.0 / 8.0, 6.0 / 5.0,
+                                                        5.0 / 4.0,  4.0 / 3.0,   7.0 / 5.0, 3.0 / 2.0,
+                                                        11.0 / 7.0, 5.0 / 3.0,   7.0 / 4.0, 15.0 / 8.0};
     for (int d = 0; d < kTuningDegrees; ++d) major[d] = minor[d] = 12.0 * std::log2(kMajorRatios[d]);
     minor[1] = 12.0 * std::log2(21.0 / 20.0);
     minor[10] = 12.0 * std::log2(9.0 / 5.0);

@@ -29,5 +29,4 @@ void BuildActiveTuningTable(int rootChoice, int tuningChoice, const double (&use
 
 // Pitch of a MIDI key in octaves relative to A4 (key 69 with root C and no shifts is 0). rootPitchClass 0..11,
 // octaveShift in octaves, transpose in semitones.
-double KeyToPitch(int key, int rootPitchClass, const double (&tuning)[kTuningDegrees], int octaveShift,
-                  int transpose);
+double KeyToPitch(int key, int rootPitchClass, const double (&tuning)[kTuningDegrees], int octaveShift, int transpose);

@@ -52,7 +52,7 @@ TEST(TuningTable, ChoosesTableByRootAndTuning)
 
 TEST(TuningTable, TarvexDegreesAreTheJustRatios)
 {
-  const double ratios[kTuningDegrees] = {1.0,       15.0 / 14.0, 9.0 / 8.0, 6.0 / 5.0, 5.0 / 4.0,  4.0 / 3.0,
+  const double ratios[kTuningDegrees] = {1.0,       15.0 / 14.0, 9.0 / 8.0,  6.0 / 5.0, 5.0 / 4.0, 4.0 / 3.0,
                                          7.0 / 5.0, 3.0 / 2.0,   11.0 / 7.0, 5.0 / 3.0, 7.0 / 4.0, 15.0 / 8.0};
   for (int d = 0; d < kTuningDegrees; ++d) EXPECT_DOUBLE_EQ(TarvexTuning(false)[d], Semis(ratios[d])) << d;
   EXPECT_EQ(TarvexTuning(false)[0], 0.0);
@@ -74,10 +74,16 @@ TEST(KeyPitch, FollowsRootTableAndShifts)
     int key, root, octave, transpose;
     double pitch; // octaves relative to A4
   } cases[] = {
-      {&equal, 69, 0, 0, 0, 0.0},       {&equal, 60, 0, 0, 0, -0.75},     {&equal, 57, 0, 0, 0, -1.0},
-      {&equal, 69, 9, 0, 0, 0.0},       {&tarvex, 69, 9, 0, 0, 0.0},      {&tarvex, 81, 9, 0, 0, 1.0},
-      {&tarvex, 57, 9, 0, 0, -1.0},     {&equal, 60, 0, 1, 2, 5.0 / 12.0}, {&equal, 0, 0, -2, 0, (-60 - 9 - 24) / 12.0},
-      {&tarvex, 76, 9, 0, 0, Semis(3.0 / 2.0) / 12.0}, // E above A: a just fifth
+      {&equal, 69, 0, 0, 0, 0.0},
+      {&equal, 60, 0, 0, 0, -0.75},
+      {&equal, 57, 0, 0, 0, -1.0},
+      {&equal, 69, 9, 0, 0, 0.0},
+      {&tarvex, 69, 9, 0, 0, 0.0},
+      {&tarvex, 81, 9, 0, 0, 1.0},
+      {&tarvex, 57, 9, 0, 0, -1.0},
+      {&equal, 60, 0, 1, 2, 5.0 / 12.0},
+      {&equal, 0, 0, -2, 0, (-60 - 9 - 24) / 12.0},
+      {&tarvex, 76, 9, 0, 0, Semis(3.0 / 2.0) / 12.0},          // E above A: a just fifth
       {&tarvex, 62, 9, 0, 0, (Semis(4.0 / 3.0) - 12.0) / 12.0}, // D below A: a just fourth above the A below
   };
   for (const Case& c : cases)
