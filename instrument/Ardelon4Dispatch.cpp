@@ -3,18 +3,6 @@
 
 #include "instrument/Ardelon4ParamConvert.h"
 
-namespace
-{
-constexpr double Percent(double v)
-{
-  return v / 100.0;
-}
-constexpr bool Flag(double v)
-{
-  return v >= 0.5;
-}
-} // namespace
-
 void Ardelon4::OnParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= kNumArdelon4Params || !GetParam(paramIdx)) return;

@@ -4,18 +4,6 @@
 #include "instrument/Ardelon4ParamConvert.h"
 #include "instrument/Ardelon4SharedSetting.h"
 
-namespace
-{
-constexpr double Percent(double v)
-{
-  return v / 100.0;
-}
-constexpr bool Flag(double v)
-{
-  return v >= 0.5;
-}
-} // namespace
-
 void Ardelon4::DispatchGlobalParam(int idx, double v)
 {
   Ardelon4MatrixState& s = mDSP.mState;

@@ -5,6 +5,17 @@
 // engine as an infinity or a NaN.
 #pragma once
 
+// Percent to a fraction: v / 100.
+constexpr double Percent(double v)
+{
+  return v / 100.0;
+}
+// A flag stored as a double: on from 0.5.
+constexpr bool Flag(double v)
+{
+  return v >= 0.5;
+}
+
 // Truncation toward zero of a parameter value, 0 for a value that is not finite.
 int TruncParam(double v);
 // Rounded to the nearest choice (halves up), for choices stored as doubles.
