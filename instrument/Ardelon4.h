@@ -146,8 +146,8 @@ public:
 
   // --- Shared-setting mirrors: the last choice published to or adopted from the process-wide values ---
 
-  int32_t mLastSharedRootNote = 0;
-  int32_t mLastSharedTuning = 0;
+  std::atomic<int32_t> mLastSharedRootNote{0};
+  std::atomic<int32_t> mLastSharedTuning{0};
 
   // --- Structural requests for the audio thread, -1 when none ---
 

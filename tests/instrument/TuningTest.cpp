@@ -94,17 +94,18 @@ TEST(KeyPitch, FollowsRootTableAndShifts)
 TEST(SharedSetting, FirstClaimsLaterAdoptAndChangesTravel)
 {
   SharedSetting shared;
-  int32_t mirrorA = 0, mirrorB = 0, adopt = -1;
+  std::atomic<int32_t> mirrorA{0}, mirrorB{0};
+  int32_t adopt = -1;
 
   // Nothing published yet: a block start finds no news.
   EXPECT_FALSE(shared.TakeNews(mirrorA, adopt));
 
   // The first reset publishes its own choice; the second instance adopts it.
   EXPECT_FALSE(shared.ClaimOrAdopt(7, mirrorA, adopt));
-  EXPECT_EQ(mirrorA, 7);
+  EXPECT_EQ(mirrorA.load(), 7);
   EXPECT_TRUE(shared.ClaimOrAdopt(2, mirrorB, adopt));
   EXPECT_EQ(adopt, 7);
-  EXPECT_EQ(mirrorB, 7);
+  EXPECT_EQ(mirrorB.load(), 7);
   EXPECT_FALSE(shared.TakeNews(mirrorB, adopt)); // already seen
 
   // B changes its choice; A picks it up once, and B does not hear its own publication back.
