@@ -28,7 +28,7 @@ enum ESource
   kSrcUserCC2,
   kSrcUserCC3,
   kSrcRandom,
-  kNumSources
+  kNumRouteSources // bits above are ignored
 };
 
 // The engine's smoother order: pressure, CC1, CC2, CC4, CC11, user CC 1..3.
@@ -236,7 +236,7 @@ double Ardelon4Voice::ResolveMod(int destination, int oscillator, const double* 
       return buffer ? buffer[sampleIndex] : 0.0;
     };
     sum = 0.0;
-    for (int bit = 0; bit < kNumSources; ++bit)
+    for (int bit = 0; bit < kNumRouteSources; ++bit)
     {
       if (!(route.mask & (1u << bit))) continue;
       switch (bit)
