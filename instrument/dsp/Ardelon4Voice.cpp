@@ -42,27 +42,17 @@ enum ESmoother
   kSmUser1
 };
 
+// The smoother behind each controller source bit (-1: not a controller).
+constexpr int kSourceSmoother[kNumRouteSources] = {-1,      -1,       kSmCC1,       kSmPressure,  kSmCC4, kSmCC2,
+                                                   kSmCC11, kSmUser1, kSmUser1 + 1, kSmUser1 + 2, -1};
+
 // The latest raw value of one smoother's controller; an unassigned or out-of-range user controller reads 0.
 double RawSourceValue(const Ardelon4MatrixState& s, int smoother)
 {
-  switch (smoother)
-  {
-  case kSmPressure:
-    return s.mCC[128];
-  case kSmCC1:
-    return s.mCC[1];
-  case kSmCC2:
-    return s.mCC[2];
-  case kSmCC4:
-    return s.mCC[4];
-  case kSmCC11:
-    return s.mCC[11];
-  default:
-  {
-    const int cc = s.mUserCC[smoother - kSmUser1];
-    return (cc >= 0 && cc <= 127) ? s.mCC[cc] : 0.0;
-  }
-  }
+  constexpr int kEntry[kSmUser1] = {128, 1, 2, 4, 11};
+  if (smoother < kSmUser1) return s.mCC[kEntry[smoother]];
+  const int cc = s.mUserCC[smoother - kSmUser1];
+  return (cc >= 0 && cc <= 127) ? s.mCC[cc] : 0.0;
 }
 } // namespace
 
@@ -239,52 +229,21 @@ double Ardelon4Voice::ResolveMod(int destination, int oscillator, const double* 
     for (int bit = 0; bit < kNumRouteSources; ++bit)
     {
       if (!(route.mask & (1u << bit))) continue;
-      switch (bit)
-      {
-      case kSrcVelocity:
+      if (bit == kSrcVelocity)
         sum += mVelocity;
-        break;
-      case kSrcKey:
+      else if (bit == kSrcKey)
       {
         const double key = (12.0 * mInputs[kVoiceControlPitch].mEndValue + 69.0) / 127.0;
         sum += key > 0.0 ? std::min(key, 1.0) : 0.0;
-        break;
       }
-      case kSrcModWheel:
-        sum += controller(kSmCC1);
-        break;
-      case kSrcAftertouch:
-        sum += controller(kSmPressure);
-        break;
-      case kSrcFoot:
-        sum += controller(kSmCC4);
-        break;
-      case kSrcBreath:
-        sum += controller(kSmCC2);
-        break;
-      case kSrcExpression:
-        sum += controller(kSmCC11);
-        break;
-      case kSrcRandom:
+      else if (bit == kSrcRandom)
         sum += mRandom1;
-        break;
-      default:
-        sum += controller(kSmUser1 + bit - kSrcUserCC1);
-        break;
-      }
+      else
+        sum += controller(kSourceSmoother[bit]);
     }
     sum = std::min(sum, 1.0);
   }
 
-  ModLawCtx ctx;
-  ctx.mState = mState;
-  ctx.mEnvLevels = envLevels;
-  ctx.mIndex = sampleIndex;
-  ctx.mSpeedEnvValue = 0.0;
-  ctx.mCompGain = 1.0;
-  ctx.mOscOutL = mOutL;
-  ctx.mOscOutR = mOutR;
-  ctx.mRandom = mRandom2;
-  ctx.mHasVoice = true;
+  const ModLawCtx ctx{mState, envLevels, sampleIndex, 0.0, 1.0, mOutL, mOutR, mRandom2, true};
   return ApplyModLaw<double>(route.law, sum, ctx);
 }

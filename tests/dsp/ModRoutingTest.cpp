@@ -26,6 +26,13 @@ struct PublishedBlock
     state->mResoLen = 2;
   }
 };
+
+// Pressure, CC1, CC2, CC4 and CC11 in the controller table (the engine's smoother order).
+void SetControllers(Ardelon4MatrixState& s, const double (&values)[5])
+{
+  const int entries[5] = {128, 1, 2, 4, 11};
+  for (int i = 0; i < 5; ++i) s.mCC[entries[i]] = values[i];
+}
 } // namespace
 
 TEST(ModLaw, EachLawOnATableOfInputs)
@@ -160,11 +167,7 @@ TEST(ModRouting, SourcesSumCapAndPassThroughTheLaw)
   {
     VoiceRig rig;
     Ardelon4MatrixState& s = rig.State();
-    s.mCC[1] = 0.5;
-    s.mCC[128] = 0.1;
-    s.mCC[4] = 0.2;
-    s.mCC[2] = 0.05;
-    s.mCC[11] = 0.15;
+    SetControllers(s, {0.1, 0.5, 0.05, 0.2, 0.15});
     s.mCC[74] = 0.35;
     s.mUserCC[0] = 74;
     s.mUserCC[1] = -1;
@@ -238,4 +241,20 @@ TEST(ModRouting, EnvelopeTimeFollowsItsRoute)
     }
     EXPECT_NEAR(samples, 480 * (1.0 + timeDyn), 1) << "Time Dyn " << timeDyn;
   }
+}
+
+TEST(ModRouting, NoteStartSnapsTheEnginesSourceSmoothersToTheControllers)
+{
+  VoiceRig rig;
+  double smoothed[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  rig.Voice().mSourceSmoothed = smoothed;
+  Ardelon4MatrixState& s = rig.State();
+  SetControllers(s, {0.1, 0.2, 0.3, 0.4, 0.5});
+  s.mCC[20] = 0.6;
+  s.mUserCC[0] = 20;
+  s.mUserCC[1] = -1;  // unassigned
+  s.mUserCC[2] = 128; // out of range
+  rig.NoteOn(60);
+  const double expected[8] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.0, 0.0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(smoothed[i], expected[i]) << "source " << i;
 }
