@@ -1,4 +1,5 @@
 // A voice's oscillators: pitch and level against the closed form, fixed frequencies, key scaling and LFO modes.
+#include "SignalMeasure.h"
 #include "VoiceRig.h"
 
 #include <gtest/gtest.h>
@@ -24,21 +25,6 @@ double WorstClosedFormError(const std::vector<double>& out, double freq, double 
   return worst;
 }
 
-// Frequency from the count and spacing of upward zero crossings, independent of the phase bookkeeping.
-double MeasuredFrequency(const std::vector<double>& out)
-{
-  double first = -1.0, last = -1.0;
-  int crossings = 0;
-  for (size_t n = 2; n < out.size(); ++n)
-    if (out[n - 1] < 0.0 && out[n] >= 0.0)
-    {
-      const double t = (n - 1) + out[n - 1] / (out[n - 1] - out[n]);
-      if (first < 0.0) first = t;
-      last = t;
-      ++crossings;
-    }
-  return crossings > 1 ? (crossings - 1) * VoiceRig::kRate / (last - first) : 0.0;
-}
 } // namespace
 
 TEST(Oscillator, BareOscillatorFollowsTheClosedForm)
@@ -70,7 +56,7 @@ TEST(Oscillator, BareOscillatorFollowsTheClosedForm)
     rig.Render(9600);
     EXPECT_LT(WorstClosedFormError(rig.mL, c.expectedHz, c.level), 1e-9);
     EXPECT_EQ(rig.mL, rig.mR); // no cosine part: both channels alike
-    EXPECT_NEAR(MeasuredFrequency(rig.mL), c.expectedHz, c.expectedHz * 1e-5);
+    EXPECT_NEAR(ZeroCrossingHz(rig.mL, 0, rig.mL.size(), VoiceRig::kRate), c.expectedHz, c.expectedHz * 1e-5);
   }
 }
 

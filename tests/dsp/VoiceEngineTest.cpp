@@ -1,4 +1,5 @@
 // The voice played through the engine from MIDI: measured pitch and level, release to silence, repeatable renders.
+#include "SignalMeasure.h"
 #include "instrument/dsp/Ardelon4Voice.h"
 #include "instrument/dsp/OfflineRender.h"
 
@@ -11,28 +12,6 @@ namespace
 {
 constexpr double kRate = 48000.0;
 using Render = OfflineRender<Ardelon4Voice>;
-
-double ZeroCrossingHz(const std::vector<double>& x, size_t from, size_t to)
-{
-  double first = -1.0, last = -1.0;
-  int count = 0;
-  for (size_t i = from + 1; i < to; ++i)
-    if (x[i - 1] < 0.0 && x[i] >= 0.0)
-    {
-      const double t = (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (first >= 0.0) ++count;
-      if (first < 0.0) first = t;
-      last = t;
-    }
-  return count > 0 ? count * kRate / (last - first) : 0.0;
-}
-
-double Rms(const std::vector<double>& x, size_t from, size_t to)
-{
-  double s = 0.0;
-  for (size_t i = from; i < to; ++i) s += x[i] * x[i];
-  return std::sqrt(s / (to - from));
-}
 
 std::unique_ptr<Render> MakeRender(int oversampleMode)
 {
@@ -64,7 +43,7 @@ TEST(VoiceEngine, PlayedNoteHasItsPitchAndLevelAndEndsOnRelease)
     r->Render(300, l, rr); // 0.4 s
     ASSERT_TRUE(r->NoteOff(0, c.note));
     r->Render(75, l, rr);
-    EXPECT_NEAR(ZeroCrossingHz(l, 4800, 19200), c.expectedHz, 0.05) << "mode " << c.mode;
+    EXPECT_NEAR(ZeroCrossingHz(l, 4800, 19200, kRate), c.expectedHz, 0.05) << "mode " << c.mode;
     EXPECT_NEAR(Rms(l, 4800, 19200), 0.5 * 0.7071067811865475 / std::sqrt(2.0), 0.002) << "mode " << c.mode;
     EXPECT_EQ(l, rr);
     EXPECT_LT(Rms(l, 19200 + 2400, l.size()), 1e-6) << "mode " << c.mode;
