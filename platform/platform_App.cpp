@@ -55,7 +55,10 @@ bool StartApplication(int* argc, char*** argv)
   return ok;
 }
 
-bool ApplicationStarted() { return sStartState > 0; }
+bool ApplicationStarted()
+{
+  return sStartState > 0;
+}
 
 void RunApplication()
 {
@@ -71,9 +74,15 @@ void QuitApplication()
   if (sMainLoop) g_main_loop_quit(sMainLoop);
 }
 
-NestedLoop::NestedLoop() { mLoop = g_main_loop_new(nullptr, FALSE); }
+NestedLoop::NestedLoop()
+{
+  mLoop = g_main_loop_new(nullptr, FALSE);
+}
 
-NestedLoop::~NestedLoop() { g_main_loop_unref(static_cast<GMainLoop*>(mLoop)); }
+NestedLoop::~NestedLoop()
+{
+  g_main_loop_unref(static_cast<GMainLoop*>(mLoop));
+}
 
 void NestedLoop::Run()
 {
@@ -98,16 +107,21 @@ void NestedLoop::Quit()
 void RunOnMainThread(std::function<void()> fn)
 {
   auto* heapFn = new std::function<void()>(std::move(fn));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
+  // Always queued, never run on the spot, so the caller finishes what it is doing first.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean
+      {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
       heapFn, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-bool IsMainThread() { return sStartState == 0 || std::this_thread::get_id() == sMainThread; }
+bool IsMainThread()
+{
+  return sStartState == 0 || std::this_thread::get_id() == sMainThread;
+}
 
 void ProcessPendingEvents()
 {
@@ -118,6 +132,9 @@ void ProcessPendingEvents()
   }
 }
 
-void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter) { sKeyFilter = std::move(filter); }
+void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter)
+{
+  sKeyFilter = std::move(filter);
+}
 
 } // namespace platform

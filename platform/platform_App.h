@@ -38,7 +38,7 @@ private:
   bool mQuitEarly = false;
 };
 
-// Runs fn on the main thread from the main loop (also inside nested loops). Any thread.
+// Queues fn to run on the main thread from the main loop (also inside nested loops), never at once. Any thread.
 void RunOnMainThread(std::function<void()> fn);
 bool IsMainThread();
 
@@ -50,13 +50,13 @@ void ProcessPendingEvents();
 struct KeyEvent
 {
   bool down = true;
-  unsigned keyval = 0;   // the window system's key symbol
-  unsigned keycode = 0;  // hardware key code
+  unsigned keyval = 0;  // the window system's key symbol
+  unsigned keycode = 0; // hardware key code
   bool shift = false;
   bool control = false;
   bool alt = false;
   bool super = false;
-  Window* window = nullptr; // the layer window the event is for, or null
+  Window* window = nullptr;       // the layer window the event is for, or null
   bool nextIsSameKeyDown = false; // the next queued event is a key-down of the same key
 };
 

@@ -96,19 +96,39 @@ std::string FolderPath(Folder folder, bool create)
   std::string path;
   switch (folder)
   {
-  case Folder::Home: path = HomePath(); break;
-  case Folder::Settings: path = XdgPath("XDG_CONFIG_HOME", ".config"); if (!path.empty()) path += "/Ardelon4"; break;
-  case Folder::AppData: path = XdgPath("XDG_DATA_HOME", ".local/share"); if (!path.empty()) path += "/Ardelon4"; break;
-  case Folder::Presets: path = HomePath(); if (!path.empty()) path += "/.vst3/presets"; break;
+  case Folder::Home:
+    path = HomePath();
+    break;
+  case Folder::Settings:
+    path = XdgPath("XDG_CONFIG_HOME", ".config");
+    if (!path.empty()) path += "/Ardelon4";
+    break;
+  case Folder::AppData:
+    path = XdgPath("XDG_DATA_HOME", ".local/share");
+    if (!path.empty()) path += "/Ardelon4";
+    break;
+  case Folder::Presets:
+    path = HomePath();
+    if (!path.empty()) path += "/.vst3/presets";
+    break;
   case Folder::TuningTables:
     path = XdgPath("XDG_DATA_HOME", ".local/share");
     if (!path.empty()) path += "/Ardelon4/Tuning Tables";
     break;
-  case Folder::Preferences: path = XdgPath("XDG_CONFIG_HOME", ".config"); break;
-  case Folder::Documents: path = UserFolder(G_USER_DIRECTORY_DOCUMENTS, "Documents"); break;
-  case Folder::Desktop: path = UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop"); break;
-  case Folder::Music: path = UserFolder(G_USER_DIRECTORY_MUSIC, "Music"); break;
-  case Folder::Resources: return ResourcesPath();
+  case Folder::Preferences:
+    path = XdgPath("XDG_CONFIG_HOME", ".config");
+    break;
+  case Folder::Documents:
+    path = UserFolder(G_USER_DIRECTORY_DOCUMENTS, "Documents");
+    break;
+  case Folder::Desktop:
+    path = UserFolder(G_USER_DIRECTORY_DESKTOP, "Desktop");
+    break;
+  case Folder::Music:
+    path = UserFolder(G_USER_DIRECTORY_MUSIC, "Music");
+    break;
+  case Folder::Resources:
+    return ResourcesPath();
   }
   if (path.empty()) return "";
   if (create && !CreateFolders(path)) return "";

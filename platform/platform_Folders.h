@@ -11,16 +11,16 @@ namespace platform
 
 enum class Folder
 {
-  Home,          // $HOME
-  Settings,      // $XDG_CONFIG_HOME/Ardelon4 (settings.ini lives here)
-  AppData,       // $XDG_DATA_HOME/Ardelon4 (wave bank and other data)
-  Presets,       // ~/.vst3/presets (the caller appends <maker>/<product>)
-  TuningTables,  // $XDG_DATA_HOME/Ardelon4/Tuning Tables
-  Preferences,   // $XDG_CONFIG_HOME
-  Documents,     // the XDG user folders, else $HOME/Documents ...
+  Home,         // $HOME
+  Settings,     // $XDG_CONFIG_HOME/Ardelon4 (settings.ini lives here)
+  AppData,      // $XDG_DATA_HOME/Ardelon4 (wave bank and other data)
+  Presets,      // ~/.vst3/presets (the caller appends <maker>/<product>)
+  TuningTables, // $XDG_DATA_HOME/Ardelon4/Tuning Tables
+  Preferences,  // $XDG_CONFIG_HOME
+  Documents,    // the XDG user folders, else $HOME/Documents ...
   Desktop,
   Music,
-  Resources,     // <executable folder>/Resources, else <executable folder>/../share/Ardelon4/Resources
+  Resources, // <executable folder>/Resources, else <executable folder>/../share/Ardelon4/Resources
 };
 
 // The folder's path without a trailing slash, or "" when it cannot be found. With create set, the folder

@@ -34,9 +34,15 @@ double PrimaryScreenHeight()
   return PrimaryGeometry(primary) ? double(primary.y + primary.height) : 0.0;
 }
 
-double ToSystemY(double y, double h) { return PrimaryScreenHeight() - y - h; }
+double ToSystemY(double y, double h)
+{
+  return PrimaryScreenHeight() - y - h;
+}
 
-double FromSystemY(double systemY, double h) { return PrimaryScreenHeight() - systemY - h; }
+double FromSystemY(double systemY, double h)
+{
+  return PrimaryScreenHeight() - systemY - h;
+}
 
 std::vector<Screen> Screens()
 {

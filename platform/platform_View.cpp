@@ -74,8 +74,14 @@ void View::SetHidden(bool hidden)
   gtk_widget_set_visible(mImpl->widget, !hidden);
 }
 
-void View::GrabFocus() { gtk_widget_grab_focus(mImpl->widget); }
+void View::GrabFocus()
+{
+  gtk_widget_grab_focus(mImpl->widget);
+}
 
-void* View::NativeWidget() const { return mImpl->widget; }
+void* View::NativeWidget() const
+{
+  return mImpl->widget;
+}
 
 } // namespace platform

@@ -17,7 +17,10 @@ namespace
 Window* sKeyWindow = nullptr;
 const char* const kOwnerKey = "ardelon4-platform-window";
 
-int Round(double v) { return int(std::floor(v + 0.5)); }
+int Round(double v)
+{
+  return int(std::floor(v + 0.5));
+}
 } // namespace
 
 struct Window::Impl
@@ -32,16 +35,27 @@ struct Window::Impl
   bool visible = false;
   GtkWidget* content = nullptr;
 
+  // The window system always allows resizing; a window without the resizable style is held at its size by
+  // hints, because a fixed GTK window would take its content's size and ignore the frame.
   void Place()
   {
+    if (!(styleMask & kStyleResizable))
+    {
+      GdkGeometry hints{};
+      hints.min_width = hints.max_width = std::max(1, Round(frame.w));
+      hints.min_height = hints.max_height = std::max(1, Round(frame.h));
+      gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
+                                    GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
     gtk_window_resize(GTK_WINDOW(window), std::max(1, Round(frame.w)), std::max(1, Round(frame.h)));
     gtk_window_move(GTK_WINDOW(window), Round(frame.x), Round(ToSystemY(frame.y, frame.h)));
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
   {
-    auto* impl = static_cast<Impl*>(data);
-    if (impl->callbacks.closeRequest) impl->callbacks.closeRequest();
+    // A copy: the handler may destroy this window and its callbacks with it.
+    auto closeRequest = static_cast<Impl*>(data)->callbacks.closeRequest;
+    if (closeRequest) closeRequest();
     return TRUE; // the layer decides; the window system never closes the window itself
   }
 
@@ -54,7 +68,8 @@ struct Window::Impl
         Round(reported.x) != Round(impl->frame.x) || Round(reported.y) != Round(impl->frame.y))
     {
       impl->frame = reported;
-      if (impl->callbacks.frameChanged) impl->callbacks.frameChanged(reported);
+      auto frameChanged = impl->callbacks.frameChanged;
+      if (frameChanged) frameChanged(reported);
     }
     return FALSE;
   }
@@ -75,7 +90,6 @@ Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
   GtkWindow* w = GTK_WINDOW(mImpl->window);
   gtk_window_set_decorated(w, (styleMask & kStyleTitled) != 0);
   gtk_window_set_deletable(w, (styleMask & kStyleClosable) != 0);
-  gtk_window_set_resizable(w, (styleMask & kStyleResizable) != 0);
   if (panel) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_gravity(w, GDK_GRAVITY_NORTH_WEST);
   g_object_set_data(G_OBJECT(mImpl->window), kOwnerKey, this);
@@ -95,7 +109,10 @@ Window::~Window()
   g_object_unref(mImpl->window);
 }
 
-void Window::SetCallbacks(Callbacks callbacks) { mImpl->callbacks = std::move(callbacks); }
+void Window::SetCallbacks(Callbacks callbacks)
+{
+  mImpl->callbacks = std::move(callbacks);
+}
 
 void Window::SetContent(View* view)
 {
@@ -114,9 +131,15 @@ void Window::SetTitle(const std::string& title)
   gtk_window_set_title(GTK_WINDOW(mImpl->window), title.c_str());
 }
 
-const std::string& Window::Title() const { return mImpl->title; }
+const std::string& Window::Title() const
+{
+  return mImpl->title;
+}
 
-unsigned Window::StyleMask() const { return mImpl->styleMask; }
+unsigned Window::StyleMask() const
+{
+  return mImpl->styleMask;
+}
 
 void Window::SetFrame(const Rect& frame)
 {
@@ -124,10 +147,14 @@ void Window::SetFrame(const Rect& frame)
   mImpl->Place();
 }
 
-const Rect& Window::Frame() const { return mImpl->frame; }
+const Rect& Window::Frame() const
+{
+  return mImpl->frame;
+}
 
 void Window::SetSizeLimits(double minW, double minH, double maxW, double maxH)
 {
+  if (!(mImpl->styleMask & kStyleResizable)) return;
   GdkGeometry hints{};
   hints.min_width = std::max(1, Round(minW));
   hints.min_height = std::max(1, Round(minH));
@@ -151,11 +178,20 @@ void Window::Hide()
   gtk_widget_hide(mImpl->window);
 }
 
-bool Window::IsVisible() const { return mImpl->visible; }
+bool Window::IsVisible() const
+{
+  return mImpl->visible;
+}
 
-void Window::Minimize() { gtk_window_iconify(GTK_WINDOW(mImpl->window)); }
+void Window::Minimize()
+{
+  gtk_window_iconify(GTK_WINDOW(mImpl->window));
+}
 
-void Window::SetModal(bool modal) { gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal); }
+void Window::SetModal(bool modal)
+{
+  gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal);
+}
 
 void Window::SetTransientFor(Window* parent)
 {
@@ -168,7 +204,15 @@ void Window::SetLevel(int level)
   gtk_window_set_keep_above(GTK_WINDOW(mImpl->window), level > 0);
 }
 
-int Window::Level() const { return mImpl->level; }
+int Window::Level() const
+{
+  return mImpl->level;
+}
+
+void Window::PressCloseBox()
+{
+  gtk_window_close(GTK_WINDOW(mImpl->window));
+}
 
 void Window::MakeKey()
 {
@@ -177,9 +221,15 @@ void Window::MakeKey()
   SetKey(true);
 }
 
-bool Window::IsKey() const { return sKeyWindow == this; }
+bool Window::IsKey() const
+{
+  return sKeyWindow == this;
+}
 
-Window* Window::KeyWindow() { return sKeyWindow; }
+Window* Window::KeyWindow()
+{
+  return sKeyWindow;
+}
 
 void Window::SetKey(bool key)
 {
@@ -188,18 +238,23 @@ void Window::SetKey(bool key)
     if (sKeyWindow == this) return;
     Window* previous = sKeyWindow;
     sKeyWindow = this;
-    if (previous && previous->mImpl->callbacks.keyChanged) previous->mImpl->callbacks.keyChanged(false);
+    if (previous)
+      if (auto resign = previous->mImpl->callbacks.keyChanged) resign(false);
     // The previous window's handler may have made another window key; the latest request wins.
-    if (sKeyWindow == this && mImpl->callbacks.keyChanged) mImpl->callbacks.keyChanged(true);
+    if (sKeyWindow == this)
+      if (auto become = mImpl->callbacks.keyChanged) become(true);
   }
   else if (sKeyWindow == this)
   {
     sKeyWindow = nullptr;
-    if (mImpl->callbacks.keyChanged) mImpl->callbacks.keyChanged(false);
+    if (auto resign = mImpl->callbacks.keyChanged) resign(false);
   }
 }
 
-void* Window::NativeWindow() const { return mImpl->window; }
+void* Window::NativeWindow() const
+{
+  return mImpl->window;
+}
 
 Window* WindowFromGdkWindow(GdkWindow* gdkWindow)
 {

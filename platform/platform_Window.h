@@ -30,9 +30,9 @@ class Window
 public:
   struct Callbacks
   {
-    std::function<void()> closeRequest;                 // the close box was pressed; the window stays open
+    std::function<void()> closeRequest;                  // the close box was pressed; the window stays open
     std::function<void(const Rect& frame)> frameChanged; // the user or the window system moved or sized it
-    std::function<void(bool key)> keyChanged;           // became or stopped being the key window
+    std::function<void(bool key)> keyChanged;            // became or stopped being the key window
   };
 
   Window(unsigned styleMask, bool panel);
@@ -59,6 +59,9 @@ public:
   void SetTransientFor(Window* parent);
   void SetLevel(int level);
   int Level() const;
+
+  // Does what pressing the close box does: the closeRequest callback runs from the event loop.
+  void PressCloseBox();
 
   void MakeKey();
   bool IsKey() const;

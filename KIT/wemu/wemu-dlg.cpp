@@ -7,7 +7,10 @@
 
 namespace
 {
-bool IsAtom(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+bool IsAtom(const char* name)
+{
+  return reinterpret_cast<uintptr_t>(name) < 0x10000;
+}
 
 bool NamesMatch(const char* recordName, const char* name)
 {
@@ -21,7 +24,7 @@ Wemu_vArdelon4_hwnd* Wemu_vArdelon4_hwnd::InitChild(const WEMU_DialogResourceInd
 {
   auto* view = new Wemu_vArdelon4_hwnd();
   view->SetFrameSilently(resource ? platform::Rect{0, 0, double(resource->width), double(resource->height)}
-                            : platform::Rect{0, 0, 300, 200});
+                                  : platform::Rect{0, 0, 300, 200});
   view->m_wndproc = WemuDialogDefaultWindowProc;
   if (resource)
   {

@@ -87,8 +87,8 @@ Wemu_vArdelon4_modelesswindow* Wemu_vArdelon4_modelesswindow::initModelessForChi
   return window;
 }
 
-Wemu_vArdelon4_dialogbox* Wemu_vArdelon4_dialogbox::initDialogBox(const WEMU_DialogResourceIndex* resource,
-                                                                  HWND parent, DLGPROC proc, LPARAM param)
+Wemu_vArdelon4_dialogbox* Wemu_vArdelon4_dialogbox::initDialogBox(const WEMU_DialogResourceIndex* resource, HWND parent,
+                                                                  DLGPROC proc, LPARAM param)
 {
   const unsigned style = (resource->flags & WEMU_DLGFLAG_RESIZABLE) ? 11 : 3;
   auto* window = new Wemu_vArdelon4_dialogbox(style, true);
@@ -151,7 +151,10 @@ HWND WEMU_CreateDialog(WEMU_DialogResourceIndex* list, const char* resid, HWND p
   return view;
 }
 
-WemuWindow* WemuModalWindow() { return sModalRuns.empty() ? nullptr : sModalRuns.back().window; }
+WemuWindow* WemuModalWindow()
+{
+  return sModalRuns.empty() ? nullptr : sModalRuns.back().window;
+}
 
 void WemuStopModal(WemuWindow* window)
 {
@@ -179,8 +182,8 @@ int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND paren
   sModalRuns.push_back(ModalRun{panel, &loop});
   panel->OrderFront(true);
   loop.Run();
-  sModalRuns.erase(std::find_if(sModalRuns.begin(), sModalRuns.end(),
-                                [&](const ModalRun& run) { return run.loop == &loop; }));
+  sModalRuns.erase(
+      std::find_if(sModalRuns.begin(), sModalRuns.end(), [&](const ModalRun& run) { return run.loop == &loop; }));
   panel->Platform().SetModal(false);
   return panel->wemuGetModalRetVal();
 }
@@ -208,7 +211,19 @@ void EndDialog(HWND dialog, int result)
   window->Close();
 }
 
-HMENU WEMU_GetDefaultWindowMenu() { return sDefaultWindowMenu; }
-void WEMU_SetDefaultWindowMenu(HMENU menu) { sDefaultWindowMenu = menu; }
-HMENU WEMU_GetDefaultModalWindowMenu() { return sDefaultModalWindowMenu; }
-void WEMU_SetDefaultModalWindowMenu(HMENU menu) { sDefaultModalWindowMenu = menu; }
+HMENU WEMU_GetDefaultWindowMenu()
+{
+  return sDefaultWindowMenu;
+}
+void WEMU_SetDefaultWindowMenu(HMENU menu)
+{
+  sDefaultWindowMenu = menu;
+}
+HMENU WEMU_GetDefaultModalWindowMenu()
+{
+  return sDefaultModalWindowMenu;
+}
+void WEMU_SetDefaultModalWindowMenu(HMENU menu)
+{
+  sDefaultModalWindowMenu = menu;
+}

@@ -29,13 +29,22 @@ WemuWindow* sLastKeyWindow = nullptr; // weak; checked with WemuIsLiveWindow
 HMENU sMainMenu = nullptr;
 } // namespace
 
-int WemuRound(double v) { return int(std::floor(v + 0.5)); }
+int WemuRound(double v)
+{
+  return int(std::floor(v + 0.5));
+}
 
 // ---- WemuObject
 
-WemuObject::WemuObject() { LiveObjects().insert(this); }
+WemuObject::WemuObject()
+{
+  LiveObjects().insert(this);
+}
 
-WemuObject::~WemuObject() { LiveObjects().erase(this); }
+WemuObject::~WemuObject()
+{
+  LiveObjects().erase(this);
+}
 
 void WemuObject::Release()
 {
@@ -78,9 +87,15 @@ Wemu_vArdelon4_hwnd* WemuWindowView(HWND hwnd)
   return view && view->HasMessageEntry() ? static_cast<Wemu_vArdelon4_hwnd*>(view) : nullptr;
 }
 
-const std::vector<WemuWindow*>& WemuApplicationWindows() { return Windows(); }
+const std::vector<WemuWindow*>& WemuApplicationWindows()
+{
+  return Windows();
+}
 
-void WemuRegisterWindow(WemuWindow* window) { Windows().push_back(window); }
+void WemuRegisterWindow(WemuWindow* window)
+{
+  Windows().push_back(window);
+}
 
 void WemuOrderWindowFront(WemuWindow* window)
 {
@@ -104,9 +119,15 @@ WemuWindow* WemuWindowForPlatform(const platform::Window* window)
   return nullptr;
 }
 
-HMENU WemuMainMenu() { return sMainMenu; }
+HMENU WemuMainMenu()
+{
+  return sMainMenu;
+}
 
-void WemuSetMainMenu(HMENU menu) { sMainMenu = menu; }
+void WemuSetMainMenu(HMENU menu)
+{
+  sMainMenu = menu;
+}
 
 // ---- WemuView
 
@@ -265,17 +286,20 @@ bool WemuView::FromScreen(double& x, double& y) const
 WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, panel)
 {
   platform::Window::Callbacks callbacks;
-  callbacks.closeRequest = [this] {
+  callbacks.closeRequest = [this]
+  {
     WemuRef hold(this);
     windowShouldClose();
   };
-  callbacks.frameChanged = [this](const platform::Rect&) {
+  callbacks.frameChanged = [this](const platform::Rect&)
+  {
     WemuRef hold(this);
     if (mContent) mContent->SetFrame(platform::Rect{0, 0, Frame().w, Frame().h});
     setFrameDisplay();
     windowDidMove();
   };
-  callbacks.keyChanged = [this](bool key) {
+  callbacks.keyChanged = [this](bool key)
+  {
     WemuRef hold(this);
     if (key)
       becomeKeyWindow();
@@ -366,7 +390,10 @@ void WemuWindow::OrderFront(bool makeKey)
   if (makeKey) mPlatform.MakeKey();
 }
 
-void WemuWindow::OrderOut() { mPlatform.Hide(); }
+void WemuWindow::OrderOut()
+{
+  mPlatform.Hide();
+}
 
 void WemuWindow::Close()
 {

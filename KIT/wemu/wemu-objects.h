@@ -83,7 +83,7 @@ public:
   WemuView* Superview() const { return mSuperview; }
   const std::vector<WemuView*>& Subviews() const { return mSubviews; }
   WemuWindow* ContentOf() const { return mContentOf; } // the window whose content view this is, or null
-  WemuWindow* Window() const;                           // the window the view is in, or null
+  WemuWindow* Window() const;                          // the window the view is in, or null
   bool IsDescendantOf(const WemuView* ancestor) const;
 
   void AddSubview(WemuView* child, int index = -1); // -1: on top
@@ -228,7 +228,7 @@ public:
   platform::Window& Platform() { return mPlatform; }
   WemuView* ContentView() const { return mContent; }
   Wemu_vArdelon4_hwnd* ContentWindowView() const; // the content view when it is a layer window view
-  void SetContentView(WemuView* view);             // retains the new view, releases the old one
+  void SetContentView(WemuView* view);            // retains the new view, releases the old one
 
   // Frame in screen coordinates; setting it reports WM_SIZE as the window system would.
   const platform::Rect& Frame() const { return mPlatform.Frame(); }
@@ -294,8 +294,8 @@ private:
 class Wemu_vArdelon4_dialogbox : public WemuWindow
 {
 public:
-  static Wemu_vArdelon4_dialogbox* initDialogBox(const WEMU_DialogResourceIndex* resource, HWND parent,
-                                                 DLGPROC proc, LPARAM param);
+  static Wemu_vArdelon4_dialogbox* initDialogBox(const WEMU_DialogResourceIndex* resource, HWND parent, DLGPROC proc,
+                                                 LPARAM param);
   bool IsDialogBox() const override { return true; }
   void wemuSetModalRetVal(int value)
   {
@@ -312,11 +312,11 @@ private:
 };
 
 // Helpers shared by the layer's sources.
-WemuView* WemuViewFromHandle(HWND hwnd);       // a view, or a window's content view
-WemuWindow* WemuWindowFromHandle(HWND hwnd);   // a window, or the window of its content view
-Wemu_vArdelon4_hwnd* WemuWindowView(HWND hwnd); // a layer window view (a window stands for its content view)
+WemuView* WemuViewFromHandle(HWND hwnd);                  // a view, or a window's content view
+WemuWindow* WemuWindowFromHandle(HWND hwnd);              // a window, or the window of its content view
+Wemu_vArdelon4_hwnd* WemuWindowView(HWND hwnd);           // a layer window view (a window stands for its content view)
 const std::vector<WemuWindow*>& WemuApplicationWindows(); // front to back
-void WemuRegisterWindow(WemuWindow* window);               // takes the creator's reference
+void WemuRegisterWindow(WemuWindow* window);              // takes the creator's reference
 void WemuOrderWindowFront(WemuWindow* window);
 bool WemuIsLiveWindow(const WemuWindow* window);
 int WemuRound(double v); // floor(v + 0.5)

@@ -7,8 +7,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   WemuObject* object = WemuObject::FromHandle(hwnd);
   if (!object) return 0;
-  if (WemuView* view = object->AsView())
-    return view->HasMessageEntry() ? view->OnWemuMessage(msg, wParam, lParam) : 0;
+  if (WemuView* view = object->AsView()) return view->HasMessageEntry() ? view->OnWemuMessage(msg, wParam, lParam) : 0;
   if (WemuWindow* window = object->AsWindow())
     if (Wemu_vArdelon4_hwnd* content = window->ContentWindowView()) return content->OnWemuMessage(msg, wParam, lParam);
   return 0;
@@ -75,10 +74,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   case WM_CONTEXTMENU:
   case WM_GESTURE:
   case WM_MOUSEWHEEL:
-  case WM_MOUSEHWHEEL: return BubbleUp(object->AsView(), msg, wParam, lParam);
-  case WM_NCHITTEST: return HitTest(hwnd, lParam);
+  case WM_MOUSEHWHEEL:
+    return BubbleUp(object->AsView(), msg, wParam, lParam);
+  case WM_NCHITTEST:
+    return HitTest(hwnd, lParam);
   case WM_RBUTTONUP:
-  case WM_NCRBUTTONUP: return ContextMenuFromRightButton(hwnd, msg, lParam);
+  case WM_NCRBUTTONUP:
+    return ContextMenuFromRightButton(hwnd, msg, lParam);
   case WM_KEYDOWN:
   case WM_KEYUP:
     // 69: not consumed, the window system's own key handling runs. List, tree and button focus rules join
@@ -101,7 +103,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
       WemuInvalidateView(hwnd);
     }
     return 0;
-  default: return 0;
+  default:
+    return 0;
   }
 }
 

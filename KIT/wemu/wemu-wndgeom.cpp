@@ -23,7 +23,10 @@ RECT ViewScreenRect(const WemuView* view)
   return RECT{WemuRound(x0), WemuRound(y0), WemuRound(x1), WemuRound(y1)};
 }
 
-int64_t Area(const RECT& r) { return int64_t(r.right - r.left) * int64_t(r.bottom - r.top); }
+int64_t Area(const RECT& r)
+{
+  return int64_t(r.right - r.left) * int64_t(r.bottom - r.top);
+}
 } // namespace
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
@@ -207,8 +210,11 @@ int GetSystemMetrics(int index)
   case SM_CXVSCROLL:
   case SM_CYHSCROLL:
   case SM_CYVSCROLL:
-  case SM_CXHSCROLL: return 16;
-  case SM_CYMENU: return 0; // the menu bar joins with the menus; until then there is none
-  default: return 0;
+  case SM_CXHSCROLL:
+    return 16;
+  case SM_CYMENU:
+    return 0; // the menu bar joins with the menus; until then there is none
+  default:
+    return 0;
   }
 }

@@ -117,13 +117,20 @@ LONG_PTR GetWindowLong(HWND hwnd, int index)
                ? LONG_PTR(reinterpret_cast<intptr_t>(owner->ContentView()->Handle()))
                : 0;
   }
-  case GWL_USERDATA: return windowView ? LONG_PTR(windowView->getWemuUserData()) : 0;
-  case GWL_EXSTYLE: return windowView ? LONG_PTR(windowView->wemuGetExtendedStyle()) : 0;
-  case GWL_STYLE: return view ? ComposeStyle(view) : LONG_PTR(WS_VISIBLE);
-  case GWL_ID: return view ? LONG_PTR(view->Tag()) : 0;
-  case DWL_DLGPROC: return windowView ? reinterpret_cast<LONG_PTR>(windowView->getWemuDialogProc()) : 0;
-  case GWL_WNDPROC: return windowView ? reinterpret_cast<LONG_PTR>(windowView->getWemuWindowProc()) : 0;
-  default: return windowView ? LONG_PTR(windowView->getWemuExtraData(index)) : 0;
+  case GWL_USERDATA:
+    return windowView ? LONG_PTR(windowView->getWemuUserData()) : 0;
+  case GWL_EXSTYLE:
+    return windowView ? LONG_PTR(windowView->wemuGetExtendedStyle()) : 0;
+  case GWL_STYLE:
+    return view ? ComposeStyle(view) : LONG_PTR(WS_VISIBLE);
+  case GWL_ID:
+    return view ? LONG_PTR(view->Tag()) : 0;
+  case DWL_DLGPROC:
+    return windowView ? reinterpret_cast<LONG_PTR>(windowView->getWemuDialogProc()) : 0;
+  case GWL_WNDPROC:
+    return windowView ? reinterpret_cast<LONG_PTR>(windowView->getWemuWindowProc()) : 0;
+  default:
+    return windowView ? LONG_PTR(windowView->getWemuExtraData(index)) : 0;
   }
 }
 
@@ -166,8 +173,7 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
     windowView->wemuSetExtendedStyle(uint32_t(value));
     return old;
   case GWL_STYLE:
-    if (view && view->ContentOf() && (value & 0xC40000) != (ComposeStyle(view) & 0xC40000))
-      RebuildFrame(view, value);
+    if (view && view->ContentOf() && (value & 0xC40000) != (ComposeStyle(view) & 0xC40000)) RebuildFrame(view, value);
     return 0;
   case GWL_ID:
     if (!view) return 0;
@@ -221,14 +227,10 @@ BOOL SetDlgItemText(HWND hwnd, int id, const char* text)
 
 int GetWindowTextLength(HWND hwnd)
 {
-  bool found = false;
-  std::string text;
   WemuObject* object = WemuObject::FromHandle(hwnd);
   if (!object) return 0;
-  WemuWindow* window = WemuWindowFromHandle(hwnd);
-  if (window) return int(window->Platform().Title().size());
+  if (WemuWindow* window = WemuWindowFromHandle(hwnd)) return int(window->Platform().Title().size());
   if (Wemu_vArdelon4_hwnd* windowView = AsWindowView(object)) return int(strlen(windowView->onWemuGetText()));
-  (void)found;
   return 0;
 }
 

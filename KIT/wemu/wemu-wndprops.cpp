@@ -16,7 +16,10 @@ Wemu_vArdelon4_hwnd* PropertyHolder(HWND hwnd)
   return view && view->HasMessageEntry() ? static_cast<Wemu_vArdelon4_hwnd*>(view) : nullptr;
 }
 
-WemuWindow* KeyWindow() { return WemuWindowForPlatform(platform::Window::KeyWindow()); }
+WemuWindow* KeyWindow()
+{
+  return WemuWindowForPlatform(platform::Window::KeyWindow());
+}
 
 bool WantsCaptureNotify(WemuObject* object)
 {
@@ -73,7 +76,10 @@ HWND GetForegroundWindow()
 }
 
 // Text-field editors join with the text controls; until then the focus is the first responder itself.
-HWND GetFocus() { return GetForegroundWindow(); }
+HWND GetFocus()
+{
+  return GetForegroundWindow();
+}
 
 HWND SetFocus(HWND hwnd)
 {
@@ -118,7 +124,10 @@ HWND SetCapture(HWND hwnd)
   return previousHandle;
 }
 
-HWND GetCapture() { return sCapture ? sCapture->Handle() : nullptr; }
+HWND GetCapture()
+{
+  return sCapture ? sCapture->Handle() : nullptr;
+}
 
 BOOL ReleaseCapture()
 {
@@ -155,7 +164,8 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const cha
 {
   char text[512];
   char name[1024];
-  auto textMatches = [&](HWND h) {
+  auto textMatches = [&](HWND h)
+  {
     if (!windowName) return true;
     GetDlgItemText(h, 0, text, sizeof(text));
     return strcmp(text, windowName) == 0;
@@ -194,7 +204,8 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const cha
   {
     WemuWindow* window = windows[i];
     if (window->Platform().Title() != windowName || !window->ContentView()) continue;
-    if (className && !(GetClassName(window->ContentView()->Handle(), name, sizeof(name)) && strcmp(name, className) == 0))
+    if (className &&
+        !(GetClassName(window->ContentView()->Handle(), name, sizeof(name)) && strcmp(name, className) == 0))
       continue;
     return window->ContentView()->Handle();
   }

@@ -69,11 +69,12 @@ HWND GetWindow(HWND hwnd, int cmd)
   }
   case GW_OWNER:
     if (!view->ContentOf()) return parent ? parent->Handle() : nullptr;
-    if (WemuWindow* owner = view->ContentOf()->wemuGetOwner(); owner && WemuIsLiveWindow(owner))
-      return owner->Handle();
+    if (WemuWindow* owner = view->ContentOf()->wemuGetOwner(); owner && WemuIsLiveWindow(owner)) return owner->Handle();
     return nullptr;
-  case GW_CHILD: return view->Subviews().empty() ? nullptr : view->Subviews().front()->Handle();
-  default: return nullptr;
+  case GW_CHILD:
+    return view->Subviews().empty() ? nullptr : view->Subviews().front()->Handle();
+  default:
+    return nullptr;
   }
 }
 
@@ -136,7 +137,9 @@ void ShowTopLevel(WemuWindow* window, int cmd)
   WemuRef hold(window);
   switch (cmd)
   {
-  case SW_HIDE: window->OrderOut(); break;
+  case SW_HIDE:
+    window->OrderOut();
+    break;
   case SW_SHOWNA:
     if (window->mWantInitialKeyWindowOnShow)
     {
@@ -146,8 +149,12 @@ void ShowTopLevel(WemuWindow* window, int cmd)
     else
       window->OrderFront(false);
     break;
-  case SW_SHOW: window->OrderFront(true); break;
-  case SW_SHOWMINIMIZED: window->Platform().Minimize(); break;
+  case SW_SHOW:
+    window->OrderFront(true);
+    break;
+  case SW_SHOWMINIMIZED:
+    window->Platform().Minimize();
+    break;
   case SW_SHOWMAXIMIZED:
     window->Zoom(true);
     window->OrderFront(false);
@@ -156,7 +163,8 @@ void ShowTopLevel(WemuWindow* window, int cmd)
     window->Zoom(false);
     window->OrderFront(false);
     break;
-  default: break;
+  default:
+    break;
   }
 }
 } // namespace
@@ -177,13 +185,16 @@ BOOL ShowWindow(HWND hwnd, int cmd)
   case SW_SHOWNA:
   case SW_SHOW:
   case SW_SHOWMAXIMIZED:
-  case SW_RESTORE: view->SetHidden(false); break;
+  case SW_RESTORE:
+    view->SetHidden(false);
+    break;
   case SW_HIDE:
     DropFocusInside(view);
     if (!view->ContentOf() && !view->IsHidden()) WemuInvalidateView(GetParent(hwnd));
     view->SetHidden(true);
     break;
-  default: break;
+  default:
+    break;
   }
   if (WemuWindow* window = view->ContentOf()) ShowTopLevel(window, cmd);
   return 1;
@@ -279,7 +290,6 @@ HWND SetParent(HWND child, HWND newParent)
   if (!parentView)
   {
     GetDlgItemText(child, 0, title, sizeof(title));
-    WemuWindow* formerWindow = view->Window();
     view->RemoveFromSuperview();
     unsigned style = 15;
     WemuWindow* owner = nullptr;
@@ -290,7 +300,6 @@ HWND SetParent(HWND child, HWND newParent)
       owner = windowView->mLastTopLevelOwner;
     }
     if (!WemuIsLiveWindow(owner)) owner = nullptr;
-    (void)formerWindow;
     WEMU_CreateModelessFrameForWindow(child, owner ? owner->Handle() : nullptr, style);
     if (title[0]) SetDlgItemText(child, 0, title);
     return nullptr;

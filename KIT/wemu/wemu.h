@@ -85,7 +85,7 @@ enum
 #define MAKEINTRESOURCE(i) ((const char*)(uintptr_t)(uint16_t)(i))
 #define MAKELPARAM(x, y) ((LPARAM)(int32_t)(((uint32_t)(uint16_t)(x)) | (((uint32_t)(uint16_t)(y)) << 16)))
 #define MAKEWPARAM(lo, hi) ((WPARAM)(((uint32_t)(uint16_t)(lo)) | (((uint32_t)(uint16_t)(hi)) << 16)))
-#define GET_X_LPARAM(lp) ((int)(int16_t)((lp) & 0xFFFF))
+#define GET_X_LPARAM(lp) ((int)(int16_t)((lp)&0xFFFF))
 #define GET_Y_LPARAM(lp) ((int)(((int32_t)(lp)) >> 16))
 
 // Messages (Win32 numbers).
