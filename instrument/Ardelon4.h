@@ -36,6 +36,7 @@
 #include "KIT/KIT_String.h"
 #include "instrument/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4EngineVoice.h"
+#include "instrument/Ardelon4MorphBaker.h"
 #include "instrument/Ardelon4ParamIds.h"
 #include "instrument/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"
@@ -113,9 +114,26 @@ public:
 
   // --- Lookup tables (main thread) ---
 
+  // Oscillator osc 0..5, stage 0 attack, 1 decay (with its blend table), 2 release; others do nothing.
+  void RecalcOscEnvLUT(int osc, int stage);
   void RebuildAllOscEnvLUTs();
+  void RecalcMonoEnvLUT(int stage);
   void RebuildAllMonoEnvLUTs();
+  // Wave tables are frame sets baked by the morph baker: these only mark the oscillator for baking.
   void RebuildOscWaveLUT(int osc);
+  void RebuildAllOscWaveLUTs();
+  void MarkOscMorphDirty(int osc);
+  // Key-level scaling: handles from the oscillator's keyboard parameters, gains from the handles.
+  void BuildKlsHandlesFromParams(int osc);
+  void RebuildOscKlsLut(int osc);
+  void RebuildAllOscKlsLuts();
+  // After the editor reshaped mKlsHandles[osc]: rebuilds its gains and records it in the active slot.
+  void OnKlsHandlesEdited(int osc);
+
+  // --- Morph baker (main thread; the idle tick pumps it) ---
+
+  void EnsureMorphPool();
+  void PumpMorphBaker();
 
   // --- Editor ---
 
@@ -197,6 +215,12 @@ public:
 
   EnvCurveHandles mMonoEnvHandles[kEnvStages];
   double mMonoEnvLUTs[kEnvStages][kLUTSize] = {};
+
+  // --- Table attachment and the morph pool ---
+
+  bool mOscEnvLUTsAttached = false;  // the voices' envelopes point at mEnvLUTs
+  bool mMonoEnvLUTsAttached = false; // the Speed envelope points at mMonoEnvLUTs
+  MorphBaker mMorphBaker;            // declared after mDSP: destroyed first, joining a running bake
 
 private:
   double ParamValue(int idx) const { return GetParam(idx)->Value(); }
