@@ -35,25 +35,6 @@ struct Section
   }
 };
 
-// Level 0..1 of one side of the keyboard at a distance in keys from the break: the side's curve c and depth p
-// (both -100..100) give 12 dB per octave at full depth on the linear curve, limited to -48..+12 dB.
-float KlsSideLevel(float depth, float curve, float keyDistance)
-{
-  const float r = std::max(0.0f, keyDistance) / 12.0f;
-  float shape = 0.0f;
-  if (r > 0.0f)
-  {
-    const float c = curve / 100.0f;
-    shape = c <= 0.0f ? (1.0f + c) * r - c * std::log2(1.0f + r) : (1.0f - c) * r + c * (std::exp2(r) - 1.0f);
-  }
-  const float dB = std::clamp(shape * (depth / 100.0f) * 12.0f, -48.0f, 12.0f);
-  return dB < 0.0f ? dB / 48.0f * 0.5f + 0.5f : dB / 12.0f * 0.5f + 0.5f;
-}
-
-double FiniteOr(double v, double fallback)
-{
-  return std::isfinite(v) ? v : fallback;
-}
 } // namespace
 
 float SolveForT(float x, float x1, float x2)
@@ -116,29 +97,6 @@ void RasterizeTableHandlesToLUT(const TableHandles& handles, double* out)
   out[0] = out[kWaveFrameSamples];
   out[kWaveFrameSamples + 1] = out[1];
   out[kWaveFrameSamples + 2] = out[2];
-}
-
-void Ardelon4BuildKlsHandles(double breakNote, double lDepth, double rDepth, double lCurve, double rCurve,
-                             KlsHandles& out)
-{
-  const float lp = static_cast<float>(FiniteOr(lDepth, 0.0)), rp = static_cast<float>(FiniteOr(rDepth, 0.0));
-  const float lc = static_cast<float>(FiniteOr(lCurve, 0.0)), rc = static_cast<float>(FiniteOr(rCurve, 0.0));
-  const float m = std::clamp(static_cast<float>(FiniteOr(breakNote, 60.0)) / 127.0f, 0.02f, 0.98f);
-  const float b = m * 127.0f;
-  auto left = [&](float x) { return KlsSideLevel(lp, lc, b - x * 127.0f); };
-  auto right = [&](float x) { return KlsSideLevel(rp, rc, x * 127.0f - b); };
-
-  out.breakX = m;
-  out.leftLevel = left(0.0f);
-  out.rightLevel = right(1.0f);
-  out.leftC1X = m / 3.0f;
-  out.leftC1Y = left(out.leftC1X);
-  out.leftC2X = 2.0f * m / 3.0f;
-  out.leftC2Y = left(out.leftC2X);
-  out.rightC1X = m + (1.0f - m) / 3.0f;
-  out.rightC1Y = right(out.rightC1X);
-  out.rightC2X = m + 2.0f * (1.0f - m) / 3.0f;
-  out.rightC2Y = right(out.rightC2X);
 }
 
 void BuildKlsLut(const KlsHandles& handles, double* gains)

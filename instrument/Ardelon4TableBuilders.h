@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/presets/Ardelon4KlsBuild.h" // Ardelon4BuildKlsHandles
 #include "instrument/dsp/DecaySolver.h"
 
 // Sizes of the tables the builders write.
@@ -87,11 +88,6 @@ template <typename T> void BuildDecayAB(const DecayHandles& handles, T* level, T
 // x = j / 4096, clamped to -1..1; out[0] repeats the last sample and out[4097], out[4098] the first two, so a
 // reader interpolates around any position without wrapping.
 void RasterizeTableHandlesToLUT(const TableHandles& handles, double* out);
-
-// Keyboard-scaling parameters (break key 0..127, depths and curves -100..100) as a key-level-scaling curve whose
-// control points all lie on the target curve. Non-finite parameters read as their defaults (60, 0, 0, 0, 0).
-void Ardelon4BuildKlsHandles(double breakNote, double lDepth, double rDepth, double lCurve, double rCurve,
-                             KlsHandles& out);
 
 // The 128 per-key linear gains of a key-level-scaling curve.
 void BuildKlsLut(const KlsHandles& handles, double* gains);
