@@ -272,8 +272,15 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
 
 bool Ardelon4ParseDouble(std::string_view text, double& value)
 {
-  std::istringstream in{std::string(text)};
-  in.imbue(std::locale::classic());
+  // One stream per thread, set up once: a file holds over a thousand numbers.
+  thread_local std::istringstream in = []
+  {
+    std::istringstream s;
+    s.imbue(std::locale::classic());
+    return s;
+  }();
+  in.clear();
+  in.str(std::string(text));
   double v = 0.0;
   in >> v;
   if (in.fail()) return false;
