@@ -18,11 +18,21 @@ fuzz_target() {
   "$CXX" "${FLAGS[@]}" "$@" -o "$OUT/$name"
   local corpus="$OUT/$name.corpus"
   rm -rf "$corpus" && mkdir -p "$corpus" && cp $seeds "$corpus/"
-  "$OUT/$name" -runs="$RUNS" -seed=1 -max_len=16384 -dict="$dict" -print_final_stats=1 "$corpus" \
+  local dictArg=()
+  [ -n "$dict" ] && dictArg=(-dict="$dict")
+  "$OUT/$name" -runs="$RUNS" -seed=1 -max_len=32768 "${dictArg[@]}" -print_final_stats=1 "$corpus" \
     2>"$OUT/$name.log" || { tail -50 "$OUT/$name.log"; exit 1; }
   grep -E "stat::number_of_executed_units" "$OUT/$name.log" | sed "s/^/$name: /"
 }
 
-PRESETS_SOURCES=(instrument/presets/*.cpp)
+PRESETS_SOURCES=(instrument/presets/*.cpp KIT/*.cpp)
 fuzz_target preset_reader_fuzz "tests/fixtures/presets/*.adl4" tests/presets/fuzz/preset.dict \
   tests/presets/fuzz/PresetReaderFuzz.cpp "${PRESETS_SOURCES[@]}"
+
+# The chunk reader starts from a well-formed chunk of a default state, written by a small seed program.
+SEEDS="$OUT/state_chunk_seeds"
+mkdir -p "$SEEDS"
+"$CXX" -std=c++20 -O1 -I. tests/presets/fuzz/StateChunkSeed.cpp "${PRESETS_SOURCES[@]}" -o "$OUT/state_chunk_seed"
+"$OUT/state_chunk_seed" "$SEEDS/default.chunk"
+fuzz_target state_chunk_fuzz "$SEEDS/*" "" \
+  tests/presets/fuzz/StateChunkFuzz.cpp "${PRESETS_SOURCES[@]}"

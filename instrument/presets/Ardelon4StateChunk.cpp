@@ -63,6 +63,7 @@ public:
     return false;
   }
   int Pos() const { return mPos; }
+  int Remaining() const { return mPos < 0 ? 0 : mChunk.Size() - mPos; }
 
 private:
   const iplugin::IByteChunk& mChunk;
@@ -99,7 +100,8 @@ bool ReadName(Reader& r, std::string& name)
 {
   int32_t count = 0;
   if (!r.Value(count)) return false;
-  if (count < 0) return r.Fail();
+  // Checked before anything is allocated: a hostile count must not cost a gigabyte.
+  if (count < 0 || count > r.Remaining()) return r.Fail();
   std::string bytes(size_t(count), '\0');
   if (!r.Bytes(bytes.data(), count)) return false;
   name.assign(bytes.c_str());
