@@ -2,6 +2,7 @@
 #include "instrument/Ardelon4ParamDeclare.h"
 
 #include "IPlugin/IParam.h"
+#include "IPlugin/IPluginBase.h"
 
 using iplugin::IParam;
 
@@ -54,12 +55,13 @@ void DeclareArdelon4Param(IParam& param, const ParamSpec& spec)
   for (int i = 0; i < texts.count; ++i) param.SetDisplayText(i, texts.items[i]);
 }
 
-bool DeclareArdelon4Params(const std::function<IParam*(int idx)>& paramAt)
+bool DeclareArdelon4Params(iplugin::IPluginBase& plug)
 {
+  if (plug.NParams() != kNumArdelon4Params) return false;
   const std::vector<ParamSpec> specs = Ardelon4ParamSpecs();
   if (specs.empty()) return false;
   for (const ParamSpec& spec : specs)
-    if (!paramAt(spec.index)) return false;
-  for (const ParamSpec& spec : specs) DeclareArdelon4Param(*paramAt(spec.index), spec);
+    if (!plug.GetParam(spec.index)) return false;
+  for (const ParamSpec& spec : specs) DeclareArdelon4Param(*plug.GetParam(spec.index), spec);
   return true;
 }

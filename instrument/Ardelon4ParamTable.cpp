@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "instrument/space/SpaceTableKey.h"
+
 namespace
 {
 
@@ -54,14 +56,7 @@ const char* const kWaveMode[] = {"Sine", "Table", "Morph", "Space"};
 const char* const kRatioFixed[] = {"Ratio", "Fixed"};
 const char* const kPoles[] = {"0", "1", "2", "3", "4"};
 const char* const kSpaceMode[] = {"Cosmic", "Earth"};
-const char* const kSpacePlanet[] = {"Moon",       "Mercury",    "Venus",     "Earth",   "Mars",      "Jupiter",
-                                    "Saturn",     "Uranus",     "Neptune",   "Pluto",   "MeanNode",  "TrueNode",
-                                    "MeanLilith", "TrueLilith", "NatLilith", "Priapus", "Ascendant", "Ceres",
-                                    "Pallas",     "Juno",       "Vesta",     "Chiron",  "Pholus",    "EMB"};
 const char* const kSpaceTune[] = {"Avg", "Tune"};
-const char* const kSpaceMod[] = {"0°Ari",    "Moon",       "Mercury",    "Venus",     "Sun",    "Mars",
-                                 "Jupiter",  "Saturn",     "Uranus",     "Neptune",   "Pluto",  "MeanNode",
-                                 "TrueNode", "MeanLilith", "TrueLilith", "NatLilith", "Priapus"};
 const char* const kSpaceCurve[] = {"Longitude", "Latitude", "Distance", "Speed", "Declination", "Magnitude"};
 const char* const kSpdType[] = {"Speed", "Eco", "SVF", "Moo", "303", "Fav"};
 const char* const kSpdMonoSrc[] = {"First", "Low", "Hi", "Last"};
@@ -137,10 +132,10 @@ const ParamRow kOscRows[] = {
     Bool("Osc%d Fixed", 0, Texts(kRatioFixed)),
     Enum("Spd Osc%d Poles", 1, Texts(kPoles), 0),
     Enum("Osc%d Space Mode", 0, Texts(kSpaceMode), 1),
-    Enum("Osc%d Space Planet", 2, Texts(kSpacePlanet), 1),
+    Enum("Osc%d Space Planet", 2, Texts(spacetables::kSpacePlanetNames), 1),
     Bool("Osc%d Space Tune", 0, Texts(kSpaceTune)),
     Dbl("Osc%d Space XFade", 0, 1024, 16, 1, "per", ParamShape::kPowCurve, 1, 3.0),
-    Enum("Osc%d Space Mod", 0, Texts(kSpaceMod), 1),
+    Enum("Osc%d Space Mod", 0, Texts(spacetables::kSpaceModulatorNames), 1),
     Int("Osc%d Space Year", 1000, 3000, kSpaceDefaultYear, 1),
     Int("Osc%d Space Month", 1, 12, kSpaceDefaultMonth, 1),
     Int("Osc%d Space Day", 1, 31, kSpaceDefaultDay, 1),

@@ -17,7 +17,8 @@
 
 #include "instrument/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4ParamIds.h"
-#include "instrument/presets/PresetSpaceKey.h"
+#include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/space/SpaceTableKey.h"
 
 struct Ardelon4Preset
 {
@@ -31,13 +32,9 @@ struct Ardelon4Preset
   static constexpr int kUserCCs = 3;      // userA, userB, userC
   static constexpr int kMaxStackKeys = 8; // space-table keys averaged per oscillator
 
-  // One modulation routing: a source bit mask (bit 0 velocity, 1 key, 2 CC1, 3 pressure, 4 CC4, 5 CC2, 6 CC11,
-  // 7..9 userA..C, 10 random; 0 none) and the law 0..18 that shapes the sum.
-  struct ModRoute
-  {
-    uint16_t mask;
-    uint8_t law;
-  };
+  // One modulation routing, as the engine holds it: a source bit mask (bit 0 velocity, 1 key, 2 CC1, 3 pressure,
+  // 4 CC4, 5 CC2, 6 CC11, 7..9 userA..C, 10 random; 0 none) and the law 0..18 that shapes the sum.
+  using ModRoute = Ardelon4MatrixState::ModRoute;
 
   double params[kNumArdelon4Params]; // display units, by parameter index
   uint8_t ampMode[kAmpCells];
@@ -66,9 +63,16 @@ struct Ardelon4Preset
   Ardelon4Preset();
 };
 
+// A key's 28-byte image (offsets 0-5 the bytes, 6 year, 8 month, 9 day, 12 longitude, 16 latitude, 20 wave body,
+// 24 modulator body) is its layout.
+static_assert(sizeof(spacetables::SpaceTableKey) == 28);
+static_assert(offsetof(spacetables::SpaceTableKey, year) == 6 && offsetof(spacetables::SpaceTableKey, lonE2) == 12 &&
+              offsetof(spacetables::SpaceTableKey, modBody) == 24);
+
 // The record image inside the state chunk: 7376 bytes with the fields at these offsets.
 static_assert(std::is_trivially_copyable_v<Ardelon4Preset> && std::is_standard_layout_v<Ardelon4Preset>);
-static_assert(sizeof(Ardelon4Preset::ModRoute) == 4);
+static_assert(sizeof(Ardelon4Preset::ModRoute) == 4 &&
+              Ardelon4Preset::kModRoutes == Ardelon4MatrixState::kNumModDestinations);
 static_assert(offsetof(Ardelon4Preset, ampMode) == 3304 && offsetof(Ardelon4Preset, tuningTable) == 3400);
 static_assert(offsetof(Ardelon4Preset, cosineFlip) == 3496 && offsetof(Ardelon4Preset, oscEnvHandles) == 3516);
 static_assert(offsetof(Ardelon4Preset, oscDecayHandles) == 4188 && offsetof(Ardelon4Preset, oscTableHandles) == 4452);

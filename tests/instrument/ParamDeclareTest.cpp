@@ -1,11 +1,11 @@
 // The parameter table declared into real framework parameters: kinds, displays, steps and shapes as a user sees them.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "IPlugin/IParam.h"
+#include "IPlugin/IPluginBase.h"
 #include "instrument/Ardelon4ParamDeclare.h"
 
 using iplugin::IParam;
@@ -13,16 +13,21 @@ using iplugin::IParam;
 namespace
 {
 
+// The plug-in base with the host notifications it leaves to its subclasses.
+class Plug : public iplugin::IPluginBase
+{
+public:
+  Plug(int nParams) : IPluginBase(nParams, 1) {}
+  void BeginInformHostOfParamChangeFromUI(int) override {}
+  void EndInformHostOfParamChangeFromUI(int) override {}
+};
+
 class DeclaredParams : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    for (int i = 0; i < kNumArdelon4Params; ++i) mParams.push_back(std::make_unique<IParam>());
-    ASSERT_TRUE(DeclareArdelon4Params([this](int i) { return i < int(mParams.size()) ? mParams[i].get() : nullptr; }));
-  }
+  void SetUp() override { ASSERT_TRUE(DeclareArdelon4Params(mPlug)); }
 
-  IParam& P(int idx) { return *mParams[idx]; }
+  IParam& P(int idx) { return *mPlug.GetParam(idx); }
 
   std::string Display(int idx, double value)
   {
@@ -31,7 +36,7 @@ protected:
     return out.Get();
   }
 
-  std::vector<std::unique_ptr<IParam>> mParams;
+  Plug mPlug{kNumArdelon4Params};
 };
 
 TEST_F(DeclaredParams, EveryParameterIsDeclaredWithItsTableValues)
@@ -91,7 +96,7 @@ TEST_F(DeclaredParams, DisplaysChoicesAndNumbers)
   EXPECT_STREQ(P(kParamCompThresh).GetLabel(), "dB");
 }
 
-TEST_F(DeclaredParams, ValuesSnapToWholeChoicesAndSteps)
+TEST_F(DeclaredParams, ChoicesHoldWholeValuesInsideTheirRange)
 {
   struct Case
   {
@@ -100,20 +105,21 @@ TEST_F(DeclaredParams, ValuesSnapToWholeChoicesAndSteps)
     double stored;
   };
   const Case cases[] = {
-      {kParamOversample, 2.6, 3},           // enum: whole choices only
-      {kParamOversample, 9, 4},             // and inside its range
-      {OscParam(1, kOscOn), 0.4, 0},        // bool
-      {kParamOctave, -1.7, -2},             // int
-      {OscParam(0, kOscAttack), 5.04, 5.0}, // double, step 0.1
-      {OscParam(0, kOscRelease), 5.4, 5},   // the oscillator release steps by whole milliseconds
-      {kParamSpdRelease, 5.44, 5.4},        // the Speed release by tenths
-      {kParamSoftClip, 0, -0.1},            // clamped below 0 dB
+      {kParamOversample, 2.6, 3},            // enum: whole choices only
+      {kParamOversample, 9, 4},              // and inside its range
+      {OscParam(1, kOscOn), 0.4, 0},         // bool
+      {kParamOctave, -1.7, -2},              // int
+      {OscParam(0, kOscAttack), 5.04, 5.04}, // doubles are not stepped: they keep the value
+      {kParamSoftClip, 0, -0.1},             // clamped below 0 dB
   };
   for (const Case& c : cases)
   {
     P(c.idx).Set(c.set);
     EXPECT_NEAR(P(c.idx).Value(), c.stored, 1e-9) << P(c.idx).GetName() << " set to " << c.set;
   }
+  // ... and show it to their step: the oscillator release by whole milliseconds, the Speed release by tenths.
+  EXPECT_EQ(Display(OscParam(0, kOscRelease), 5.4), "5");
+  EXPECT_EQ(Display(kParamSpdRelease, 5.44), "5.4");
 }
 
 TEST_F(DeclaredParams, ShapesMapTheKnobTravel)
@@ -128,12 +134,14 @@ TEST_F(DeclaredParams, ShapesMapTheKnobTravel)
   EXPECT_NEAR(P(kParamTuneA).FromNormalized(0.5), 440.0, 1e-9);
 }
 
-TEST(DeclareParams, AMissingParameterDeclaresNothing)
+TEST(DeclareParams, AListOfTheWrongSizeDeclaresNothing)
 {
-  std::vector<std::unique_ptr<IParam>> params;
-  for (int i = 0; i < kNumArdelon4Params - 1; ++i) params.push_back(std::make_unique<IParam>());
-  EXPECT_FALSE(DeclareArdelon4Params([&](int i) { return i < int(params.size()) ? params[i].get() : nullptr; }));
-  for (const auto& p : params) EXPECT_EQ(p->Type(), IParam::kTypeNone);
+  for (int n : {kNumArdelon4Params - 1, kNumArdelon4Params + 1})
+  {
+    Plug plug(n);
+    EXPECT_FALSE(DeclareArdelon4Params(plug));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(plug.GetParam(i)->Type(), IParam::kTypeNone);
+  }
 }
 
 } // namespace
