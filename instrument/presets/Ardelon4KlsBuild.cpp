@@ -1,4 +1,4 @@
-// Keyboard level scaling: the curve shape per side and the levels it gives at the control points.
+// Key-scaling handles from the five keyboard parameters, in single precision like the other handle builders.
 #include "instrument/presets/Ardelon4KlsBuild.h"
 
 #include <algorithm>
@@ -7,25 +7,21 @@
 namespace
 {
 
-double Finite(double v, double fallback)
+// Shape of one side at r octaves from the break (r >= 0) for curve c in -100..100.
+float SideShape(float c, float r)
 {
-  return std::isfinite(v) ? v : fallback;
+  if (r <= 0.0f) return 0.0f;
+  const float k = c / 100.0f;
+  if (c <= 0.0f) return (1.0f + k) * r - k * std::log2(1.0f + r);
+  return (1.0f - k) * r + k * (std::exp2(r) - 1.0f);
 }
 
-// Shape of one side at r octaves from the break (r >= 0) with curve c in -100..100.
-double SideShape(double c, double r)
+// Handle level (0 is -48 dB, 0.5 is 0 dB, 1 is +12 dB) of a side with depth p at the given distance in keys.
+float SideLevel(float depth, float curve, float distanceKeys)
 {
-  if (r <= 0.0) return 0.0;
-  const double k = c / 100.0;
-  if (c <= 0.0) return (1.0 + k) * r - k * std::log2(1.0 + r);
-  return (1.0 - k) * r + k * (std::exp2(r) - 1.0);
-}
-
-// Level 0..1 (0.5 is 0 dB) at a key distance in semitones for a side of depth p and curve c.
-float SideLevel(double p, double c, double keyDistance)
-{
-  const double dB = std::clamp(SideShape(c, std::max(0.0, keyDistance) / 12.0) * (p / 100.0) * 12.0, -48.0, 12.0);
-  return float(dB < 0.0 ? dB / 48.0 * 0.5 + 0.5 : dB / 12.0 * 0.5 + 0.5);
+  const float r = std::max(0.0f, distanceKeys) / 12.0f;
+  const float dB = std::clamp(SideShape(curve, r) * (depth / 100.0f) * 12.0f, -48.0f, 12.0f);
+  return dB < 0.0f ? dB / 48.0f * 0.5f + 0.5f : dB / 12.0f * 0.5f + 0.5f;
 }
 
 } // namespace
@@ -33,27 +29,21 @@ float SideLevel(double p, double c, double keyDistance)
 void Ardelon4BuildKlsHandles(double breakNote, double lDepth, double rDepth, double lCurve, double rCurve,
                              KlsHandles& out)
 {
-  breakNote = Finite(breakNote, 60.0);
-  lDepth = Finite(lDepth, 0.0);
-  rDepth = Finite(rDepth, 0.0);
-  lCurve = Finite(lCurve, 0.0);
-  rCurve = Finite(rCurve, 0.0);
-
-  const float m = std::clamp(float(breakNote / 127.0), 0.02f, 0.98f);
-  const double b = double(m) * 127.0; // the break key
-
-  auto left = [&](double x) { return SideLevel(lDepth, lCurve, b - x * 127.0); };
-  auto right = [&](double x) { return SideLevel(rDepth, rCurve, x * 127.0 - b); };
+  const float m = std::clamp(float(breakNote) / 127.0f, 0.02f, 0.98f);
+  const float b = m * 127.0f; // the break key
+  const float ld = float(lDepth), lc = float(lCurve), rd = float(rDepth), rc = float(rCurve);
 
   out.breakX = m;
-  out.leftLevel = left(0.0);
-  out.rightLevel = right(1.0);
+  out.leftLevel = SideLevel(ld, lc, b);
+  out.rightLevel = SideLevel(rd, rc, 127.0f - b);
+
   out.leftC1X = m / 3.0f;
-  out.leftC1Y = left(out.leftC1X);
+  out.leftC1Y = SideLevel(ld, lc, b - out.leftC1X * 127.0f);
   out.leftC2X = 2.0f * m / 3.0f;
-  out.leftC2Y = left(out.leftC2X);
+  out.leftC2Y = SideLevel(ld, lc, b - out.leftC2X * 127.0f);
+
   out.rightC1X = m + (1.0f - m) / 3.0f;
-  out.rightC1Y = right(out.rightC1X);
+  out.rightC1Y = SideLevel(rd, rc, out.rightC1X * 127.0f - b);
   out.rightC2X = m + 2.0f * (1.0f - m) / 3.0f;
-  out.rightC2Y = right(out.rightC2X);
+  out.rightC2Y = SideLevel(rd, rc, out.rightC2X * 127.0f - b);
 }

@@ -1,13 +1,14 @@
-// Keyboard level scaling from break key, depths and curves into the key-scaling curve record.
+// Keyboard scaling in the keyboard-synth manner (break key, two depths, two curves) turned into KlsHandles.
 //
-// Used by the parameter dispatch when an oscillator's keyboard parameters change, by preset readers of formats
-// that carried only those parameters and by the DX7 import. Pure function, main thread in practice.
+// Old preset files (version 4) and imported keyboard-synth voices carry key scaling only as the five keyboard
+// parameters of each oscillator; this builds the drawn curve that stands for them, as the parameter dispatch does
+// when one of them changes. Pure function, any thread.
 #pragma once
 
 #include "instrument/Ardelon4CurveHandles.h"
 
-// breakNote: MIDI key 0..127; depths and curves -100..100 (depth 100 on the linear curve is 12 dB per octave away
-// from the break; curve -100 is logarithmic, 0 linear, +100 exponential). Every control point of out lies on the
-// target curve, limited to -48..+12 dB. Non-finite inputs count as the flat defaults (break 60, the rest 0).
+// breakNote: MIDI key of the break point; depths and curves -100..100 (curve -100 logarithmic, 0 linear, +100
+// exponential; depth 100 is 12 dB per octave away from the break on the linear curve, limited to -48..+12 dB).
+// Every control point of out lies on the target curve.
 void Ardelon4BuildKlsHandles(double breakNote, double lDepth, double rDepth, double lCurve, double rCurve,
                              KlsHandles& out);

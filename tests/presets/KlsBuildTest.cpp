@@ -1,4 +1,4 @@
-// Keyboard level scaling handles: flat without depth, limited to -48..+12 dB, control points on the curve.
+// Key-scaling handles built from the keyboard parameters: levels at the ends and on the control points.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,38 +8,39 @@
 namespace
 {
 
-TEST(KlsBuild, DepthsAndCurvesGiveTheLevelsAtTheControlPoints)
+// Level 0 is -48 dB, 0.5 is 0 dB, 1 is +12 dB.
+float LevelOfDb(double dB)
+{
+  return float(dB < 0 ? dB / 48 * 0.5 + 0.5 : dB / 12 * 0.5 + 0.5);
+}
+
+TEST(KlsBuild, LevelsFollowDepthAndCurve)
 {
   KlsHandles h;
   Ardelon4BuildKlsHandles(60, 0, 0, 0, 0, h);
-  for (float y : {h.leftLevel, h.leftC1Y, h.leftC2Y, h.rightC1Y, h.rightC2Y, h.rightLevel}) EXPECT_EQ(y, 0.5f);
-  EXPECT_NEAR(h.breakX, 60.0 / 127.0, 1e-6);
+  for (float y : {h.leftLevel, h.rightLevel, h.leftC1Y, h.leftC2Y, h.rightC1Y, h.rightC2Y}) EXPECT_EQ(y, 0.5f);
+  EXPECT_NEAR(h.breakX, 60.0 / 127, 1e-6);
+  EXPECT_NEAR(h.leftC1X, 20.0 / 127, 1e-6);
+  EXPECT_NEAR(h.rightC2X, (60 + 2 * 67 / 3.0) / 127, 1e-6);
 
-  // Five octaves below the break at -12 dB per octave pass the -48 dB floor; the right side stays flat.
+  // Five octaves below the break at -12 dB per octave is -60 dB, limited to -48; the right side stays flat.
   Ardelon4BuildKlsHandles(60, -100, 0, 0, 0, h);
   EXPECT_EQ(h.leftLevel, 0.0f);
-  EXPECT_EQ(h.rightC1Y, 0.5f);
-  EXPECT_EQ(h.rightLevel, 0.5f);
+  EXPECT_NEAR(h.leftC2Y, LevelOfDb(-12 * 20 / 12.0), 1e-5); // 20 keys below the break
+  for (float y : {h.rightLevel, h.rightC1Y, h.rightC2Y}) EXPECT_EQ(y, 0.5f);
 
-  // 67/3 semitones above the break already reach the +12 dB ceiling.
+  // 67 keys above the break at +12 dB per octave pass the +12 dB limit already at the first control point.
   Ardelon4BuildKlsHandles(60, 0, 100, 0, 0, h);
   EXPECT_EQ(h.rightLevel, 1.0f);
   EXPECT_EQ(h.rightC1Y, 1.0f);
 
-  // A quarter depth, linear: the left end (60 semitones, 5 octaves) is 15 dB down, level 0.5 - 15/96.
-  Ardelon4BuildKlsHandles(60, -25, 0, 0, 0, h);
-  EXPECT_NEAR(h.leftLevel, 0.5 - 15.0 / 96.0, 1e-5);
-  // The logarithmic curve cuts less than the linear one at the same depth.
-  KlsHandles lg;
-  Ardelon4BuildKlsHandles(60, -25, 0, -100, 0, lg);
-  EXPECT_GT(lg.leftLevel, h.leftLevel);
+  // A logarithmic curve (-100) at half depth: log2(1 + r) octaves' worth, r = 67 / 3 / 12 at the first control.
+  Ardelon4BuildKlsHandles(60, 0, -50, 0, -100, h);
+  EXPECT_NEAR(h.rightC1Y, LevelOfDb(-6 * std::log2(1 + 67.0 / 36)), 1e-5);
 
-  // Break keys at the ends are held inside the keyboard; nonsense inputs give the flat curve.
-  Ardelon4BuildKlsHandles(0, 0, 0, 0, 0, h);
-  EXPECT_NEAR(h.breakX, 0.02f, 1e-7);
-  Ardelon4BuildKlsHandles(NAN, INFINITY, NAN, 0, 0, h);
-  EXPECT_NEAR(h.breakX, 60.0 / 127.0, 1e-6);
-  EXPECT_EQ(h.leftLevel, 0.5f);
+  // The break is kept off the keyboard's ends.
+  Ardelon4BuildKlsHandles(200, 0, 0, 0, 0, h);
+  EXPECT_EQ(h.breakX, 0.98f);
 }
 
 } // namespace
