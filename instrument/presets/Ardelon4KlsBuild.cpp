@@ -24,11 +24,22 @@ float SideLevel(float depth, float curve, float distanceKeys)
   return dB < 0.0f ? dB / 48.0f * 0.5f + 0.5f : dB / 12.0f * 0.5f + 0.5f;
 }
 
+// A non-finite parameter reads as its flat default, so no NaN reaches a handle or a gain table.
+double FiniteOr(double v, double fallback)
+{
+  return std::isfinite(v) ? v : fallback;
+}
+
 } // namespace
 
 void Ardelon4BuildKlsHandles(double breakNote, double lDepth, double rDepth, double lCurve, double rCurve,
                              KlsHandles& out)
 {
+  breakNote = FiniteOr(breakNote, 60.0);
+  lDepth = FiniteOr(lDepth, 0.0);
+  rDepth = FiniteOr(rDepth, 0.0);
+  lCurve = FiniteOr(lCurve, 0.0);
+  rCurve = FiniteOr(rCurve, 0.0);
   const float m = std::clamp(float(breakNote) / 127.0f, 0.02f, 0.98f);
   const float b = m * 127.0f; // the break key
   const float ld = float(lDepth), lc = float(lCurve), rd = float(rDepth), rc = float(rCurve);
