@@ -35,6 +35,7 @@
 #include "IPlugin/APP/IPluginAPP.h"
 #include "KIT/KIT_String.h"
 #include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
 #include "instrument/Ardelon4ParamIds.h"
@@ -78,11 +79,25 @@ public:
   void OnParamChange(int paramIdx) override;
   // Audio thread: takes the structural requests, else publishes the transport and runs the engine.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-  // Audio thread: hands a channel message to the engine's front end at the oversampled offset.
+  // Audio thread, before the block the message belongs to: controller values, controller learning, root-key
+  // switching, velocity shaping, the Speed envelope's keys and the resonator's notes, then the hand-over to the
+  // engine's front end at the oversampled offset. Dropped while a structural request waits.
   void ProcessMidiMsg(const iplugin::IMidiMsg& msg) override;
   // Resets the engine at the processor's rate and block size, then refreshes the rate-dependent parameters and
   // adopts the shared root note and tuning.
   void OnReset() override;
+  // Main thread, every 20 ms: meters, strip modulation, space-table upkeep, the morph baker, held-key redraws.
+  void OnIdle() override;
+
+  // --- MIDI entry helpers (audio thread) ---
+
+  // The mono Speed envelope follows one key at a time: note 0..127 (others ignored), velocity 0..1.
+  void HandleMonoEnvNoteOn(int note, double velocity);
+  void HandleMonoEnvNoteOff(int note);
+  // Forgets every held key and releases the Speed envelope (reset, all notes off).
+  void ClearMonoEnvKeys();
+  // Main thread: plays note 0..127 on channel 1 as if from the device (velocity 0..127 when on).
+  void UISendNote(int note, bool on, int velocity);
 
   // --- Parameter dispatch helpers ---
 
@@ -111,6 +126,8 @@ public:
   void RequestOscSpaceTable(int osc);
   // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue.
   void FlushSpaceFallbackAlerts();
+  // Refreshes oscillator osc's status line in the editor.
+  void RefreshSpaceStatus(int osc);
 
   // --- Lookup tables (main thread) ---
 
@@ -188,8 +205,10 @@ public:
   Ardelon4MatrixState::ModRoute mModRoute[Ardelon4MatrixState::kNumModDestinations];
   double mStripModRange[Ardelon4Preset::kStripSliders];
   bool mStripMute[kNumOscs] = {};
-  int32_t mUserCC[Ardelon4Preset::kUserCCs];
-  int32_t mCCLearnSlot = -1;
+  int32_t mUserCC[Ardelon4Preset::kUserCCs]; // main thread; the engine's copy is in the matrix state
+  // User controller source 0..2 waiting to learn a controller number, -1 none: set by the editor, taken by the
+  // audio thread with the next control change.
+  std::atomic<int32_t> mCCLearnSlot{-1};
   uint8_t mOscPageView[kNumOscs] = {};
 
   EnvCurveHandles mEnvHandles[kNumOscs][kEnvStages];
@@ -221,6 +240,22 @@ public:
   bool mOscEnvLUTsAttached = false;  // the voices' envelopes point at mEnvLUTs
   bool mMonoEnvLUTsAttached = false; // the Speed envelope points at mMonoEnvLUTs
   MorphBaker mMorphBaker;            // declared after mDSP: destroyed first, joining a running bake
+
+  // --- MIDI entry state (audio thread unless said otherwise) ---
+
+  uint8_t mMonoKeyCount[128] = {};       // note-ons held per key for the mono Speed envelope
+  std::atomic<int32_t> mMonoHeldKeys{0}; // keys whose count is above 0; the idle tick reads it
+  // A number learned on the audio thread for user source 0..2, -1 none; the idle tick moves it into mUserCC.
+  std::atomic<int32_t> mLearnedCC[Ardelon4Preset::kUserCCs] = {{-1}, {-1}, {-1}};
+
+  // --- Idle tick (main thread) ---
+
+  static constexpr int kNumModDest = Ardelon4MatrixState::kNumModDestinations;
+  float mMeterHold[3] = {};                  // soft clip, compressor detector level, gain reduction
+  float mModMeterHold[kNumModDest] = {};     // held source meter per destination
+  float mModLawHold[kNumModDest] = {};       // held law meter per destination
+  int32_t mMonoHeldKeysShown = 0;            // mMonoHeldKeys as of the last tick
+  Ardelon4EditorView* mEditorView = nullptr; // the open editor's controls; null while it is closed
 
 private:
   double ParamValue(int idx) const { return GetParam(idx)->Value(); }
