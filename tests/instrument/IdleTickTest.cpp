@@ -68,10 +68,7 @@ struct Rig
   std::unique_ptr<MeterWatch> plug = std::make_unique<MeterWatch>(iplugin::InstanceInfo{});
   Rig()
   {
-    plug->mSampleRate = 48000.0;
-    plug->SetBlockSize(64);
-    plug->OnParamReset(iplugin::kParamSourceReset);
-    plug->OnReset();
+    instrumenttest::StartAudio(*plug);
     std::vector<double> l(64), r(64);
     double* outs[2] = {l.data(), r.data()};
     plug->ProcessBlock(nullptr, outs, 64); // applies the announced oversampling request

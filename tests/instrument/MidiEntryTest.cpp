@@ -40,10 +40,7 @@ struct Rig
   std::unique_ptr<Watched> plug = std::make_unique<Watched>(iplugin::InstanceInfo{});
   Rig()
   {
-    plug->mSampleRate = 48000.0;
-    plug->SetBlockSize(64);
-    plug->OnParamReset(iplugin::kParamSourceReset);
-    plug->OnReset();
+    instrumenttest::StartAudio(*plug);
     Render(1);
   }
   void Set(int idx, double value)
