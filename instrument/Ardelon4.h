@@ -51,6 +51,8 @@ class IGraphics;
 }
 } // namespace iplugin
 
+class Ardelon4LibraryView;
+
 class Ardelon4 : public iplugin::IPluginAPP
 {
 public:
@@ -135,6 +137,54 @@ public:
   void EnsureMorphPool();
   void PumpMorphBaker();
 
+  // --- Preset library (main thread) ---
+
+  // Slot 0..2 becomes the live sound; false, with nothing changed, when it is refused. Comes with the slots.
+  bool RecallSlot(int slot);
+  // Opens the save prompt at the current preset (or the root); a chosen path gets the current sound.
+  void PromptSavePreset();
+  // Loads one preset file into the active slot and recalls it. False, with nothing changed, when it fails.
+  bool ApplyPresetFromFile(const char* path);
+  // Shows the current preset, or the root when there is none, in the file browser.
+  void RevealPresetLocation();
+  // Fills record with the current sound: every parameter, the active tuning table and all non-parameter state.
+  void CaptureCurrentSound(Ardelon4Preset& record) const;
+  // The load both the browser and ApplyPresetFromFile make: the file over the current parameter values goes into
+  // the active slot, which is recalled; then it is the current preset. False, with nothing changed, on failure.
+  bool LoadPresetIntoActiveSlot(const std::string& path);
+
+  // --- Preset browser (main thread): top folders, their folders, one folder's presets ---
+
+  // Opens the browser positioned on a preset path inside the root; loads nothing. Closes it when the path lies
+  // outside the root, directly in it, or in a folder without presets.
+  void EnterPresetBrowse(const char* path);
+  void ExitPresetBrowse();
+  // The Load button's action while the browser is closed: converts DX7 files, then opens at the current or first
+  // preset.
+  void RevealLoadControls();
+  void RebuildFolderLevel();
+  void RebuildPresetLevel();
+  void SelectTopFolder(int i);
+  void SelectFolder(int i);
+  void SelectPreset(int i);
+  // Loads preset i of the list, wrapped into its range, into the active slot; the controls are not refreshed.
+  void LoadPresetAtIndex(int i);
+  // Steps d presets; past either end of the list, on to the next folder with presets of the same top folder.
+  void StepPreset(int d);
+  void RefreshPresetBrowseUI();
+  std::string TopFolderNameAt(int i) const;
+  std::string FolderNameAt(int i) const;
+  std::string PresetNameAt(int i) const;
+
+  // --- User tuning tables (main thread) ---
+
+  // Sets degree 1..11 of table 0 or 1 in semitones; anything else, or a value that is not finite, is ignored.
+  void SetUserTableValue(int table, int degree, double semitones);
+  // The save and open prompts of table 0 or 1; their completions write and read the .scl file.
+  void SaveUserScl(int table);
+  void LoadUserScl(int table);
+  void RefreshUserEditorRow(int table);
+
   // --- Editor ---
 
   // Lays out the editor on a new graphics object. The editor's pages arrive with the editor itself.
@@ -161,6 +211,18 @@ public:
   double mUserTables[2][kTuningDegrees];
   KIT_String mUserTableNames[2]; // the .scl file names
   bool mTuningEditorShown = false;
+
+  // --- Preset library and browser state ---
+
+  std::string mCurrentPresetPath; // the preset last loaded or saved, "" none
+  std::vector<std::string> mBrowseTopFolders;
+  std::vector<std::string> mBrowseFolders;
+  std::vector<std::string> mBrowsePresets;
+  int mBrowseTopIndex = -1;
+  int mBrowseFolderIndex = -1;
+  int mBrowsePresetIndex = -1; // the preset last loaded from the list
+  bool mPresetBrowsing = false;
+  Ardelon4LibraryView* mLibraryView = nullptr; // the open editor's side, null while it is closed
 
   // --- Shared-setting mirrors: the last choice published to or adopted from the process-wide values ---
 
