@@ -104,8 +104,43 @@ public:
   // Copies the current sound (parameters except tuning and performance settings, and all non-parameter state)
   // into slot 0..2.
   void CaptureToSlot(int slot);
-  // Copies the non-parameter state into the active slot.
+  // While slot tracking is on: copies the non-parameter state into the active slot.
   void SyncActiveSlotNonParamState();
+  // Stack counts (at most 8) and keys of every oscillator's wave stack; entries past a stack hold the default key.
+  void CaptureSpaceStackToSlot(Ardelon4Preset& rec) const;
+  // Refills every oscillator's wave stack with the first min(count, 8) keys of rec.
+  void RestoreSpaceStackFromSlot(const Ardelon4Preset& rec);
+  // Makes slot 0..2 the live sound: non-parameter state, handles and tables, wave stacks, then every parameter
+  // but the tuning and performance settings. False, with nothing changed, for another index or a record that
+  // holds a non-finite or out-of-range value. Slot tracking is off during the recall and restored after it.
+  bool RecallSlot(int slot);
+  // Rebuilds every envelope, wave and key-scaling table from the live handles (and shows them in the editor).
+  void ApplyRestoredHandles();
+  // Slot 0..2 becomes the active slot and is recalled.
+  void SetActiveSlot(int slot);
+  // Whole-record copies between a slot and the slot clipboard; a paste into the active slot recalls it. A paste
+  // of a record the recall would refuse is refused (false).
+  void CopySlotToClipboard(int slot);
+  bool PasteClipboardToSlot(int slot);
+
+  // --- Oscillator and master clipboards (main thread; shared by every instance under one mutex) ---
+
+  // Oscillator 0..5 with its matrix row and column, curves, flags, routings and wave stack.
+  void CopyOscToClipboard(int osc);
+  // Pastes onto oscillator 0..5; cells that referred to the source oscillator refer to the target.
+  void PasteOscFromClipboard(int osc);
+  // The Speed envelope's four times and levels with its three curves.
+  void CopyMasterToClipboard();
+  void PasteMasterFromClipboard();
+
+  // --- State chunk (main thread) ---
+
+  // Appends the whole state: parameters, live sound, slots, user tuning tables. False when the chunk could not grow.
+  bool SerializeState(iplugin::IByteChunk& chunk) const override;
+  // Reads a chunk written by SerializeState and applies it. Returns the position after it; startPos, with nothing
+  // changed, when the bytes there are not this format; -1, with nothing changed, when the chunk is cut short or
+  // holds a value that may not be applied.
+  int UnserializeState(const iplugin::IByteChunk& chunk, int startPos) override;
 
   // --- Space tables (main thread) ---
 
@@ -113,6 +148,8 @@ public:
   void RequestOscSpaceTable(int osc);
   // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue.
   void FlushSpaceFallbackAlerts();
+  // Writes key into oscillator osc's Space parameters and body numbers without requesting a table.
+  void ApplySpaceTableKey(int osc, const spacetables::SpaceTableKey& key);
 
   // --- Lookup tables (main thread) ---
 
@@ -242,6 +279,7 @@ public:
   bool mSlotClipboardFull = false;
   bool mSlotTracking = false; // on once construction ends
   bool mSuppressKlsRebuild = false;
+  bool mStateRestoredFromChunk = false; // a state chunk was applied: the editor keeps it instead of a first preset
 
   // --- Non-parameter sound state ---
 
@@ -296,6 +334,15 @@ private:
   void DispatchSpaceParam(int osc, int member);
   void RebuildOscKlsFromParams(int osc);
   void CaptureNonParamState(Ardelon4Preset& slot) const;
+  // Stores a value (snapped to the step, clamped), shows it in the editor and dispatches it.
+  void SetParamFromSound(int idx, double value);
+  // Parts of a recall, shared with the state restore.
+  void ApplyMatrixModes(const Ardelon4Preset& rec);
+  void ApplyCosineFlags(const Ardelon4Preset& rec);
+  void ApplyHandles(const Ardelon4Preset& rec);
+  void ApplyRoutingAndStrip(const Ardelon4Preset& rec);
+  void PushModStateToEngine();
+  void RequestStackedSpaceTables();
 };
 
 namespace iplugin
