@@ -176,8 +176,6 @@ public:
 
   // --- Preset library (main thread) ---
 
-  // Slot 0..2 becomes the live sound; false, with nothing changed, when it is refused. Comes with the slots.
-  bool RecallSlot(int slot);
   // Opens the save prompt at the current preset (or the root); a chosen path gets the current sound.
   void PromptSavePreset();
   // Loads one preset file into the active slot and recalls it. False, with nothing changed, when it fails.
