@@ -7,9 +7,9 @@
 #pragma once
 
 // Control tags of the preset browser.
-constexpr int kCtrlTagPresetLoad = 5;       // the Load button
-constexpr int kCtrlTagBrowseTop = 6;        // drop-downs of the three levels: 6 top folders, 7 folders, 8 presets
-constexpr int kCtrlTagPresetArrowFirst = 9; // the two arrows, 9 and 10
+constexpr int kCtrlTagPresetLoad = 5;        // the Load button
+constexpr int kCtrlTagBrowseTop = 6;         // drop-downs of the three levels: 6 top folders, 7 folders, 8 presets
+constexpr int kCtrlTagPresetArrowFirst = 9;  // the two arrows, 9 and 10
 constexpr int kCtrlTagFolderQuickFirst = 11; // folder quick buttons "A".."H" for folders 0..7
 constexpr int kCtrlTagPresetQuickFirst = 19; // preset quick buttons "1".."8" for presets 0..7
 constexpr int kBrowseQuickButtons = 8;

@@ -103,9 +103,8 @@ TEST(PresetScan, ListsPresetsAtDepthTwoAndBelowSortedIgnoringCase)
     Touch(tree, file);
   std::vector<std::string> list = {"stale"};
   ScanPresetFolder(tree.Path().c_str(), list);
-  EXPECT_EQ(Relative(tree, list),
-            (std::vector<std::string>{"Bänk Ünï/Grüppe 1/Klang ✓.adl4", "Top/.hidden/h.adl4", "Top/F/A.ADL4",
-                                      "Top/F/b.adl4", "Top/F/G/deep.adl4"}));
+  EXPECT_EQ(Relative(tree, list), (std::vector<std::string>{"Bänk Ünï/Grüppe 1/Klang ✓.adl4", "Top/.hidden/h.adl4",
+                                                            "Top/F/A.ADL4", "Top/F/b.adl4", "Top/F/G/deep.adl4"}));
 
   ScanPresetFolder("", list);
   EXPECT_TRUE(list.empty());
@@ -117,7 +116,7 @@ TEST(PresetScan, SymbolicLinkLoopsAreWalkedOnce)
 {
   TempFolder tree;
   Touch(tree, "Top/F/a.adl4");
-  std::filesystem::create_directory_symlink(tree.Path(), tree / "Top/F/loop");  // back to the root
+  std::filesystem::create_directory_symlink(tree.Path(), tree / "Top/F/loop"); // back to the root
   std::filesystem::create_directory_symlink(tree / "Top", tree / "Top/F/up");  // back to a top folder
   std::vector<std::string> list;
   ScanPresetFolder(tree.Path().c_str(), list);
@@ -139,8 +138,8 @@ TEST(PresetScan, DepthIsBounded)
 TEST(PresetScan, OneLevelListsSubfoldersAndPresets)
 {
   TempFolder tree;
-  for (const char* file : {"b/x.adl4", "A/x.adl4", ".hidden/x.adl4", "RETIREDORIGINALSYX/x.adl4", "z.adl4", "Y.Adl4",
-                           "readme.adl4.txt"})
+  for (const char* file :
+       {"b/x.adl4", "A/x.adl4", ".hidden/x.adl4", "RETIREDORIGINALSYX/x.adl4", "z.adl4", "Y.Adl4", "readme.adl4.txt"})
     Touch(tree, file);
   std::vector<std::string> list;
   Ardelon4ScanSubfolders(tree.Path().c_str(), list);

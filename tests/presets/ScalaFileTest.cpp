@@ -44,8 +44,8 @@ TEST(ScalaRead, RealWorldForms)
       {"last line without line feed", "d\n12\n100.0\n250.0", 2, 2.5},
       {"fewer notes keep equal temperament", "d\n3\n150.0\n250.0\n2/1\n", 4, 4.0},
       {"count stops the reading", "d\n2\n150.0\n2/1\n333.0\n", 3, 3.0},
-      {"the octave line is read past", "d\n12\n100.\n200.\n300.\n400.\n500.\n600.\n700.\n800.\n900.\n1000.\n1100.\n2/1\n",
-       11, 11.0},
+      {"the octave line is read past",
+       "d\n12\n100.\n200.\n300.\n400.\n500.\n600.\n700.\n800.\n900.\n1000.\n1100.\n2/1\n", 11, 11.0},
       {"more than twelve notes", "d\n0\n1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.\n1150.0\n1200.0\n1250.0\n", 11, 11.5},
   };
   for (const Case& c : cases)
@@ -68,7 +68,7 @@ TEST(ScalaRead, RefusedDegreesLeaveTheTableAndNameTheLine)
     const char* line; // what the message must name
   };
   const Case cases[] = {
-      {"d\n12\n100.0\n0/1\n", "line 4: \"0/1\""},  {"d\n12\n3/0\n", "line 3: \"3/0\""},
+      {"d\n12\n100.0\n0/1\n", "line 4: \"0/1\""}, {"d\n12\n3/0\n", "line 3: \"3/0\""},
       {"d\n12\n-3\n", "line 3: \"-3\""},          {"d\n12\n3/-2\n", "line 3: \"3/-2\""},
       {"d\n12\nnan.0\n", "line 3: \"nan.0\""},    {"d\n12\ninf.\n", "line 3: \"inf.\""},
       {"d\n12\n1e999.\n", "line 3: \"1e999.\""},  {"d\n12\n1e300/1e-300\n", "line 3: \"1e300/1e-300\""},
