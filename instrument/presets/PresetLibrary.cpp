@@ -16,6 +16,19 @@ bool IsRetiredFolder(const std::string& name)
 {
   return strcasecmp(name.c_str(), kRetiredSyxFolderName) == 0;
 }
+
+// The entries directly in folder that keep accepts, sorted.
+void ScanOneLevel(const char* folder, std::vector<std::string>& list, bool (*keep)(const PresetTreeEntry&))
+{
+  list.clear();
+  if (!folder || !*folder) return;
+  ListPresetFolder(folder,
+                   [&](const PresetTreeEntry& e)
+                   {
+                     if (keep(e)) list.push_back(e.path);
+                   });
+  SortPathsIgnoringCase(list);
+}
 } // namespace
 
 std::string Ardelon4PresetRoot()
@@ -52,24 +65,10 @@ void ScanPresetFolder(const char* root, std::vector<std::string>& list)
 
 void Ardelon4ScanSubfolders(const char* folder, std::vector<std::string>& list)
 {
-  list.clear();
-  if (!folder || !*folder) return;
-  ListPresetFolder(folder,
-                   [&](const PresetTreeEntry& e)
-                   {
-                     if (e.isFolder && !IsRetiredFolder(e.name)) list.push_back(e.path);
-                   });
-  SortPathsIgnoringCase(list);
+  ScanOneLevel(folder, list, [](const PresetTreeEntry& e) { return e.isFolder && !IsRetiredFolder(e.name); });
 }
 
 void Ardelon4ScanFolderPresets(const char* folder, std::vector<std::string>& list)
 {
-  list.clear();
-  if (!folder || !*folder) return;
-  ListPresetFolder(folder,
-                   [&](const PresetTreeEntry& e)
-                   {
-                     if (!e.isFolder && Ardelon4HasPresetExt(e.name)) list.push_back(e.path);
-                   });
-  SortPathsIgnoringCase(list);
+  ScanOneLevel(folder, list, [](const PresetTreeEntry& e) { return !e.isFolder && Ardelon4HasPresetExt(e.name); });
 }
