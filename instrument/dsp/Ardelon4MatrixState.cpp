@@ -43,7 +43,7 @@ Ardelon4MatrixState::Ardelon4MatrixState() : mParamChangeCount(0)
     std::fill(std::begin(mKlsGain[i]), std::end(mKlsGain[i]), 1.0);
     mKbdRate[i] = 0.0;
     mSpaceXFade[i] = 8192; // 32 periods
-    mSpaceTable[i] = nullptr;
+    mSpaceTable[i].store(nullptr, std::memory_order_relaxed);
     mWaveFrames[i] = nullptr;
     mOscPoles[i] = 1;
   }

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 // The space-table record belongs to the space-table code; the snapshot only carries raw pointers to it.
+namespace spacetables
+{
 struct SpaceTable;
+}
 
 // One plain record, owned by the engine, holding every value the engine and its voices need from the
 // instrument's parameters and non-parameter settings, plus a few per-block values the engine publishes for
@@ -91,7 +94,9 @@ struct Ardelon4MatrixState
   double mEgToPitch;                       // semitones
   int32_t mPitchSource;                    // 0 off, 1..7 envelope (7 = Speed envelope)
   int32_t mSpaceXFade[kNumOscs];           // cross-fade length in periods x 256
-  const SpaceTable* mSpaceTable[kNumOscs]; // read only while mWaveMode is 3
+  // Published by the controller with a release store, read by the voices with an acquire load; read only
+  // while mWaveMode is 3. A replaced table stays alive in the space-table registry's retired list.
+  std::atomic<const spacetables::SpaceTable*> mSpaceTable[kNumOscs];
   const double* mWaveFrames[kNumOscs];     // 1024 frames of 4099 doubles; read while mWaveMode is 1 or 2
 
   // Transport.

@@ -24,7 +24,7 @@ TEST(MatrixState, FreshSnapshotSoundsOscillatorOneOnlyAsASine)
   EXPECT_EQ(s->mSineLevel[0], 1.0);
   EXPECT_EQ(s->mCosineLevel[0], 0.0);
   EXPECT_EQ(s->mWaveMode[0], 0);
-  EXPECT_EQ(s->mSpaceTable[0], nullptr);
+  EXPECT_EQ(s->mSpaceTable[0].load(), nullptr);
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 7; ++c)
     {

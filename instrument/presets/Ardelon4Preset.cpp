@@ -1,0 +1,37 @@
+// The preset record's only operation: its constructor, which gives a fresh record the default sound state.
+#include "instrument/presets/Ardelon4Preset.h"
+
+#include <cstring>
+
+Ardelon4Preset::Ardelon4Preset()
+{
+  // Zero the padding too: slot records are stored as raw images whose reserved bytes must read as 0.
+  std::memset(static_cast<void*>(this), 0, sizeof(*this));
+
+  for (int i = 0; i < kTuningDegrees; ++i) tuningTable[i] = double(i);
+
+  // The handle types carry their defaults; none has padding, so assignment keeps the image clean.
+  for (auto& stages : oscEnvHandles)
+    for (EnvCurveHandles& h : stages) h = EnvCurveHandles{};
+  for (EnvCurveHandles& h : monoEnvHandles) h = EnvCurveHandles{};
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    oscDecayHandles[osc] = DecayHandles{};
+    oscTableHandles[osc] = TableHandles{};
+    morphFirst[osc] = MorphPoints{};
+    morphLast[osc] = MorphPoints{};
+    oscKlsHandles[osc] = KlsHandles{};
+  }
+
+  // Field by field: whole-struct stores could leave their padding bytes undefined.
+  for (ModRoute& route : modRouting) route.mask = 1;
+  for (double& scale : stripModScale) scale = 50.0;
+  for (int32_t& cc : userCC) cc = -1;
+  const spacetables::SpaceTableKey defaultKey;
+  for (auto& stack : spaceStack)
+    for (spacetables::SpaceTableKey& key : stack)
+    {
+      key.planet = defaultKey.planet;
+      key.modPlanet = defaultKey.modPlanet;
+    }
+}

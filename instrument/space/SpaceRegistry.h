@@ -1,0 +1,106 @@
+// SpaceRegistry: the process-wide cache and loader of space tables, and the retired list that keeps every
+// table it lets go of alive for at least 30 seconds.
+//
+// Tables are shared as pointers to const. A cache miss looks the key up in the wave bank and reads the file
+// with the registry's mutex released, so a slow disk never blocks another thread's hit. A table leaves the
+// cache only onto the retired list: displaced by a newer read of its key, or evicted once the cache is its
+// only holder. Tables an oscillator gives up arrive there through RetireExternal. A retired table is released
+// by the first eviction pass more than 30 s after it was retired; that delay is what lets the voices read an
+// installed table through a raw pointer on the audio thread without any lock. Eviction passes run only on
+// misses, so a retired table may live longer, never shorter.
+//
+// The registry also keeps a job queue and a worker thread for tables to be computed. Nothing can compute a
+// table in this program: every job ends with an error text, which GetStatus reports.
+//
+// Every public member may be called from any thread except the audio thread. Lock order: a caller's own
+// mutex (the instrument's space mutex) may be held while calling in; the registry never calls out while
+// holding its mutex except to its clock.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "instrument/space/SpaceTable.h"
+
+namespace spacetables
+{
+
+// A monotonic clock reading in nanoseconds. Injected by tests; called from any thread.
+using SpaceClock = std::function<int64_t()>;
+int64_t SteadyClockNs();
+
+class SpaceRegistry
+{
+public:
+  static constexpr int64_t kRetireNs = 30'000'000'000;      // a retired table lives more than this
+  static constexpr int64_t kFailBackoffNs = 10'000'000'000; // a failed job is not queued again sooner
+  static constexpr size_t kCacheTarget = 8;                 // eviction starts at this many entries
+
+  explicit SpaceRegistry(SpaceClock clock = SteadyClockNs);
+  ~SpaceRegistry();
+  SpaceRegistry(const SpaceRegistry&) = delete;
+  SpaceRegistry& operator=(const SpaceRegistry&) = delete;
+
+  // The process-wide registry, made on first use with the steady clock and destroyed at exit.
+  static SpaceRegistry& Instance();
+
+  // Reads one .spc file into a new table (see ReadSpaceFile); only requested.curve is used.
+  static SharedSpaceTable ReadWaveBankFile(const char* path, const SpaceTableKey& requested);
+
+  // The table of `key` from the cache, or read from the wave bank now; null when there is no usable file.
+  SharedSpaceTable Acquire(const SpaceTableKey& key);
+  // Like Acquire; on a miss queues the key for the worker (not within 10 s of its last failure), null.
+  SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key);
+  // Reads a file whose path the caller knows and caches it under the table's own key.
+  SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key);
+  // Takes over the caller's reference and keeps it on the retired list.
+  void RetireExternal(SharedSpaceTable table);
+  // Writes "building N%", "queued" or the job's error text for `key` and returns true; false when the
+  // registry has nothing to say about it (the buffer is then untouched).
+  bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size);
+
+private:
+  struct RetiredTable
+  {
+    SharedSpaceTable table;
+    int64_t time;
+  };
+
+  int64_t Now() const { return mClock(); }
+  void EvictUnreferenced_l();
+  void RetireDisplaced_l(const SpaceTableKey& key);
+  void Store_l(const SpaceTableKey& key, const SharedSpaceTable& table);
+  void StartWorker_l();
+  void WorkerLoop();
+
+  const SpaceClock mClock;
+  std::mutex mMutex;
+  std::condition_variable mJobReady;
+  std::thread mWorker;
+  std::deque<SpaceTableKey> mJobs;
+  std::map<SpaceTableKey, SharedSpaceTable> mCache;
+  std::deque<RetiredTable> mRetired;
+  std::map<SpaceTableKey, int64_t> mRequestTimes;
+  std::map<SpaceTableKey, std::string> mErrors;
+  std::map<SpaceTableKey, int64_t> mFailTimes;
+  SpaceTableKey mCurrentJob;
+  bool mBusy = false;
+  float mProgress = 0.0f; // 0..1 of the current job
+  bool mStopping = false;
+};
+
+// The process-wide registry's operations.
+SharedSpaceTable Acquire(const SpaceTableKey& key);
+SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key);
+SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key);
+void RetireExternal(SharedSpaceTable table);
+bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size);
+
+} // namespace spacetables
