@@ -1,0 +1,156 @@
+// Ardelon4Voice: one voice of the instrument, six oscillators with their envelopes, driven by the voice allocator.
+#pragma once
+
+// The engine creates its voices once, points each at its parameter snapshot, its controller-source smoothers and
+// its active voice count, and hands them to the allocator, which triggers, releases and renders them on the audio
+// thread. (The engine frame names this class as its Voice.)
+//
+// A note start (Trigger) draws per-note random values from the voice's own seed and a process-wide trigger
+// sequence, so two voices started at once never share their random start phases; it then starts the six
+// envelopes fresh, fades a still-sounding voice out for 3 ms first (retrigger), or, for a mono voice with a key
+// held, only sets up a glide to the new pitch. Release moves every envelope to its release and stamps the voice
+// with a process-wide release sequence, so the allocator steals released voices first, earliest first.
+//
+// Rendering (ProcessSamplesAccumulating) works per sample: pitch glide, parameter smoothing, the global
+// modulation destinations, the envelopes, then oscillators 6 down to 1 (phase, three cosine-table readings, level
+// stage), then the voice sum into the output. The voice reads the snapshot without a lock; its continuous values
+// come from its own smoothed copies (SmoothedParams).
+//
+// Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
+// The main thread also writes envelope increments and table pointers of the live voices (plain stores).
+
+#include "IPlugin/Extras/Synth/SynthVoice.h"
+#include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/dsp/LUTEnvelope.h"
+#include "instrument/dsp/VoiceSmoothing.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Ardelon4Voice : public iplugin::SynthVoice
+{
+public:
+  static constexpr int kNumOscs = Ardelon4MatrixState::kNumOscs;
+  static constexpr int kNumSources = Ardelon4MatrixState::kNumSourceBuffers;
+  static constexpr uint32_t kInitialSeed = 0x61726465;       // "arde"
+  static constexpr uint32_t kTriggerSeqStep = 0x9E3779B9;    // also the trigger sequence's first value
+  static constexpr int64_t kReleaseSeqStart = INT64_MIN;     // released voices sort below every trigger stamp
+  static constexpr double kOutputScale = 0.7071067811865475; // -3 dB per channel
+
+  Ardelon4Voice();
+  ~Ardelon4Voice() override;
+
+  // Busy while any envelope runs, and always while the voice is beyond the active voice count.
+  bool GetBusy() const override;
+  // level: note velocity 0..1 (clamped). isRetrigger: the allocator stole the voice from a sounding note.
+  void Trigger(double level, bool isRetrigger) override;
+  void Release() override;
+  // Adds the stereo output into outputs[0] and, with two outputs, outputs[1], at startIdx .. startIdx + nFrames - 1.
+  // startIdx is the sample index in the engine block, where the snapshot's per-block buffers are read.
+  void ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
+                                  int nFrames) override;
+  // sampleRate is the oversampled rate the voice runs at; a rate that is not positive is ignored.
+  void SetSampleRateAndBlockSize(double sampleRate, int blockSize) override;
+
+  // Silences at once: envelopes idle, phases, outputs and glide cleared. Seeds and smoothing stay.
+  void HardReset();
+  void SnapSmoothToTarget(const Ardelon4MatrixState& state);
+  // The modulation value of a destination (0..47) for this voice at sampleIndex, with envLevels the seven levels
+  // (six oscillator envelopes, Speed envelope) the laws read. oscillator is not used.
+  double ResolveMod(int destination, int oscillator, const double* envLevels, int sampleIndex) const;
+
+  // Puts the process-wide trigger and release sequences back to their start, so that a render can be repeated
+  // exactly. For tests and offline renders only: never while voices play on another thread.
+  static void ResetNoteSequences();
+
+  // Set by the engine before the voice is handed to the allocator.
+  const Ardelon4MatrixState* mState = nullptr;
+  double* mSourceSmoothed = nullptr; // the engine's eight controller-source smoothers, snapped at each note start
+  int32_t mVoiceIndex = 0;
+  const int32_t* mActiveVoiceCount = nullptr;
+
+  double mVelocity = 1.0;
+  double mRandom1 = 0.0; // per-note uniform values in [0, 1): the "Random" source and the random law
+  double mRandom2 = 0.0;
+  double mPrevEnvLevels[kNumOscs + 1] = {}; // previous sample's envelope levels and Speed-envelope value
+  bool mMono = false;                       // legato mode, set by the engine with the voice count
+
+  // Pitch in octaves relative to A4; the glide moves it by mGlideStep per sample for mGlideLeft samples.
+  double mCurPitch = 0.0;
+  double mGlideStep = 0.0;
+  double mGlideRatio = 1.0; // frequency factor per sample matching mGlideStep
+  int32_t mGlideLeft = 0;
+  bool mNewNote = true;      // the next render sets up pitch and glide
+  int32_t mGlideSamples = 0; // glide length asked for by the last trigger
+
+  LUTEnvelope<double> mEnv[kNumOscs];
+  double mPhase[kNumOscs] = {}; // cycles, 0 <= phase < 1
+  int32_t mSpaceFrame[kNumOscs];
+  int32_t mSpaceStartFrame[kNumOscs] = {};
+  uint32_t mStartRand[kNumOscs] = {};
+  int32_t mSyncMode = 0;
+  uint32_t mSeed = kInitialSeed;
+  bool mEnvStarted[kNumOscs] = {}; // envelope (re)started and not yet seen by a beat-locked LFO
+  double mOutL[kNumOscs] = {};     // oscillator outputs of the previous sample
+  double mOutR[kNumOscs] = {};
+  double mLfoSine[kNumOscs] = {}; // LFO outputs of this sample
+  double mLfoCos[kNumOscs] = {};
+  double mLfoSinePrev[kNumOscs] = {};
+  double mLfoCosPrev[kNumOscs] = {};
+
+  double mSampleRate = 44100.0;
+  double mSmoothCoef = 0.002265004693079553; // 10 ms one-pole at mSampleRate
+  int32_t mSmoothLen = 6615;                 // 0.15 s at mSampleRate
+  int64_t mSeenChangeCount = -1;
+  int32_t mSmoothCount = 0;
+  SmoothedParams mSmoothed;
+
+private:
+  // Values that hold for one render call.
+  struct BlockValues
+  {
+    double targetPitch = 0.0; // octaves, the pitch input
+    double bendOctaves = 0.0;
+    double baseFreq = 440.0; // Hz, advanced per sample during a glide
+    double klsGain[kNumOscs] = {};
+    double rateMul[kNumOscs] = {};
+    double rateSqrtMul[kNumOscs] = {};
+    double keyFollowPitch = 0.0; // octaves above MIDI note 60
+  };
+
+  // The global destinations, resolved once per sample with the previous sample's envelope levels.
+  struct GlobalMods
+  {
+    double fmMaster = 1.0; // 0..2
+    double amMaster = 1.0; // 0..2
+    double speedAmount = 1.0;
+    double timeScale = 1.0; // envelope time factor, at least 0.01
+  };
+
+  bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
+  bool AnyEnvelopeActive() const;
+  uint32_t NextRandom();
+  void SnapSourceSmoothers();
+  // Clears oscillator i's phase (to phase), outputs, LFO outputs and filter memories.
+  void ResetOscillator(int i, double phase);
+
+  void ComputeBlockValues(BlockValues& b) const;
+  GlobalMods ResolveGlobalMods(int n) const;
+  // Oscillator q for sample n; returns its output pair in outL, outR and its signed output level in level.
+  void RenderOscillator(int q, int n, const BlockValues& b, const GlobalMods& g, const double* levels, double freq,
+                        double* curL, double* curR, double& level);
+  double OscLevel(int q, const double* levels, int n) const;
+
+  // Stages whose processing arrives with the oscillator matrices, the voice filter and the wave and space tables.
+  // Until then each passes its signal through unchanged, which is exactly what those stages do for a sound that
+  // uses no matrix cell, no wave table and a filter that is wide open.
+  void PhaseMatrixInputs(int q, const GlobalMods& g, int n, double& freqMod, double& u0, double& u1) const;
+  void AdvanceSpaceFrame(int q);
+  void ApplyWaveTables(int q, int n, double& sineL, double& sineR, double& cosValue) const;
+  void ApplyVoiceFilter(int q, const GlobalMods& g, int n, double& outL, double& outR);
+  void ApplyAmpMatrix(int q, const GlobalMods& g, int n, double& outL, double& outR) const;
+  void ResetOscFilter(int q);
+
+  static std::atomic<uint32_t> sSpaceTriggerSeq;
+  static std::atomic<int64_t> sReleaseSeq;
+};

@@ -1,0 +1,54 @@
+// SmoothedParams: a voice's own copies of the snapshot's continuous values, and the glide that moves them.
+#pragma once
+
+#include "instrument/dsp/Ardelon4MatrixState.h"
+
+// A voice never reads these values from the snapshot directly: the controller writes the snapshot field by field
+// from the main thread, so a voice copies them outright at a note start and otherwise moves its copies toward the
+// snapshot with a 10 ms one-pole smoother for 0.15 s after each parameter change. A torn update is then never
+// heard as a step. Audio thread only.
+struct SmoothedParams
+{
+  static constexpr int kNumOscs = Ardelon4MatrixState::kNumOscs;
+
+  double mRatio[kNumOscs];
+  double mPhaseDeg[kNumOscs]; // degrees, wrapped into -180..180 while smoothing
+  double mPhaseDyn[kNumOscs]; // degrees, wrapped likewise
+  double mSineLevel[kNumOscs];
+  double mSineDyn[kNumOscs];
+  double mCosineLevel[kNumOscs];
+  double mCosineDyn[kNumOscs];
+  double mCosineMultiply[kNumOscs];
+  double mCosPhase[kNumOscs]; // fraction of a cycle, not wrapped
+  double mCosPhaseDyn[kNumOscs];
+  double mAB[kNumOscs];
+  double mABC[kNumOscs];
+  double mABDyn[kNumOscs];
+  double mABCDyn[kNumOscs];
+  double mAmpMatrix[7][7];
+  double mPhaseMatrix[6][7];
+  double mAmMaster;
+  double mFmMaster;
+  double mSpeedVelGain; // not smoothed: 10^(velocity x Speed Dyn / 20), fixed at each trigger
+  double mTime;
+  double mEgToPitch;
+  double mBendDown;
+  double mBendUp;
+  double mSpeedCoef;
+  double mSpeedMix;
+  double mSpeedReso;
+  double mKeyFollow;
+  double mPoleSpread;
+  double mFollowOwn;
+  double mFollowSpeed;
+  double mSrcMaster;
+
+  SmoothedParams();
+
+  // Copies every value from the snapshot at once (mSpeedVelGain excepted).
+  void SnapTo(const Ardelon4MatrixState& state);
+
+  // One smoothing step toward the snapshot with the per-sample coefficient coef (mSpeedVelGain excepted). The
+  // phase values take the short way round the circle and stay within -180..180.
+  void StepToward(const Ardelon4MatrixState& state, double coef);
+};
