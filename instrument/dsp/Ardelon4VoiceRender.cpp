@@ -4,6 +4,8 @@
 #include "IPlugin/Extras/Synth/MidiSynth.h"
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/ModLaw.h"
+#include "instrument/dsp/ModMatrices.h"
+#include "instrument/space/SpaceTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,11 @@ using State = Ardelon4MatrixState;
 inline double Clamp01(double v)
 {
   return v > 0.0 ? std::min(v, 1.0) : 0.0;
+}
+
+inline double Fraction(double x)
+{
+  return x - std::floor(x);
 }
 } // namespace
 
@@ -87,15 +94,26 @@ double Ardelon4Voice::OscLevel(int q, const double* levels, int n) const
   return ApplyModRange(level, ResolveMod(dest, q, levels, n), mState->mStripModRange[q]);
 }
 
-void Ardelon4Voice::RenderOscillator(int q, int n, const BlockValues& b, const GlobalMods& g, const double* levels,
+void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalMods& g, const double* levels,
                                      double freq, double* curL, double* curR, double& level)
 {
   const State& s = *mState;
   const SmoothedParams& p = mSmoothed;
   const double* lut = tonwell_sinlut::GetLUT<double>();
 
-  double freqMod = 0.0, u0 = 0.0, u1 = 0.0;
-  PhaseMatrixInputs(q, g, n, freqMod, u0, u1);
+  double srcL[kNumOscs], srcR[kNumOscs];
+  const MatrixSources src = SourcesFor(q, n, curL, curR, srcL, srcR);
+  const PhaseModulation pm = (g.fmMaster != 0.0)
+                                 ? PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], s.mPhaseMode[q], g.fmMaster, src)
+                                 : PhaseModulation{};
+  const double freqMod = pm.freq, u0 = pm.u0, u1 = pm.u1;
+
+  // A space oscillator starts its frame counter at the first render of the note that has a table.
+  if (s.mWaveMode[q] == 3 && b.space[q].Valid() && mSpaceFrame[q] < 0)
+  {
+    mSpaceStartFrame[q] = SpaceStartFrame(mSyncMode, mStartRand[q], b.space[q].frames);
+    mSpaceFrame[q] = mSpaceStartFrame[q];
+  }
 
   // Increment in cycles per sample. An LFO runs at its ratio in cycles per beat; a beat-locked LFO jumps onto the
   // beat grid at the first sample after its envelope (re)started and does not advance in that sample.
@@ -126,7 +144,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, const BlockValues& b, const G
     {
       mPhase[q] -= 1.0;
       if (mPhase[q] >= 1.0) mPhase[q] -= std::floor(mPhase[q]);
-      AdvanceSpaceFrame(q);
+      AdvanceSpaceFrame(q, b);
     }
   }
   // A non-finite or negative increment (a broken snapshot value) must not leave the phase stuck outside a cycle.
@@ -146,7 +164,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, const BlockValues& b, const G
       pos + (u0 + u1) / 2.0 + p.mCosPhase[q] + mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0;
   double cosValue = tonwell_sinlut::CosTab(lut, cosPos);
 
-  ApplyWaveTables(q, n, sineL, sineR, cosValue);
+  if (s.mWaveMode[q] != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, sineL, sineR, cosValue);
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
   // strip-muted oscillator carries its level into its modulation depth instead.
@@ -176,8 +194,8 @@ void Ardelon4Voice::RenderOscillator(int q, int n, const BlockValues& b, const G
   double outL = gain * kOutputScale * (sinePartL + cosL);
   double outR = gain * kOutputScale * (sinePartR - cosR);
 
-  if (s.mOscPoles[q] >= 1) ApplyVoiceFilter(q, g, n, outL, outR);
-  ApplyAmpMatrix(q, g, n, outL, outR);
+  if (s.mOscPoles[q] >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
+  if (g.amMaster != 0.0) AmpMatrixRow(mSmoothed.mAmpMatrix[q], s.mAmpMode[q], g.amMaster, src, outL, outR);
   curL[q] = outL;
   curR[q] = outR;
 
@@ -218,6 +236,8 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   }
 
   ComputeBlockValues(b);
+  CaptureTables(b);
+  UpdatePoleGains();
 
   const int64_t changeCount = static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed));
   if (changeCount != mSeenChangeCount)
@@ -250,9 +270,10 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
     {
       mSmoothed.StepToward(s, mSmoothCoef);
       if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
+      UpdatePoleGains();
     }
 
-    const GlobalMods g = ResolveGlobalMods(n);
+    GlobalMods g = ResolveGlobalMods(n);
 
     // Envelopes. An oscillator that is off holds its envelope where it is, so switching it back on mid-note
     // resumes it; once the note is released, though, an off oscillator has nothing left to sound and its
@@ -271,6 +292,8 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
       }
     }
     levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
+
+    ResolveFilterBase(g, b, levels, n);
 
     double freq = b.baseFreq;
     const int pitchSource = s.mPitchSource;
@@ -303,19 +326,124 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   }
 }
 
-// Pass-through stages (see the class declaration).
+// Matrices, tables and filter.
 
-void Ardelon4Voice::PhaseMatrixInputs(int, const GlobalMods&, int, double& freqMod, double& u0, double& u1) const
+MatrixSources Ardelon4Voice::SourcesFor(int q, int n, const double* curL, const double* curR, double* srcL,
+                                        double* srcR) const
 {
-  freqMod = u0 = u1 = 0.0;
+  const State& s = *mState;
+  for (int c = 0; c < kNumOscs; ++c)
+  {
+    srcL[c] = c > q ? curL[c] : mOutL[c];
+    srcR[c] = c > q ? curR[c] : mOutR[c];
+  }
+  // The LFO outputs are overwritten as each oscillator completes, so they already hold this sample's values
+  // above q and the previous sample's from q down.
+  MatrixSources src{srcL, srcR, mLfoSine, mLfoCos, s.mIsLFO};
+  if (n >= 0 && n < s.mSumLen)
+  {
+    src.sumL = s.mSumL ? s.mSumL[n] : 0.0;
+    src.sumR = s.mSumR ? s.mSumR[n] : 0.0;
+  }
+  return src;
 }
 
-void Ardelon4Voice::AdvanceSpaceFrame(int) {}
+void Ardelon4Voice::CaptureTables(BlockValues& b) const
+{
+  const State& s = *mState;
+  bool anyPoles = false;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const int mode = s.mWaveMode[q];
+    b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q] : nullptr;
+    b.space[q] = (mode == 3) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire)) : SpaceTableView{};
+    anyPoles = anyPoles || (s.mOscOn[q] && s.mOscPoles[q] >= 1);
+  }
+  b.anyPoles = anyPoles;
+  b.filter.type = s.mSpeedType;
+  b.filter.brake = s.mBrake;
+  b.filter.mixFlip = s.mMixFlip;
+  const bool curve = s.mSpeedPower != 1.0 && s.mSpeedPower == s.mCurvePower;
+  b.filter.curve = curve ? SpeedCurve{s.mCurveA, s.mCurveB} : SpeedCurve{};
+}
 
-void Ardelon4Voice::ApplyWaveTables(int, int, double&, double&, double&) const {}
+void Ardelon4Voice::UpdatePoleGains()
+{
+  const double spread = mSmoothed.mPoleSpread;
+  mPoleSpreadOn = spread != 0.0;
+  for (int poles = 1; poles <= kSpeedMaxPoles; ++poles)
+  {
+    bool used = false;
+    for (int q = 0; q < kNumOscs; ++q) used = used || (mState->mOscOn[q] && mState->mOscPoles[q] == poles);
+    SpeedPoleSpread(used ? poles : 1, spread, mPoleGain[poles]);
+  }
+}
 
-void Ardelon4Voice::ApplyVoiceFilter(int, const GlobalMods&, int, double&, double&) {}
+void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels, int n) const
+{
+  const State& s = *mState;
+  double srcMaster = 0.0, sumL = 0.0, sumR = 0.0;
+  g.speedTermDb = 0.0;
+  if (b.anyPoles)
+  {
+    g.speedTermDb = levels[kNumOscs] * mSmoothed.mFollowSpeed * 24.0;
+    srcMaster = mSmoothed.mSrcMaster;
+    if (n >= 0 && n < s.mSumLen)
+    {
+      sumL = s.mSumL ? s.mSumL[n] : 0.0;
+      sumR = s.mSumR ? s.mSumR[n] : 0.0;
+    }
+  }
+  g.filterBase = VoiceFilterBase(g.speedAmount, mSmoothed.mKeyFollow * b.keyFollowPitch, srcMaster, sumL, sumR);
+}
 
-void Ardelon4Voice::ApplyAmpMatrix(int, const GlobalMods&, int, double&, double&) const {}
+void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
+{
+  if (!b.space[q].Valid() || mSpaceFrame[q] < 0) return;
+  mSpaceFrame[q] = SpaceNextFrame(mSpaceFrame[q], mState->mSpaceXFade[q], b.space[q].frames);
+}
 
-void Ardelon4Voice::ResetOscFilter(int) {}
+void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
+                                    double u1, double cosPos, double& sineL, double& sineR, double& cosValue)
+{
+  const State& s = *mState;
+  const int mode = s.mWaveMode[q];
+  const bool table = (mode == 1 || mode == 2) && b.frames[q];
+  const bool space = mode == 3 && b.space[q].Valid() && mSpaceFrame[q] >= 0;
+  if (!table && !space) return;
+
+  const int d = 6 * q;
+  const double abDyn = mSmoothed.mABDyn[q], abcDyn = mSmoothed.mABCDyn[q];
+  const double ab = mSmoothed.mAB[q] + (abDyn != 0.0 ? ResolveMod(d + State::kDestAB, q, levels, n) * abDyn : 0.0);
+  double abc = mSmoothed.mABC[q];
+  if (mode != 1 && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
+
+  OscReadings r{sineL, sineR, cosValue};
+  if (table)
+    BlendFrameSet(mode, b.frames[q], ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), r);
+  else
+  {
+    const SpaceTableView& t = b.space[q];
+    const SpaceCursor cur = SpaceCursorAt(mSpaceFrame[q], s.mSpaceXFade[q], t.frames, mPhase[q]);
+    BlendSpaceTable(t, cur, {pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos}, ab, abc, r);
+  }
+  sineL = r.sineL;
+  sineR = r.sineR;
+  cosValue = r.cosine;
+}
+
+void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMods& g, const double* levels,
+                                     double& outL, double& outR)
+{
+  const int poles = std::min(mState->mOscPoles[q], kSpeedMaxPoles);
+  const double W = VoiceFilterOpening(g.filterBase, levels[q] * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb);
+  VoiceFilter::Settings settings = b.filter;
+  settings.reso = mSmoothed.mSpeedReso;
+  settings.mix = mSmoothed.mSpeedMix;
+  mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, settings, outL, outR);
+}
+
+void Ardelon4Voice::ResetOscFilter(int q)
+{
+  mFilter.ClearOsc(q);
+}

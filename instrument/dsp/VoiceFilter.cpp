@@ -13,6 +13,20 @@ void VoiceFilter::Clear()
   std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
 }
 
+void VoiceFilter::ClearOsc(int q)
+{
+  if (q < 0 || q >= kNumOscs) return;
+  for (int ch = 0; ch < 2; ++ch)
+    for (int j = 0; j < kSpeedMaxPoles; ++j)
+    {
+      mFilterPos[ch][q][j] = 0.0;
+      mFilterVel[ch][q][j] = 0.0;
+      mBoxcarSums[ch][q][j] = 0.0;
+    }
+  for (int32_t& l : mBoxcarLengths[q]) l = 0;
+  mBoxcarWrite[q] = 0;
+}
+
 void VoiceFilter::Process(int q, int poles, double W, const double (&gain)[kSpeedMaxPoles], bool spread,
                           const Settings& s, double& left, double& right)
 {

@@ -35,6 +35,9 @@ public:
   VoiceFilter() { Clear(); }
 
   void Clear();
+  // Clears oscillator q's memories. Its rings keep their contents: a window restarts at one sample and
+  // only ever reads what was written since.
+  void ClearOsc(int q);
 
   // Filters oscillator q's pair in place. poles 1..4 (0 leaves the pair alone), W the opening, gain the
   // pole-spread factors for that pole count, spread whether the spread is not 0.
