@@ -1,0 +1,326 @@
+// Ardelon4DSP: the instrument's sound engine frame: block entry, oversampling switch, smoothers and meters.
+#pragma once
+
+#include "IPlugin/Extras/Oversampler/OverSampler.h"
+#include "IPlugin/Extras/Synth/MidiSynth.h"
+#include "KIT/KIT_HeapBuf.h"
+#include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/dsp/CurveShape.h"
+#include "instrument/dsp/EngineModSources.h"
+#include "instrument/dsp/LUTEnvelope.h"
+#include "instrument/dsp/PostSumChain.h"
+#include "instrument/dsp/Resonator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// How a block flows:
+//
+//   ProcessBlock (host rate, nFrames <= the Reset block size)
+//     -> [oversampler: factor calls of the block body, each on nFrames samples at factor x rate]
+//     -> block body: Speed envelope -> source smoothers -> publish last block's buffers to the snapshot
+//          -> MIDI front end in sub-blocks of 32 samples (voices add into the outputs) -> PostSumChain
+//     -> [oversampler filters the result down to the outputs]
+//
+// The controller queues MIDI into mSynth with offsets scaled by mOversampleFactor. Structural changes
+// (oversampling mode, voice count) are applied between blocks: the controller writes the request, resets the
+// engine and outputs one silent block.
+//
+// TVoice is the voice type, an iplugin::SynthVoice the engine creates and binds to itself. What the frame
+// asks of it:
+//   void Attach(Ardelon4MatrixState* state, const void* engine, int index, const int32_t* activeVoiceCount);
+//   void HardReset();
+//   void SetMono(bool mono);                  // the voice and its six envelopes start from their level
+//   void SetLastTriggerTime(int64_t stamp);   // INT64_MAX keeps an excluded voice from being stolen
+//   LUTEnvelope<double>& GetEnvelope(int osc); // osc 0..5
+//
+// Threads: ProcessBlock, Reset, ApplyOversampleMode, SetMaxVoices, HardResetAllVoices on the audio thread
+// (Reset also on the main thread before audio starts); SetEnvStage and SetOscEnvLUTs and the snapshot's
+// plain fields from the main thread; the meters are atomics the controller takes by exchange. No lock.
+// Memory: Reset sizes every block buffer for its block size; nothing grows while blocks run.
+template <typename T, typename TVoice> class Ardelon4DSP
+{
+public:
+  static constexpr int kMaxActiveVoices = 32;
+  static constexpr int kFrontEndBlock = 32;
+  static constexpr int kNumModDest = Ardelon4MatrixState::kNumModDestinations;
+
+  explicit Ardelon4DSP(int nVoices)
+  {
+    mSynth.GetVoiceAllocator().SetNoteGlideTime(0.0);
+    mSynth.GetVoiceAllocator().CalcGlideTimesInSamples();
+    mSpeedEnv.mLegato = true;
+    for (int i = 0; i < nVoices; ++i)
+    {
+      mVoices.push_back(std::make_unique<TVoice>());
+      TVoice* v = mVoices.back().get();
+      v->Attach(&mState, this, i, &mActiveVoiceCount);
+      mSynth.GetVoiceAllocator().AddVoice(v, 0);
+    }
+  }
+
+  Ardelon4DSP(const Ardelon4DSP&) = delete;
+  Ardelon4DSP& operator=(const Ardelon4DSP&) = delete;
+
+  // Prepares for blocks of up to blockSize frames at sampleRate (Hz) and forces the requested oversampling
+  // mode. A rate that is not above 0 counts as 44100; the block size is held to 1..16384.
+  void Reset(double sampleRate, int blockSize)
+  {
+    mSampleRate = (sampleRate > 0.0 && std::isfinite(sampleRate)) ? sampleRate : 44100.0;
+    mBlockSize = std::clamp(blockSize, 1, iplugin::OverSampler<T>::kMaxBlockSize);
+    PrepareBuffers();
+
+    mPostSum.Reset();
+    if (!mSpeedEnv.IsIdle()) mSpeedEnv.Reset();
+    mResonator.Clear();
+    for (int s = 0; s < engine_mod::kNumSources; ++s) mSourceSmoothed[s] = engine_mod::ControllerTarget(mState, s);
+
+    mCurrentOversampleMode = -1;
+    ApplyOversampleMode(mRequestedOversampleMode);
+  }
+
+  // Renders nFrames frames into nOutputs channels. nFrames must not exceed the last Reset's block size: a
+  // longer block is refused (silenced and counted), and an empty one at a raised rate does nothing.
+  void ProcessBlock(T** inputs, T** outputs, int nOutputs, int nFrames)
+  {
+    (void)inputs;
+    if (!outputs || nOutputs <= 0) return;
+    nOutputs = std::min(nOutputs, 2);
+    if (mRequestedOversampleMode != mCurrentOversampleMode) ApplyOversampleMode(mRequestedOversampleMode);
+    RebuildCurveTables(mState);
+
+    if (nFrames > mBlockSize || nFrames < 0)
+    {
+      ++mRefusedBlocks;
+      for (int c = 0; c < nOutputs; ++c)
+        if (outputs[c] && nFrames > 0) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+      return;
+    }
+    for (int c = 0; c < nOutputs; ++c) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+
+    if (mOversampleFactor == 1)
+      BlockBody(outputs, nOutputs, nFrames, mSmoothCoef, false);
+    else if (nFrames > 0)
+      mOverSampler.ProcessBlock(nullptr, outputs, nFrames, 0, nOutputs,
+                                [this, nOutputs](T**, T** outs, int n)
+                                { BlockBody(outs, nOutputs, n, mSmoothCoefOS, true); });
+  }
+
+  // Switches the oversampling: mode 0..4 gives factor 1, 2, 4, 8, 16 (other values are held to that range).
+  void ApplyOversampleMode(int mode)
+  {
+    mode = std::clamp(mode, 0, 4);
+    mCurrentOversampleMode = mode;
+    mOversampleFactor = 1 << mode;
+    const auto order = static_cast<iplugin::EFactor>(mode);
+    if (mOverSampler.GetOrder() != order) mOverSampler.SetOrder(order);
+    mOverSampler.Reset(mBlockSize);
+
+    const double rate = mOversampleFactor * mSampleRate;
+    mSynth.SetSampleRateAndBlockSize(rate, mOversampleFactor * kFrontEndBlock);
+    mSynth.ResetSampleTime();
+    mSynth.GetVoiceAllocator().Clear();
+
+    mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * mSampleRate));
+    mSmoothCoefOS = 1.0 - std::exp(-1.0 / (0.01 * rate));
+    mPostSum.SetRates(mSampleRate, static_cast<int>(0.15 * rate));
+
+    mSpeedEnv.SetRate(rate);
+    mResonator.SetSampleRate(rate);
+    if (mSampleRateChangedFunc) mSampleRateChangedFunc();
+  }
+
+  // Voices allowed to sound (1, 2, 4, 8, 16 or 32); one voice plays mono.
+  void SetMaxVoices(int count)
+  {
+    count = std::clamp(count, 1, kMaxActiveVoices);
+    mActiveVoiceCount = count;
+    mSynth.GetVoiceAllocator().SetPolyMode(count == 1 ? iplugin::VoiceAllocator::kPolyModeMono
+                                                      : iplugin::VoiceAllocator::kPolyModePoly);
+    for (int i = 0; i < static_cast<int>(mVoices.size()); ++i)
+    {
+      if (i >= count) mVoices[i]->SetLastTriggerTime(INT64_MAX);
+      mVoices[i]->SetMono(count == 1);
+    }
+  }
+
+  void HardResetAllVoices()
+  {
+    for (auto& v : mVoices) v->HardReset();
+  }
+
+  // Segment time of oscillator envelope osc (0..5) on every voice: stage 0 attack, 1 decay, 3 release; ms is
+  // held to one sample at 44.1 kHz .. one minute.
+  void SetEnvStage(int osc, int stage, double ms)
+  {
+    if (osc < 0 || osc >= Ardelon4MatrixState::kNumOscs || !(stage == 0 || stage == 1 || stage == 3)) return;
+    ms = std::clamp(std::isnan(ms) ? 0.0 : ms, 1.0 / 44.1, 60000.0);
+    for (auto& v : mVoices)
+    {
+      LUTEnvelope<double>& env = v->GetEnvelope(osc);
+      const double inc = (1.0 / env.mRate) / (ms / 1000.0);
+      (stage == 0 ? env.mAttackInc : stage == 1 ? env.mDecayInc : env.mReleaseInc) = inc;
+    }
+  }
+
+  // Shape tables of every voice's oscillator envelopes; the tables stay the controller's.
+  void SetOscEnvLUTs(const double (*stageTables)[3][1024], const double (*blendTables)[1024])
+  {
+    if (!stageTables || !blendTables) return;
+    for (auto& v : mVoices)
+      for (int i = 0; i < Ardelon4MatrixState::kNumOscs; ++i)
+      {
+        LUTEnvelope<double>& env = v->GetEnvelope(i);
+        env.mAttackLUT = stageTables[i][0];
+        env.mDecayLUT = stageTables[i][1];
+        env.mReleaseLUT = stageTables[i][2];
+        env.mDecayBlendLUT = blendTables[i];
+      }
+  }
+
+  // Smooths the eight controller sources over one block of n samples with one-pole coefficient c and
+  // publishes them; with no destination using a controller they are not run and publish nothing.
+  void AdvanceModSourceSmoothersBlock(int n, double c)
+  {
+    if (!NeedsModSourceSmoothers())
+    {
+      std::fill(std::begin(mState.mSourceValues), std::end(mState.mSourceValues), nullptr);
+      mState.mSourceLen = 0;
+      return;
+    }
+    double* bufs[engine_mod::kNumSources];
+    for (int s = 0; s < engine_mod::kNumSources; ++s) bufs[s] = static_cast<double*>(mSourceSmoothBufs[s].Get());
+    for (int i = 0; i < n; ++i)
+      for (int s = 0; s < engine_mod::kNumSources; ++s)
+      {
+        mSourceSmoothed[s] += (engine_mod::ControllerTarget(mState, s) - mSourceSmoothed[s]) * c;
+        bufs[s][i] = mSourceSmoothed[s];
+      }
+    for (int s = 0; s < engine_mod::kNumSources; ++s) mState.mSourceValues[s] = bufs[s];
+    mState.mSourceLen = n;
+  }
+
+  // Raises the source and law meters of every destination to their values at sample index of this block.
+  void PublishModMeters(int index, double speedEnvValue)
+  {
+    double src[engine_mod::kNumSources];
+    engine_mod::ReadSources(mState, index, src);
+    const double key = std::clamp(mState.mMonoNote / 127.0, 0.0, 1.0);
+    const double velocity = mState.mMonoVelocityValid ? mState.mMonoVelocity : 0.0;
+    for (int d = 0; d < kNumModDest; ++d)
+    {
+      const auto route = mState.mModRoute[d];
+      const double sum = engine_mod::SumSources(route.mask, velocity, key, src);
+      const double law =
+          engine_mod::ApplyLawWithoutVoice(route.law, sum, mState, index, speedEnvValue, mPostSum.GetCompGain());
+      const float s = static_cast<float>(sum);
+      const float l = static_cast<float>(law);
+      MoveMeter(mModSourceMeters[d], s, true);
+      if (route.law == 16)
+        MoveMeter(mModLawMeters[d], l, false);
+      else
+        MoveMeter(mModLawMeters[d], l, true);
+    }
+  }
+
+  bool NeedsModSourceSmoothers() const { return engine_mod::NeedsModSourceSmoothers(mState); }
+  bool NeedsResonatorMod() const { return engine_mod::NeedsResonatorMod(mState); }
+  bool NeedsCompressorSidechain() const { return engine_mod::NeedsCompressorSidechain(mState); }
+
+  void PostSumChain(T** outputs, int nOutputs, int nFrames, const double* speedEnv, double coef)
+  {
+    mPostSum.Process(outputs, nOutputs, nFrames, speedEnv, coef);
+  }
+
+  double ResolveGlobalMod(int dest, int sampleIndex, double speedEnvValue) const
+  {
+    return mPostSum.ResolveGlobalMod(dest, sampleIndex, speedEnvValue);
+  }
+
+  int GetRefusedBlocks() const { return mRefusedBlocks + mPostSum.GetRefusedBlocks(); }
+  TVoice& GetVoice(int i) { return *mVoices[i]; }
+  int GetNumVoices() const { return static_cast<int>(mVoices.size()); }
+  ::PostSumChain& GetPostSum() { return mPostSum; }
+
+  std::function<void()> mSampleRateChangedFunc; // called after every oversampling switch (controller)
+
+private:
+  // The voices belong to the engine; declared before the front end so that they outlive its pointers.
+  std::vector<std::unique_ptr<TVoice>> mVoices;
+
+public:
+  iplugin::MidiSynth mSynth{iplugin::VoiceAllocator::kPolyModePoly, kFrontEndBlock};
+  iplugin::OverSampler<T> mOverSampler{iplugin::k2x, true, 2, 2};
+  Ardelon4MatrixState mState;
+  int32_t mRequestedOversampleMode = 1;
+  int32_t mCurrentOversampleMode = 1;
+  int32_t mOversampleFactor = 2;
+  int32_t mActiveVoiceCount = kMaxActiveVoices;
+  std::atomic<float> mModSourceMeters[kNumModDest] = {};
+  std::atomic<float> mModLawMeters[kNumModDest] = {};
+  double mSampleRate = 44100.0;
+  int32_t mBlockSize = 32;
+  double mSmoothCoef = 0.002265004693079553;
+  double mSmoothCoefOS = 0.0011331443546039877;
+  LUTEnvelope<double> mSpeedEnv;
+  KIT_HeapBuf mSpeedEnvBuf{4096};
+  Resonator mResonator;
+  double mSourceSmoothed[engine_mod::kNumSources] = {};
+
+private:
+  ::PostSumChain mPostSum{mState, mResonator};
+  KIT_HeapBuf mSourceSmoothBufs[engine_mod::kNumSources];
+  int32_t mRefusedBlocks = 0;
+
+  static void MoveMeter(std::atomic<float>& meter, float v, bool raise)
+  {
+    if (raise && !(v > 0.f)) return;
+    float seen = meter.load(std::memory_order_relaxed);
+    while ((raise ? seen < v : v < seen) && !meter.compare_exchange_weak(seen, v, std::memory_order_relaxed))
+    {
+    }
+  }
+
+  // Every block buffer sized for the block size (at any factor the body sees at most that many samples).
+  void PrepareBuffers()
+  {
+    const int bytes = mBlockSize * static_cast<int>(sizeof(double));
+    if (mSpeedEnvBuf.GetSize() < bytes) mSpeedEnvBuf.Resize(bytes, false);
+    for (KIT_HeapBuf& b : mSourceSmoothBufs)
+      if (b.GetSize() < bytes) b.Resize(bytes, false);
+    bool ok = mSpeedEnvBuf.GetSize() >= bytes && mPostSum.Prepare(mBlockSize);
+    for (const KIT_HeapBuf& b : mSourceSmoothBufs) ok = ok && b.GetSize() >= bytes;
+    // Out of memory: take only the blocks the buffers can hold.
+    if (!ok) mBlockSize = std::min({mSpeedEnvBuf.GetSize() / 8, mPostSum.GetCapacity(), SmallestSourceBuffer()});
+  }
+
+  int SmallestSourceBuffer() const
+  {
+    int n = INT_MAX;
+    for (const KIT_HeapBuf& b : mSourceSmoothBufs) n = std::min(n, b.GetSize() / 8);
+    return n;
+  }
+
+  void BlockBody(T** outputs, int nOutputs, int n, double c, bool oversampled)
+  {
+    if (oversampled)
+      for (int ch = 0; ch < nOutputs; ++ch) std::fill(outputs[ch], outputs[ch] + n, T(0));
+
+    double* env = static_cast<double*>(mSpeedEnvBuf.Get());
+    for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(mState.mSpeedSustain, 1.0, 1.0);
+    mState.mSpeedEnvValues = env;
+    mState.mSpeedEnvLen = n;
+
+    AdvanceModSourceSmoothersBlock(n, c);
+    mPostSum.PublishPrevious();
+    mSynth.ProcessBlock(nullptr, outputs, 0, nOutputs, n);
+    PostSumChain(outputs, nOutputs, n, env, c);
+    if (n > 0) PublishModMeters(n - 1, env[n - 1]);
+  }
+};

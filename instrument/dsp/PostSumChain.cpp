@@ -1,0 +1,487 @@
+// The post-sum chain's block setup, per-sample loop, master filter types and sidechain.
+#include "instrument/dsp/PostSumChain.h"
+
+#include "instrument/dsp/CurveShape.h"
+#include "instrument/dsp/EngineModSources.h"
+#include "instrument/dsp/Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+double SignedCurve(double z)
+{
+  return z < 0.0 ? -SaturationCurve(-z) : SaturationCurve(z);
+}
+
+double Db(double db)
+{
+  return std::pow(10.0, db / 20.0);
+}
+
+// Gain target of the compressor for level d and threshold t (linear; 2.0 disables it in practice).
+double GainTarget(double d, double t)
+{
+  if (d <= t) return 1.0;
+  double ratio;
+  if (d <= t + 0.2)
+  {
+    const double u = (d - t) / 0.2;
+    ratio = u >= 1.0 ? 1e12 : 1.0 / (1.0 - u);
+  }
+  else
+  {
+    const double w = (d - t - 0.2) / (1.0 - (t + 0.2));
+    ratio = w < 1.0 ? 1e12 - (1e12 + 1.0) * w : -1.0;
+  }
+  return std::clamp((t + (d - t) / ratio) / d, 0.0, 1.0);
+}
+
+// Raises a meter to v by compare-exchange; only values above 0 count.
+void RaiseMeter(std::atomic<float>& meter, float v)
+{
+  if (!(v > 0.f)) return;
+  float seen = meter.load(std::memory_order_relaxed);
+  while (seen < v && !meter.compare_exchange_weak(seen, v, std::memory_order_relaxed))
+  {
+  }
+}
+} // namespace
+
+// Everything the per-sample loop reads that is fixed for the block.
+struct PostSumChain::BlockSetup
+{
+  int poles;
+  int type;
+  bool brake;
+  bool flip;
+  bool shaping;
+  double monoToAmp;
+  double noteOctaves;
+  double modWidth;
+  bool modulateMaster;
+  bool resoActive;
+  double resoFbDyn;
+  bool needsComp;
+  double compThresh;
+  double a; // detector and rising-gain coefficient
+  double b; // falling-gain coefficient
+};
+
+bool PostSumChain::Prepare(int maxFrames)
+{
+  if (maxFrames <= mCapacity) return true;
+  const int bytes = maxFrames * static_cast<int>(sizeof(double));
+  KIT_HeapBuf* bufs[] = {&mSumBufL, &mSumBufR, &mDetectorBuf, &mCompGainBuf, &mResoLevelBuf};
+  for (KIT_HeapBuf* buf : bufs)
+  {
+    const int before = buf->GetSize();
+    buf->Resize(bytes, false);
+    if (buf->GetSize() != bytes)
+    {
+      buf->Resize(before, false);
+      return false;
+    }
+  }
+  mCapacity = maxFrames;
+  return true;
+}
+
+void PostSumChain::SetRates(double deviceRate, int glideLength)
+{
+  mSampleRate = deviceRate;
+  mGlideLength = std::max(glideLength, 0);
+  SnapGlides();
+  mGlideCounter = mGlideLength;
+}
+
+void PostSumChain::Reset()
+{
+  SnapGlides();
+  mSeenParamChangeCount = static_cast<int64_t>(mState.mParamChangeCount.load(std::memory_order_relaxed));
+  mGlideCounter = mGlideLength;
+  std::memset(mFilterPos, 0, sizeof(mFilterPos));
+  std::memset(mFilterVel, 0, sizeof(mFilterVel));
+  std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));
+  std::memset(mBoxcarLengths, 0, sizeof(mBoxcarLengths));
+  std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
+  mSumLen = mCompLen = mResoLen = 0;
+  if (void* l = mSumBufL.Get()) std::memset(l, 0, static_cast<size_t>(mSumBufL.GetSize()));
+  if (void* r = mSumBufR.Get()) std::memset(r, 0, static_cast<size_t>(mSumBufR.GetSize()));
+  mDetector = mPrevPeak = 0.0;
+  mCompGain = 1.0;
+}
+
+void PostSumChain::PublishPrevious()
+{
+  mState.mSumL = static_cast<const double*>(mSumBufL.Get());
+  mState.mSumR = static_cast<const double*>(mSumBufR.Get());
+  mState.mSumLen = mSumLen;
+  mState.mDetector = static_cast<const double*>(mDetectorBuf.Get());
+  mState.mCompGain = static_cast<const double*>(mCompGainBuf.Get());
+  mState.mCompLen = mCompLen;
+  mState.mResoLevel = static_cast<const double*>(mResoLevelBuf.Get());
+  mState.mResoLen = mResoLen;
+}
+
+void PostSumChain::ReadTargets(double (&t)[kNumGlides]) const
+{
+  t[kGlideSoftClip] = mState.mSoftClip;
+  t[kGlideMaster] = mState.mAmpMatrix[6][6];
+  t[kGlideSpeedCoef] = mState.mSpeedCoef;
+  t[kGlideSpeedMix] = mState.mSpeedMix;
+  t[kGlideSpeedReso] = mState.mSpeedReso;
+  t[kGlideKeyFollow] = mState.mKeyFollow;
+  t[kGlidePoleSpread] = mState.mPoleSpread;
+  t[kGlideFollowOwn] = mState.mFollowOwn;
+  t[kGlideFollowSpeed] = mState.mFollowSpeed;
+}
+
+void PostSumChain::SnapGlides()
+{
+  ReadTargets(mGlide);
+}
+
+void PostSumChain::PoleGains(int n, double spread, double (&p)[kMaxPoles]) const
+{
+  for (double& g : p) g = 1.0;
+  if (n < 2 || spread == 0.0) return;
+  // The outer poles sit 3 x spread dB above and below the centre.
+  const double h = (n - 1) / 2.0;
+  for (int k = 0; k < n; ++k) p[k] = Db(3.0 * spread * ((k - h) / h));
+}
+
+double PostSumChain::ResolveGlobalMod(int dest, int sampleIndex, double speedEnvValue) const
+{
+  if (dest < 0 || dest >= Ardelon4MatrixState::kNumModDestinations) return 0.0;
+  const Ardelon4MatrixState::ModRoute route = mState.mModRoute[dest];
+  double src[engine_mod::kNumSources];
+  engine_mod::ReadSources(mState, sampleIndex, src);
+  const double key = std::clamp(mState.mMonoNote / 127.0, 0.0, 1.0);
+  const double sum = engine_mod::SumSources(route.mask, mState.mMonoVelocity, key, src);
+  return engine_mod::ApplyLawWithoutVoice(route.law, sum, mState, sampleIndex, speedEnvValue, mCompGain);
+}
+
+void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const double* speedEnv, double coef)
+{
+  if (!outputs || nOutputs <= 0 || nFrames < 0) return;
+  if (nFrames > mCapacity)
+  {
+    // Growing here would move buffers the snapshot already points at: refuse the block instead.
+    ++mRefusedBlocks;
+    for (int ch = 0; ch < nOutputs; ++ch)
+      if (outputs[ch]) std::fill(outputs[ch], outputs[ch] + nFrames, 0.0);
+    mSumLen = mCompLen = mResoLen = 0;
+    return;
+  }
+
+  double targets[kNumGlides];
+  ReadTargets(targets);
+
+  BlockSetup b;
+  b.poles = std::clamp(mState.mMasterPoles, 0, kMaxPoles);
+  b.type = (mState.mSpeedType >= 0 && mState.mSpeedType <= 5) ? mState.mSpeedType : 0;
+  b.brake = mState.mBrake;
+  b.flip = mState.mMixFlip;
+  b.shaping = CurveShapingActive(mState);
+  b.monoToAmp = mState.mMonoToAmp;
+  b.noteOctaves = (mState.mMonoNote - 60) / 12.0;
+  b.modWidth = mState.mStripModRange[6];
+  const auto master = mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
+  b.modulateMaster = master.mask != 0 || master.law != 0;
+  b.resoFbDyn = mState.mResoFbDyn;
+  b.compThresh = mState.mCompThresh;
+
+  b.resoActive = mResonator.mFeedbackTarget != 0.0 || mResonator.mMixTarget != 0.0 ||
+                 std::fabs(mResonator.GetFeedback()) > 1e-6 || std::fabs(mResonator.GetMix()) > 1e-6 ||
+                 engine_mod::NeedsResonatorMod(mState);
+  mResoLen = nFrames;
+
+  // The compressor's times are made for the rate the coefficient was made for.
+  const double rate = (coef > 0.0 && coef < 1.0) ? -1.0 / (0.01 * std::log(1.0 - coef)) : mSampleRate;
+  const double ct = std::max(mState.mCompTime, 0.01);
+  const double ta = 0.001 * 50.0 * ct * rate;
+  const double tb = 0.001 * 25.0 * ct * rate;
+  b.a = (rate > 0.0 && ta > 0.0) ? 1.0 - std::exp(-1.0 / ta) : 1.0;
+  b.b = (rate > 0.0 && tb > 0.0) ? 1.0 - std::exp(-1.0 / tb) : 1.0;
+
+  const int64_t changes = static_cast<int64_t>(mState.mParamChangeCount.load(std::memory_order_relaxed));
+  if (changes != mSeenParamChangeCount)
+  {
+    mSeenParamChangeCount = changes;
+    mGlideCounter = 0;
+  }
+  b.needsComp = engine_mod::NeedsCompressorSidechain(mState);
+
+  double p[kMaxPoles];
+  PoleGains(b.poles, mGlide[kGlidePoleSpread], p);
+
+  if (nFrames == 0)
+  {
+    mSumLen = mCompLen = 0;
+    return;
+  }
+
+  double* sumL = static_cast<double*>(mSumBufL.Get());
+  double* sumR = static_cast<double*>(mSumBufR.Get());
+  double* detBuf = static_cast<double*>(mDetectorBuf.Get());
+  double* gainBuf = static_cast<double*>(mCompGainBuf.Get());
+  double* resoBuf = static_cast<double*>(mResoLevelBuf.Get());
+  double* out0 = outputs[0];
+  double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
+
+  float clipMax = 0.f;
+  double detMax = 0.0;
+  double reductionMax = 0.0;
+
+  for (int i = 0; i < nFrames; ++i)
+  {
+    sumL[i] = out0[i];
+    sumR[i] = out1 ? out1[i] : 0.0;
+
+    if (mGlideCounter < mGlideLength)
+    {
+      for (int g = 0; g < kNumGlides; ++g) mGlide[g] += (targets[g] - mGlide[g]) * coef;
+      if (++mGlideCounter >= mGlideLength)
+        for (int g = 0; g < kNumGlides; ++g) mGlide[g] = targets[g];
+      PoleGains(b.poles, mGlide[kGlidePoleSpread], p);
+    }
+
+    const double e = speedEnv ? speedEnv[i] : 0.0;
+
+    double g = mGlide[kGlideSpeedCoef];
+    const double keyDb = mGlide[kGlideKeyFollow] * b.noteOctaves;
+    if (keyDb != 0.0) g *= Db(keyDb);
+    const double followDb = 24.0 * (mGlide[kGlideFollowOwn] + mGlide[kGlideFollowSpeed]) * e;
+    if (followDb != 0.0) g *= Db(followDb);
+    const double G = std::min(g, 1.0);
+
+    double v = mGlide[kGlideMaster];
+    if (b.modulateMaster)
+    {
+      double m = ResolveGlobalMod(Ardelon4MatrixState::kDestMasterLevel, i, e);
+      if (b.modWidth < 0.0) m = 1.0 - m;
+      const double hw = std::max(std::fabs(b.modWidth) / 100.0, 0.0) / 2.0;
+      const double lo = std::max(std::fabs(v) - hw, 0.0);
+      const double hi = std::min(std::fabs(v) + hw, 1.0);
+      const double mag = lo + (hi - lo) * m;
+      v = v < 0.0 ? -mag : mag;
+    }
+
+    const double amp = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
+
+    double resoL = 0.0;
+    double resoR = 0.0;
+    if (b.resoActive)
+    {
+      const double fbMod =
+          b.resoFbDyn != 0.0 ? ResolveGlobalMod(Ardelon4MatrixState::kDestResoFeedback, i, e) * b.resoFbDyn : 0.0;
+      mResonator.ProcessSample(out0[i] * 0.5, out1 ? out1[i] * 0.5 : 0.0, amp, e, fbMod, resoL, resoR);
+      resoBuf[i] = mResonator.GetLevel();
+    }
+    else
+      resoBuf[i] = 0.0;
+
+    const double T = mGlide[kGlideSoftClip];
+    for (int ch = 0; ch < nOutputs; ++ch)
+    {
+      double* out = outputs[ch];
+      const double x = out[i] * amp * 0.5 + (ch == 0 ? resoL : resoR);
+      double y = x;
+      if (b.poles > 0)
+      {
+        const double w = MasterFilter(ch, x, G, p, b);
+        y = x + mGlide[kGlideSpeedMix] * ((b.flip ? -w : w) - x);
+        if (std::fabs(y) > 1.0) y = y < 0.0 ? -(1.0 + SaturationCurve(-y - 1.0)) : 1.0 + SaturationCurve(y - 1.0);
+      }
+      y *= v;
+      double clipped = y;
+      const double ay = std::fabs(y);
+      if (T < 0.9999 && ay > T)
+      {
+        const double c = T + (1.0 - T) * SaturationCurve((ay - T) / (1.0 - T));
+        clipped = y < 0.0 ? -c : c;
+      }
+      out[i] = clipped;
+      clipMax = std::max(clipMax, static_cast<float>(std::fabs(y - clipped)));
+    }
+
+    if (b.needsComp)
+    {
+      mDetector += (std::sqrt(mPrevPeak) - mDetector) * b.a;
+      const double D = mDetector * mDetector;
+      const double q = GainTarget(D, b.compThresh);
+      mCompGain += (q - mCompGain) * (q < mCompGain ? b.b : b.a);
+      detBuf[i] = D;
+      gainBuf[i] = mCompGain;
+      detMax = std::max(detMax, D);
+      reductionMax = std::max(reductionMax, 1.0 - mCompGain);
+    }
+    else
+    {
+      mCompGain = 1.0;
+      detBuf[i] = 0.0;
+      gainBuf[i] = 1.0;
+    }
+    mPrevPeak = std::max(std::fabs(out0[i]), out1 ? std::fabs(out1[i]) : 0.0);
+  }
+
+  mSumLen = mCompLen = nFrames;
+  RaiseMeter(mClipMeter, clipMax);
+  RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
+  RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
+}
+
+double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
+{
+  const int c = ch == 0 ? 0 : 1;
+  const int n = b.poles;
+  const double reso = mGlide[kGlideSpeedReso];
+  if (b.type == 0) return FilterSpeed(c, x, G, p, b);
+
+  const double xs = b.shaping ? CurveShapeA(mState, x) : x;
+  double* P = mFilterPos[c];
+  double* V = mFilterVel[c];
+  double result = 0.0;
+  switch (b.type)
+  {
+  case 1: // Eco: one-pole cascade with a resonant lift of the last pole
+  {
+    double in = xs;
+    double prev = xs;
+    for (int k = 0; k < n; ++k)
+    {
+      const double ck = std::clamp(p[k] * G, 0.0, 1.0);
+      prev = in;
+      P[k] += ck * (in - P[k]);
+      in = P[k];
+    }
+    const double k1 = (b.brake ? -8.0 : 8.0) * n * reso;
+    const double k2 = 1.0 / (1.0 + 0.5 * n * std::fabs(reso));
+    result = (in + k1 * (prev - in)) * k2;
+    break;
+  }
+  case 2: // SVF: trapezoidal state-variable stages
+  {
+    const double W = std::numbers::pi * std::max(0.49 * G, 0.00001);
+    const double W2 = W * W;
+    const double tn = W * (105.0 - 10.0 * W2) / (105.0 - 45.0 * W2 + W2 * W2);
+    const double R2 = std::max(2.0 * (1.0 - std::min(reso, 0.999)), 0.002);
+    double in = xs;
+    for (int k = 0; k < n; ++k)
+    {
+      const double gk = p[k] * tn;
+      const double a1 = 1.0 / (1.0 + gk * (gk + R2));
+      const double a2 = gk * a1;
+      const double a3 = gk * a2;
+      const double dif = in - P[k];
+      const double band = a1 * V[k] + a2 * dif;
+      const double low = P[k] + a2 * V[k] + a3 * dif;
+      V[k] = 2.0 * band - V[k];
+      P[k] = 2.0 * low - P[k];
+      in = (b.brake && k == n - 1) ? band : low;
+    }
+    result = in;
+    break;
+  }
+  case 3: // Moo and 303: a four-stage ladder, saturating in opposite Brake states
+  case 4:
+  {
+    const bool sat = (b.type == 3) == b.brake;
+    const int m = std::min(n - 1, 3);
+    const double fb = std::min(4.0 * reso, 3.5);
+    double in = xs - fb * SignedCurve(P[m]);
+    if (sat) in = 0.5 * SignedCurve(2.0 * in);
+    for (int k = 0; k < kMaxPoles; ++k)
+    {
+      const double ck = std::clamp(p[k] * G, 0.0, 1.0);
+      P[k] += ck * (in - P[k]);
+      in = sat ? 0.5 * SignedCurve(2.0 * P[k]) : P[k];
+    }
+    result = P[m] * (1.0 + fb);
+    break;
+  }
+  default: // 5 Fav
+    result = FilterFav(c, xs, G, p, b);
+    break;
+  }
+  return b.shaping ? CurveShapeB(mState, result) : result;
+}
+
+double PostSumChain::FilterSpeed(int c, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
+{
+  double* P = mFilterPos[c];
+  double* V = mFilterVel[c];
+  const int n = b.poles;
+  if (G == 1.0 && !b.flip && (n == 1 || mGlide[kGlidePoleSpread] == 0.0))
+  {
+    // Fully open: every pole follows its input exactly.
+    for (int k = 0; k < n; ++k)
+    {
+      V[k] = x - P[k];
+      P[k] = x;
+    }
+    return x;
+  }
+
+  const double reso = mGlide[kGlideSpeedReso];
+  // One step toward d at rate r, through the power curve when shaping.
+  auto step = [&](double d, double r)
+  {
+    if (!b.shaping) return r * d;
+    const double s = CurveTableRead(
+        mState.mCurveB, std::clamp(r * CurveTableRead(mState.mCurveA, std::min(std::fabs(d), 1.0)), 0.0, 1.0));
+    return d < 0.0 ? -s : s;
+  };
+  double in = x;
+  for (int k = 0; k < n; ++k)
+  {
+    const double ck = std::clamp(p[k] * G, 0.0, 1.0);
+    const double t = step(in - P[k], ck);
+    double rate = ck;
+    if (!b.brake && std::fabs(t) <= std::fabs(V[k])) rate = 1.0 - reso * (1.0 - ck);
+    V[k] += step(t - V[k], rate);
+    P[k] += V[k];
+    in = P[k];
+  }
+  return in;
+}
+
+double PostSumChain::FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
+{
+  const int n = b.poles;
+  const double reso = mGlide[kGlideSpeedReso];
+  const int pos = mBoxcarWrite[c];
+  double in = xs;
+  double lastIn = xs;
+  for (int k = 0; k < n; ++k)
+  {
+    float* ring = mBoxcarLines[c][k];
+    const double len = std::round(((1.0 / std::max(G, 0.0001)) - 1.0) * 4.09 / p[k]);
+    const int target = static_cast<int>(std::clamp(len, 0.0, 1023.0)) + 1;
+    const int before = mBoxcarLengths[c][k];
+    int now = before;
+    if (now < target)
+      ++now;
+    else if (now > target)
+      --now;
+    now = std::max(now, 1);
+    // The samples leaving the window are read before the new one is written: with a full 1024-sample
+    // window the oldest sample shares its slot with the newest.
+    double leaving = 0.0;
+    for (int j = now; j <= before; ++j) leaving += ring[(pos - j) & (kBoxcarLength - 1)];
+    ring[pos] = static_cast<float>(in);
+    mBoxcarSums[c][k] += in - leaving;
+    mBoxcarLengths[c][k] = now;
+    lastIn = in;
+    in = mBoxcarSums[c][k] / now;
+  }
+  mBoxcarWrite[c] = (pos + 1) & (kBoxcarLength - 1);
+  const double y = in;
+  double result = (y + 8.0 * n * reso * (lastIn - y)) / (1.0 + 0.5 * n * reso);
+  if (b.brake) result = xs - result;
+  return result;
+}

@@ -1,0 +1,125 @@
+// PostSumChain: the per-sample master stage after the voice sum, with its glides, filters and sidechain.
+#pragma once
+
+#include "KIT/KIT_HeapBuf.h"
+#include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/dsp/Resonator.h"
+
+#include <atomic>
+#include <cstdint>
+
+// What happens to one block of summed voice output, sample by sample, at the rate the engine's block body
+// runs (the oversampled rate inside the oversampler):
+//
+//   voice sum -> recorded for the modulation system -> x amp (mono envelope) x 0.5 + resonator
+//     -> master "Speed" filter (type 0..5, 0..4 poles, optional power curve) with wet/dry mix
+//     -> soft limiter above full scale -> master level (modulated by destination 46) -> soft clip
+//   output peak -> detector and gain computer (read only by modulation laws 15 and 16, never applied)
+//
+// Nine values glide over 0.15 s whenever any parameter was dispatched since the last block (the snapshot's
+// change counter moved); everything else is read from the snapshot at block start.
+//
+// The voice sum, detector, compressor-gain and resonator-level buffers are published to the snapshot at the
+// start of the next block (PublishPrevious), so the voices read them one block late. The buffers are sized by
+// Prepare (engine reset) and never grow while blocks run: a block longer than prepared is refused (silenced,
+// counted), so pointers already published stay valid.
+//
+// Threads: Process, ResolveGlobalMod and PublishPrevious on the audio thread; Prepare and Reset from the
+// engine's reset. The clip and compressor meters are the only shared writes (compare-exchange raise; the
+// controller takes them by exchange on the main thread). No lock, no allocation in Process.
+class PostSumChain
+{
+public:
+  static constexpr int kMaxPoles = 4;
+  static constexpr int kBoxcarLength = 1024;
+
+  // The nine glided values, in this order.
+  enum EGlide
+  {
+    kGlideSoftClip = 0, // linear threshold
+    kGlideMaster,       // master level, signed
+    kGlideSpeedCoef,    // master filter coefficient 0..1
+    kGlideSpeedMix,
+    kGlideSpeedReso,
+    kGlideKeyFollow, // dB per octave
+    kGlidePoleSpread,
+    kGlideFollowOwn,
+    kGlideFollowSpeed,
+    kNumGlides
+  };
+
+  PostSumChain(Ardelon4MatrixState& state, Resonator& resonator) : mState(state), mResonator(resonator) {}
+  PostSumChain(const PostSumChain&) = delete;
+  PostSumChain& operator=(const PostSumChain&) = delete;
+
+  // Sizes the five block buffers for blocks of up to maxFrames samples (they only grow). False when memory
+  // ran out; the chain then keeps its former capacity.
+  bool Prepare(int maxFrames);
+  int GetCapacity() const { return mCapacity; }
+
+  // deviceRate is the fallback rate of the compressor's time constants; glideLength the glide in samples
+  // (0.15 s at the processing rate). Snaps the glides and ends any running glide.
+  void SetRates(double deviceRate, int glideLength);
+
+  // The engine reset: glides snap, filter memories, boxcar sums, lengths and write positions, the voice-sum
+  // record and the sidechain clear (the boxcar rings' contents stay).
+  void Reset();
+
+  // Publishes the previous block's buffers into the snapshot (null when never allocated).
+  void PublishPrevious();
+
+  // Processes nFrames samples of nOutputs channels in place. speedEnv holds nFrames Speed-envelope values or
+  // is null (0 is used); coef is the 10 ms one-pole coefficient at the current rate.
+  void Process(double** outputs, int nOutputs, int nFrames, const double* speedEnv, double coef);
+
+  // Modulation value of an engine-level destination (46 master level, 47 resonator feedback) at sample i.
+  double ResolveGlobalMod(int dest, int sampleIndex, double speedEnvValue) const;
+
+  double GetCompGain() const { return mCompGain; }
+  double GetGlided(int which) const { return mGlide[which]; }
+  int GetRefusedBlocks() const { return mRefusedBlocks; }
+
+  std::atomic<float> mClipMeter{0.f};                 // largest amount the soft clip removed
+  std::atomic<float> mCompMeters[2] = {{0.f}, {0.f}}; // largest detector level, largest gain reduction
+
+private:
+  struct BlockSetup;
+  void SnapGlides();
+  void ReadTargets(double (&targets)[kNumGlides]) const;
+  void PoleGains(int n, double spread, double (&p)[kMaxPoles]) const;
+  double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
+  double FilterSpeed(int c, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
+  double FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
+
+  Ardelon4MatrixState& mState;
+  Resonator& mResonator;
+
+  double mSampleRate = 44100.0;
+  double mGlide[kNumGlides] = {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  int64_t mSeenParamChangeCount = -1;
+  int32_t mGlideCounter = 0;
+  int32_t mGlideLength = 13230;
+
+  // Master-filter memories: channel 0 has its own, every further channel uses channel 1's.
+  double mFilterPos[2][kMaxPoles] = {};
+  double mFilterVel[2][kMaxPoles] = {};
+  float mBoxcarLines[2][kMaxPoles][kBoxcarLength] = {};
+  double mBoxcarSums[2][kMaxPoles] = {};
+  int32_t mBoxcarLengths[2][kMaxPoles] = {};
+  int32_t mBoxcarWrite[2] = {};
+
+  double mDetector = 0.0;
+  double mCompGain = 1.0;
+  double mPrevPeak = 0.0;
+
+  KIT_HeapBuf mSumBufL{4096};
+  KIT_HeapBuf mSumBufR{4096};
+  KIT_HeapBuf mDetectorBuf{4096};
+  KIT_HeapBuf mCompGainBuf{4096};
+  KIT_HeapBuf mResoLevelBuf{4096};
+  int32_t mCapacity = 0;
+  int32_t mSumLen = 0;
+  int32_t mCompLen = 0;
+  int32_t mResoLen = 0;
+  int32_t mRefusedBlocks = 0;
+};

@@ -1,0 +1,167 @@
+// The resonator's line sizing, tap management and per-sample loop.
+#include "instrument/dsp/Resonator.h"
+
+#include "instrument/dsp/Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Tap sums above 0.01 bend into the saturation curve, so the loop stays bounded with feedback up to 2.
+double ClipTapSum(double s)
+{
+  const double a = std::fabs(s);
+  if (a <= 0.01) return s;
+  const double c = 0.01 + 0.99 * SaturationCurve((a - 0.01) / 0.99);
+  return s < 0.0 ? -c : c;
+}
+} // namespace
+
+void Resonator::SetSampleRate(double sampleRate)
+{
+  mSampleRate = (sampleRate > 0.0 && std::isfinite(sampleRate)) ? sampleRate : 44100.0;
+  const double rate = mSampleRate;
+
+  // Room for a 20 Hz period plus the interpolation neighbours.
+  const double needed = std::ceil(rate / 20.0) + 4.0;
+  int length = 1;
+  while (length < needed && length < (1 << 26)) length <<= 1;
+  const int bytes = length * static_cast<int>(sizeof(double));
+  if (mBufL.GetSize() != bytes || mBufR.GetSize() != bytes)
+  {
+    mBufL.Resize(bytes, true);
+    mBufR.Resize(bytes, true);
+  }
+  // Without both lines the resonator stays silent rather than writing past what it has.
+  mMask = (mBufL.GetSize() == bytes && mBufR.GetSize() == bytes) ? length - 1 : 0;
+
+  mDcCoef = 1.0 - std::exp(-314.1592653589793 / rate);
+  mAttackStep = 1.0 / (rate * 0.0015);
+  mReleaseStep = 1.0 / (rate * 0.5);
+  mGlideCoef = 1.0 - std::exp(-1.0 / (0.01 * rate));
+  mToneCoef = 1.0 - std::exp(-12566.370614359172 / rate);
+  Clear();
+}
+
+void Resonator::Clear()
+{
+  if (void* l = mBufL.Get()) std::memset(l, 0, static_cast<size_t>(mBufL.GetSize()));
+  if (void* r = mBufR.Get()) std::memset(r, 0, static_cast<size_t>(mBufR.GetSize()));
+  mWritePos = 0;
+  for (ResonatorTap& tap : mTaps) tap = ResonatorTap{};
+  mLevel = 0.0;
+  mToneL1 = mToneL2 = mToneR1 = mToneR2 = 0.0;
+  mDcL = mDcR = 0.0;
+  mLastL = mLastR = 0.0;
+  mFeedback = mFeedbackTarget;
+  mMix = mMixTarget;
+}
+
+void Resonator::NoteOn(int note, double frequency, double velocity)
+{
+  if (!(frequency > 0.0) || mMask <= 0) return;
+  // The feedback reaches the line one sample after it is read: the loop period is delay + 1 samples.
+  double delay = mSampleRate / (frequency * mTuneRatio) - 1.0;
+  if (!std::isfinite(delay)) delay = 1.0;
+  delay = std::max(std::min(delay, static_cast<double>(mMask - 2)), 1.0);
+
+  ResonatorTap* tap = nullptr;
+  for (ResonatorTap& t : mTaps)
+    if (!t.IsActive())
+    {
+      tap = &t;
+      break;
+    }
+  if (!tap)
+  {
+    tap = &mTaps[0];
+    for (ResonatorTap& t : mTaps)
+      if (t.mStartCount < tap->mStartCount) tap = &t;
+  }
+
+  tap->mNote = note;
+  tap->mDelay = delay;
+  tap->mTargetGain = (velocity >= 0.0) ? std::min(velocity, 1.0) : 0.0; // NaN reads as 0
+  tap->mGainStep = mAttackStep;
+  tap->mNoteReleased = false;
+  tap->mStartCount = ++mStartCounter;
+  // mGain stays: a stolen tap ramps from where it is to the new level.
+}
+
+void Resonator::NoteOff(int note)
+{
+  for (ResonatorTap& t : mTaps)
+    if (t.mNote == note && !t.mNoteReleased)
+    {
+      t.mNoteReleased = true;
+      t.mTargetGain = 0.0;
+      t.mGainStep = mReleaseStep;
+    }
+}
+
+void Resonator::ProcessSample(double inL, double inR, double inGain, double outGain, double feedbackMod, double& outL,
+                              double& outR)
+{
+  double* lineL = static_cast<double*>(mBufL.Get());
+  double* lineR = static_cast<double*>(mBufR.Get());
+  if (mMask <= 0 || !lineL || !lineR)
+  {
+    outL = outR = mLevel = 0.0;
+    return;
+  }
+
+  mFeedback += (mFeedbackTarget - mFeedback) * mGlideCoef;
+  mMix += (mMixTarget - mMix) * mGlideCoef;
+  const double f = std::clamp(mFeedback + feedbackMod, -2.0, 2.0);
+
+  const int w = mWritePos;
+  lineL[w] = (mLastL * f + inL) * inGain;
+  lineR[w] = (mLastR * f + inR) * inGain;
+
+  double sL = 0.0;
+  double sR = 0.0;
+  for (ResonatorTap& t : mTaps)
+  {
+    if (!t.IsActive()) continue;
+    if (t.mTargetGain > t.mGain)
+      t.mGain = std::min(t.mGain + t.mGainStep, t.mTargetGain);
+    else if (t.mGain > t.mTargetGain)
+      t.mGain = std::max(t.mGain - t.mGainStep, t.mTargetGain);
+    if (t.mNoteReleased && t.mGain <= 0.0)
+    {
+      t.mNote = -1;
+      t.mGain = 0.0;
+      t.mNoteReleased = false;
+      continue;
+    }
+    const double p = w - t.mDelay;
+    const double fl = std::floor(p);
+    const int i = static_cast<int>(fl);
+    const double frac = p - fl;
+    const int a = i & mMask;
+    const int b = (i + 1) & mMask;
+    sL += t.mGain * (lineL[a] + frac * (lineL[b] - lineL[a]));
+    sR += t.mGain * (lineR[a] + frac * (lineR[b] - lineR[a]));
+  }
+  sL = ClipTapSum(sL);
+  sR = ClipTapSum(sR);
+
+  mToneL1 += (sL - mToneL1) * mToneCoef;
+  mToneL2 += (mToneL1 - mToneL2) * mToneCoef;
+  mToneR1 += (sR - mToneR1) * mToneCoef;
+  mToneR2 += (mToneR1 - mToneR2) * mToneCoef;
+
+  mDcL += (mToneL2 - mDcL) * mDcCoef;
+  mDcR += (mToneR2 - mDcR) * mDcCoef;
+  const double hL = mToneL2 - mDcL;
+  const double hR = mToneR2 - mDcR;
+  mLastL = hL;
+  mLastR = hR;
+
+  mWritePos = (w + 1) & mMask;
+  mLevel = (std::fabs(hL * outGain) + std::fabs(hR * outGain)) * 0.5;
+  outL = hL * outGain * mMix;
+  outR = hR * outGain * mMix;
+}

@@ -1,0 +1,92 @@
+// Resonator: the note-driven stereo comb resonator that rings at the played pitches.
+#pragma once
+
+#include "KIT/KIT_HeapBuf.h"
+
+#include <cstdint>
+
+// Every note-on that reaches the controller starts one of 32 taps on a pair of delay lines. A tap reads the
+// lines one note period back (the period divided by the tuning ratio); the summed taps pass a soft clip, two
+// 2 kHz low-passes and a 50 Hz DC blocker, and the result is written back into the lines with the feedback
+// amount, so the loop rings at the played pitches. A note-off fades its taps out in up to 0.5 s.
+//
+// The resonator runs at the engine's processing rate (the oversampled rate when oversampling is on). Until
+// the first SetSampleRate it has no lines: notes are ignored and ProcessSample outputs silence.
+//
+// Threads: SetSampleRate, Clear, NoteOn, NoteOff and ProcessSample on the audio thread only. The parameter
+// dispatch stores mTuneRatio, mFeedbackTarget and mMixTarget from the main thread as plain doubles; a new
+// ratio applies from the next NoteOn, new targets from the next sample. Only SetSampleRate allocates.
+struct ResonatorTap
+{
+  int32_t mNote = -1;         // MIDI note the tap plays; -1 for none
+  double mDelay = 0.0;        // read delay in samples, 1..length - 3
+  double mGain = 0.0;         // current gain
+  double mTargetGain = 0.0;   // the note's level, 0 once released
+  double mGainStep = 0.0;     // per-sample ramp step
+  bool mNoteReleased = false; // the tap's note-off has come
+  uint64_t mStartCount = 0;   // start order, the age used for stealing
+
+  bool IsActive() const { return mNote >= 0 || mGain > 0.0; }
+};
+
+class Resonator
+{
+public:
+  static constexpr int kNumTaps = 32;
+
+  Resonator() = default;
+  Resonator(const Resonator&) = delete;
+  Resonator& operator=(const Resonator&) = delete;
+
+  // Sizes the lines for the rate (Hz; not above 0 counts as 44100), computes the coefficients and clears.
+  // The lines are reallocated only when their length changes.
+  void SetSampleRate(double sampleRate);
+
+  // Silences at once: lines, taps, filter memories; the feedback and mix glides snap to their targets.
+  void Clear();
+
+  // Starts a tap one period of frequency (Hz) x mTuneRatio long, at level velocity (0..1). Ignored for a
+  // frequency not above 0 and before the first SetSampleRate.
+  void NoteOn(int note, double frequency, double velocity);
+
+  // Releases every tap of the note that is not released yet.
+  void NoteOff(int note);
+
+  // One stereo sample. inGain scales what goes into the lines, outGain the output and the level;
+  // feedbackMod adds to the feedback amount (the sum is held to -2..2). Afterwards mLevel holds the level.
+  void ProcessSample(double inL, double inR, double inGain, double outGain, double feedbackMod, double& outL,
+                     double& outR);
+
+  const ResonatorTap& GetTap(int i) const { return mTaps[i]; }
+  int GetLineLength() const { return mMask > 0 ? mMask + 1 : 0; }
+  const double* GetLineData() const { return static_cast<const double*>(mBufL.Get()); }
+  double GetSampleRate() const { return mSampleRate; }
+  double GetLevel() const { return mLevel; }
+  double GetFeedback() const { return mFeedback; }
+  double GetMix() const { return mMix; }
+
+  // Written by the parameter dispatch (main thread).
+  double mTuneRatio = 1.0;      // applied to every note frequency
+  double mFeedbackTarget = 0.0; // "Reso Feedback" / 100, -2..2
+  double mMixTarget = 0.0;      // "Reso Mix" / 100, -1..1
+
+private:
+  KIT_HeapBuf mBufL{4096};
+  KIT_HeapBuf mBufR{4096};
+  int32_t mMask = 0; // line length - 1; 0 while there are no lines
+  int32_t mWritePos = 0;
+  ResonatorTap mTaps[kNumTaps];
+  uint64_t mStartCounter = 0;
+  double mSampleRate = 44100.0;
+  double mFeedback = 0.0;
+  double mMix = 0.0;
+  double mGlideCoef = 0.0; // 10 ms one-pole
+  double mToneCoef = 0.0;  // 2 kHz one-pole
+  double mToneL1 = 0.0, mToneL2 = 0.0, mToneR1 = 0.0, mToneR2 = 0.0;
+  double mDcCoef = 0.0; // 50 Hz one-pole
+  double mDcL = 0.0, mDcR = 0.0;
+  double mLastL = 0.0, mLastR = 0.0; // the last high-passed sample: the feedback source of the next write
+  double mAttackStep = 0.0;          // 0 to full scale in 1.5 ms
+  double mReleaseStep = 0.0;         // full scale to 0 in 0.5 s
+  double mLevel = 0.0;
+};

@@ -1,0 +1,194 @@
+// The engine frame rendered offline: pitch, level and release at every oversampling factor, aliasing,
+// structural requests and block-size limits.
+#include "SineTestVoice.h"
+#include "instrument/dsp/OfflineRender.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 64;
+using Render = OfflineRender<SineTestVoice>;
+
+struct Stereo
+{
+  std::vector<double> l, r;
+};
+
+// Frequency from the rising zero crossings of x[from, to), interpolated between samples.
+double ZeroCrossingHz(const std::vector<double>& x, size_t from, size_t to)
+{
+  double first = -1.0, last = -1.0;
+  int count = 0;
+  for (size_t i = from + 1; i < to; ++i)
+    if (x[i - 1] < 0.0 && x[i] >= 0.0)
+    {
+      const double t = (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+      if (first < 0.0)
+        first = t;
+      else
+        ++count;
+      last = t;
+    }
+  return count > 0 ? count * kRate / (last - first) : 0.0;
+}
+
+double Rms(const std::vector<double>& x, size_t from, size_t to)
+{
+  double s = 0.0;
+  for (size_t i = from; i < to; ++i) s += x[i] * x[i];
+  return std::sqrt(s / (to - from));
+}
+
+double Peak(const std::vector<double>& x, size_t from, size_t to)
+{
+  double p = 0.0;
+  for (size_t i = from; i < to; ++i) p = std::max(p, std::fabs(x[i]));
+  return p;
+}
+
+std::unique_ptr<Render> MakeRender(int mode)
+{
+  SineTestVoice::sBright = false;
+  auto r = std::make_unique<Render>(32);
+  r->GetEngine().mRequestedOversampleMode = mode;
+  r->Reset(kRate, kBlock);
+  return r;
+}
+} // namespace
+
+// A4 at velocity 127: 440 Hz at a quarter of full scale (half from the voice, half from the chain), and
+// silence after the release, at every factor; the note starts at its offset.
+TEST(EngineRender, NotePitchLevelAndReleaseAtEveryFactor)
+{
+  for (int mode = 0; mode <= 4; ++mode)
+  {
+    auto r = MakeRender(mode);
+    EXPECT_EQ(r->GetEngine().mOversampleFactor, 1 << mode);
+    Stereo s;
+    ASSERT_TRUE(r->NoteOn(40, 69, 127));
+    r->Render(300, s.l, s.r); // 0.4 s
+    ASSERT_TRUE(r->NoteOff(0, 69));
+    r->Render(75, s.l, s.r); // 0.1 s
+
+    // The front end starts notes in sub-blocks of 32 samples at the running rate: not before sample 32.
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(s.l[i], 0.0) << "mode " << mode << " sample " << i;
+    EXPECT_GT(Peak(s.l, 40, 40 + 48), 1e-4) << mode; // the attack is under way within 1 ms
+    EXPECT_NEAR(ZeroCrossingHz(s.l, 4800, 19200), 440.0, 0.05) << mode;
+    EXPECT_NEAR(Rms(s.l, 4800, 19200), 0.25 / std::numbers::sqrt2, 0.002) << mode;
+    EXPECT_EQ(s.l, s.r);
+    EXPECT_LT(Peak(s.l, 19200 + 2400, s.l.size()), 1e-6) << mode;
+  }
+}
+
+// A naive sawtooth at 3520 Hz: its harmonics sit on multiples of 352 bins of a 4800-point transform, and
+// whatever lands elsewhere is aliasing. Each doubling of the factor must lower it (by about 6 dB).
+TEST(EngineRender, AliasingFallsAsTheFactorRises)
+{
+  double previous = 1e9;
+  for (int mode = 0; mode <= 4; ++mode)
+  {
+    auto r = MakeRender(mode);
+    SineTestVoice::sBright = true;
+    Stereo s;
+    r->NoteOn(0, 105, 127);
+    r->Render(150, s.l, s.r);
+    SineTestVoice::sBright = false;
+
+    const int n = 4800;
+    const size_t from = s.l.size() - n;
+    double harmonic = 0.0, alias = 0.0;
+    for (int k = 1; k < n / 2; ++k)
+    {
+      std::complex<double> acc = 0.0;
+      for (int i = 0; i < n; ++i) acc += s.l[from + i] * std::polar(1.0, -2.0 * std::numbers::pi * k * i / n);
+      (k % 352 == 0 ? harmonic : alias) += std::norm(acc);
+    }
+    const double ratioDb = 10.0 * std::log10(alias / harmonic);
+    EXPECT_LT(ratioDb, previous - 4.0) << "mode " << mode;
+    previous = ratioDb;
+    if (mode == 4)
+    {
+      EXPECT_LT(ratioDb, -30.0);
+    }
+  }
+}
+
+// A structural request is answered with one silent block; MIDI while it is pending is dropped, and the
+// held note ends with the reset.
+TEST(EngineRender, StructuralRequestsTakeOneSilentBlock)
+{
+  auto r = MakeRender(1);
+  Stereo s;
+  r->NoteOn(0, 69, 127);
+  r->Render(40, s.l, s.r);
+  ASSERT_GT(Peak(s.l, s.l.size() - kBlock, s.l.size()), 0.1);
+
+  r->RequestOversampleMode(3);
+  r->RequestVoiceCount(0);
+  EXPECT_FALSE(r->NoteOn(0, 72, 127));
+  EXPECT_FALSE(r->NoteOff(0, 69));
+
+  std::vector<double> l(kBlock, 1.0), rr(kBlock, 1.0);
+  EXPECT_FALSE(r->RenderBlock(l.data(), rr.data(), kBlock)); // one silent block applies both
+  EXPECT_EQ(Peak(l, 0, kBlock), 0.0);
+  EXPECT_EQ(r->GetEngine().mOversampleFactor, 8);
+  EXPECT_EQ(r->GetEngine().mActiveVoiceCount, 1);
+
+  s = {};
+  r->Render(20, s.l, s.r);
+  EXPECT_LT(Peak(s.l, 0, s.l.size()), 1e-9); // the reset ended the held note
+
+  EXPECT_TRUE(r->NoteOn(0, 69, 127)); // runs again, now mono at 8x
+  r->Render(200, s.l, s.r);
+  EXPECT_NEAR(ZeroCrossingHz(s.l, 4800, s.l.size()), 440.0, 0.05);
+}
+
+// Blocks longer than Reset prepared are refused and silenced; empty blocks do nothing, at any factor.
+TEST(EngineRender, BlockSizeLimitsAreHeld)
+{
+  for (int mode : {0, 4})
+  {
+    auto r = MakeRender(mode);
+    r->NoteOn(0, 69, 127);
+    Stereo s;
+    r->Render(20, s.l, s.r);
+    std::vector<double> l(4 * kBlock, 1.0), rr(4 * kBlock, 1.0);
+    double* outs[2] = {l.data(), rr.data()};
+    r->GetEngine().ProcessBlock(nullptr, outs, 2, 4 * kBlock);
+    EXPECT_EQ(Peak(l, 0, l.size()), 0.0);
+    EXPECT_EQ(r->GetEngine().GetRefusedBlocks(), 1);
+
+    l.assign(kBlock, 7.0);
+    r->GetEngine().ProcessBlock(nullptr, outs, 2, 0);
+    EXPECT_EQ(l[0], 7.0); // outputs untouched
+
+    r->Render(20, s.l, s.r); // and the note plays on
+    EXPECT_GT(Peak(s.l, s.l.size() - kBlock, s.l.size()), 0.1) << mode;
+  }
+}
+
+// Controller sources: smoothed per sample toward the table, an unassigned user source reads 0, and the
+// meters see the sums.
+TEST(EngineRender, ControllerSourcesAreSmoothedAndMetered)
+{
+  auto r = MakeRender(0);
+  Ardelon4MatrixState& st = r->State();
+  st.mModRoute[0].mask = 0x0004 | 0x0080; // mod wheel + user source 1 (unassigned)
+  iplugin::IMidiMsg wheel(0, 0xB0, 1, 127);
+  r->QueueMidi(wheel);
+  Stereo s;
+  r->Render(1, s.l, s.r);
+  ASSERT_NE(st.mSourceValues[1], nullptr);
+  EXPECT_GT(st.mSourceValues[1][0], 0.0);
+  EXPECT_LT(st.mSourceValues[1][kBlock - 1], 0.2); // 10 ms smoothing: far from 1 after 64 samples
+  EXPECT_EQ(st.mSourceValues[5][kBlock - 1], 0.0);
+  r->Render(100, s.l, s.r);
+  EXPECT_NEAR(r->GetEngine().mModSourceMeters[0].load(), 1.0, 1e-3);
+}

@@ -1,0 +1,273 @@
+// The post-sum chain: limiter, soft clip, master filter responses, glides, sidechain and published buffers.
+#include "instrument/dsp/EngineModSources.h"
+#include "instrument/dsp/PostSumChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+const double kCoef = 1.0 - std::exp(-1.0 / (0.01 * kRate));
+
+// A chain on its own snapshot and resonator, reset at 48 kHz for blocks of up to 8192 samples.
+struct Chain
+{
+  Ardelon4MatrixState state;
+  Resonator reso;
+  PostSumChain chain{state, reso};
+
+  Chain()
+  {
+    reso.SetSampleRate(kRate);
+    EXPECT_TRUE(chain.Prepare(8192));
+    chain.SetRates(kRate, static_cast<int>(0.15 * kRate));
+    chain.Reset();
+  }
+
+  // Runs one block of a mono signal on both channels; returns channel 0.
+  std::vector<double> Block(const std::vector<double>& in)
+  {
+    std::vector<double> l = in, r = in;
+    double* outs[2] = {l.data(), r.data()};
+    chain.Process(outs, 2, static_cast<int>(in.size()), nullptr, kCoef);
+    return l;
+  }
+
+  double One(double in) { return Block({in})[0]; }
+
+  // Steady-state gain (RMS ratio) for a sine of f Hz at amplitude a after the chain's x 0.5.
+  double SineGain(double f, double a = 1.0)
+  {
+    const int n = 4800;
+    std::vector<double> in(n);
+    double sumSq = 0.0;
+    for (int b = 0; b < 6; ++b)
+    {
+      for (int i = 0; i < n; ++i) in[i] = 2.0 * a * std::sin(2.0 * std::numbers::pi * f * (b * n + i) / kRate);
+      const std::vector<double> out = Block(in);
+      if (b == 5)
+        for (double v : out) sumSq += v * v;
+    }
+    return std::sqrt(2.0 * sumSq / n) / a;
+  }
+};
+} // namespace
+
+// Above full scale the limiter bends into the saturation curve: 1 + L(|y| - 1), L(1) = 28 / 36.
+TEST(PostSumChain, LimiterHoldsTheCeiling)
+{
+  Chain c; // one Speed pole, fully open: the filter passes the signal as it is
+  const struct
+  {
+    double in, out;
+  } cases[] = {{0.4, 0.4}, {-1.0, -1.0}, {2.0, 1.0 + 28.0 / 36.0}, {-2.0, -(1.0 + 28.0 / 36.0)}, {7.0, 2.0}};
+  for (const auto& k : cases) EXPECT_NEAR(c.One(2.0 * k.in), k.out, 1e-12) << k.in;
+
+  c.state.mMasterPoles = 0; // no filter, no mix, no limiter; the master level still applies
+  c.state.mAmpMatrix[6][6] = 0.5;
+  c.chain.Reset();
+  EXPECT_NEAR(c.One(2.0 * 1.5), 0.75, 1e-12);
+}
+
+TEST(PostSumChain, SoftClipBendsAboveItsThreshold)
+{
+  const struct
+  {
+    double thresholdDb, in, out;
+  } cases[] = {
+      {-6.0206, 0.3, 0.3},                       // below T passes
+      {-6.0206, 1.0, 0.5 + 0.5 * (28.0 / 36.0)}, // T + (1 - T) L(1)
+      {-6.0206, -1.0, -(0.5 + 0.5 * (28.0 / 36.0))},
+      {0.0, 0.999, 0.999}, // 0 dB: no clip
+  };
+  for (const auto& k : cases)
+  {
+    Chain c;
+    c.state.mSoftClip = std::pow(10.0, k.thresholdDb / 20.0);
+    c.chain.Reset();
+    EXPECT_NEAR(c.One(2.0 * k.in), k.out, 1e-5) << k.thresholdDb << " " << k.in;
+  }
+  // -0.1 dB still acts on a sample just below full scale, and the clip meter sees what it removed.
+  Chain c;
+  c.state.mSoftClip = std::pow(10.0, -0.1 / 20.0);
+  c.chain.Reset();
+  const double out = c.One(2.0 * 0.995);
+  EXPECT_LT(out, 0.995);
+  EXPECT_NEAR(c.chain.mClipMeter.load(), 0.995 - out, 1e-6);
+}
+
+// Master filter responses against their analytic forms.
+TEST(PostSumChain, MasterFilterResponses)
+{
+  // Eco, one pole, coefficient c: |H| = c / |1 - (1 - c) e^-jw|.
+  for (double f : {100.0, 1000.0, 6000.0})
+  {
+    Chain c;
+    c.state.mSpeedType = 1;
+    c.state.mSpeedCoef = 0.05;
+    c.chain.Reset();
+    const double w = 2.0 * std::numbers::pi * f / kRate;
+    const double expect = 0.05 / std::hypot(1.0 - 0.95 * std::cos(w), 0.95 * std::sin(w));
+    EXPECT_NEAR(c.SineGain(f), expect, 0.01 * expect) << f;
+  }
+
+  // SVF, one stage, no resonance: cutoff at 0.49 G x rate, where a Q of 0.5 gives half the level.
+  {
+    Chain c;
+    c.state.mSpeedType = 2;
+    c.state.mSpeedCoef = 0.02;
+    c.chain.Reset();
+    EXPECT_NEAR(c.SineGain(0.49 * 0.02 * kRate), 0.5, 0.01);
+    EXPECT_GT(c.SineGain(50.0), 0.98);
+  }
+
+  // Fav, one pole: a window of 4 samples nulls a quarter of the rate and passes DC.
+  {
+    Chain c;
+    c.state.mSpeedType = 5;
+    c.state.mSpeedCoef = 1.0 / (1.0 + 3.0 / 4.09);
+    c.chain.Reset();
+    EXPECT_LT(c.SineGain(kRate / 4.0), 1e-6);
+    EXPECT_NEAR(c.SineGain(10.0), 1.0, 1e-3);
+  }
+
+  // Fav with G = 1 and Moo/303 wide open pass quiet low frequencies through.
+  for (int type : {3, 4, 5})
+  {
+    Chain c;
+    c.state.mSpeedType = type;
+    c.state.mMasterPoles = 4;
+    c.chain.Reset();
+    EXPECT_NEAR(c.SineGain(50.0, 0.05), 1.0, 0.01) << type;
+  }
+
+  // Mix Flip with mix 1 outputs the negated wet signal.
+  Chain c;
+  c.state.mSpeedType = 1;
+  c.state.mMixFlip = true;
+  c.chain.Reset();
+  EXPECT_NEAR(c.One(2.0 * 0.3), -0.3, 1e-12);
+}
+
+// A window of the full 1024 samples must take out the sample that shares its slot with the newest one.
+TEST(PostSumChain, FavFullWindowAveragesExactly)
+{
+  Chain c;
+  c.state.mSpeedType = 5;
+  c.state.mSpeedCoef = 0.0001; // target window 1024
+  c.chain.Reset();
+  std::vector<double> in(4096);
+  for (int i = 0; i < 4096; ++i) in[i] = 2.0 * ((i % 3) == 0 ? 1.0 : -0.5); // mean 0 over every 3 samples
+  std::vector<double> out = c.Block(in);
+  out = c.Block(in);
+  // Over a 1024-sample window the mean of this pattern is at most 1/1024 away from 0.
+  for (int i = 0; i < 4096; ++i) ASSERT_LT(std::fabs(out[i]), 2.0 / 1024.0) << i;
+}
+
+TEST(PostSumChain, GlidesOnlyAfterAParameterChange)
+{
+  Chain c;
+  c.state.mMasterPoles = 0;
+  const int glide = static_cast<int>(0.15 * kRate);
+  std::vector<double> ones(glide / 2, 2.0);
+  EXPECT_EQ(c.Block(ones).back(), 1.0);
+
+  c.state.mAmpMatrix[6][6] = 0.5; // without a change count the new level is not taken
+  EXPECT_EQ(c.Block(ones).back(), 1.0);
+
+  c.state.mParamChangeCount.fetch_add(1);
+  std::vector<double> first = c.Block(ones);
+  EXPECT_LT(first.front(), 1.0);
+  EXPECT_GT(first.back(), 0.5);
+  std::vector<double> second = c.Block(ones);
+  EXPECT_GT(second[glide - glide / 2 - 2], 0.5);
+  EXPECT_EQ(second.back(), 0.5); // ends on the exact target
+}
+
+// The gain computer follows a loud output once a law reads it; it is never applied to the output.
+TEST(PostSumChain, SidechainRunsOnlyWhenALawReadsIt)
+{
+  Chain c;
+  c.state.mMasterPoles = 0;
+  std::vector<double> loud(4096, 2.0 * 0.9);
+  c.Block(loud);
+  EXPECT_EQ(c.chain.GetCompGain(), 1.0);
+
+  c.state.mModRoute[0].law = 16;
+  c.state.mCompThresh = 0.1;
+  for (int b = 0; b < 10; ++b) EXPECT_EQ(c.Block(loud).back(), 0.9);
+  EXPECT_LT(c.chain.GetCompGain(), 0.5);
+  EXPECT_GT(c.chain.mCompMeters[1].load(), 0.5);
+
+  c.state.mCompThresh = 2.0; // "C.Thresh" 0 dB: the detector runs, the gain stays 1
+  c.chain.Reset();
+  for (int b = 0; b < 10; ++b) c.Block(loud);
+  EXPECT_EQ(c.chain.GetCompGain(), 1.0);
+}
+
+// The voice sum is published for the next block; a block longer than prepared is refused instead of moving
+// the buffers the snapshot points at.
+TEST(PostSumChain, PublishedBuffersStayPut)
+{
+  Chain c;
+  c.Block(std::vector<double>(64, 0.25));
+  c.chain.PublishPrevious();
+  const double* sum = c.state.mSumL;
+  ASSERT_NE(sum, nullptr);
+  EXPECT_EQ(c.state.mSumLen, 64);
+  EXPECT_EQ(sum[10], 0.25);
+
+  const std::vector<double> out = c.Block(std::vector<double>(9000, 0.5));
+  EXPECT_EQ(out[0], 0.0);
+  EXPECT_EQ(c.chain.GetRefusedBlocks(), 1);
+  c.chain.PublishPrevious();
+  EXPECT_EQ(c.state.mSumL, sum);
+  EXPECT_EQ(c.state.mSumLen, 0);
+}
+
+// Master level modulated by the mono velocity inside a window of the strip range around the set level.
+TEST(PostSumChain, MasterLevelFollowsItsModulation)
+{
+  const struct
+  {
+    double level, range, velocity, out;
+  } cases[] = {{0.9, 50.0, 1.0, 1.0}, {0.9, 50.0, 0.0, 0.65}, {0.9, -50.0, 1.0, 0.65}, {-0.5, 100.0, 1.0, -1.0}};
+  for (const auto& k : cases)
+  {
+    Chain c;
+    c.state.mMasterPoles = 0;
+    c.state.mAmpMatrix[6][6] = k.level;
+    c.state.mStripModRange[6] = k.range;
+    c.state.mModRoute[Ardelon4MatrixState::kDestMasterLevel].mask = 1;
+    c.state.mMonoVelocity = k.velocity;
+    c.chain.Reset();
+    EXPECT_NEAR(c.One(2.0), k.out, 1e-12) << k.level << " " << k.range << " " << k.velocity;
+  }
+}
+
+// User controller sources read their assigned controller; unassigned or out-of-range numbers read 0.
+TEST(EngineModSources, UserControllersNeverIndexOutsideTheTable)
+{
+  Ardelon4MatrixState s;
+  for (int cc = 0; cc < 129; ++cc) s.mCC[cc] = 0.5;
+  s.mCC[7] = 0.25;
+  const struct
+  {
+    int number;
+    double value;
+  } cases[] = {{7, 0.25}, {-1, 0.0}, {128, 0.0}, {1000, 0.0}, {-200, 0.0}};
+  for (const auto& k : cases)
+  {
+    s.mUserCC[1] = k.number;
+    EXPECT_EQ(engine_mod::ControllerTarget(s, 6), k.value) << k.number;
+  }
+  double src[engine_mod::kNumSources];
+  engine_mod::ReadSources(s, 0, src);
+  EXPECT_EQ(src[5], 0.0);                                        // user source 1 unassigned by default
+  EXPECT_EQ(engine_mod::SumSources(0x0081, 0.8, 0.0, src), 0.8); // velocity + user 1 (0)
+  EXPECT_EQ(engine_mod::SumSources(0x0005, 0.8, 0.0, src), 1.0); // velocity + mod wheel capped
+}
