@@ -14,8 +14,8 @@
 // Rendering (ProcessSamplesAccumulating) works per sample: pitch glide, parameter smoothing, the global
 // modulation destinations, the envelopes, then oscillators 6 down to 1 (phase-matrix inputs, phase, three
 // cosine-table readings blended with the frame set or space table, level stage, filter, amplitude-matrix row),
-// then the voice sum into the output. Table pointers are captured once per render call. The voice reads the snapshot without a lock; its continuous values
-// come from its own smoothed copies (SmoothedParams).
+// then the voice sum into the output. Table pointers are captured once per render call. The voice reads the snapshot
+// without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).

@@ -67,8 +67,8 @@ Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(int n) const
   GlobalMods g;
   const double m36 = ResolveMod(State::kDestAmDyn, 0, mPrevEnvLevels, n);
   const double m37 = ResolveMod(State::kDestFmDyn, 0, mPrevEnvLevels, n);
-  g.amMaster = std::min(2.0, std::max(0.0, mSmoothed.mAmMaster + s.mAmDyn * m36));
-  g.fmMaster = std::min(2.0, std::max(0.0, mSmoothed.mFmMaster + s.mFmDyn * m37));
+  g.amMaster = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, m36);
+  g.fmMaster = MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, m37);
 
   // With the default route the Speed amount follows the velocity gain fixed at the trigger.
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];

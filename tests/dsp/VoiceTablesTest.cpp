@@ -1,5 +1,6 @@
 // Table, Morph and Space playback of synthetic tables whose spectrum is known, and the space frame counter.
 #include "instrument/dsp/VoiceTables.h"
+#include "tests/dsp/TableFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,45 +11,16 @@
 
 namespace
 {
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Four-point interpolation over 256 samples a period: harmonics up to 7 come out within 1e-4, and a frame's
 // neighbours leak about as much into its edges.
 constexpr double kSpaceTol = 1e-4;
 
-// Frame k holds sin(2 pi 3 p) faded into sin(2 pi 5 p): frame 0 is pure harmonic 3, frame 1023 harmonic 5.
-// Written with the builder's guard layout.
-const std::vector<double>& FrameSet()
-{
-  static const std::vector<double> frames = []
-  {
-    std::vector<double> f(static_cast<size_t>(kFrameSetFrames) * kFrameStride);
-    for (int k = 0; k < kFrameSetFrames; ++k)
-    {
-      double* frame = f.data() + static_cast<size_t>(k) * kFrameStride;
-      const double w = k / double(kFrameSetFrames - 1);
-      for (int s = -1; s <= kFrameSamples + 1; ++s)
-      {
-        const double p = double(s) / kFrameSamples;
-        frame[s + 1] = (1.0 - w) * std::sin(kTwoPi * 3 * p) + w * std::sin(kTwoPi * 5 * p);
-      }
-    }
-    return f;
-  }();
-  return frames;
-}
-
 // Amplitude of harmonic h of a function over one cycle.
 double Harmonic(const std::function<double(double)>& fn, int h)
 {
-  const int n = 512;
-  double re = 0.0, im = 0.0;
-  for (int i = 0; i < n; ++i)
-  {
-    const double p = double(i) / n, v = fn(p);
-    re += v * std::cos(kTwoPi * h * p);
-    im += v * std::sin(kTwoPi * h * p);
-  }
-  return 2.0 * std::hypot(re, im) / n;
+  std::vector<double> x(512);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = fn(double(i) / x.size());
+  return HarmonicOf(x.data(), static_cast<int>(x.size()), h);
 }
 
 // The cosine readings of an oscillator at phase p: a pure first harmonic on every channel.
@@ -65,24 +37,12 @@ struct SpaceFixture
   int32_t frames;
   std::vector<double> main, aux[SpaceTableView::kNumAux];
 
-  static std::vector<double> Array(int32_t frames, const std::function<double(int, double)>& sample)
-  {
-    const int n = frames * kSpaceFrameLength;
-    std::vector<double> a(n + 3);
-    for (int s = 0; s < n; ++s)
-      a[s + 1] = sample(s / kSpaceFrameLength, double(s % kSpaceFrameLength) / kSpaceFrameLength);
-    a[0] = a[n];
-    a[n + 1] = a[1];
-    a[n + 2] = a[2];
-    return a;
-  }
-
   explicit SpaceFixture(int32_t f, std::vector<int> auxHarmonics = {}) : frames(f)
   {
-    main = Array(f, [](int k, double p) { return std::sin(kTwoPi * (k + 1) * p); });
+    main = SyntheticSpaceArray(f, RisingHarmonics);
     for (size_t j = 0; j < auxHarmonics.size(); ++j)
       if (auxHarmonics[j] > 0)
-        aux[j] = Array(f, [h = auxHarmonics[j]](int, double p) { return std::sin(kTwoPi * h * p); });
+        aux[j] = SyntheticSpaceArray(f, [h = auxHarmonics[j]](int, double p) { return std::sin(kTwoPi * h * p); });
   }
 
   SpaceTableView View() const
@@ -98,7 +58,7 @@ struct SpaceFixture
 
 TEST(VoiceTables, TableAndMorphBlendTheFrameSet)
 {
-  const double* frames = FrameSet().data();
+  const double* frames = SyntheticFrameSet().data();
   struct Case
   {
     const char* name;
