@@ -113,6 +113,7 @@ public:
   // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step.
   double mPoleGain[kSpeedMaxPoles + 1][kSpeedMaxPoles];
   bool mPoleSpreadOn = false;
+  bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
 
 private:
   // Values that hold for one render call.
@@ -125,10 +126,17 @@ private:
     double rateMul[kNumOscs] = {};
     double rateSqrtMul[kNumOscs] = {};
     double keyFollowPitch = 0.0; // octaves above MIDI note 60
+    const double* lut = nullptr; // the cosine table
+    double invSampleRate = 0.0;
     // Captured from the snapshot for the whole call.
     const double* frames[kNumOscs] = {};
     SpaceTableView space[kNumOscs];
     bool anyPoles = false; // some switched-on oscillator has a filter
+    // Matrix rows with a cell that is, or is gliding from or toward, non-zero; the others are skipped.
+    bool phaseRowOn[kNumOscs] = {};
+    bool ampRowOn[kNumOscs] = {};
+    // Oscillators whose output something reads; the others only keep their phase running.
+    bool heard[kNumOscs] = {};
     VoiceFilter::Settings filter;
   };
 
@@ -152,7 +160,7 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
-  void CaptureTables(BlockValues& b) const;
+  void CaptureBlockState(BlockValues& b) const;
   void UpdatePoleGains();
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels, int n) const;
   GlobalMods ResolveGlobalMods(int n) const;
@@ -162,8 +170,9 @@ private:
   double OscLevel(int q, const double* levels, int n) const;
 
   // Matrix sources as destination q reads them: oscillators above q at this sample (cur), the others at the
-  // previous one; the voice sum of the previous block at sample n.
-  MatrixSources SourcesFor(int q, int n, const double* curL, const double* curR, double* srcL, double* srcR) const;
+  // previous one, into srcL and srcR (which src points at); the voice sum of the previous block at sample n.
+  void FillSources(int q, int n, const double* curL, const double* curR, double* srcL, double* srcR,
+                   MatrixSources& src) const;
   void AdvanceSpaceFrame(int q, const BlockValues& b);
   // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position.
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,

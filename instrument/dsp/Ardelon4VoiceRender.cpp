@@ -99,13 +99,15 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
 {
   const State& s = *mState;
   const SmoothedParams& p = mSmoothed;
-  const double* lut = tonwell_sinlut::GetLUT<double>();
+  const double* lut = b.lut;
 
   double srcL[kNumOscs], srcR[kNumOscs];
-  const MatrixSources src = SourcesFor(q, n, curL, curR, srcL, srcR);
-  const PhaseModulation pm = (g.fmMaster != 0.0)
-                                 ? PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], s.mPhaseMode[q], g.fmMaster, src)
-                                 : PhaseModulation{};
+  const bool phaseRow = b.phaseRowOn[q] && g.fmMaster != 0.0;
+  const bool ampRow = b.ampRowOn[q] && g.amMaster != 0.0;
+  MatrixSources src{srcL, srcR, mLfoSine, mLfoCos, s.mIsLFO};
+  if (phaseRow || ampRow) FillSources(q, n, curL, curR, srcL, srcR, src);
+  const PhaseModulation pm =
+      phaseRow ? PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], s.mPhaseMode[q], g.fmMaster, src) : PhaseModulation{};
   const double freqMod = pm.freq, u0 = pm.u0, u1 = pm.u1;
 
   // A space oscillator starts its frame counter at the first render of the note that has a table.
@@ -134,7 +136,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
     inc = s.mFixedHz[q];
   else
     inc = p.mRatio[q] * freq;
-  inc = inc / mSampleRate;
+  inc = inc * b.invSampleRate;
   if (freqMod != 0.0) inc = inc * std::max(0.0, 1.0 + freqMod);
 
   if (advance)
@@ -149,6 +151,22 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   }
   // A non-finite or negative increment (a broken snapshot value) must not leave the phase stuck outside a cycle.
   if (!(mPhase[q] >= 0.0 && mPhase[q] < 1.0)) mPhase[q] = 0.0;
+
+  // Nothing hears this oscillator in this block: it keeps its phase and frame and outputs silence. Its filter
+  // restarts from rest when it is heard again.
+  if (!b.heard[q])
+  {
+    curL[q] = curR[q] = 0.0;
+    mLfoSine[q] = mLfoCos[q] = mLfoSinePrev[q] = mLfoCosPrev[q] = 0.0;
+    level = 0.0;
+    mUnheard[q] = true;
+    return;
+  }
+  if (mUnheard[q])
+  {
+    mFilter.ClearOsc(q);
+    mUnheard[q] = false;
+  }
 
   // Modulation depths of zero skip their routing: the term would be zero anyway.
   auto mod = [&](int dest, double depth) { return depth != 0.0 ? ResolveMod(dest, q, levels, n) : 0.0; };
@@ -195,7 +213,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double outR = gain * kOutputScale * (sinePartR - cosR);
 
   if (s.mOscPoles[q] >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
-  if (g.amMaster != 0.0) AmpMatrixRow(mSmoothed.mAmpMatrix[q], s.mAmpMode[q], g.amMaster, src, outL, outR);
+  if (ampRow) AmpMatrixRow(mSmoothed.mAmpMatrix[q], s.mAmpMode[q], g.amMaster, src, outL, outR);
   curL[q] = outL;
   curR[q] = outR;
 
@@ -236,7 +254,9 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   }
 
   ComputeBlockValues(b);
-  CaptureTables(b);
+  CaptureBlockState(b);
+  b.lut = tonwell_sinlut::GetLUT<double>();
+  b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains();
 
   const int64_t changeCount = static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed));
@@ -250,6 +270,7 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   double* outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
   double* outR = (outputs && nOutputs > 1) ? outputs[1] : nullptr;
 
+  double timeScale = -1.0, rateScale = 1.0, releaseScale = 1.0;
   for (int n = startIdx; n < startIdx + nFrames; ++n)
   {
     if (mGlideLeft > 0)
@@ -279,8 +300,12 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
     // resumes it; once the note is released, though, an off oscillator has nothing left to sound and its
     // envelope ends, so a voice is never kept busy by a silent oscillator.
     double levels[kNumOscs + 1];
-    const double rateScale = 1.0 / g.timeScale;
-    const double releaseScale = 1.0 / std::sqrt(g.timeScale);
+    if (g.timeScale != timeScale) // the envelope time rarely moves: its rate factors are kept
+    {
+      timeScale = g.timeScale;
+      rateScale = 1.0 / timeScale;
+      releaseScale = 1.0 / std::sqrt(timeScale);
+    }
     for (int i = 0; i < kNumOscs; ++i)
     {
       if (s.mOscOn[i])
@@ -328,8 +353,8 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
 
 // Matrices, tables and filter.
 
-MatrixSources Ardelon4Voice::SourcesFor(int q, int n, const double* curL, const double* curR, double* srcL,
-                                        double* srcR) const
+void Ardelon4Voice::FillSources(int q, int n, const double* curL, const double* curR, double* srcL, double* srcR,
+                                MatrixSources& src) const
 {
   const State& s = *mState;
   for (int c = 0; c < kNumOscs; ++c)
@@ -337,18 +362,17 @@ MatrixSources Ardelon4Voice::SourcesFor(int q, int n, const double* curL, const 
     srcL[c] = c > q ? curL[c] : mOutL[c];
     srcR[c] = c > q ? curR[c] : mOutR[c];
   }
-  // The LFO outputs are overwritten as each oscillator completes, so they already hold this sample's values
-  // above q and the previous sample's from q down.
-  MatrixSources src{srcL, srcR, mLfoSine, mLfoCos, s.mIsLFO};
+  // The LFO outputs (src.lfoSine, src.lfoCos) are overwritten as each oscillator completes, so they already
+  // hold this sample's values above q and the previous sample's from q down.
+  src.sumL = src.sumR = 0.0;
   if (n >= 0 && n < s.mSumLen)
   {
     src.sumL = s.mSumL ? s.mSumL[n] : 0.0;
     src.sumR = s.mSumR ? s.mSumR[n] : 0.0;
   }
-  return src;
 }
 
-void Ardelon4Voice::CaptureTables(BlockValues& b) const
+void Ardelon4Voice::CaptureBlockState(BlockValues& b) const
 {
   const State& s = *mState;
   bool anyPoles = false;
@@ -358,6 +382,32 @@ void Ardelon4Voice::CaptureTables(BlockValues& b) const
     b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q] : nullptr;
     b.space[q] = (mode == 3) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire)) : SpaceTableView{};
     anyPoles = anyPoles || (s.mOscOn[q] && s.mOscPoles[q] >= 1);
+    bool phaseRow = false, ampRow = false;
+    for (int c = 0; c < 7; ++c)
+    {
+      phaseRow = phaseRow || mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
+      ampRow = ampRow || mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+    }
+    b.phaseRowOn[q] = phaseRow;
+    b.ampRowOn[q] = ampRow;
+  }
+
+  // Who hears each oscillator: the voice sum (a level, or a routed level that can open from 0), another
+  // oscillator's matrix cell, or a modulation law that reads its output (laws 8..13).
+  unsigned lawReaders = 0;
+  for (const State::ModRoute& route : s.mModRoute)
+    if (route.law >= 8 && route.law < 8 + kNumOscs) lawReaders |= 1u << (route.law - 8);
+  for (int c = 0; c < kNumOscs; ++c)
+  {
+    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + c];
+    bool heard =
+        ((lawReaders >> c) & 1u) != 0 ||
+        (!s.mIsLFO[c] && !s.mStripMute[c] &&
+         (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 || level.mask != 0 || level.law != 0));
+    for (int q = 0; q < kNumOscs && !heard; ++q)
+      heard = q != c && (mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0 ||
+                         mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0);
+    b.heard[c] = heard;
   }
   b.anyPoles = anyPoles;
   b.filter.type = s.mSpeedType;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace tonwell_sinlut
 {
@@ -32,10 +33,15 @@ inline double CatmullRom(const double* y, double t)
 // as phase 0, so the read never leaves the table.
 inline double CosTab(const double* lut, double phase)
 {
-  double f = phase - std::floor(phase);
-  if (!(f >= 0.0 && f < 1.0)) f = 0.0;
-  const double x = f * kSize;
-  const int i = static_cast<int>(x); // 0 .. kSize - 1: f below 1 scales exactly below kSize
-  return CatmullRom(lut + i, x - i);
+  // Scaling by the (power of two) table size is exact, so the point index and the fraction between points
+  // come from one floor of the scaled phase: the same values as scaling the phase's fraction, with fewer
+  // dependent steps on the audio path.
+  const double x = phase * kSize;
+  if (!(x > -4.0e18 && x < 4.0e18)) return lut[1]; // non-finite or beyond exact integers: phase 0
+  int64_t k = static_cast<int64_t>(x);
+  k -= (x < static_cast<double>(k)); // floor
+  const double t = x - static_cast<double>(k);
+  const int i = static_cast<int>(k & (kSize - 1));
+  return CatmullRom(lut + i, t);
 }
 } // namespace tonwell_sinlut

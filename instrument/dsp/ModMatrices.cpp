@@ -9,24 +9,6 @@ double MatrixMaster(double master, double dyn, double mod)
   return std::min(2.0, std::max(0.0, master + dyn * mod));
 }
 
-double PhaseCellShape(int mode, double v)
-{
-  static constexpr double kFactors[3] = {0.1, 1.0, 10.0};
-  switch (mode)
-  {
-  case 0:
-  case 1:
-  case 2:
-    return kFactors[mode] * v;
-  case 3:
-    return std::copysign(std::sqrt(std::fabs(v)), v);
-  case 4:
-    return std::copysign(1.0 - std::sqrt(1.0 - std::min(std::fabs(v), 1.0)), v);
-  default:
-    return v;
-  }
-}
-
 PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src)
 {
   PhaseModulation pm;
@@ -56,28 +38,6 @@ PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, doub
     pm.u1 += r * PhaseCellShape(modes[6], src.sumR);
   }
   return pm;
-}
-
-double AmpCellFactor(int mode, double W, double x, double v)
-{
-  if (mode == 0)
-  {
-    return W > 0.0 ? (1.0 - W) + W * std::fabs(x) : (1.0 + W) - W * (1.0 - std::fabs(x));
-  }
-  if (mode == 2)
-  {
-    // Pong acts only where destination and source have equal signs (W > 0) or opposite signs (W < 0).
-    if (W > 0.0)
-    {
-      if (v > 0.0 && x > 0.0) return (1.0 - x) * W + (1.0 - W);
-      if (v < 0.0 && x < 0.0) return (x + 1.0) * W + (1.0 - W);
-      return 1.0;
-    }
-    if (v > 0.0 && x < 0.0) return (x + 1.0) * -W + (1.0 + W);
-    if (v < 0.0 && x > 0.0) return (1.0 - x) * -W + (1.0 + W);
-    return 1.0;
-  }
-  return (1.0 - std::fabs(W)) + W * x;
 }
 
 void AmpMatrixRow(const double* amounts, const uint8_t* modes, double am, const MatrixSources& src, double& left,

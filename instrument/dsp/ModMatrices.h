@@ -1,6 +1,8 @@
 // The amplitude and phase matrices through which a voice's six oscillators modulate one another.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // Row r of each matrix belongs to destination oscillator r; columns 0..5 are the source oscillators and
@@ -38,14 +40,50 @@ double MatrixMaster(double master, double dyn, double mod);
 
 // Phase-cell shaping: 0 x0.1, 1 x1, 2 x10, 3 signed square root, 4 signed 1 - sqrt(1 - |v|) (a full unit
 // from |v| = 1 on); any other mode passes v.
-double PhaseCellShape(int mode, double v);
+inline double PhaseCellShape(int mode, double v)
+{
+  static constexpr double kFactors[3] = {0.1, 1.0, 10.0};
+  if (mode == 1) return v; // the usual mode first
+  switch (mode)
+  {
+  case 0:
+  case 2:
+    return kFactors[mode] * v;
+  case 3:
+    return std::copysign(std::sqrt(std::fabs(v)), v);
+  case 4:
+    return std::copysign(1.0 - std::sqrt(1.0 - std::min(std::fabs(v), 1.0)), v);
+  default:
+    return v;
+  }
+}
 
 // Destination row of the phase matrix: amounts[7] (-1..1), modes[7], fm the FM master.
 PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src);
 
 // One amplitude cell: the factor for cell amount W (-1..1, not 0), source value x and the destination's
 // running value v on the same channel. Modes: 0 AM, 1 Ring (and anything else), 2 Pong.
-double AmpCellFactor(int mode, double W, double x, double v);
+inline double AmpCellFactor(int mode, double W, double x, double v)
+{
+  if (mode == 0)
+  {
+    return W > 0.0 ? (1.0 - W) + W * std::fabs(x) : (1.0 + W) - W * (1.0 - std::fabs(x));
+  }
+  if (mode == 2)
+  {
+    // Pong acts only where destination and source have equal signs (W > 0) or opposite signs (W < 0).
+    if (W > 0.0)
+    {
+      if (v > 0.0 && x > 0.0) return (1.0 - x) * W + (1.0 - W);
+      if (v < 0.0 && x < 0.0) return (x + 1.0) * W + (1.0 - W);
+      return 1.0;
+    }
+    if (v > 0.0 && x < 0.0) return (x + 1.0) * -W + (1.0 + W);
+    if (v < 0.0 && x > 0.0) return (1.0 - x) * -W + (1.0 + W);
+    return 1.0;
+  }
+  return (1.0 - std::fabs(W)) + W * x;
+}
 
 // Destination row of the amplitude matrix applied to the pair (left, right) in place: amounts[7], modes[7],
 // am the AM master. Sources are always the audio outputs, LFO or not.

@@ -77,6 +77,7 @@ TEST(VoiceModulation, AmplitudeCellsReadLaterOscillatorsAtOnceAndEarlierOnesOneS
     for (Rig* rig : {&plain, &ring})
     {
       rig->state->mRatio[c.src] = c.src == c.dest ? 1.0 : 3.0;
+      rig->state->mAmpMatrix[6][c.src] = 0.5; // heard in both renders
       rig->state->mPhaseDeg[c.src] = 30.0;
       rig->Start();
     }
@@ -106,6 +107,7 @@ TEST(VoiceModulation, PhaseCellsShiftTheCarrierBySameSampleSourcesScaledByTheMas
     Rig rig({1, 5});
     rig.state->mFixed[1] = true;
     rig.state->mFixedHz[1] = 0.0;
+    rig.state->mAmpMatrix[6][1] = 1.0;
     rig.state->mFmMaster = master;
     rig.state->mPhaseMatrix[1][5] = 0.4;
     rig.state->mRatio[5] = 2.0;
@@ -173,6 +175,29 @@ TEST(VoiceModulation, TableAndSpaceOscillatorsPlayTheirTablesAtTheNotePitch)
   missing.Render(100);
   sine.Render(100);
   EXPECT_EQ(missing.left, sine.left);
+}
+
+TEST(VoiceModulation, AnOscillatorNobodyHearsKeepsItsPhaseAndResumesInStep)
+{
+  // Oscillator 2 at level 0 feeds nothing for a while, then becomes audible: from then on it plays exactly
+  // what it would have played had it been rendered all along.
+  Rig skipped({0, 2}), full({0, 2});
+  full.state->mPhaseMatrix[0][2] = 1e-300; // a cell that listens without changing anything
+  for (Rig* rig : {&skipped, &full})
+  {
+    rig->state->mRatio[2] = 1.37;
+    rig->Start();
+    rig->Render(1000);
+  }
+  for (int n = 0; n < 1000; ++n) ASSERT_EQ(skipped.oscL[n][2], 0.0);
+  for (Rig* rig : {&skipped, &full})
+  {
+    rig->state->mAmpMatrix[6][2] = 0.5;
+    rig->voice->SnapSmoothToTarget(*rig->state);
+    rig->Render(500);
+  }
+  for (int n = 1000; n < 1500; ++n) ASSERT_DOUBLE_EQ(skipped.oscL[n][2], full.oscL[n][2]) << n;
+  EXPECT_GT(std::fabs(full.oscL[1200][2]) + std::fabs(full.oscL[1300][2]), 0.01);
 }
 
 TEST(VoiceModulation, TheFilterSitsBetweenLevelStageAndOutput)
