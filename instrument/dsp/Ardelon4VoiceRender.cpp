@@ -175,23 +175,30 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   const double phaseDyn = p.mPhaseDyn[q];
   const double pos = mPhase[q] + (phaseDyn * mod(d + State::kDestPhase, phaseDyn) * levels[q] + p.mPhaseDeg[q]) / 360.0;
 
-  double sineL = tonwell_sinlut::CosTab(lut, pos + u0);
-  double sineR = tonwell_sinlut::CosTab(lut, pos + u1);
-  const double cosPhaseDyn = p.mCosPhaseDyn[q];
-  const double cosPos =
-      pos + (u0 + u1) / 2.0 + p.mCosPhase[q] + mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0;
-  double cosValue = tonwell_sinlut::CosTab(lut, cosPos);
+  const int waveMode = s.mWaveMode[q];
+  const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
+  const double cosLevel =
+      Clamp01(std::fabs(p.mCosineLevel[q]) + mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
 
-  if (s.mWaveMode[q] != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, sineL, sineR, cosValue);
+  // Readings that cannot be heard are not taken: equal phase offsets give equal sides, and a sine-mode
+  // oscillator at cosine level 0 multiplies its cosine reading by 0.
+  double sineL = tonwell_sinlut::CosTab(lut, pos + u0);
+  double sineR = (u1 == u0) ? sineL : tonwell_sinlut::CosTab(lut, pos + u1);
+  double cosPos = pos, cosValue = 0.0;
+  if (waveMode != 0 || cosLevel != 0.0)
+  {
+    const double cosPhaseDyn = p.mCosPhaseDyn[q];
+    cosPos = pos + (u0 + u1) / 2.0 + p.mCosPhase[q] + mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0;
+    cosValue = tonwell_sinlut::CosTab(lut, cosPos);
+  }
+
+  if (waveMode != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, sineL, sineR, cosValue);
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
   // strip-muted oscillator carries its level into its modulation depth instead.
   level = OscLevel(q, levels, n);
   const double amp = (s.mIsLFO[q] || s.mStripMute[q]) ? std::fabs(level) : 1.0;
   const double sineLevel = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
-  const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
-  const double cosLevel =
-      Clamp01(std::fabs(p.mCosineLevel[q]) + mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
   const double sinePartL = sineLevel * amp * sineL;
   const double sinePartR = sineLevel * amp * sineR;
   const double cosPart = cosSign * cosLevel * amp * cosValue;
