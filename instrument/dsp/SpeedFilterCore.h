@@ -1,6 +1,7 @@
 // The per-channel arithmetic of the six "Speed" filter types, shared by every oscillator's filter and the master.
 #pragma once
 
+#include "instrument/dsp/CurveShape.h"
 #include "instrument/dsp/Saturation.h"
 
 #include <algorithm>
@@ -37,17 +38,7 @@ struct SpeedCurve
 
   bool On() const { return a != nullptr; }
 
-  // Four-point Lagrange reading at v (clamped to 0..1; NaN reads as 0).
-  static double Read(const double* table, double v)
-  {
-    v = (v >= 0.0) ? std::min(v, 1.0) : 0.0;
-    const double x = v * 8191.0;
-    const int i = std::clamp(static_cast<int>(x), 0, 8191);
-    const double t = x - i;
-    const double* y = table + i + 1;
-    return -t * (t - 1.0) * (t - 2.0) / 6.0 * y[0] + (t + 1.0) * (t - 1.0) * (t - 2.0) / 2.0 * y[1] -
-           t * (t + 1.0) * (t - 2.0) / 2.0 * y[2] + t * (t + 1.0) * (t - 1.0) / 6.0 * y[3];
-  }
+  static double Read(const double* table, double v) { return CurveTableRead(table, v); }
 
   // sign(z) A(min(|z|, 1)) and sign(z) B(min(|z|, 1)).
   double ShapeIn(double z) const { return z < 0.0 ? -Read(a, -z) : Read(a, z); }
