@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IPlugin/IMidiMsg.h"
+#include "KIT/KIT_FlushDenormals.h"
 #include "instrument/dsp/Ardelon4DSP.h"
 
 #include <cmath>
@@ -21,7 +22,8 @@
 // land in the snapshot's table. Structural requests (oversampling mode, voice count) are taken by the next
 // block, which resets the engine and is silent; MIDI queued while a request is pending is dropped.
 //
-// One thread: everything here runs on the caller's thread.
+// Blocks render with denormals flushed to zero, as in the host. One thread: everything here runs on the
+// caller's thread.
 template <typename TVoice> class OfflineRender
 {
 public:
@@ -72,6 +74,7 @@ public:
   // false for the silent block that applies a structural request.
   bool RenderBlock(double* l, double* r, int frames)
   {
+    const KIT_FlushDenormals flushDenormals; // as the host renders
     if (RequestPending())
     {
       if (mPendingMode >= 0) mEngine.mRequestedOversampleMode = mPendingMode;
