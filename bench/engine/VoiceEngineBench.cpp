@@ -3,7 +3,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/OfflineRender.h"
 #include "instrument/space/SpaceTable.h"
-#include "tests/dsp/EngineVoice.h"
+#include "instrument/Ardelon4EngineVoice.h"
 #include "tests/dsp/TableFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +69,7 @@ void VoiceEngine(benchmark::State& st)
   const int voices = static_cast<int>(st.range(0));
   tonwell_sinlut::GetLUT<double>();
 
-  auto render = std::make_unique<OfflineRender<EngineVoice>>(32);
+  auto render = std::make_unique<OfflineRender<Ardelon4EngineVoice>>(32);
   SetSound(render->State(), static_cast<int>(st.range(2)));
   render->GetEngine().mRequestedOversampleMode = static_cast<int>(st.range(1));
   render->Touch();

@@ -35,6 +35,7 @@
 // TVoice is the voice type, an iplugin::SynthVoice the engine creates and binds to itself. What the frame
 // asks of it:
 //   void Attach(Ardelon4MatrixState* state, const void* engine, int index, const int32_t* activeVoiceCount);
+//   void AttachSourceSmoothers(double* smoothed); // the eight source smoothers, snapped at a note start
 //   void HardReset();
 //   void SetMono(bool mono);                  // the voice and its six envelopes start from their level
 //   void SetLastTriggerTime(int64_t stamp);   // INT64_MAX keeps an excluded voice from being stolen
@@ -61,6 +62,7 @@ public:
       mVoices.push_back(std::make_unique<TVoice>());
       TVoice* v = mVoices.back().get();
       v->Attach(&mState, this, i, &mActiveVoiceCount);
+      v->AttachSourceSmoothers(mSourceSmoothed);
       mSynth.GetVoiceAllocator().AddVoice(v, 0);
     }
   }

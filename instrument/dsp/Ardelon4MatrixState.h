@@ -97,7 +97,10 @@ struct Ardelon4MatrixState
   // Published by the controller with a release store, read by the voices with an acquire load; read only
   // while mWaveMode is 3. A replaced table stays alive in the space-table registry's retired list.
   std::atomic<const spacetables::SpaceTable*> mSpaceTable[kNumOscs];
-  const double* mWaveFrames[kNumOscs];     // 1024 frames of 4099 doubles; read while mWaveMode is 1 or 2
+  // 1024 frames of 4099 doubles from the controller's morph baker, read while mWaveMode is 1 or 2. Published
+  // with a release store after the set is complete, read with an acquire load; a replaced set is held back
+  // from reuse for at least one idle tick.
+  std::atomic<const double*> mWaveFrames[kNumOscs];
 
   // Transport.
   double mBeatPos;     // quarter notes at block start

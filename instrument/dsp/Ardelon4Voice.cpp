@@ -1,6 +1,7 @@
 // The voice's lifecycle: construction, note start and release, busy test, hard reset, rates and modulation routing.
 #include "instrument/dsp/Ardelon4Voice.h"
 
+#include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/ModLaw.h"
 
 #include <algorithm>
@@ -13,57 +14,8 @@ std::atomic<int64_t> Ardelon4Voice::sReleaseSeq{kReleaseSeqStart};
 namespace
 {
 constexpr double kTwoPowMinus32 = 1.0 / 4294967296.0;
-
-// Routing source bits.
-enum ESource
-{
-  kSrcVelocity = 0,
-  kSrcKey,
-  kSrcModWheel,
-  kSrcAftertouch,
-  kSrcFoot,
-  kSrcBreath,
-  kSrcExpression,
-  kSrcUserCC1,
-  kSrcUserCC2,
-  kSrcUserCC3,
-  kSrcRandom,
-  kNumSources
-};
-
-// The engine's smoother order: pressure, CC1, CC2, CC4, CC11, user CC 1..3.
-enum ESmoother
-{
-  kSmPressure = 0,
-  kSmCC1,
-  kSmCC2,
-  kSmCC4,
-  kSmCC11,
-  kSmUser1
-};
-
-// The latest raw value of one smoother's controller; an unassigned or out-of-range user controller reads 0.
-double RawSourceValue(const Ardelon4MatrixState& s, int smoother)
-{
-  switch (smoother)
-  {
-  case kSmPressure:
-    return s.mCC[128];
-  case kSmCC1:
-    return s.mCC[1];
-  case kSmCC2:
-    return s.mCC[2];
-  case kSmCC4:
-    return s.mCC[4];
-  case kSmCC11:
-    return s.mCC[11];
-  default:
-  {
-    const int cc = s.mUserCC[smoother - kSmUser1];
-    return (cc >= 0 && cc <= 127) ? s.mCC[cc] : 0.0;
-  }
-  }
-}
+constexpr uint16_t kRandomSourceBit = 1u << 10;
+constexpr uint16_t kControllerSourceBits = 0x3FC; // bits 2..9
 } // namespace
 
 Ardelon4Voice::Ardelon4Voice()
@@ -111,7 +63,7 @@ uint32_t Ardelon4Voice::NextRandom()
 void Ardelon4Voice::SnapSourceSmoothers()
 {
   if (!mSourceSmoothed || !mState) return;
-  for (int s = 0; s < kNumSources; ++s) mSourceSmoothed[s] = RawSourceValue(*mState, s);
+  for (int s = 0; s < kNumSources; ++s) mSourceSmoothed[s] = engine_mod::ControllerTarget(*mState, s);
 }
 
 void Ardelon4Voice::ResetOscillator(int i, double phase)
@@ -228,63 +180,14 @@ double Ardelon4Voice::ResolveMod(int destination, int oscillator, const double* 
   double sum = 1.0; // a route without sources passes a constant 1 into its law
   if (route.mask != 0)
   {
-    const bool fromBuffers = sampleIndex >= 0 && s.mSourceValues[kSmPressure] && sampleIndex < s.mSourceLen;
-    auto controller = [&](int smoother)
-    {
-      if (!fromBuffers) return RawSourceValue(s, smoother);
-      const double* buffer = s.mSourceValues[smoother];
-      return buffer ? buffer[sampleIndex] : 0.0;
-    };
-    sum = 0.0;
-    for (int bit = 0; bit < kNumSources; ++bit)
-    {
-      if (!(route.mask & (1u << bit))) continue;
-      switch (bit)
-      {
-      case kSrcVelocity:
-        sum += mVelocity;
-        break;
-      case kSrcKey:
-      {
-        const double key = (12.0 * mInputs[kVoiceControlPitch].mEndValue + 69.0) / 127.0;
-        sum += key > 0.0 ? std::min(key, 1.0) : 0.0;
-        break;
-      }
-      case kSrcModWheel:
-        sum += controller(kSmCC1);
-        break;
-      case kSrcAftertouch:
-        sum += controller(kSmPressure);
-        break;
-      case kSrcFoot:
-        sum += controller(kSmCC4);
-        break;
-      case kSrcBreath:
-        sum += controller(kSmCC2);
-        break;
-      case kSrcExpression:
-        sum += controller(kSmCC11);
-        break;
-      case kSrcRandom:
-        sum += mRandom1;
-        break;
-      default:
-        sum += controller(kSmUser1 + bit - kSrcUserCC1);
-        break;
-      }
-    }
-    sum = std::min(sum, 1.0);
+    double sources[engine_mod::kNumSources] = {};
+    if (route.mask & kControllerSourceBits) engine_mod::ReadSources(s, sampleIndex, sources);
+    const double key = (12.0 * mInputs[kVoiceControlPitch].mEndValue + 69.0) / 127.0;
+    const uint16_t noRandom = route.mask & (kRandomSourceBit - 1);
+    sum = noRandom ? engine_mod::SumSources(noRandom, mVelocity, key > 0.0 ? std::min(key, 1.0) : 0.0, sources) : 0.0;
+    if (route.mask & kRandomSourceBit) sum = std::min(sum + mRandom1, 1.0);
   }
 
-  ModLawCtx ctx;
-  ctx.mState = mState;
-  ctx.mEnvLevels = envLevels;
-  ctx.mIndex = sampleIndex;
-  ctx.mSpeedEnvValue = 0.0;
-  ctx.mCompGain = 1.0;
-  ctx.mOscOutL = mOutL;
-  ctx.mOscOutR = mOutR;
-  ctx.mRandom = mRandom2;
-  ctx.mHasVoice = true;
+  const ModLawCtx ctx{mState, envLevels, sampleIndex, 0.0, 1.0, mOutL, mOutR, mRandom2, true};
   return ApplyModLaw<double>(route.law, sum, ctx);
 }

@@ -1,9 +1,9 @@
 // Ardelon4Voice: one voice of the instrument, six oscillators with their envelopes, driven by the voice allocator.
 #pragma once
 
-// The engine creates its voices once, points each at its parameter snapshot, its controller-source smoothers and
-// its active voice count, and hands them to the allocator, which triggers, releases and renders them on the audio
-// thread. (The engine frame names this class as its Voice.)
+// The engine (Ardelon4DSP<double, Ardelon4Voice>) creates its voices once, attaches each to its parameter
+// snapshot, its controller-source smoothers and its active voice count, and hands them to the allocator, which
+// triggers, releases and renders them on the audio thread.
 //
 // A note start (Trigger) draws per-note random values from the voice's own seed and a process-wide trigger
 // sequence, so two voices started at once never share their random start phases; it then starts the six
@@ -56,6 +56,27 @@ public:
   // sampleRate is the oversampled rate the voice runs at; a rate that is not positive is ignored.
   void SetSampleRateAndBlockSize(double sampleRate, int blockSize) override;
 
+  // Binding to the engine, before the voice is handed to the allocator: the snapshot, the voice's 0-based
+  // creation index, the engine's active voice count and its eight controller-source smoothers (pressure, CC1,
+  // CC2, CC4, CC11, user CC 1..3), which a note start snaps to the controllers. The engine's own address is
+  // not needed.
+  void Attach(const Ardelon4MatrixState* state, const void* engine, int index, const int32_t* activeVoiceCount)
+  {
+    (void)engine;
+    mState = state;
+    mVoiceIndex = index;
+    mActiveVoiceCount = activeVoiceCount;
+  }
+  void AttachSourceSmoothers(double* smoothed) { mSourceSmoothed = smoothed; }
+  // One voice plays legato: its envelopes then start from their current level.
+  void SetMono(bool mono)
+  {
+    mMono = mono;
+    for (LUTEnvelope<double>& e : mEnv) e.mLegato = mono;
+  }
+  void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
+  LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
+
   // Silences at once: envelopes idle, phases, outputs and glide cleared. Seeds and smoothing stay.
   void HardReset();
   void SnapSmoothToTarget(const Ardelon4MatrixState& state);
@@ -67,7 +88,7 @@ public:
   // exactly. For tests and offline renders only: never while voices play on another thread.
   static void ResetNoteSequences();
 
-  // Set by the engine before the voice is handed to the allocator.
+  // Set by Attach.
   const Ardelon4MatrixState* mState = nullptr;
   double* mSourceSmoothed = nullptr; // the engine's eight controller-source smoothers, snapped at each note start
   int32_t mVoiceIndex = 0;

@@ -386,7 +386,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b) const
   for (int q = 0; q < kNumOscs; ++q)
   {
     const int mode = s.mWaveMode[q];
-    b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q] : nullptr;
+    b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
     b.space[q] = (mode == 3) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire)) : SpaceTableView{};
     anyPoles = anyPoles || (s.mOscOn[q] && s.mOscPoles[q] >= 1);
     bool phaseRow = false, ampRow = false;
@@ -400,17 +400,17 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b) const
   }
 
   // Who hears each oscillator: the voice sum (a level, or a routed level that can open from 0), another
-  // oscillator's matrix cell, or a modulation law that reads its output (laws 8..13).
+  // oscillator's matrix cell, or a modulation law that reads its output (laws 8..13). LFOs always run: their
+  // outputs are the voice's published modulation values.
   unsigned lawReaders = 0;
   for (const State::ModRoute& route : s.mModRoute)
     if (route.law >= 8 && route.law < 8 + kNumOscs) lawReaders |= 1u << (route.law - 8);
   for (int c = 0; c < kNumOscs; ++c)
   {
     const State::ModRoute level = s.mModRoute[State::kDestOscLevel + c];
-    bool heard =
-        ((lawReaders >> c) & 1u) != 0 ||
-        (!s.mIsLFO[c] && !s.mStripMute[c] &&
-         (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 || level.mask != 0 || level.law != 0));
+    bool heard = ((lawReaders >> c) & 1u) != 0 || s.mIsLFO[c] ||
+                 (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 ||
+                                       level.mask != 0 || level.law != 0));
     for (int q = 0; q < kNumOscs && !heard; ++q)
       heard = q != c && (mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0 ||
                          mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0);

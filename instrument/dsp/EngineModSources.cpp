@@ -1,6 +1,8 @@
 // Controller sources, source sums, the no-voice modulation laws and the engine's "needs" predicates.
 #include "instrument/dsp/EngineModSources.h"
 
+#include "instrument/dsp/ModLaw.h"
+
 #include <algorithm>
 
 namespace engine_mod
@@ -8,12 +10,6 @@ namespace engine_mod
 namespace
 {
 constexpr int kSourceCC[5] = {128, 1, 2, 4, 11};
-
-// Value of a published per-sample buffer at index, or fallback when there is none there.
-double BufferAt(const double* buf, int len, int index, double fallback)
-{
-  return (buf && index >= 0 && index < len) ? buf[index] : fallback;
-}
 } // namespace
 
 double ControllerTarget(const Ardelon4MatrixState& state, int source)
@@ -50,24 +46,8 @@ double SumSources(uint16_t mask, double velocity, double key, const double (&src
 double ApplyLawWithoutVoice(int law, double x, const Ardelon4MatrixState& s, int index, double speedEnvValue,
                             double compGain)
 {
-  switch (law)
-  {
-  case 0:
-    return x;
-  case 7:
-    return x * speedEnvValue;
-  case 14:
-    return x * 0.5 * (BufferAt(s.mSumL, s.mSumLen, index, 0.0) + BufferAt(s.mSumR, s.mSumLen, index, 0.0));
-  case 15:
-    return x * BufferAt(s.mDetector, s.mCompLen, index, 0.0);
-  case 16:
-    return x * compGain;
-  case 17:
-    return x * BufferAt(s.mResoLevel, s.mResoLen, index, 0.0);
-  default:
-    // 1..6 need envelope levels, 8..13 oscillator outputs and 18 a random value: none exist without a voice.
-    return law > 18 ? x : 0.0;
-  }
+  const ModLawCtx ctx{&s, nullptr, index, speedEnvValue, compGain, nullptr, nullptr, 0.0, false};
+  return ApplyModLaw<double>(law, x, ctx);
 }
 
 bool NeedsModSourceSmoothers(const Ardelon4MatrixState& state)

@@ -24,10 +24,10 @@ void ReadSources(const Ardelon4MatrixState& state, int index, double (&out)[kNum
 // order (random adds nothing without a voice), capped at 1.
 double SumSources(uint16_t mask, double velocity, double key, const double (&sources)[kNumSources]);
 
-// Stand-in for the shared modulation law function in its no-voice form (laws 0..18, above 18 as 0): the
-// engine's post-sum chain and meters evaluate laws through this one call, so the voice code's law function
-// replaces it in one place. index is the sample index in the current engine block; the published
-// buffers of the previous block are read there, and an index at or beyond their length reads as no value.
+// The shared modulation laws (ApplyModLaw) in their no-voice form: laws that need envelope levels, oscillator
+// outputs or a random value give 0, laws past 18 pass x. index is the sample index in the current engine block;
+// the published buffers of the previous block are read there, and an index at or beyond their length reads as
+// no value.
 double ApplyLawWithoutVoice(int law, double x, const Ardelon4MatrixState& state, int index, double speedEnvValue,
                             double compGain);
 

@@ -3,7 +3,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/OfflineRender.h"
 #include "instrument/space/SpaceTable.h"
-#include "tests/dsp/EngineVoice.h"
+#include "instrument/Ardelon4EngineVoice.h"
 #include "tests/dsp/TableFixtures.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST(EngineRealtime, ProcessBlockAllocatesNothingAndTakesNoLock)
   space.data = SyntheticSpaceArray(8, RisingHarmonics);
   space.extraB = SyntheticSpaceArray(8, RisingHarmonics);
 
-  auto render = std::make_unique<OfflineRender<EngineVoice>>(32);
+  auto render = std::make_unique<OfflineRender<Ardelon4EngineVoice>>(32);
   Ardelon4MatrixState& s = render->State();
   // Every stage in use: six audible oscillators modulating each other, all wave modes, a resonant filter
   // with spread poles and power curve, voice-sum cells, the resonator.

@@ -1,5 +1,6 @@
 // The engine frame rendered offline: pitch, level and release at every oversampling factor, aliasing,
 // structural requests and block-size limits.
+#include "SignalMeasure.h"
 #include "SineTestVoice.h"
 #include "instrument/dsp/OfflineRender.h"
 
@@ -20,38 +21,6 @@ struct Stereo
 {
   std::vector<double> l, r;
 };
-
-// Frequency from the rising zero crossings of x[from, to), interpolated between samples.
-double ZeroCrossingHz(const std::vector<double>& x, size_t from, size_t to)
-{
-  double first = -1.0, last = -1.0;
-  int count = 0;
-  for (size_t i = from + 1; i < to; ++i)
-    if (x[i - 1] < 0.0 && x[i] >= 0.0)
-    {
-      const double t = (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
-      if (first < 0.0)
-        first = t;
-      else
-        ++count;
-      last = t;
-    }
-  return count > 0 ? count * kRate / (last - first) : 0.0;
-}
-
-double Rms(const std::vector<double>& x, size_t from, size_t to)
-{
-  double s = 0.0;
-  for (size_t i = from; i < to; ++i) s += x[i] * x[i];
-  return std::sqrt(s / (to - from));
-}
-
-double Peak(const std::vector<double>& x, size_t from, size_t to)
-{
-  double p = 0.0;
-  for (size_t i = from; i < to; ++i) p = std::max(p, std::fabs(x[i]));
-  return p;
-}
 
 std::unique_ptr<Render> MakeRender(int mode)
 {
@@ -80,7 +49,7 @@ TEST(EngineRender, NotePitchLevelAndReleaseAtEveryFactor)
     // The front end starts notes in sub-blocks of 32 samples at the running rate: not before sample 32.
     for (int i = 0; i < 32; ++i) ASSERT_EQ(s.l[i], 0.0) << "mode " << mode << " sample " << i;
     EXPECT_GT(Peak(s.l, 40, 40 + 48), 1e-4) << mode; // the attack is under way within 1 ms
-    EXPECT_NEAR(ZeroCrossingHz(s.l, 4800, 19200), 440.0, 0.05) << mode;
+    EXPECT_NEAR(ZeroCrossingHz(s.l, 4800, 19200, kRate), 440.0, 0.05) << mode;
     EXPECT_NEAR(Rms(s.l, 4800, 19200), 0.25 / std::numbers::sqrt2, 0.002) << mode;
     EXPECT_EQ(s.l, s.r);
     EXPECT_LT(Peak(s.l, 19200 + 2400, s.l.size()), 1e-6) << mode;
@@ -147,7 +116,7 @@ TEST(EngineRender, StructuralRequestsTakeOneSilentBlock)
 
   EXPECT_TRUE(r->NoteOn(0, 69, 127)); // runs again, now mono at 8x
   r->Render(200, s.l, s.r);
-  EXPECT_NEAR(ZeroCrossingHz(s.l, 4800, s.l.size()), 440.0, 0.05);
+  EXPECT_NEAR(ZeroCrossingHz(s.l, 4800, s.l.size(), kRate), 440.0, 0.05);
 }
 
 // Blocks longer than Reset prepared are refused and silenced; empty blocks do nothing, at any factor.

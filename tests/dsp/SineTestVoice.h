@@ -24,6 +24,7 @@ public:
     mIndex = index;
     mActiveCount = activeVoiceCount;
   }
+  void AttachSourceSmoothers(double*) {}
   void HardReset()
   {
     for (auto& e : mEnvs) e.Reset();

@@ -1,0 +1,107 @@
+// The audio and MIDI drivers the standalone host runs on, behind small interfaces so that tests can give fakes.
+//
+// The real drivers wrap the audio and MIDI libraries: every library call is made inside a handler that prints the
+// library's message to standard error and reports failure, so no device error ever leaves these objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace iplugin
+{
+
+struct AudioDeviceInfo
+{
+  bool mProbed = false;
+  std::string mName; // the library's name, before the host shortens it
+  unsigned mInputChannels = 0;
+  unsigned mOutputChannels = 0;
+  bool mIsDefaultInput = false;
+  bool mIsDefaultOutput = false;
+  std::vector<unsigned> mSampleRates;
+};
+
+// Audio thread: n frames of non-interleaved doubles (channel c at c * n); either buffer is null without channels.
+using AudioDriverCallback = void (*)(double* output, double* input, unsigned nFrames, void* user);
+
+class AudioDriver
+{
+public:
+  virtual ~AudioDriver() = default;
+  virtual unsigned GetDeviceCount() = 0;
+  // False when the device could not be asked; info then counts as not probed.
+  virtual bool GetDeviceInfo(unsigned index, AudioDeviceInfo& info) = 0;
+  // A stream of 64-bit float non-interleaved samples. bufferFrames goes in as the request and comes back as
+  // what the device granted. nInputs 0 opens no input side.
+  virtual bool OpenStream(unsigned outputDevice, unsigned nOutputs, unsigned inputDevice, unsigned nInputs,
+                          unsigned sampleRate, unsigned& bufferFrames, AudioDriverCallback callback, void* user) = 0;
+  virtual bool StartStream() = 0;
+  virtual void AbortStream() = 0;
+  virtual void CloseStream() = 0;
+  virtual bool IsStreamOpen() = 0;
+  virtual bool IsStreamRunning() = 0;
+};
+
+class MidiClient
+{
+public:
+  virtual ~MidiClient() = default;
+  virtual unsigned GetPortCount() = 0;
+  virtual std::string GetPortName(unsigned index) = 0;
+  virtual bool OpenPort(unsigned index, const std::string& portName) = 0;
+  virtual bool OpenVirtualPort(const std::string& portName) = 0;
+  virtual void ClosePort() = 0;
+};
+
+// MIDI thread: one whole message.
+using MidiInCallback = void (*)(const uint8_t* bytes, size_t size, void* user);
+
+class MidiInClient : public MidiClient
+{
+public:
+  virtual void SetCallback(MidiInCallback callback, void* user) = 0;
+  virtual void CancelCallback() = 0;
+  // True filters the kind out: system exclusive, timing (clock, time code), active sensing.
+  virtual void IgnoreTypes(bool sysex, bool timing, bool sensing) = 0;
+};
+
+class MidiOutClient : public MidiClient
+{
+public:
+  virtual bool SendMessage(const uint8_t* bytes, size_t size) = 0;
+};
+
+// How the host makes its drivers and shows a problem to the user.
+struct AppHostServices
+{
+  // Null for a driver type that does not exist or a driver that could not be made.
+  std::function<std::unique_ptr<AudioDriver>(unsigned driverType)> mMakeAudioDriver;
+  std::function<std::unique_ptr<MidiInClient>()> mMakeMidiIn;
+  std::function<std::unique_ptr<MidiOutClient>()> mMakeMidiOut;
+  std::function<std::string()> mAudioLibraryVersion;
+  // A message the user must see (text, title).
+  std::function<void(const char*, const char*)> mShowMessage;
+};
+
+enum class MidiApi
+{
+  kAuto, // the ALSA sequencer when it opens, else JACK
+  kJack,
+};
+
+// The library drivers. Audio driver types: 0 Auto (JACK, PulseAudio, ALSA: the first with an output device),
+// 1 JACK, 2 PulseAudio, 3 ALSA.
+std::unique_ptr<AudioDriver> MakeLibraryAudioDriver(unsigned driverType);
+std::unique_ptr<MidiInClient> MakeLibraryMidiIn(MidiApi api);
+std::unique_ptr<MidiOutClient> MakeLibraryMidiOut(MidiApi api);
+std::string AudioLibraryVersion();
+
+// The library drivers with the given MIDI API; messages go to standard error until the window layer's message
+// box joins.
+AppHostServices LibraryHostServices(MidiApi midiApi = MidiApi::kAuto);
+
+} // namespace iplugin

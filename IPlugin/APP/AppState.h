@@ -1,0 +1,33 @@
+// AppState: the standalone host's device settings, as kept in settings.ini.
+#pragma once
+
+#include "KIT/KIT_String.h"
+
+#include <cstdint>
+
+namespace iplugin
+{
+
+// Devices are named by display name; the channel fields are stored and shown, but the stream always uses every
+// plug-in channel from device channel 0 and MIDI is not filtered by channel.
+struct AppState
+{
+  KIT_String mAudioInDevice{"Built-in Input"};
+  KIT_String mAudioOutDevice{"Built-in Output"};
+  KIT_String mMidiInDevice{"off"};  // a port name, "off" or "virtual input"
+  KIT_String mMidiOutDevice{"off"}; // a port name, "off" or "virtual output"
+  uint32_t mDriverType = 0;         // 0 Auto, 1 JACK, 2 PulseAudio, 3 ALSA
+  uint32_t mAudioSampleRate = 44100;
+  uint32_t mBufferFrames = 512;
+  uint32_t mMidiInChannel = 0; // 0 = all, 1..16
+  uint32_t mMidiOutChannel = 0;
+  uint32_t mInputChannelL = 1; // 1-based
+  uint32_t mInputChannelR = 2;
+  uint32_t mOutputChannelL = 1;
+  uint32_t mOutputChannelR = 2;
+
+  bool operator==(const AppState& other) const;
+  bool operator!=(const AppState& other) const { return !(*this == other); }
+};
+
+} // namespace iplugin

@@ -1,0 +1,167 @@
+// The host object's life and its settings file.
+#include "IPlugin/APP/IPluginAPPHost.h"
+
+#include "KIT/wemu/wemu-ini.h"
+#include "platform/platform_Folders.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace iplugin
+{
+
+namespace
+{
+constexpr int kTextValueBytes = 100;
+
+struct TextKey
+{
+  const char* section;
+  const char* key;
+  KIT_String AppState::*field;
+  const char* fallback; // when the file lacks the key
+};
+
+struct NumberKey
+{
+  const char* section;
+  const char* key;
+  uint32_t AppState::*field;
+  int fallback;
+  bool isSigned; // written as a signed decimal
+};
+
+// settings.ini, in the order the keys are read and written.
+const NumberKey kNumbersBefore[] = {{"audio", "driver", &AppState::mDriverType, 0, false}};
+const TextKey kTexts[] = {
+    {"audio", "indev", &AppState::mAudioInDevice, "Built-in Input"},
+    {"audio", "outdev", &AppState::mAudioOutDevice, "Built-in Output"},
+};
+const NumberKey kAudioNumbers[] = {
+    {"audio", "in1", &AppState::mInputChannelL, 1, false},    {"audio", "in2", &AppState::mInputChannelR, 2, false},
+    {"audio", "out1", &AppState::mOutputChannelL, 1, false},  {"audio", "out2", &AppState::mOutputChannelR, 2, false},
+    {"audio", "buffer", &AppState::mBufferFrames, 512, true}, {"audio", "sr", &AppState::mAudioSampleRate, 44100, true},
+};
+// "no input" and "no output" name no port: selecting the MIDI devices turns them into "off".
+const TextKey kMidiTexts[] = {
+    {"midi", "indev", &AppState::mMidiInDevice, "no input"},
+    {"midi", "outdev", &AppState::mMidiOutDevice, "no output"},
+};
+const NumberKey kMidiNumbers[] = {
+    {"midi", "inchan", &AppState::mMidiInChannel, 0, false},
+    {"midi", "outchan", &AppState::mMidiOutChannel, 0, false},
+};
+
+bool Exists(const char* path)
+{
+  struct stat info;
+  return stat(path, &info) == 0;
+}
+
+void ReadKeys(AppState& s, const char* file, const NumberKey* numbers, size_t nNumbers, const TextKey* texts,
+              size_t nTexts)
+{
+  for (size_t i = 0; i < nTexts; i++)
+  {
+    char value[kTextValueBytes];
+    GetPrivateProfileString(texts[i].section, texts[i].key, texts[i].fallback, value, sizeof(value), file);
+    (s.*texts[i].field).Set(value);
+  }
+  for (size_t i = 0; i < nNumbers; i++)
+    s.*numbers[i].field = uint32_t(GetPrivateProfileInt(numbers[i].section, numbers[i].key, numbers[i].fallback, file));
+}
+
+bool WriteKeys(const AppState& s, const char* file, const NumberKey* numbers, size_t nNumbers, const TextKey* texts,
+               size_t nTexts)
+{
+  bool ok = true;
+  for (size_t i = 0; i < nTexts; i++)
+    ok = WritePrivateProfileString(texts[i].section, texts[i].key, (s.*texts[i].field).Get(), file) && ok;
+  for (size_t i = 0; i < nNumbers; i++)
+  {
+    char value[16];
+    const uint32_t v = s.*numbers[i].field;
+    if (numbers[i].isSigned)
+      snprintf(value, sizeof(value), "%d", int32_t(v));
+    else
+      snprintf(value, sizeof(value), "%u", v);
+    ok = WritePrivateProfileString(numbers[i].section, numbers[i].key, value, file) && ok;
+  }
+  return ok;
+}
+
+template <class T, size_t N> constexpr size_t Count(const T (&)[N])
+{
+  return N;
+}
+} // namespace
+
+IPluginAPPHost::IPluginAPPHost(AppProcessor* plug, AppHostServices services)
+    : mPlug(plug), mServices(std::move(services))
+{
+}
+
+IPluginAPPHost::~IPluginAPPHost()
+{
+  mShuttingDown = true;
+  CloseAudio();
+  if (mMidiInPort) mMidiInPort->CancelCallback();
+  if (mMidiOutPort) mMidiOutPort->ClosePort();
+  mMidiOutPort.reset();
+  mMidiInPort.reset();
+  mAudioDriver.reset();
+}
+
+bool IPluginAPPHost::InitState()
+{
+  const std::string folder = platform::FolderPath(platform::Folder::Settings, false);
+  if (folder.empty()) return false;
+  mSettingsPath.Set((folder + "/").c_str());
+  // Made with its parents, mode 0755: never writable by others, whatever the process's file-creation mask.
+  if (!Exists(folder.c_str()))
+  {
+    if (!platform::CreateFolders(folder)) return false;
+    mSettingsPath.Append("settings.ini");
+  }
+  else
+  {
+    mSettingsPath.Append("settings.ini");
+    if (Exists(mSettingsPath.Get()))
+    {
+      const char* file = mSettingsPath.Get();
+      ReadKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
+      ReadKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0);
+      ReadKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts));
+    }
+  }
+  UpdateINI();
+  return true;
+}
+
+bool IPluginAPPHost::UpdateINI()
+{
+  const char* file = mSettingsPath.Get();
+  // Without a settings file name (the folder could not be made) nothing is written.
+  if (!strchr(file, '/') || file[strlen(file) - 1] == '/') return false;
+  bool ok = WriteKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
+  ok = WriteKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0) && ok;
+  return WriteKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts)) && ok;
+}
+
+bool IPluginAPPHost::AudioSettingsInStateAreEqual(const AppState& a, const AppState& b)
+{
+  return a.mDriverType == b.mDriverType && strcmp(a.mAudioInDevice.Get(), b.mAudioInDevice.Get()) == 0 &&
+         strcmp(a.mAudioOutDevice.Get(), b.mAudioOutDevice.Get()) == 0 && a.mAudioSampleRate == b.mAudioSampleRate &&
+         a.mBufferFrames == b.mBufferFrames && a.mInputChannelL == b.mInputChannelL &&
+         a.mInputChannelR == b.mInputChannelR && a.mOutputChannelL == b.mOutputChannelL &&
+         a.mOutputChannelR == b.mOutputChannelR;
+}
+
+bool IPluginAPPHost::MIDISettingsInStateAreEqual(const AppState& a, const AppState& b)
+{
+  return strcmp(a.mMidiInDevice.Get(), b.mMidiInDevice.Get()) == 0 &&
+         strcmp(a.mMidiOutDevice.Get(), b.mMidiOutDevice.Get()) == 0 && a.mMidiInChannel == b.mMidiInChannel &&
+         a.mMidiOutChannel == b.mMidiOutChannel;
+}
+
+} // namespace iplugin

@@ -1,0 +1,264 @@
+// The host's audio side: driver, device lists, opening and closing the stream, and the audio callback.
+#include "IPlugin/APP/IPluginAPPHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace iplugin
+{
+
+namespace
+{
+constexpr const char* kUnusableDevice = "Generic Low Latency ASIO Driver";
+constexpr int kFadeOutPollMs = 10;
+// A stalled stream must not hang the application: the fade-out is awaited for two device buffers and this much
+// more, then the stream is stopped anyway.
+constexpr int kFadeOutGraceMs = 200;
+
+// The library reports "maker: device"; the host names devices by what follows the last ": ".
+std::string DisplayName(const std::string& name)
+{
+  const size_t sep = name.rfind(": ");
+  if (name.size() < 2 || sep == std::string::npos) return name;
+  return name.substr(sep + 2);
+}
+
+int FindName(const std::vector<std::string>& names, const char* name)
+{
+  for (size_t i = 0; i < names.size(); i++)
+    if (names[i] == name) return int(i);
+  return -1;
+}
+
+void FlushDenormals()
+{
+#if defined(__SSE__)
+  _mm_setcsr(_mm_getcsr() | 0x8040); // flush-to-zero and denormals-are-zero
+#endif
+}
+} // namespace
+
+bool IPluginAPPHost::TryToChangeAudioDriverType()
+{
+  CloseAudio();
+  mAudioDriver.reset();
+  if (mServices.mMakeAudioDriver) mAudioDriver = mServices.mMakeAudioDriver(mSettings.mDriverType);
+  return mAudioDriver != nullptr;
+}
+
+void IPluginAPPHost::ProbeAudioIO()
+{
+  printf("\nRtAudio Version %s\n", mServices.mAudioLibraryVersion ? mServices.mAudioLibraryVersion().c_str() : "");
+  mInputDeviceIds.clear();
+  mOutputDeviceIds.clear();
+  mDeviceNames.clear();
+  // A default found by an earlier probe may be gone, or belong to another driver, now.
+  mDefaultInputDevice = -1;
+  mDefaultOutputDevice = -1;
+  if (!mAudioDriver) return;
+
+  const unsigned count = mAudioDriver->GetDeviceCount();
+  for (unsigned i = 0; i < count; i++)
+  {
+    AudioDeviceInfo info;
+    if (!mAudioDriver->GetDeviceInfo(i, info)) info.mProbed = false;
+    const std::string name = DisplayName(info.mName);
+    mDeviceNames.push_back(name);
+    if (!info.mProbed || name == kUnusableDevice)
+    {
+      printf("%s: Probe Status = Unsuccessful\n", name.c_str());
+      continue;
+    }
+    if (info.mInputChannels > 0) mInputDeviceIds.push_back(i);
+    if (info.mOutputChannels > 0) mOutputDeviceIds.push_back(i);
+    if (info.mIsDefaultInput) mDefaultInputDevice = int(i);
+    if (info.mIsDefaultOutput) mDefaultOutputDevice = int(i);
+  }
+  fflush(stdout);
+}
+
+bool IPluginAPPHost::TryToChangeAudio()
+{
+  int inputId = FindName(mDeviceNames, mSettings.mAudioInDevice.Get());
+  int outputId = FindName(mDeviceNames, mSettings.mAudioOutDevice.Get());
+  bool tookDefault = false, missing = false;
+
+  auto resolve = [&](int& id, int defaultId, const std::vector<uint32_t>& ids, KIT_String& stored)
+  {
+    if (id != -1) return;
+    if (defaultId < 0)
+    {
+      missing = true;
+      return;
+    }
+    id = defaultId;
+    tookDefault = true;
+    if (!ids.empty()) stored.Set(GetAudioDeviceName(defaultId).c_str());
+  };
+  // The stream has no inputs, but an input device must still be found for it to open.
+  resolve(inputId, mDefaultInputDevice, mInputDeviceIds, mSettings.mAudioInDevice);
+  resolve(outputId, mDefaultOutputDevice, mOutputDeviceIds, mSettings.mAudioOutDevice);
+
+  if (tookDefault) UpdateINI();
+  if (missing && mServices.mShowMessage)
+    mServices.mShowMessage("Please check your soundcard settings in Preferences", "Error");
+  if (inputId < 0 || outputId < 0) return false;
+  return InitAudio(uint32_t(inputId), uint32_t(outputId), mSettings.mAudioSampleRate, mSettings.mBufferFrames);
+}
+
+bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint32_t sampleRate, uint32_t bufferFrames)
+{
+  CloseAudio();
+  if (!mAudioDriver || !mPlug) return false;
+  const int nIn = std::max(mPlug->NInputChannels(), 0);
+  const int nOut = std::max(mPlug->NOutputChannels(), 0);
+
+  mDeviceBufferFrames = bufferFrames;
+  mSubBlockPos = 0;
+  mFirstCallbackDone = 0;
+  mFadeOutRequested = false;
+  mFadeOutDone = false;
+  mPlug->PrepareForStream(kSubBlockFrames, double(sampleRate));
+
+  unsigned granted = bufferFrames;
+  if (!mAudioDriver->OpenStream(outputDevice, unsigned(nOut), inputDevice, unsigned(nIn), sampleRate, granted,
+                                &IPluginAPPHost::AudioThunk, this))
+    return false;
+  mDeviceBufferFrames = granted;
+
+  // Sized while the stream is open but not yet started: the callback never sees them change.
+  mInputChannelPtrs.assign(size_t(nIn), nullptr);
+  mOutputChannelPtrs.assign(size_t(nOut), nullptr);
+  mCarryIn.assign(size_t(nIn) * kSubBlockFrames, 0.0);
+  mCarryOut.assign(size_t(nOut) * kSubBlockFrames, 0.0);
+  mCarrying = granted % kSubBlockFrames != 0;
+
+  if (!mAudioDriver->StartStream()) return false;
+  mSettingsInUse = mSettings;
+  return true;
+}
+
+void IPluginAPPHost::CloseAudio()
+{
+  if (!mAudioDriver || !mAudioDriver->IsStreamOpen()) return;
+  if (mAudioDriver->IsStreamRunning())
+  {
+    mFadeOutRequested = true;
+    const double rate = std::max(1u, mSettingsInUse.mAudioSampleRate);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFadeOutGraceMs) +
+                       std::chrono::milliseconds(int64_t(2000.0 * mDeviceBufferFrames / rate));
+    while (!mFadeOutDone && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(kFadeOutPollMs));
+    mAudioDriver->AbortStream();
+  }
+  mAudioDriver->CloseStream();
+}
+
+std::string IPluginAPPHost::GetAudioDeviceName(int index) const
+{
+  return index >= 0 && size_t(index) < mDeviceNames.size() ? mDeviceNames[size_t(index)] : std::string();
+}
+
+int IPluginAPPHost::GetAudioDeviceIdx(const char* name) const
+{
+  return name ? FindName(mDeviceNames, name) : -1;
+}
+
+void IPluginAPPHost::AudioThunk(double* output, double* input, unsigned nFrames, void* host)
+{
+  static_cast<IPluginAPPHost*>(host)->AudioCallback(output, input, nFrames);
+}
+
+void IPluginAPPHost::ApplyFades(double* buffer, int nChannels, unsigned nFrames, bool down)
+{
+  if (!buffer || nChannels <= 0 || nFrames == 0) return;
+  const double n = double(nFrames);
+  for (int c = 0; c < nChannels; c++)
+  {
+    double* channel = buffer + size_t(c) * nFrames;
+    for (unsigned i = 0; i < nFrames; i++) channel[i] *= (down ? double(nFrames - 1 - i) : double(i)) / n;
+  }
+}
+
+void IPluginAPPHost::AudioCallback(double* output, double* input, unsigned nFrames)
+{
+  FlushDenormals();
+  const int nIn = int(mInputChannelPtrs.size());
+  const int nOut = int(mOutputChannelPtrs.size());
+  if (!output) nFrames = nOut > 0 ? 0 : nFrames;
+  const bool fadeOut = mFadeOutRequested;
+
+  if (mFadeOutDone)
+  {
+    if (output) memset(output, 0, sizeof(double) * size_t(nOut) * nFrames);
+  }
+  else if (mPlug)
+  {
+    const bool fade = mFirstCallbackDone == 0 || fadeOut;
+    if (fade && input) ApplyFades(input, nIn, nFrames, fadeOut);
+    // A device that hands out a size other than a whole number of blocks moves to the carry buffers for good.
+    if (!mCarrying && nFrames % kSubBlockFrames != 0) mCarrying = true;
+    if (mCarrying)
+      RunBlocksCarried(output, input, nFrames);
+    else
+      RunBlocksInPlace(output, input, nFrames);
+    if (fade) ApplyFades(output, nOut, nFrames, fadeOut);
+  }
+  if (fadeOut) mFadeOutDone = true;
+  mFirstCallbackDone = 1;
+}
+
+void IPluginAPPHost::RunBlocksInPlace(double* output, double* input, unsigned nFrames)
+{
+  const int nIn = int(mInputChannelPtrs.size());
+  const int nOut = int(mOutputChannelPtrs.size());
+  for (unsigned i = 0; i < nFrames; i += kSubBlockFrames)
+  {
+    for (int c = 0; c < nIn; c++) mInputChannelPtrs[size_t(c)] = input ? input + size_t(c) * nFrames + i : nullptr;
+    for (int c = 0; c < nOut; c++) mOutputChannelPtrs[size_t(c)] = output + size_t(c) * nFrames + i;
+    mPlug->AppProcess(nIn > 0 && input ? mInputChannelPtrs.data() : nullptr,
+                      nOut > 0 ? mOutputChannelPtrs.data() : nullptr, kSubBlockFrames);
+  }
+  mSubBlockPos = 0;
+}
+
+void IPluginAPPHost::RunBlocksCarried(double* output, double* input, unsigned nFrames)
+{
+  const int nIn = int(mInputChannelPtrs.size());
+  const int nOut = int(mOutputChannelPtrs.size());
+  unsigned i = 0;
+  while (i < nFrames)
+  {
+    mSubBlockPos %= kSubBlockFrames;
+    if (mSubBlockPos == 0)
+    {
+      for (int c = 0; c < nIn; c++) mInputChannelPtrs[size_t(c)] = mCarryIn.data() + size_t(c) * kSubBlockFrames;
+      for (int c = 0; c < nOut; c++) mOutputChannelPtrs[size_t(c)] = mCarryOut.data() + size_t(c) * kSubBlockFrames;
+      mPlug->AppProcess(nIn > 0 ? mInputChannelPtrs.data() : nullptr, nOut > 0 ? mOutputChannelPtrs.data() : nullptr,
+                        kSubBlockFrames);
+    }
+    const unsigned count = std::min(unsigned(kSubBlockFrames) - mSubBlockPos, nFrames - i);
+    for (int c = 0; c < nOut; c++)
+      memcpy(output + size_t(c) * nFrames + i, mCarryOut.data() + size_t(c) * kSubBlockFrames + mSubBlockPos,
+             sizeof(double) * count);
+    // The block just rendered took the previous 64 input frames; these wait for the next one.
+    for (int c = 0; c < nIn; c++)
+    {
+      double* slot = mCarryIn.data() + size_t(c) * kSubBlockFrames + mSubBlockPos;
+      if (input)
+        memcpy(slot, input + size_t(c) * nFrames + i, sizeof(double) * count);
+      else
+        memset(slot, 0, sizeof(double) * count);
+    }
+    mSubBlockPos += count;
+    i += count;
+  }
+}
+
+} // namespace iplugin

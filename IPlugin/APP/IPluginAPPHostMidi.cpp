@@ -1,0 +1,102 @@
+// The host's MIDI side: the input and output clients, port choice and the input callback.
+#include "IPlugin/APP/IPluginAPPHost.h"
+
+#include <cstring>
+
+namespace iplugin
+{
+
+namespace
+{
+constexpr const char* kProductName = "Ardelon4";
+} // namespace
+
+MidiClient* IPluginAPPHost::Client(ERoute route) const
+{
+  return route == kMidiInput ? static_cast<MidiClient*>(mMidiInPort.get()) : mMidiOutPort.get();
+}
+
+bool IPluginAPPHost::InitMidi()
+{
+  mMidiInPort.reset();
+  mMidiOutPort.reset();
+  if (mServices.mMakeMidiIn) mMidiInPort = mServices.mMakeMidiIn();
+  if (!mMidiInPort) return false;
+  if (mServices.mMakeMidiOut) mMidiOutPort = mServices.mMakeMidiOut();
+  if (!mMidiOutPort) return false;
+  mMidiInPort->SetCallback(&IPluginAPPHost::MidiThunk, this);
+  // System exclusive and active sensing arrive; clock and time code are filtered out.
+  mMidiInPort->IgnoreTypes(false, true, false);
+  return true;
+}
+
+void IPluginAPPHost::ProbeMidiIO()
+{
+  if (!mMidiInPort || !mMidiOutPort) return;
+  mMidiInputNames = {"off", "virtual input"};
+  mMidiOutputNames = {"off", "virtual output"};
+  for (unsigned i = 0, n = mMidiInPort->GetPortCount(); i < n; i++)
+    mMidiInputNames.push_back(mMidiInPort->GetPortName(i));
+  for (unsigned i = 0, n = mMidiOutPort->GetPortCount(); i < n; i++)
+    mMidiOutputNames.push_back(mMidiOutPort->GetPortName(i));
+}
+
+int IPluginAPPHost::GetMIDIPortNumber(ERoute route, const char* name) const
+{
+  if (!name) return -1;
+  if (strcmp(name, "off") == 0) return 0;
+  if (strcmp(name, route == kMidiInput ? "virtual input" : "virtual output") == 0) return 1;
+  MidiClient* client = Client(route);
+  if (!client) return -1;
+  // The port count is asked again on every step: ports come and go while the list is read.
+  for (unsigned i = 0; i < client->GetPortCount(); i++)
+    if (client->GetPortName(i) == name) return int(i) + 2;
+  return -1;
+}
+
+bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
+{
+  // Without a client nothing can be told about the name, so the stored one stays for the next launch.
+  MidiClient* client = Client(route);
+  if (!client) return false;
+  int port = GetMIDIPortNumber(route, name);
+  if (port == -1)
+  {
+    (route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice).Set("off");
+    UpdateINI();
+    port = 0;
+  }
+  client->ClosePort();
+  if (port == 1)
+    client->OpenVirtualPort(std::string(route == kMidiInput ? "To " : "From ") + kProductName);
+  else if (port >= 2)
+    client->OpenPort(unsigned(port - 2), route == kMidiInput ? "RtMidi Input" : "RtMidi Output");
+  return true;
+}
+
+bool IPluginAPPHost::SendMidiOut(const uint8_t* bytes, int size)
+{
+  if (!mMidiOutPort || !bytes || size <= 0) return false;
+  return mMidiOutPort->SendMessage(bytes, size_t(size));
+}
+
+void IPluginAPPHost::MidiThunk(const uint8_t* bytes, size_t size, void* host)
+{
+  static_cast<IPluginAPPHost*>(host)->MIDICallback(bytes, size);
+}
+
+void IPluginAPPHost::MIDICallback(const uint8_t* bytes, size_t size)
+{
+  if (!bytes || size == 0 || mShuttingDown || !mPlug) return;
+  // Every message is placed at the start of the next block; a full queue loses it.
+  if (size <= 3)
+  {
+    mPlug->PushMidiFromDevice(IMidiMsg(0, bytes[0], size >= 2 ? bytes[1] : 0, size == 3 ? bytes[2] : 0));
+    return;
+  }
+  if (size > size_t(SysExData::kMaxBytes)) return;
+  const SysExData record(ISysEx(0, bytes, int32_t(size)));
+  mPlug->PushSysExFromDevice(record);
+}
+
+} // namespace iplugin

@@ -1,0 +1,128 @@
+// The application object and its delegate: start-up and quit messages to the host, and key pre-routing.
+#include "KIT/wemu/wemuappmain.h"
+#include "KIT/wemu/wemu-objects.h"
+
+#include "platform/platform_App.h"
+
+#include <gdk/gdkkeysyms.h>
+
+namespace
+{
+// Virtual key and flags of a key event. Only the keys the layer's routing looks at are mapped here; the full
+// keyboard translation takes over this function's place with the rest of the keyboard code.
+void TranslateKey(const platform::KeyEvent& key, int& vk, int& flags)
+{
+  vk = 0;
+  const unsigned k = key.keyval;
+  if (k >= GDK_KEY_a && k <= GDK_KEY_z)
+    vk = int('A' + (k - GDK_KEY_a));
+  else if (k >= GDK_KEY_A && k <= GDK_KEY_Z)
+    vk = int('A' + (k - GDK_KEY_A));
+  else if (k >= GDK_KEY_0 && k <= GDK_KEY_9)
+    vk = int('0' + (k - GDK_KEY_0));
+  else if (k == GDK_KEY_Escape)
+    vk = VK_ESCAPE;
+  else if (k == GDK_KEY_Return || k == GDK_KEY_KP_Enter)
+    vk = VK_RETURN;
+  else if (k == GDK_KEY_Tab || k == GDK_KEY_ISO_Left_Tab)
+    vk = VK_TAB;
+  else if (k >= GDK_KEY_Left && k <= GDK_KEY_Down)
+    vk = int(0x25 + (k - GDK_KEY_Left));
+  flags = FVIRTKEY;
+  if (key.shift) flags |= FSHIFT;
+  if (key.control) flags |= FCONTROL;
+  if (key.alt) flags |= FALT;
+  if (key.super) flags |= FLWIN;
+}
+} // namespace
+
+// The application object: sees every key event before any window does.
+class WEMUApplication
+{
+public:
+  static bool sendEvent(const platform::KeyEvent& key);
+};
+
+// The application delegate: turns the application's life events into calls of WEMUAppMain.
+class WEMUAppController
+{
+public:
+  static void awakeFromNib();
+  static void applicationDidFinishLaunching() { WEMUAppMain(APPMSG_LOADED, 0, 0); }
+  static void terminate();
+};
+
+bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
+{
+  // Of two events for the same key in quick succession only the later one counts.
+  if (key.nextIsSameKeyDown) return true;
+  WemuWindow* modal = WemuModalWindow();
+  WemuWindow* keyWindow = WemuWindowForPlatform(key.window);
+  WemuView* target = keyWindow ? keyWindow->FirstResponder() : nullptr;
+  int vk, flags;
+  TranslateKey(key, vk, flags);
+  if (!modal && (!keyWindow || target))
+  {
+    MSG msg{};
+    msg.hwnd = target ? target->Handle() : nullptr;
+    msg.message = key.down ? WM_KEYDOWN : WM_KEYUP;
+    msg.wParam = WPARAM(int64_t(vk));
+    msg.lParam = LPARAM(flags);
+    WemuRef hold(target);
+    if (WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&msg)),
+                    INT_PTR(reinterpret_cast<intptr_t>(&key))) > 0)
+      return true;
+  }
+  if (!key.down || !target || !keyWindow) return false;
+  Wemu_vArdelon4_hwnd* content = keyWindow->ContentWindowView();
+  if (!content) return false;
+  WemuRef hold(content);
+  const bool onlyControl = (flags & ~FVIRTKEY) == FCONTROL;
+  if (vk == VK_ESCAPE && (flags & ~(FVIRTKEY | FSHIFT)) == 0)
+  {
+    content->OnWemuMessage(WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
+  if (onlyControl && vk == 'W')
+  {
+    content->OnWemuMessage(WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
+  if (vk == VK_RETURN && (flags & 0xFE) == 0)
+  {
+    // The default button joins with the dialog controls; without one Return moves the focus to the dialog.
+    SetFocus(content->Handle());
+    return true;
+  }
+  return false;
+}
+
+void WEMUAppController::awakeFromNib()
+{
+  platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
+  WEMUAppMain(APPMSG_ONLOAD, 0, 0);
+}
+
+void WEMUAppController::terminate()
+{
+  if (WEMUAppMain(APPMSG_SHOULDQUIT, 0, 0) > 0) return; // the host answers later
+  WEMUAppMain(APPMSG_DESTROY, 0, 0);
+  platform::QuitApplication();
+}
+
+int WEMU_ApplicationMain(int argc, char** argv)
+{
+  if (!platform::StartApplication(&argc, &argv)) return 1;
+  WEMUAppController::awakeFromNib();
+  platform::RunOnMainThread(&WEMUAppController::applicationDidFinishLaunching);
+  platform::RunApplication();
+  platform::SetKeyEventFilter(nullptr);
+  return 0;
+}
+
+void WEMU_PostQuitMessage(void*)
+{
+  g_wemu_terminating = 1;
+  // Quitting waits for the handler that asked for it to return, as a request from a menu would.
+  platform::RunOnMainThread(&WEMUAppController::terminate);
+}

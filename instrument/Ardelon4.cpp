@@ -1,0 +1,121 @@
+// The instrument's configuration, factory, construction and destruction, and its editor functions.
+#include "instrument/Ardelon4.h"
+
+#include <algorithm>
+
+#include "KIT/KIT_Mutex.h"
+#include "instrument/Ardelon4ParamDeclare.h"
+#include "instrument/dsp/CosineTable.h"
+
+namespace
+{
+constexpr int FourCC(char a, char b, char c, char d)
+{
+  return (int(uint8_t(a)) << 24) | (int(uint8_t(b)) << 16) | (int(uint8_t(c)) << 8) | int(uint8_t(d));
+}
+} // namespace
+
+iplugin::Config Ardelon4::MakeConfig()
+{
+  iplugin::Config c;
+  c.nParams = kNumArdelon4Params;
+  c.nPresets = 1;
+  c.channelIOStr = "0-2";
+  c.pluginName = "Ardelon4";
+  c.productName = "Ardelon4";
+  c.mfrName = "Norvelquin";
+  c.vendorVersion = 0x10000;
+  c.uniqueID = FourCC('V', 'm', 'k', 'q');
+  c.mfrID = FourCC('N', 'r', 'v', 'q');
+  c.latency = 0;
+  c.plugDoesMidiIn = true;
+  c.plugDoesMidiOut = false;
+  c.plugDoesMPE = true;
+  c.plugDoesChunks = true;
+  c.plugType = iplugin::kPlugTypeInstrument;
+  c.plugHasUI = true;
+  c.plugWidth = kEditorWidth;
+  c.plugHeight = kEditorHeight;
+  c.plugMinWidth = 266;
+  c.plugMaxWidth = 2400;
+  c.plugMinHeight = 200;
+  c.plugMaxHeight = 1800;
+  c.plugHostResize = false;
+  c.bundleID = "com.Norvelquin.app.Ardelon4";
+  c.appGroupID = "group.com.Norvelquin.Ardelon4";
+  return c;
+}
+
+Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info, MakeConfig())
+{
+  // Pitch state, shared-setting mirrors and requests have their defaults from their declarations; the user
+  // tables start as the identity until the default ratio tables replace them below.
+  for (auto& table : mUserTables)
+    for (int d = 0; d < kTuningDegrees; ++d) table[d] = d;
+
+  // Every routing record velocity with law 0 until the final defaults below; strip settings; no learning.
+  for (auto& route : mModRoute) route = Ardelon4MatrixState::ModRoute{};
+  std::fill(std::begin(mStripModRange), std::end(mStripModRange), 50.0);
+  std::fill(std::begin(mUserCC), std::end(mUserCC), -1);
+  std::fill(std::begin(mSpaceModPlanet), std::end(mSpaceModPlanet), kNoModPlanet);
+
+  mDSP.mSampleRateChangedFunc = [this] { RefreshSRDependentParams(); };
+
+  // The preset folder is made by the preset library when it is first used.
+
+  for (int m = 0; m < 2; ++m)
+    for (int d = 0; d < kTuningDegrees; ++d) mUserTables[m][d] = TarvexTuning(m == 1)[d];
+
+  tonwell_sinlut::GetLUT<double>();
+
+  RebuildAllOscEnvLUTs();
+  RebuildAllMonoEnvLUTs();
+
+  // No parameter is dispatched here: the host announces them all once audio is set up.
+  DeclareArdelon4Params(*this);
+
+  mDSP.mSynth.GetVoiceAllocator().SetKeyToPitchFunction([this](int key) { return float(MidiNoteToPitch(key)); });
+
+  for (int d = 0; d < Ardelon4MatrixState::kNumModDestinations; ++d)
+    mModRoute[d] = Ardelon4MatrixState::DefaultModRoute(d);
+
+  Ardelon4MatrixState& state = mDSP.mState;
+  std::copy(std::begin(mModRoute), std::end(mModRoute), std::begin(state.mModRoute));
+  std::copy(std::begin(mUserCC), std::end(mUserCC), std::begin(state.mUserCC));
+  std::copy(std::begin(mStripModRange), std::end(mStripModRange), std::begin(state.mStripModRange));
+  std::copy(std::begin(mStripMute), std::end(mStripMute), std::begin(state.mStripMute));
+
+  mActiveSlot = 0;
+  for (int s = 0; s < kNumSlots; ++s) CaptureToSlot(s);
+  mSlotTracking = true;
+
+  mMakeGraphicsFunc = [this]
+  { return iplugin::igraphics::MakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFps, 1.0f); };
+  mLayoutFunc = [this](iplugin::igraphics::IGraphics* graphics) { SetupUILayout(graphics); };
+}
+
+// The host has stopped the audio before it deletes the instrument, so nothing reads the engine or the installed
+// space tables any more; the members go in reverse order.
+Ardelon4::~Ardelon4() = default;
+
+void Ardelon4::SetupUILayout(iplugin::igraphics::IGraphics*) {}
+
+namespace iplugin
+{
+
+IPluginAPP* MakePlug(const InstanceInfo& info)
+{
+  static KIT_Mutex sMutex;
+  KIT_MutexLock lock(&sMutex);
+  return new Ardelon4(info);
+}
+
+namespace igraphics
+{
+IGraphics* MakeGraphics(Ardelon4&, int, int, int, float)
+{
+  return nullptr;
+}
+} // namespace igraphics
+
+} // namespace iplugin

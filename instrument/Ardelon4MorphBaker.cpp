@@ -1,0 +1,196 @@
+// The morph baker: buffer pool, idle-tick pump and the frame-set renderers.
+#include "instrument/Ardelon4MorphBaker.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "instrument/Ardelon4MorphWave.h"
+
+namespace
+{
+double* AllocateAligned()
+{
+  void* p = nullptr;
+  if (posix_memalign(&p, 32, MorphBaker::kBufferDoubles * sizeof(double)) != 0) return nullptr;
+  return static_cast<double*>(p);
+}
+
+void FreeAligned(double* p)
+{
+  std::free(p);
+}
+
+bool LaunchThread(std::thread& out, std::function<void()> body)
+{
+  try
+  {
+    out = std::thread(std::move(body));
+    return true;
+  }
+  catch (const std::system_error&)
+  {
+    return false;
+  }
+}
+
+constexpr int kTableFloats = sizeof(TableHandles) / sizeof(float);
+} // namespace
+
+MorphBaker::System MorphBaker::DefaultSystem()
+{
+  return {&AllocateAligned, &FreeAligned, &LaunchThread};
+}
+
+MorphBaker::MorphBaker(System system) : mSystem(system) {}
+
+MorphBaker::~MorphBaker()
+{
+  if (mBakeThread.joinable()) mBakeThread.join();
+  for (double*& buffer : mMorphBuffers)
+  {
+    if (buffer) mSystem.release(buffer);
+    buffer = nullptr;
+  }
+}
+
+void MorphBaker::EnsureMorphPool()
+{
+  // One attempt only: a partial failure must neither leak the buffers that did arrive nor allocate again.
+  if (mPoolAllocated) return;
+  mPoolAllocated = true;
+  for (double*& buffer : mMorphBuffers)
+  {
+    buffer = mSystem.allocate();
+    if (buffer) mMorphFreeList[mFreeCount++] = buffer;
+  }
+}
+
+void MorphBaker::MarkOscMorphDirty(int osc)
+{
+  if (osc >= 0 && osc < kNumOscs) mMorphDirty[osc] = true;
+}
+
+void MorphBaker::PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHandles (&tables)[kNumOscs],
+                                const MorphPoints (&morph)[2][kNumOscs],
+                                std::atomic<const double*> (&waveFrames)[kNumOscs])
+{
+  if (mBakeThread.joinable())
+  {
+    if (!mBakeDone.load(std::memory_order_acquire)) return;
+    Collect(waveFrames);
+  }
+  Retire();
+
+  int osc = -1;
+  for (int n = 0; n < kNumOscs && osc < 0; ++n)
+  {
+    if (!mMorphDirty[n]) continue;
+    if (waveMode[n] == kModeTable || waveMode[n] == kModeMorph)
+      osc = n;
+    else
+      mMorphDirty[n] = false; // only Table and Morph oscillators play a set
+  }
+  if (osc < 0) return;
+
+  EnsureMorphPool();
+  if (mFreeCount == 0) return;
+  StartBake(osc, waveMode[osc], tables[osc], morph[0][osc], morph[1][osc]);
+}
+
+void MorphBaker::Collect(std::atomic<const double*> (&waveFrames)[kNumOscs])
+{
+  mBakeThread.join();
+  // The pool's own record of the set being replaced, so that only pool buffers ever return to the free list.
+  double* old = mMorphPublished[mBakeOsc];
+  waveFrames[mBakeOsc].store(mBakeBuffer, std::memory_order_release);
+  mMorphPublished[mBakeOsc] = mBakeBuffer;
+  if (old) mMorphRetireList[mRetireCount++] = {old, -kHoldBackTicks};
+  mBakeOsc = -1;
+  mBakeBuffer = nullptr;
+}
+
+void MorphBaker::Retire()
+{
+  int kept = 0;
+  for (int i = 0; i < mRetireCount; ++i)
+  {
+    Retired entry = mMorphRetireList[i];
+    if (entry.count++ < 0)
+      mMorphRetireList[kept++] = entry;
+    else
+      mMorphFreeList[mFreeCount++] = entry.buffer;
+  }
+  mRetireCount = kept;
+}
+
+void MorphBaker::StartBake(int osc, int mode, const TableHandles& table, const MorphPoints& first,
+                           const MorphPoints& last)
+{
+  double* buffer = mMorphFreeList[--mFreeCount];
+  mMorphDirty[osc] = false;
+  mBakeOsc = osc;
+  mBakeBuffer = buffer;
+  mBakeMode = mode;
+  mBakeTableHandles[osc] = table;
+  mBakeMorphPoints[0][osc] = first;
+  mBakeMorphPoints[1][osc] = last;
+  mBakeDone.store(false, std::memory_order_relaxed);
+
+  const bool morphMode = mode == kModeMorph;
+  auto body = [this, osc, buffer, morphMode]
+  {
+    if (morphMode)
+      BuildMorphFramesMorph(buffer, mBakeMorphPoints[0][osc], mBakeMorphPoints[1][osc]);
+    else
+      BuildMorphFramesTable(buffer, mBakeTableHandles[osc]);
+    mBakeDone.store(true, std::memory_order_release);
+  };
+  if (mSystem.launch(mBakeThread, std::move(body))) return;
+
+  // No worker will ever finish this bake: undo it so that the next pump tries again.
+  mMorphFreeList[mFreeCount++] = buffer;
+  mMorphDirty[osc] = true;
+  mBakeOsc = -1;
+  mBakeBuffer = nullptr;
+  if (mWorkerStartFailures++ == 0) std::fprintf(stderr, "Ardelon4: the morph baker's worker could not start\n");
+}
+
+void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
+{
+  if (!frames) return;
+  const TableHandles start = FiniteHandles(user), target{};
+  float from[kTableFloats];
+  float to[kTableFloats];
+  std::memcpy(from, &start, sizeof(TableHandles));
+  std::memcpy(to, &target, sizeof(TableHandles));
+  for (int f = 0; f < kFrames; ++f)
+  {
+    const float e = static_cast<float>(f) / static_cast<float>(kFrames - 1);
+    float mixed[kTableFloats];
+    for (int i = 0; i < kTableFloats; ++i) mixed[i] = (1.0f - e) * from[i] + e * to[i];
+    TableHandles frame;
+    std::memcpy(&frame, mixed, sizeof(TableHandles));
+    RasterizeTableHandlesToLUT(frame, frames + static_cast<std::size_t>(f) * kWaveFrameLength);
+  }
+}
+
+void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last)
+{
+  if (!frames) return;
+  const MorphPoints a = FiniteHandles(first), b = FiniteHandles(last);
+  std::vector<double> scratch(kWaveFrameSamples);
+  for (int f = 0; f < kFrames; ++f)
+  {
+    const float w = static_cast<float>(f) / static_cast<float>(kFrames - 1);
+    float x[MorphPoints::kCorners];
+    for (int i = 0; i < MorphPoints::kCorners; ++i) x[i] = (1.0f - w) * a.x[i] + w * b.x[i];
+    const float rounding = (1.0f - w) * a.rounding + w * b.rounding;
+    double* frame = frames + static_cast<std::size_t>(f) * kWaveFrameLength;
+    RenderMorphWave(x, rounding, frame + 1, scratch.data(), kWaveFrameSamples);
+    frame[0] = frame[kWaveFrameSamples];
+    frame[kWaveFrameSamples + 1] = frame[1];
+    frame[kWaveFrameSamples + 2] = frame[2];
+  }
+}

@@ -1,0 +1,338 @@
+// The preset-file reader: key search, array reading and the version-by-version overlay onto a record.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <locale>
+#include <memory>
+#include <sstream>
+
+#include "instrument/presets/Ardelon4KlsBuild.h"
+#include "instrument/presets/Ardelon4PresetCheck.h"
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/presets/PresetJsonKeys.h"
+
+namespace
+{
+
+namespace pk = presetkeys;
+
+// A preset file is about 12 kB; anything far larger is not one and is not read into memory.
+constexpr std::streamoff kMaxPresetFileBytes = 1 << 22;
+
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+size_t SkipBlanks(std::string_view text, size_t pos)
+{
+  while (pos < text.size() && IsBlank(text[pos])) ++pos;
+  return pos;
+}
+
+// Position just past the ':' of the first quoted occurrence of key that a ':' follows (blanks allowed between),
+// or npos. An occurrence without the ':' is a string value - a preset called "ampMode" - and is passed over.
+size_t FindKeyValue(std::string_view text, std::string_view key)
+{
+  std::string quoted;
+  quoted.reserve(key.size() + 2);
+  quoted += '"';
+  quoted += key;
+  quoted += '"';
+  for (size_t at = text.find(quoted); at != std::string_view::npos; at = text.find(quoted, at + 1))
+  {
+    const size_t colon = SkipBlanks(text, at + quoted.size());
+    if (colon < text.size() && text[colon] == ':') return colon + 1;
+  }
+  return std::string_view::npos;
+}
+
+// A parsed number as an element of the destination array. Floats must be representable (a larger magnitude would
+// be undefined to convert); integers are truncated toward zero and must fit 32 bits.
+bool Convert(double v, double& out)
+{
+  out = v;
+  return true;
+}
+
+bool Convert(double v, float& out)
+{
+  if (!(std::fabs(v) <= double(std::numeric_limits<float>::max()))) return false;
+  out = float(v);
+  return true;
+}
+
+bool Convert(double v, int32_t& out)
+{
+  const double t = std::trunc(v);
+  if (!(t >= double(std::numeric_limits<int32_t>::min()) && t <= double(std::numeric_limits<int32_t>::max())))
+    return false;
+  out = int32_t(t);
+  return true;
+}
+
+// Reads the numbers of key into array[0..count-1]: the tokens between the '[' that opens the key's value and the
+// next ']', split at ','. Fewer tokens leave the rest of the array as it was, surplus tokens are ignored, a ','
+// just before ']' is allowed. False when the key or its brackets are missing, or a token is not a number that
+// fits the element type (elements stored before it stay stored).
+template <typename T> bool ReadPresetArray(std::string_view text, const PresetJsonKey& key, T* array, int count)
+{
+  const size_t value = FindKeyValue(text, key.name);
+  if (value == std::string_view::npos) return false;
+  // The value must be an array: a key holding a string or a number does not borrow the next key's brackets.
+  const size_t open = SkipBlanks(text, value);
+  if (open >= text.size() || text[open] != '[') return false;
+  const size_t close = text.find(']', open + 1);
+  if (close == std::string_view::npos) return false;
+
+  // "[]" holds no token; in "[1,2,]" the last ',' ends the list, while "[,]" holds one empty token.
+  std::string_view inner = text.substr(open + 1, close - open - 1);
+  if (inner.empty()) return true;
+  if (inner.back() == ',') inner.remove_suffix(1);
+
+  for (int i = 0; i < count; ++i)
+  {
+    const size_t comma = inner.find(',');
+    const std::string_view token = inner.substr(0, comma);
+    double v = 0.0;
+    if (!Ardelon4ParseDouble(token, v) || !Convert(v, array[i])) return false;
+    if (comma == std::string_view::npos) return true;
+    inner.remove_prefix(comma + 1);
+  }
+  return true;
+}
+
+template <typename T, size_t N> bool ReadPresetArray(std::string_view text, const PresetJsonKey& key, T (&array)[N])
+{
+  static_assert(N > 0);
+  return ReadPresetArray(text, key, array, int(N));
+}
+
+// The version after "version":, as a decimal integer with strtol's rules (blanks, sign, digits); 08 is 8.
+bool ReadVersion(std::string_view text, int& version)
+{
+  size_t pos = FindKeyValue(text, "version");
+  if (pos == std::string_view::npos) return false;
+  pos = SkipBlanks(text, pos);
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  long long v = 0;
+  size_t digits = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits)
+  {
+    v = v * 10 + (text[pos] - '0');
+    if (v > 0x80000000LL) return false; // outside the 32-bit range
+  }
+  if (digits == 0) return false;
+  v = negative ? -v : v;
+  if (v > std::numeric_limits<int32_t>::max()) return false;
+  version = int(v);
+  return true;
+}
+
+template <typename T> bool AllWithin(const int32_t* v, int n)
+{
+  for (int i = 0; i < n; ++i)
+    if (v[i] < std::numeric_limits<T>::min() || v[i] > std::numeric_limits<T>::max()) return false;
+  return true;
+}
+
+// Integers into a byte field; a value that does not fit a byte is refused, never wrapped.
+template <size_t N> bool StoreBytes(const int32_t (&v)[N], uint8_t (&field)[N])
+{
+  if (!AllWithin<uint8_t>(v, int(N))) return false;
+  std::copy(v, v + N, field);
+  return true;
+}
+
+template <typename T> void FloatsInto(T* records, const float* values, int n)
+{
+  static_assert(std::is_trivially_copyable_v<T>);
+  std::memcpy(static_cast<void*>(records), values, sizeof(T) * size_t(n));
+}
+
+bool SpaceKeyFits(const int32_t* v)
+{
+  return AllWithin<uint8_t>(v, 6) && AllWithin<int16_t>(v + 6, 1) && AllWithin<uint8_t>(v + 7, 2);
+}
+
+// The overlay proper, onto the caller's copy; false at the first failure that the file's version makes fatal.
+bool Overlay(std::string_view text, Ardelon4Preset& r)
+{
+  using P = Ardelon4Preset;
+  constexpr int kOscs = P::kNumOscs;
+  if (text.size() < 9) return false;
+  int version = 0;
+  if (!ReadVersion(text, version) || version < kArdelon4PresetMinVersion || version > kArdelon4PresetVersion)
+    return false;
+
+  // Tuning and performance settings are the instrument's, never the file's.
+  double kept[kNumArdelon4Params];
+  std::copy(std::begin(r.params), std::end(r.params), kept);
+  const bool paramsRead = ReadPresetArray(text, pk::kParams, r.params);
+  std::copy(kept + kParamTuneA, kept + kParamMaxVoices + 1, r.params + kParamTuneA);
+  if (!paramsRead) return false;
+
+  int32_t amp[P::kAmpCells] = {}, phase[P::kPhaseCells] = {};
+  if (!ReadPresetArray(text, pk::kAmpMode, amp) || !ReadPresetArray(text, pk::kPhaseScale, phase)) return false;
+  if (!StoreBytes(amp, r.ampMode) || !StoreBytes(phase, r.phaseScale)) return false;
+
+  ReadPresetArray(text, pk::kTuningTable, r.tuningTable); // optional; what it read before a bad token stays
+
+  const std::pair<const PresetJsonKey*, uint8_t(*)[kOscs]> flags[] = {
+      {&pk::kCosineFlip, &r.cosineFlip}, {&pk::kCosineMod, &r.cosineMod}, {&pk::kShowTable, &r.showTable}};
+  for (const auto& [key, field] : flags)
+  {
+    int32_t v[kOscs] = {};
+    if (ReadPresetArray(text, *key, v)) StoreBytes(v, *field);
+  }
+
+  float env[pk::kOscEnvHandles.count] = {}, mono[pk::kMonoEnvHandles.count] = {};
+  if (!ReadPresetArray(text, pk::kOscEnvHandles, env)) return false;
+  FloatsInto(&r.oscEnvHandles[0][0], env, kOscs * P::kEnvStages);
+  if (!ReadPresetArray(text, pk::kMonoEnvHandles, mono)) return false;
+  FloatsInto(r.monoEnvHandles, mono, P::kEnvStages);
+
+  float decay[pk::kOscDecayHandles.count] = {};
+  if (ReadPresetArray(text, pk::kOscDecayHandles, decay)) FloatsInto(r.oscDecayHandles, decay, kOscs);
+
+  float table[pk::kOscTableHandles.count] = {};
+  if (!ReadPresetArray(text, pk::kOscTableHandles, table)) return false;
+  for (int osc = 0; osc < kOscs; ++osc) Ardelon4TableFromFloats(r.oscTableHandles[osc], table + 21 * osc);
+
+  float first[pk::kMorphFirst.count] = {}, last[pk::kMorphLast.count] = {};
+  float roundFirst[kOscs] = {}, roundLast[kOscs] = {};
+  if (!ReadPresetArray(text, pk::kMorphFirst, first)) return false;
+  for (int osc = 0; osc < kOscs; ++osc) std::copy(first + 10 * osc, first + 10 * osc + 10, r.morphFirst[osc].x);
+  if (!ReadPresetArray(text, pk::kMorphLast, last)) return false;
+  for (int osc = 0; osc < kOscs; ++osc) std::copy(last + 10 * osc, last + 10 * osc + 10, r.morphLast[osc].x);
+  if (!ReadPresetArray(text, pk::kMorphRoundFirst, roundFirst)) return false;
+  for (int osc = 0; osc < kOscs; ++osc) r.morphFirst[osc].rounding = roundFirst[osc];
+  if (!ReadPresetArray(text, pk::kMorphRoundLast, roundLast)) return false;
+  for (int osc = 0; osc < kOscs; ++osc) r.morphLast[osc].rounding = roundLast[osc];
+
+  if (version < pk::kOscKlsHandles.since)
+  {
+    // Before drawn key scaling existed the keyboard parameters were the whole story.
+    for (int osc = 0; osc < kOscs; ++osc)
+    {
+      const double* kbd = r.params + OscParam(osc, kOscKbdBreak);
+      Ardelon4BuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], r.oscKlsHandles[osc]);
+    }
+    return true;
+  }
+  float kls[pk::kOscKlsHandles.count] = {};
+  if (!ReadPresetArray(text, pk::kOscKlsHandles, kls)) return false;
+  for (int osc = 0; osc < kOscs; ++osc) Ardelon4KlsFromFloats(r.oscKlsHandles[osc], kls + 11 * osc);
+  if (version < pk::kModRouting.since) return true;
+
+  int32_t routing[pk::kModRouting.count] = {};
+  if (ReadPresetArray(text, pk::kModRouting, routing))
+  {
+    bool fits = true;
+    for (int e = 0; e < P::kModRoutes; ++e)
+      fits = fits && AllWithin<uint16_t>(routing + 2 * e, 1) && AllWithin<uint8_t>(routing + 2 * e + 1, 1);
+    for (int e = 0; fits && e < P::kModRoutes; ++e)
+    {
+      r.modRouting[e].mask = uint16_t(routing[2 * e]);
+      r.modRouting[e].law = uint8_t(routing[2 * e + 1]);
+    }
+  }
+  int32_t cc[P::kUserCCs] = {-1, -1, -1};
+  if (ReadPresetArray(text, pk::kUserCC, cc)) std::copy(cc, cc + P::kUserCCs, r.userCC);
+  if (version < pk::kStripModScale.since) return true;
+
+  double scale[P::kStripSliders];
+  std::fill(std::begin(scale), std::end(scale), 50.0);
+  if (ReadPresetArray(text, pk::kStripModScale, scale)) std::copy(std::begin(scale), std::end(scale), r.stripModScale);
+  int32_t mute[kOscs] = {};
+  if (ReadPresetArray(text, pk::kOscStripMute, mute))
+    for (int osc = 0; osc < kOscs; ++osc) r.oscStripMute[osc] = mute[osc] != 0;
+  if (version < pk::kSpaceStack.since) return true;
+
+  int32_t stack[pk::kSpaceStack.count] = {};
+  if (!ReadPresetArray(text, pk::kSpaceStack, stack)) return true;
+  for (int osc = 0; osc < kOscs; ++osc)
+    for (int k = 0; k < P::kMaxStackKeys; ++k)
+      if (!SpaceKeyFits(stack + osc * pk::kSpaceBlockInts + 1 + k * pk::kSpaceKeyInts)) return true;
+  for (int osc = 0; osc < kOscs; ++osc)
+  {
+    const int32_t* block = stack + osc * pk::kSpaceBlockInts;
+    r.spaceStackCount[osc] = uint8_t(std::clamp<int32_t>(block[0], 0, P::kMaxStackKeys));
+    for (int k = 0; k < P::kMaxStackKeys; ++k)
+      Ardelon4SpaceKeyFromInts(block + 1 + k * pk::kSpaceKeyInts, r.spaceStack[osc][k]);
+  }
+  return true;
+}
+
+} // namespace
+
+bool Ardelon4ParseDouble(std::string_view text, double& value)
+{
+  // One stream per thread, set up once: a file holds over a thousand numbers.
+  thread_local std::istringstream in = []
+  {
+    std::istringstream s;
+    s.imbue(std::locale::classic());
+    return s;
+  }();
+  in.clear();
+  in.str(std::string(text));
+  double v = 0.0;
+  in >> v;
+  if (in.fail()) return false;
+  value = v;
+  return true;
+}
+
+void Ardelon4KlsFromFloats(KlsHandles& handles, const float* values)
+{
+  FloatsInto(&handles, values, 1);
+}
+
+void Ardelon4TableFromFloats(TableHandles& handles, const float* values)
+{
+  FloatsInto(&handles, values, 1);
+}
+
+void Ardelon4SpaceKeyFromInts(const int32_t* v, spacetables::SpaceTableKey& key)
+{
+  key.mode = uint8_t(v[0]);
+  key.planet = uint8_t(v[1]);
+  key.tune = uint8_t(v[2]);
+  key.mod = uint8_t(v[3]);
+  key.modPlanet = uint8_t(v[4]);
+  key.curve = uint8_t(v[5]);
+  key.year = int16_t(uint16_t(v[6]));
+  key.month = uint8_t(v[7]);
+  key.day = uint8_t(v[8]);
+  key.lonE2 = v[9];
+  key.latE2 = v[10];
+  key.waveBody = v[11];
+  key.modBody = v[12];
+}
+
+bool ParseArdelon4PresetJson(std::string_view text, Ardelon4Preset& preset)
+{
+  // All or nothing: the caller's record changes only when the whole file was read and the result is sound.
+  const auto work = std::make_unique<Ardelon4Preset>(preset);
+  if (!Overlay(text, *work) || !Ardelon4PresetIsSound(*work)) return false;
+  preset = *work;
+  return true;
+}
+
+bool LoadArdelon4PresetJson(const char* path, Ardelon4Preset& preset)
+{
+  if (!path) return false;
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxPresetFileBytes) return false;
+  std::string text(size_t(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) return false;
+  return ParseArdelon4PresetJson(text, preset);
+}

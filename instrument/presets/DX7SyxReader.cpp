@@ -1,0 +1,158 @@
+// Reading .syx files: finding system-exclusive messages, recognising DX7 dumps and unpacking packed voices.
+#include <cstdio>
+#include <cstring>
+
+#include "instrument/presets/DX7Voice.h"
+
+namespace dx7
+{
+
+namespace
+{
+
+constexpr uint8_t kSysExStart = 0xF0;
+constexpr uint8_t kSysExEnd = 0xF7;
+constexpr uint8_t kMakerId = 0x43;
+constexpr size_t kBankMessageSize = 4104; // F0, 5 header bytes, 32 x 128 voice bytes, checksum, F7
+constexpr size_t kMinSingleMessageSize = 136;
+constexpr size_t kVoiceDataOffset = 6;
+constexpr int kBankVoices = 32;
+constexpr int kPackedOperatorSize = 17;
+
+bool IsBankHeader(const uint8_t* m, size_t len)
+{
+  return len == kBankMessageSize && m[1] == kMakerId && m[2] <= 0x0F && m[3] == 0x09 && m[4] == 0x20 && m[5] == 0x00;
+}
+
+bool IsSingleVoiceHeader(const uint8_t* m, size_t len)
+{
+  return len >= kMinSingleMessageSize && m[1] == kMakerId && m[2] <= 0x0F && m[3] == 0x03 && m[4] == 0x00;
+}
+
+} // namespace
+
+DX7Voice::DX7Voice()
+{
+  std::memset(static_cast<void*>(this), 0, sizeof(*this));
+  for (DX7Operator& o : op)
+  {
+    o.detune = 7;
+    o.freqCoarse = 1;
+  }
+  for (uint8_t& level : pitchEgLevel) level = 50;
+  transpose = 24;
+}
+
+void UnpackVoice(const uint8_t* packed, DX7Voice& voice)
+{
+  for (int n = 0; n < kNumOperators; ++n)
+  {
+    // The packed dump stores operator 6 first.
+    const uint8_t* p = packed + (kNumOperators - 1 - n) * kPackedOperatorSize;
+    DX7Operator& o = voice.op[n];
+    for (int i = 0; i < 4; ++i)
+    {
+      o.egRate[i] = p[i];
+      o.egLevel[i] = p[4 + i];
+    }
+    o.breakPoint = p[8];
+    o.leftDepth = p[9];
+    o.rightDepth = p[10];
+    o.leftCurve = p[11] & 0x03;
+    o.rightCurve = (p[11] >> 2) & 0x03;
+    o.rateScaling = p[12] & 0x07;
+    o.detune = (p[12] >> 3) & 0x0F;
+    o.ampModSens = p[13] & 0x03;
+    o.keyVelSens = (p[13] >> 2) & 0x07;
+    o.outputLevel = p[14];
+    o.oscMode = p[15] & 0x01;
+    o.freqCoarse = (p[15] >> 1) & 0x1F;
+    o.freqFine = p[16];
+  }
+  for (int i = 0; i < 4; ++i)
+  {
+    voice.pitchEgRate[i] = packed[102 + i];
+    voice.pitchEgLevel[i] = packed[106 + i];
+  }
+  voice.algorithm = packed[110] & 0x1F;
+  voice.feedback = packed[111] & 0x07;
+  voice.oscKeySync = (packed[111] >> 3) & 0x01;
+  voice.lfoSpeed = packed[112];
+  voice.lfoDelay = packed[113];
+  voice.lfoPitchModDepth = packed[114];
+  voice.lfoAmpModDepth = packed[115];
+  voice.lfoKeySync = packed[116] & 0x01;
+  voice.lfoWave = (packed[116] >> 1) & 0x07;
+  voice.pitchModSens = (packed[116] >> 4) & 0x07;
+  voice.transpose = packed[117];
+  for (int i = 0; i < kVoiceNameSize; ++i)
+  {
+    const uint8_t c = packed[118 + i];
+    voice.name[i] = (c < 0x20 || c > 0x7E) ? ' ' : char(c);
+  }
+  voice.name[kVoiceNameSize] = '\0';
+}
+
+int ParseSyx(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, std::string* message)
+{
+  int appended = 0;
+  size_t pos = 0;
+  while (data && pos < size)
+  {
+    const uint8_t* start = static_cast<const uint8_t*>(std::memchr(data + pos, kSysExStart, size - pos));
+    if (!start) break;
+    const size_t begin = size_t(start - data);
+    if (begin + 1 >= size) break;
+    const uint8_t* stop = static_cast<const uint8_t*>(std::memchr(start + 1, kSysExEnd, size - begin - 1));
+    if (!stop) break; // truncated: what came before stays
+    const size_t len = size_t(stop - start) + 1;
+
+    if (IsBankHeader(start, len))
+    {
+      // The checksum byte is not checked: a bank with a wrong one is still read.
+      for (int v = 0; v < kBankVoices; ++v)
+      {
+        DX7Voice voice;
+        UnpackVoice(start + kVoiceDataOffset + size_t(v) * kPackedVoiceSize, voice);
+        voices.push_back(voice);
+      }
+      appended += kBankVoices;
+    }
+    else if (IsSingleVoiceHeader(start, len))
+    {
+      DX7Voice voice;
+      UnpackVoice(start + kVoiceDataOffset, voice);
+      voices.push_back(voice);
+      ++appended;
+    }
+    pos = begin + len; // a message's own bytes never start another
+  }
+  if (appended == 0 && message) *message = "No DX7 voices found in file.";
+  return appended;
+}
+
+bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices, std::string* message)
+{
+  voices.clear();
+  if (!path || !*path) return false;
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return false;
+
+  std::vector<uint8_t> bytes;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size > kMaxSyxFileBytes || std::fseek(f, 0, SEEK_SET) != 0)
+  {
+    std::fclose(f);
+    return false;
+  }
+  if (size > 0) bytes.resize(size_t(size), 0);
+  const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+
+  std::string dropped;
+  ParseSyx(bytes.data(), got, voices, message ? message : &dropped);
+  return !voices.empty();
+}
+
+} // namespace dx7

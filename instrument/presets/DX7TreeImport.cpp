@@ -1,0 +1,316 @@
+// The conversion pass over the preset tree, the bank layout writer and the name and folder helpers they use.
+#include "instrument/presets/DX7TreeImport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "instrument/presets/Ardelon4PresetPaths.h"
+
+namespace
+{
+
+constexpr int kMaxNumberedName = 9999;
+constexpr int kVoicesPerGroup = 8;
+constexpr int kVoicesPerTop = 64;
+constexpr mode_t kFolderMode = 0755;
+constexpr char kPresetExt[] = ".adl4";
+constexpr char kSyxExt[] = ".syx";
+
+bool Exists(const std::string& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+void MakeFolderIfMissing(const std::string& path)
+{
+  if (!Exists(path)) ::mkdir(path.c_str(), kFolderMode);
+}
+
+std::string WithSlash(std::string folder)
+{
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+bool EndsWithIgnoringCase(const std::string& s, const char* ext, size_t minLength)
+{
+  const size_t n = std::char_traits<char>::length(ext);
+  return s.size() >= minLength && strcasecmp(s.c_str() + s.size() - n, ext) == 0;
+}
+
+bool IsControl(unsigned char c)
+{
+  return c < 0x20 || c == 0x7F;
+}
+
+void TrimBlanks(std::string& s)
+{
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const size_t first = s.find_first_not_of(' ');
+  s.erase(0, first == std::string::npos ? s.size() : first);
+}
+
+std::string Numbered(const std::string& name, int k)
+{
+  return name + "_" + std::to_string(k);
+}
+
+// Walks one folder; visited holds the folders already walked, by device and inode.
+void ScanFolder(const std::string& folder, std::vector<std::string>& list, std::set<std::pair<dev_t, ino_t>>& visited)
+{
+  struct stat self;
+  if (::stat(folder.c_str(), &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second) return;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = WithSlash(folder);
+  while (const dirent* entry = ::readdir(dir))
+  {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = prefix + name;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode))
+    {
+      if (strcasecmp(name.c_str(), kRetiredSyxFolderName) != 0) ScanFolder(path, list, visited);
+    }
+    else if (S_ISREG(st.st_mode) && EndsWithIgnoringCase(name, kSyxExt, 5))
+      list.push_back(path);
+  }
+  ::closedir(dir);
+}
+
+// Moves file into folder (ending in '/') under its own name, or under name_2, name_3 .. when that is taken, never
+// replacing a file. True when the file was moved.
+bool MoveToFreeName(const std::string& file, const std::string& folder)
+{
+  const std::string name = Ardelon4BaseName(file.c_str());
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  for (int k = 1; k <= kMaxNumberedName; ++k)
+  {
+    const std::string target = folder + (k == 1 ? name : Numbered(stem, k) + ext);
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse to replace: check first instead.
+    if (Exists(target)) continue;
+    return ::rename(file.c_str(), target.c_str()) == 0;
+  }
+  return false;
+}
+
+} // namespace
+
+void Ardelon4ScanTreeSyx(const char* root, std::vector<std::string>& list)
+{
+  list.clear();
+  if (!root || !*root) return;
+  std::set<std::pair<dev_t, ino_t>> visited;
+  ScanFolder(root, list, visited);
+  std::sort(list.begin(), list.end(),
+            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+}
+
+std::string Ardelon4SyxBaseName(const char* path)
+{
+  std::string base = Ardelon4BaseName(path);
+  if (EndsWithIgnoringCase(base, kSyxExt, 5)) base.resize(base.size() - 4);
+  return Ardelon4SanitizeFolderName(base);
+}
+
+std::string Ardelon4SanitizeFolderName(std::string name)
+{
+  for (char& c : name)
+    if (IsControl(static_cast<unsigned char>(c)) || std::char_traits<char>::find("\"*/:<>?\\|", 9, c)) c = '_';
+  TrimBlanks(name);
+  if (name.size() > kMaxFolderNameBytes)
+  {
+    size_t cut = kMaxFolderNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut; // keep UTF-8 whole
+    name.resize(cut);
+    TrimBlanks(name);
+  }
+  if (!name.empty() && name[0] == '.') name[0] = '_';
+  return name.empty() ? "SYX" : name;
+}
+
+std::string Ardelon4UniqueChildFolder(const std::string& parent, const std::string& name, int topFolders)
+{
+  const std::string base = Ardelon4SanitizeFolderName(name);
+  const int voices = std::max(1, topFolders) * kVoicesPerTop;
+  auto taken = [&](const std::string& candidate)
+  {
+    if (topFolders <= 1) return Exists(parent + candidate);
+    for (int block = 0; block < topFolders; ++block)
+      if (Exists(parent + dx7::BankTopFolderName(candidate, block * kVoicesPerTop, voices))) return true;
+    return false;
+  };
+  if (!taken(base)) return base;
+  for (int k = 2; k <= kMaxNumberedName; ++k)
+    if (!taken(Numbered(base, k))) return Numbered(base, k);
+  const std::string last = base + "_dup";
+  return taken(last) ? std::string() : last;
+}
+
+void Ardelon4MkdirRecursive(const std::string& path)
+{
+  for (size_t i = 1; i < path.size(); ++i)
+    if (path[i] == '/' || path[i] == '\\') MakeFolderIfMissing(path.substr(0, i));
+  if (!path.empty()) MakeFolderIfMissing(path);
+}
+
+namespace dx7
+{
+
+std::string BankTopFolderName(const std::string& topName, int voiceIndex, int voiceCount)
+{
+  if (voiceCount <= kVoicesPerTop) return topName;
+  char block[16];
+  std::snprintf(block, sizeof(block), " %02d", voiceIndex / kVoicesPerTop + 1);
+  return topName + block;
+}
+
+std::string SafeVoiceFileName(const char* voiceName)
+{
+  std::string name = voiceName ? voiceName : "";
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ':' || IsControl(static_cast<unsigned char>(c))) c = '_';
+  TrimBlanks(name);
+  if (!name.empty() && name[0] == '.') name[0] = '_';
+  return name.empty() ? "Voice" : name;
+}
+
+TreeWriteResult SaveDX7VoicesToTree(const std::vector<DX7Voice>& voices, const std::string& topName,
+                                    const std::string& baseFolder, const ImportContext& ctx)
+{
+  TreeWriteResult result;
+  if (topName.empty() || voices.empty()) return result;
+  const std::string base = WithSlash(baseFolder);
+  const int n = int(voices.size());
+
+  std::set<std::string> usedInGroup;
+  for (int i = 0; i < n; ++i)
+  {
+    if (i % kVoicesPerGroup == 0) usedInGroup.clear();
+    const std::string topPath = base + BankTopFolderName(topName, i, n);
+    const std::string groupPath = topPath + "/" + std::to_string((i / kVoicesPerGroup) % kVoicesPerGroup + 1);
+    MakeFolderIfMissing(topPath);
+    MakeFolderIfMissing(groupPath);
+
+    const std::string name = SafeVoiceFileName(voices[size_t(i)].name);
+    std::string unique = name;
+    for (int k = 2; !unique.empty() && (usedInGroup.count(unique) || Exists(groupPath + "/" + unique + kPresetExt));
+         ++k)
+      unique = k <= kMaxNumberedName ? Numbered(name, k) : std::string();
+    if (unique.empty())
+    {
+      ++result.failed;
+      continue;
+    }
+    usedInGroup.insert(unique);
+    const std::string path = groupPath + "/" + unique + kPresetExt;
+    if (result.firstPath.empty()) result.firstPath = path;
+
+    auto record = std::make_unique<Ardelon4Preset>();
+    std::string notes;
+    MapDX7VoiceToPreset(voices[size_t(i)], ctx.limits, *record, &notes);
+    if (notes.find("AM (") != std::string::npos) ++result.amSkipped;
+    if (notes.find("PMD (") != std::string::npos) ++result.vibratoSkipped;
+
+    if (ctx.writePreset && ctx.writePreset(path, *record, unique))
+      ++result.written;
+    else
+      ++result.failed;
+  }
+  return result;
+}
+
+namespace
+{
+
+// Converts one listed file into presets beside it; true when every preset was written. Problems go to report.
+bool ConvertFile(const std::string& file, const std::vector<DX7Voice>& voices, const ImportContext& ctx,
+                 SyxConvertReport& report)
+{
+  const std::string folder = WithSlash(Ardelon4ParentDir(file.c_str()));
+  const std::string base = Ardelon4SyxBaseName(file.c_str());
+
+  if (voices.size() == 1)
+  {
+    std::string name = base;
+    for (int k = 2; !name.empty() && Exists(folder + name + kPresetExt); ++k)
+      name = k <= kMaxNumberedName ? Numbered(base, k) : std::string();
+    if (name.empty())
+    {
+      report.problems.push_back(file + ": no free preset name beside it; the file was left where it is.");
+      return false;
+    }
+    auto record = std::make_unique<Ardelon4Preset>();
+    MapDX7VoiceToPreset(voices[0], ctx.limits, *record, nullptr);
+    if (ctx.writePreset && ctx.writePreset(folder + name + kPresetExt, *record, name)) return true;
+    report.problems.push_back(file + ": the preset could not be written; the file was left where it is.");
+    return false;
+  }
+
+  const int n = int(voices.size());
+  const std::string top = Ardelon4UniqueChildFolder(folder, base, (n + kVoicesPerTop - 1) / kVoicesPerTop);
+  if (top.empty())
+  {
+    report.problems.push_back(file + ": no free folder name beside it; the file was left where it is.");
+    return false;
+  }
+  const TreeWriteResult written = SaveDX7VoicesToTree(voices, top, folder, ctx);
+  if (written.failed == 0 && written.written == n) return true;
+  report.problems.push_back(file + ": " + std::to_string(written.failed) + " of " + std::to_string(n) +
+                            " presets could not be written; the file was left where it is.");
+  return false;
+}
+
+} // namespace
+
+SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx)
+{
+  SyxConvertReport report;
+  if (!root || !*root) return report;
+  std::vector<std::string> files;
+  Ardelon4ScanTreeSyx(root, files);
+  if (files.empty()) return report;
+
+  const std::string rootSlash = WithSlash(root);
+  const std::string retired = rootSlash + kRetiredSyxFolderName;
+  MakeFolderIfMissing(retired);
+
+  for (const std::string& file : files)
+  {
+    std::vector<DX7Voice> voices;
+    if (!ReadDX7SyxFile(file.c_str(), voices, nullptr)) continue;
+    if (!ConvertFile(file, voices, ctx, report)) continue;
+    ++report.converted;
+
+    // Keep the file's place relative to the root inside the retired folder.
+    const std::string folder = WithSlash(Ardelon4ParentDir(file.c_str()));
+    std::string rel;
+    if (folder.size() > rootSlash.size() && folder.compare(0, rootSlash.size(), rootSlash) == 0)
+      rel = folder.substr(rootSlash.size());
+    const std::string target = WithSlash(rel.empty() ? retired : retired + "/" + rel);
+    Ardelon4MkdirRecursive(target);
+    if (!MoveToFreeName(file, target))
+      report.problems.push_back(file + ": converted, but it could not be moved into " +
+                                std::string(kRetiredSyxFolderName) + "; it will be converted again.");
+  }
+  return report;
+}
+
+} // namespace dx7

@@ -1,0 +1,11 @@
+// Replacing a file whole: the new bytes go to a temporary file in the same folder, which is renamed over the old.
+//
+// A save that fails part-way (disk full, folder gone, bad path) therefore never leaves a truncated preset behind:
+// the old file stays as it was and the caller hears false. Main thread; any number of files at once.
+#pragma once
+
+#include <string_view>
+
+// True when bytes are on disk under path. The new file gets the usual permissions of a new file (0666 less the
+// process umask); a temporary file left by a failure is removed.
+bool Ardelon4ReplaceFile(const char* path, std::string_view bytes);

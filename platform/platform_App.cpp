@@ -1,0 +1,140 @@
+// Run loop, nested loops, main-thread dispatch and the key-event filter over GLib and GTK.
+#include "platform/platform_App.h"
+#include "platform/platform_WindowInternal.h"
+
+#include <gtk/gtk.h>
+
+#include <clocale>
+#include <thread>
+
+namespace platform
+{
+
+namespace
+{
+int sStartState = 0; // 0 not tried, 1 started, -1 no display
+std::thread::id sMainThread;
+GMainLoop* sMainLoop = nullptr;
+std::function<bool(const KeyEvent&)> sKeyFilter;
+
+void HandleEvent(GdkEvent* event, gpointer)
+{
+  if (sKeyFilter && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE))
+  {
+    KeyEvent key;
+    key.down = event->type == GDK_KEY_PRESS;
+    key.keyval = event->key.keyval;
+    key.keycode = event->key.hardware_keycode;
+    key.shift = (event->key.state & GDK_SHIFT_MASK) != 0;
+    key.control = (event->key.state & GDK_CONTROL_MASK) != 0;
+    key.alt = (event->key.state & GDK_MOD1_MASK) != 0;
+    key.super = (event->key.state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
+    key.window = WindowFromGdkWindow(event->key.window);
+    if (GdkEvent* next = gdk_event_peek())
+    {
+      key.nextIsSameKeyDown = next->type == GDK_KEY_PRESS && next->key.hardware_keycode == key.keycode;
+      gdk_event_free(next);
+    }
+    if (sKeyFilter(key)) return;
+  }
+  gtk_main_do_event(event);
+}
+} // namespace
+
+bool StartApplication(int* argc, char*** argv)
+{
+  if (sStartState != 0) return sStartState > 0;
+  sMainThread = std::this_thread::get_id();
+  int dummyArgc = 0;
+  char** dummyArgv = nullptr;
+  const bool ok = gtk_init_check(argc ? argc : &dummyArgc, argv ? argv : &dummyArgv);
+  // GTK adopts the user's locale; numbers in files and on screen always use '.'.
+  setlocale(LC_NUMERIC, "C");
+  sStartState = ok ? 1 : -1;
+  if (ok) gdk_event_handler_set(HandleEvent, nullptr, nullptr);
+  return ok;
+}
+
+bool ApplicationStarted()
+{
+  return sStartState > 0;
+}
+
+void RunApplication()
+{
+  if (!ApplicationStarted() || sMainLoop) return;
+  sMainLoop = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(sMainLoop);
+  g_main_loop_unref(sMainLoop);
+  sMainLoop = nullptr;
+}
+
+void QuitApplication()
+{
+  if (sMainLoop) g_main_loop_quit(sMainLoop);
+}
+
+NestedLoop::NestedLoop()
+{
+  mLoop = g_main_loop_new(nullptr, FALSE);
+}
+
+NestedLoop::~NestedLoop()
+{
+  g_main_loop_unref(static_cast<GMainLoop*>(mLoop));
+}
+
+void NestedLoop::Run()
+{
+  if (mQuitEarly || mRunning)
+  {
+    mQuitEarly = false;
+    return;
+  }
+  mRunning = true;
+  g_main_loop_run(static_cast<GMainLoop*>(mLoop));
+  mRunning = false;
+}
+
+void NestedLoop::Quit()
+{
+  if (mRunning)
+    g_main_loop_quit(static_cast<GMainLoop*>(mLoop));
+  else
+    mQuitEarly = true;
+}
+
+void RunOnMainThread(std::function<void()> fn)
+{
+  auto* heapFn = new std::function<void()>(std::move(fn));
+  // Always queued, never run on the spot, so the caller finishes what it is doing first.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean
+      {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      heapFn, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+bool IsMainThread()
+{
+  return sStartState == 0 || std::this_thread::get_id() == sMainThread;
+}
+
+void ProcessPendingEvents()
+{
+  if (!ApplicationStarted()) return;
+  gdk_display_flush(gdk_display_get_default());
+  while (g_main_context_iteration(nullptr, FALSE))
+  {
+  }
+}
+
+void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter)
+{
+  sKeyFilter = std::move(filter);
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+// The application's run loop on GLib/GTK: start, nested loops, quitting, main-thread dispatch and key filtering.
+//
+// Everything here runs on the main thread except RunOnMainThread, which any thread may call. GTK is started
+// once per process; the numeric locale stays "C" afterwards, so numbers are written and read with '.'.
+#pragma once
+
+#include <functional>
+
+namespace platform
+{
+
+class Window;
+
+// Starts GTK. Returns false when no display can be opened (the caller then runs without windows). Safe to call
+// more than once; later calls answer the first result.
+bool StartApplication(int* argc, char*** argv);
+bool ApplicationStarted();
+
+// Runs the main loop until QuitApplication. Idle callbacks and timers keep firing inside nested loops.
+void RunApplication();
+void QuitApplication();
+
+// One nested loop (a modal loop). Run returns after Quit; Quit before Run makes Run return at once.
+class NestedLoop
+{
+public:
+  NestedLoop();
+  ~NestedLoop();
+  NestedLoop(const NestedLoop&) = delete;
+  NestedLoop& operator=(const NestedLoop&) = delete;
+  void Run();
+  void Quit();
+  bool IsRunning() const { return mRunning; }
+
+private:
+  void* mLoop = nullptr; // GMainLoop
+  bool mRunning = false;
+  bool mQuitEarly = false;
+};
+
+// Queues fn to run on the main thread from the main loop (also inside nested loops), never at once. Any thread.
+void RunOnMainThread(std::function<void()> fn);
+bool IsMainThread();
+
+// Handles every pending window-system event and idle callback without blocking. Main thread; used by tests and
+// by code that must let queued events through.
+void ProcessPendingEvents();
+
+// A key event as it arrives from the window system, before any window sees it.
+struct KeyEvent
+{
+  bool down = true;
+  unsigned keyval = 0;  // the window system's key symbol
+  unsigned keycode = 0; // hardware key code
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+  bool super = false;
+  Window* window = nullptr;       // the layer window the event is for, or null
+  bool nextIsSameKeyDown = false; // the next queued event is a key-down of the same key
+};
+
+// The filter sees every key event first; answering true consumes it. Main thread; pass nullptr to remove.
+void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+// The screens in the layer's coordinates: origin at the primary screen's lower-left corner, y growing upward.
+#pragma once
+
+#include "platform/platform_Geometry.h"
+
+#include <vector>
+
+namespace platform
+{
+
+struct Screen
+{
+  Rect frame;   // the whole screen
+  Rect visible; // without panels and docks (the work area)
+};
+
+// Every screen, the primary (main) screen first. Empty without a display. Main thread.
+std::vector<Screen> Screens();
+
+// Height of the primary screen in points, which the conversions below use; 0 without a display.
+double PrimaryScreenHeight();
+
+// Conversions between the layer's upward y and the window system's downward y for a box of height h.
+double ToSystemY(double y, double h);
+double FromSystemY(double systemY, double h);
+
+} // namespace platform

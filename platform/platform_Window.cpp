@@ -1,0 +1,269 @@
+// Window over a GtkWindow: refuses the window system's close, converts frames at the boundary, tracks key status.
+#include "platform/platform_Window.h"
+#include "platform/platform_App.h"
+#include "platform/platform_Screen.h"
+#include "platform/platform_View.h"
+#include "platform/platform_WindowInternal.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+
+namespace platform
+{
+
+namespace
+{
+Window* sKeyWindow = nullptr;
+const char* const kOwnerKey = "ardelon4-platform-window";
+
+int Round(double v)
+{
+  return int(std::floor(v + 0.5));
+}
+} // namespace
+
+struct Window::Impl
+{
+  Window* self = nullptr;
+  GtkWidget* window = nullptr;
+  Callbacks callbacks;
+  std::string title;
+  unsigned styleMask = 0;
+  Rect frame{0, 0, 100, 100};
+  int level = 0;
+  bool visible = false;
+  GtkWidget* content = nullptr;
+
+  // The window system always allows resizing; a window without the resizable style is held at its size by
+  // hints, because a fixed GTK window would take its content's size and ignore the frame.
+  void Place()
+  {
+    if (!(styleMask & kStyleResizable))
+    {
+      GdkGeometry hints{};
+      hints.min_width = hints.max_width = std::max(1, Round(frame.w));
+      hints.min_height = hints.max_height = std::max(1, Round(frame.h));
+      gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
+                                    GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    }
+    gtk_window_resize(GTK_WINDOW(window), std::max(1, Round(frame.w)), std::max(1, Round(frame.h)));
+    gtk_window_move(GTK_WINDOW(window), Round(frame.x), Round(ToSystemY(frame.y, frame.h)));
+  }
+
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
+  {
+    // A copy: the handler may destroy this window and its callbacks with it.
+    auto closeRequest = static_cast<Impl*>(data)->callbacks.closeRequest;
+    if (closeRequest) closeRequest();
+    return TRUE; // the layer decides; the window system never closes the window itself
+  }
+
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    Rect reported{double(event->x), FromSystemY(event->y, event->height), double(event->width), double(event->height)};
+    // Only real changes are reported; our own placements arrive here as the frame already stored.
+    if (Round(reported.w) != Round(impl->frame.w) || Round(reported.h) != Round(impl->frame.h) ||
+        Round(reported.x) != Round(impl->frame.x) || Round(reported.y) != Round(impl->frame.y))
+    {
+      impl->frame = reported;
+      auto frameChanged = impl->callbacks.frameChanged;
+      if (frameChanged) frameChanged(reported);
+    }
+    return FALSE;
+  }
+
+  static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
+  {
+    static_cast<Impl*>(data)->self->SetKey(true);
+    return FALSE;
+  }
+};
+
+Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
+{
+  mImpl->self = this;
+  mImpl->styleMask = styleMask;
+  mImpl->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(mImpl->window);
+  GtkWindow* w = GTK_WINDOW(mImpl->window);
+  gtk_window_set_decorated(w, (styleMask & kStyleTitled) != 0);
+  gtk_window_set_deletable(w, (styleMask & kStyleClosable) != 0);
+  if (panel) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_gravity(w, GDK_GRAVITY_NORTH_WEST);
+  g_object_set_data(G_OBJECT(mImpl->window), kOwnerKey, this);
+  g_signal_connect(mImpl->window, "delete-event", G_CALLBACK(Impl::OnDelete), mImpl.get());
+  g_signal_connect(mImpl->window, "configure-event", G_CALLBACK(Impl::OnConfigure), mImpl.get());
+  g_signal_connect(mImpl->window, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
+  mImpl->Place();
+}
+
+Window::~Window()
+{
+  if (sKeyWindow == this) SetKey(false);
+  mImpl->callbacks = Callbacks();
+  SetContent(nullptr);
+  g_object_set_data(G_OBJECT(mImpl->window), kOwnerKey, nullptr);
+  gtk_widget_destroy(mImpl->window);
+  g_object_unref(mImpl->window);
+}
+
+void Window::SetCallbacks(Callbacks callbacks)
+{
+  mImpl->callbacks = std::move(callbacks);
+}
+
+void Window::SetContent(View* view)
+{
+  if (mImpl->content) gtk_container_remove(GTK_CONTAINER(mImpl->window), mImpl->content);
+  mImpl->content = nullptr;
+  if (!view) return;
+  view->RemoveFromParent();
+  mImpl->content = static_cast<GtkWidget*>(view->NativeWidget());
+  gtk_widget_set_size_request(mImpl->content, -1, -1);
+  gtk_container_add(GTK_CONTAINER(mImpl->window), mImpl->content);
+}
+
+void Window::SetTitle(const std::string& title)
+{
+  mImpl->title = title;
+  gtk_window_set_title(GTK_WINDOW(mImpl->window), title.c_str());
+}
+
+const std::string& Window::Title() const
+{
+  return mImpl->title;
+}
+
+unsigned Window::StyleMask() const
+{
+  return mImpl->styleMask;
+}
+
+void Window::SetFrame(const Rect& frame)
+{
+  mImpl->frame = frame;
+  mImpl->Place();
+}
+
+const Rect& Window::Frame() const
+{
+  return mImpl->frame;
+}
+
+void Window::SetSizeLimits(double minW, double minH, double maxW, double maxH)
+{
+  if (!(mImpl->styleMask & kStyleResizable)) return;
+  GdkGeometry hints{};
+  hints.min_width = std::max(1, Round(minW));
+  hints.min_height = std::max(1, Round(minH));
+  hints.max_width = std::max(hints.min_width, Round(maxW));
+  hints.max_height = std::max(hints.min_height, Round(maxH));
+  gtk_window_set_geometry_hints(GTK_WINDOW(mImpl->window), nullptr, &hints,
+                                GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+void Window::Show()
+{
+  mImpl->visible = true;
+  gtk_widget_show(mImpl->window);
+  mImpl->Place();
+}
+
+void Window::Hide()
+{
+  if (sKeyWindow == this) SetKey(false);
+  mImpl->visible = false;
+  gtk_widget_hide(mImpl->window);
+}
+
+bool Window::IsVisible() const
+{
+  return mImpl->visible;
+}
+
+void Window::Minimize()
+{
+  gtk_window_iconify(GTK_WINDOW(mImpl->window));
+}
+
+void Window::SetModal(bool modal)
+{
+  gtk_window_set_modal(GTK_WINDOW(mImpl->window), modal);
+}
+
+void Window::SetTransientFor(Window* parent)
+{
+  gtk_window_set_transient_for(GTK_WINDOW(mImpl->window), parent ? GTK_WINDOW(parent->mImpl->window) : nullptr);
+}
+
+void Window::SetLevel(int level)
+{
+  mImpl->level = level;
+  gtk_window_set_keep_above(GTK_WINDOW(mImpl->window), level > 0);
+}
+
+int Window::Level() const
+{
+  return mImpl->level;
+}
+
+void Window::PressCloseBox()
+{
+  gtk_window_close(GTK_WINDOW(mImpl->window));
+}
+
+void Window::MakeKey()
+{
+  if (!mImpl->visible) Show();
+  gtk_window_present(GTK_WINDOW(mImpl->window));
+  SetKey(true);
+}
+
+bool Window::IsKey() const
+{
+  return sKeyWindow == this;
+}
+
+Window* Window::KeyWindow()
+{
+  return sKeyWindow;
+}
+
+void Window::SetKey(bool key)
+{
+  if (key)
+  {
+    if (sKeyWindow == this) return;
+    Window* previous = sKeyWindow;
+    sKeyWindow = this;
+    if (previous)
+      if (auto resign = previous->mImpl->callbacks.keyChanged) resign(false);
+    // The previous window's handler may have made another window key; the latest request wins.
+    if (sKeyWindow == this)
+      if (auto become = mImpl->callbacks.keyChanged) become(true);
+  }
+  else if (sKeyWindow == this)
+  {
+    sKeyWindow = nullptr;
+    if (auto resign = mImpl->callbacks.keyChanged) resign(false);
+  }
+}
+
+void* Window::NativeWindow() const
+{
+  return mImpl->window;
+}
+
+Window* WindowFromGdkWindow(GdkWindow* gdkWindow)
+{
+  if (!gdkWindow) return nullptr;
+  GdkWindow* top = gdk_window_get_toplevel(gdkWindow);
+  gpointer widget = nullptr;
+  gdk_window_get_user_data(top, &widget);
+  if (!widget || !GTK_IS_WINDOW(widget)) return nullptr;
+  return static_cast<Window*>(g_object_get_data(G_OBJECT(widget), kOwnerKey));
+}
+
+} // namespace platform

@@ -1,0 +1,80 @@
+// A top-level window of the window system with one content view, kept at the frame the layer gives it.
+//
+// Frames are in the layer's screen coordinates (lower-left origin, y upward) and describe the content area.
+// The stored frame answers every query; the window system's own reports (a user moving or resizing the
+// window) update it and are passed on through the callbacks. Key status is tracked here, so it is the same with
+// or without a window manager: MakeKey and the window system's focus changes both go through it. Main thread.
+#pragma once
+
+#include "platform/platform_Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform
+{
+
+class View;
+
+enum WindowStyle : unsigned
+{
+  kStyleTitled = 1,
+  kStyleClosable = 2,
+  kStyleMiniaturizable = 4,
+  kStyleResizable = 8,
+};
+
+class Window
+{
+public:
+  struct Callbacks
+  {
+    std::function<void()> closeRequest;                  // the close box was pressed; the window stays open
+    std::function<void(const Rect& frame)> frameChanged; // the user or the window system moved or sized it
+    std::function<void(bool key)> keyChanged;            // became or stopped being the key window
+  };
+
+  Window(unsigned styleMask, bool panel);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void SetCallbacks(Callbacks callbacks);
+  void SetContent(View* view);
+
+  void SetTitle(const std::string& title);
+  const std::string& Title() const;
+  unsigned StyleMask() const;
+
+  void SetFrame(const Rect& frame);
+  const Rect& Frame() const;
+  void SetSizeLimits(double minW, double minH, double maxW, double maxH);
+
+  void Show();
+  void Hide();
+  bool IsVisible() const;
+  void Minimize();
+  void SetModal(bool modal);
+  void SetTransientFor(Window* parent);
+  void SetLevel(int level);
+  int Level() const;
+
+  // Does what pressing the close box does: the closeRequest callback runs from the event loop.
+  void PressCloseBox();
+
+  void MakeKey();
+  bool IsKey() const;
+  static Window* KeyWindow();
+
+  void* NativeWindow() const; // the GtkWindow, for platform code only
+
+  struct Impl;
+
+private:
+  std::unique_ptr<Impl> mImpl;
+  void SetKey(bool key);
+  friend struct Impl;
+};
+
+} // namespace platform

@@ -1,0 +1,151 @@
+// Tests of the host's device decisions on fake drivers: probing, resolving stored names, MIDI port choice and
+// the records the MIDI callback makes.
+#include "tests/host/HostFixture.h"
+
+#include <cstring>
+
+namespace
+{
+
+using testsupport::Device;
+using testsupport::HostTest;
+using testsupport::ReadFile;
+
+TEST_F(HostTest, ProbingNamesDevicesAndFindsTheDefaults)
+{
+  auto host = MakeHost({Device("Maker: Box", 2, 2, true, false), Device("a: b: Speakers", 0, 2, false, true),
+                        Device("Broken", 2, 2, true, true, false), Device("Generic Low Latency ASIO Driver", 2, 2)});
+  ASSERT_TRUE(host->TryToChangeAudioDriverType());
+  host->ProbeAudioIO();
+  EXPECT_EQ(host->mDeviceNames,
+            (std::vector<std::string>{"Box", "Speakers", "Broken", "Generic Low Latency ASIO Driver"}));
+  EXPECT_EQ(host->mInputDeviceIds, (std::vector<uint32_t>{0}));
+  EXPECT_EQ(host->mOutputDeviceIds, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(host->mDefaultInputDevice, 0);
+  EXPECT_EQ(host->mDefaultOutputDevice, 1);
+  EXPECT_EQ(host->GetAudioDeviceIdx("Speakers"), 1);
+
+  // A driver type that does not exist leaves no driver; probing then forgets the old defaults too.
+  host->mSettings.mDriverType = 9;
+  EXPECT_FALSE(host->TryToChangeAudioDriverType());
+  host->ProbeAudioIO();
+  EXPECT_TRUE(host->mDeviceNames.empty());
+  EXPECT_EQ(host->mDefaultInputDevice, -1);
+  EXPECT_EQ(host->mDefaultOutputDevice, -1);
+  EXPECT_FALSE(host->TryToChangeAudio());
+  EXPECT_EQ(mMessages, (std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"}));
+}
+
+TEST_F(HostTest, AMissingStoredDeviceFallsBackToTheDefaultAndIsStored)
+{
+  auto host = MakeHost({Device("Mic", 2, 0, true), Device("Old", 0, 2), Device("Speakers", 0, 2, false, true)});
+  ASSERT_TRUE(host->InitState());
+  host->mSettings.mAudioOutDevice.Set("Unplugged");
+  host->mSettings.mAudioInDevice.Set("Mic");
+  host->mSettings.mBufferFrames = 256;
+  host->mSettings.mAudioSampleRate = 48000;
+  ASSERT_TRUE(host->TryToChangeAudioDriverType());
+  host->ProbeAudioIO();
+  ASSERT_TRUE(host->TryToChangeAudio());
+  EXPECT_EQ(mStream.mOutputDevice, 2u);
+  EXPECT_EQ(mStream.mInputDevice, 0u);
+  EXPECT_EQ(mStream.mSampleRate, 48000u);
+  EXPECT_EQ(mStream.mRequestedFrames, 256u);
+  EXPECT_EQ(mPlug.mBlockSize, 64);
+  EXPECT_EQ(mPlug.mSampleRate, 48000.0);
+  EXPECT_STREQ(host->mSettings.mAudioOutDevice.Get(), "Speakers");
+  EXPECT_NE(ReadFile(SettingsFile()).find("outdev=Speakers\n"), std::string::npos);
+  EXPECT_EQ(host->mSettingsInUse, host->mSettings);
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(HostTest, NoInputDeviceAnywhereOpensNoStream)
+{
+  auto host = MakeHost({Device("Speakers", 0, 2, false, true)});
+  ASSERT_TRUE(host->TryToChangeAudioDriverType());
+  host->ProbeAudioIO();
+  EXPECT_FALSE(host->TryToChangeAudio());
+  EXPECT_EQ(mStream.mOpens, 0);
+  EXPECT_EQ(mMessages.size(), 1u);
+}
+
+TEST_F(HostTest, MidiPortsAreChosenByName)
+{
+  const std::vector<std::string> ports = {"Keys", "Pads", "Keys"};
+  auto host = MakeHost({}, testsupport::FakeAudioDriver::Mode::kManual, 0, &ports);
+  ASSERT_TRUE(host->InitState());
+  ASSERT_TRUE(host->InitMidi());
+  host->ProbeMidiIO();
+  EXPECT_EQ(host->mMidiInputNames, (std::vector<std::string>{"off", "virtual input", "Keys", "Pads", "Keys"}));
+  EXPECT_EQ(host->mMidiOutputNames[1], "virtual output");
+
+  using Host = iplugin::IPluginAPPHost;
+  EXPECT_TRUE(host->SelectMIDIDevice(Host::kMidiOutput, "virtual output"));
+  EXPECT_TRUE(host->SelectMIDIDevice(Host::kMidiInput, "virtual input"));
+  EXPECT_TRUE(host->SelectMIDIDevice(Host::kMidiInput, "Keys")); // the first of two equal names
+  EXPECT_TRUE(host->SelectMIDIDevice(Host::kMidiOutput, "off"));
+  EXPECT_EQ(mMidiOut->mLog, (std::vector<std::string>{"close", "virtual From Ardelon4", "close"}));
+  EXPECT_EQ(mMidiIn->mLog, (std::vector<std::string>{"close", "virtual To Ardelon4", "close", "open 0 RtMidi Input"}));
+
+  // A name no port has any more becomes "off", in the file too.
+  host->mSettings.mMidiInDevice.Set("Gone");
+  ASSERT_TRUE(host->UpdateINI());
+  EXPECT_TRUE(host->SelectMIDIDevice(Host::kMidiInput, "Gone"));
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "off");
+  EXPECT_NE(ReadFile(SettingsFile()).find("[midi]\ninchan=0\nindev=off\n"), std::string::npos);
+}
+
+TEST_F(HostTest, StoredMidiNamesSurviveWhenMidiCannotStart)
+{
+  auto host = MakeHost({});
+  ASSERT_TRUE(host->InitState());
+  host->mSettings.mMidiInDevice.Set("Keys");
+  ASSERT_TRUE(host->UpdateINI());
+  EXPECT_FALSE(host->InitMidi());
+  host->ProbeMidiIO();
+  EXPECT_FALSE(host->SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, "Keys"));
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
+  EXPECT_NE(ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
+  EXPECT_FALSE(host->SendMidiOut(reinterpret_cast<const uint8_t*>("\x90\x40\x7f"), 3));
+}
+
+TEST_F(HostTest, MidiCallbackMakesMessagesAndSysExRecords)
+{
+  auto host = MakeHost({});
+  struct Case
+  {
+    std::vector<uint8_t> bytes;
+    bool midi, sysex;
+  };
+  std::vector<uint8_t> sysex6 = {0xF0, 0x43, 0x10, 0x01, 0x02, 0xF7};
+  std::vector<uint8_t> sysex512(512, 0x11), sysex513(513, 0x22);
+  const Case cases[] = {
+      {{0x90, 60, 100}, true, false}, {{0xC3, 5}, true, false}, {{0xFA}, true, false}, {sysex6, false, true},
+      {sysex512, false, true},        {sysex513, false, false}, {{}, false, false}};
+  for (const Case& c : cases)
+  {
+    host->MIDICallback(c.bytes.data(), c.bytes.size());
+    iplugin::IMidiMsg msg;
+    iplugin::SysExData record;
+    ASSERT_EQ(mPlug.mMidi.Pop(msg), c.midi) << c.bytes.size();
+    ASSERT_EQ(mPlug.mSysEx.Pop(record), c.sysex) << c.bytes.size();
+    if (c.midi)
+    {
+      EXPECT_EQ(msg.mOffset, 0);
+      EXPECT_EQ(msg.mStatus, c.bytes[0]);
+      EXPECT_EQ(msg.mData1, c.bytes.size() >= 2 ? c.bytes[1] : 0);
+      EXPECT_EQ(msg.mData2, c.bytes.size() == 3 ? c.bytes[2] : 0);
+    }
+    if (c.sysex)
+    {
+      EXPECT_EQ(record.mSize, int(c.bytes.size()));
+      EXPECT_EQ(0, memcmp(record.mData, c.bytes.data(), c.bytes.size()));
+      if (c.bytes.size() < 512)
+      {
+        EXPECT_EQ(record.mData[c.bytes.size()], 0);
+      }
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// Test doubles of the host's drivers and plug-in: scripted device lists, a stream that calls back from its own
+// thread (or only when the test drives it), MIDI clients that log what they were asked, and a sine plug-in.
+#pragma once
+
+#include "IPlugin/APP/AppDrivers.h"
+#include "IPlugin/APP/AppProcessor.h"
+#include "IPlugin/TransferQueue.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport
+{
+
+// Writes sin(2 pi 440 k / 44100) for stream frame k into every output, or copies input 0 when it has one.
+class SinePlugin : public iplugin::AppProcessor
+{
+public:
+  explicit SinePlugin(int nInputs = 0, int nOutputs = 2) { Configure(nInputs, nOutputs); }
+  void Configure(int nInputs, int nOutputs)
+  {
+    mInputs = nInputs;
+    mOutputs = nOutputs;
+    mFrame = 0;
+    mBadBlocks = 0;
+  }
+  static double Sample(long k) { return std::sin(2.0 * std::numbers::pi * 440.0 * double(k) / 44100.0); }
+
+  int NInputChannels() const override { return mInputs; }
+  int NOutputChannels() const override { return mOutputs; }
+  void PrepareForStream(int blockSize, double sampleRate) override
+  {
+    mBlockSize = blockSize;
+    mSampleRate = sampleRate;
+    mFrame = 0;
+    mResets++;
+  }
+  void AppProcess(double** inputs, double** outputs, int nFrames) override
+  {
+    if (nFrames != 64 || mBlockSize != 64) mBadBlocks++;
+    for (int i = 0; i < nFrames; i++, mFrame++)
+      for (int c = 0; c < mOutputs; c++) outputs[c][i] = mInputs > 0 ? inputs[0][i] : Sample(mFrame);
+  }
+  bool PushMidiFromDevice(const iplugin::IMidiMsg& msg) override { return mMidi.Push(msg); }
+  bool PushSysExFromDevice(const iplugin::SysExData& sysex) override { return mSysEx.Push(sysex); }
+
+  int mInputs = 0, mOutputs = 0;
+  int mBlockSize = 0;
+  double mSampleRate = 0;
+  long mFrame = 0;
+  int mResets = 0;
+  std::atomic<int> mBadBlocks{0};
+  iplugin::TransferQueue<iplugin::IMidiMsg> mMidi{32};
+  iplugin::TransferQueue<iplugin::SysExData> mSysEx{4};
+};
+
+struct FakeStreamLog
+{
+  std::mutex mMutex;
+  std::vector<std::vector<double>> mBuffers; // what each callback left in the output buffer
+  unsigned mOutputDevice = ~0u, mInputDevice = ~0u, mSampleRate = 0, mRequestedFrames = 0;
+  int mOpens = 0;
+};
+
+class FakeAudioDriver : public iplugin::AudioDriver
+{
+public:
+  enum class Mode
+  {
+    kThreaded, // calls back from its own thread about every millisecond while running
+    kStalled,  // reports running but never calls back
+    kManual,   // never calls back and reports not running: the test drives the callback
+  };
+  FakeAudioDriver(std::vector<iplugin::AudioDeviceInfo> devices, FakeStreamLog* log, Mode mode = Mode::kManual,
+                  unsigned grantedFrames = 0)
+      : mDevices(std::move(devices)), mLog(log), mMode(mode), mGranted(grantedFrames)
+  {
+  }
+  ~FakeAudioDriver() override { Stop(); }
+
+  unsigned GetDeviceCount() override { return unsigned(mDevices.size()); }
+  bool GetDeviceInfo(unsigned i, iplugin::AudioDeviceInfo& info) override
+  {
+    if (i >= mDevices.size()) return false;
+    info = mDevices[i];
+    return true;
+  }
+  bool OpenStream(unsigned out, unsigned nOut, unsigned in, unsigned, unsigned rate, unsigned& frames,
+                  iplugin::AudioDriverCallback cb, void* user) override
+  {
+    if (out >= mDevices.size() || in >= mDevices.size()) return false;
+    std::lock_guard<std::mutex> lock(mLog->mMutex);
+    mLog->mOutputDevice = out;
+    mLog->mInputDevice = in;
+    mLog->mSampleRate = rate;
+    mLog->mRequestedFrames = frames;
+    mLog->mOpens++;
+    if (mGranted) frames = mGranted;
+    mFrames = frames;
+    mOutputs = nOut;
+    mCallback = cb;
+    mUser = user;
+    mOpen = true;
+    return true;
+  }
+  bool StartStream() override
+  {
+    mRunning = true;
+    if (mMode == Mode::kThreaded)
+      mThread = std::thread(
+          [this]
+          {
+            std::vector<double> buffer(size_t(mFrames) * mOutputs);
+            while (mRunning)
+            {
+              mCallback(buffer.data(), nullptr, mFrames, mUser);
+              {
+                std::lock_guard<std::mutex> lock(mLog->mMutex);
+                mLog->mBuffers.push_back(buffer);
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+          });
+    return true;
+  }
+  void AbortStream() override { Stop(); }
+  void CloseStream() override
+  {
+    Stop();
+    mOpen = false;
+  }
+  bool IsStreamOpen() override { return mOpen; }
+  bool IsStreamRunning() override { return mMode != Mode::kManual && mRunning; }
+
+private:
+  void Stop()
+  {
+    mRunning = false;
+    if (mThread.joinable()) mThread.join();
+  }
+
+  std::vector<iplugin::AudioDeviceInfo> mDevices;
+  FakeStreamLog* mLog;
+  Mode mMode;
+  unsigned mGranted, mFrames = 0, mOutputs = 0;
+  iplugin::AudioDriverCallback mCallback = nullptr;
+  void* mUser = nullptr;
+  bool mOpen = false;
+  std::atomic<bool> mRunning{false};
+  std::thread mThread;
+};
+
+inline iplugin::AudioDeviceInfo Device(const char* name, unsigned ins, unsigned outs, bool defIn = false,
+                                       bool defOut = false, bool probed = true)
+{
+  iplugin::AudioDeviceInfo d;
+  d.mProbed = probed;
+  d.mName = name;
+  d.mInputChannels = ins;
+  d.mOutputChannels = outs;
+  d.mIsDefaultInput = defIn;
+  d.mIsDefaultOutput = defOut;
+  d.mSampleRates = {44100, 48000};
+  return d;
+}
+
+// Logs the port operations: "close", "open 1 RtMidi Output", "virtual From Ardelon4".
+template <class Base> class FakeMidiClient : public Base
+{
+public:
+  explicit FakeMidiClient(std::vector<std::string> ports) : mPorts(std::move(ports)) {}
+  unsigned GetPortCount() override { return unsigned(mPorts.size()); }
+  std::string GetPortName(unsigned i) override { return i < mPorts.size() ? mPorts[i] : ""; }
+  bool OpenPort(unsigned i, const std::string& name) override
+  {
+    mLog.push_back("open " + std::to_string(i) + " " + name);
+    return true;
+  }
+  bool OpenVirtualPort(const std::string& name) override
+  {
+    mLog.push_back("virtual " + name);
+    return true;
+  }
+  void ClosePort() override { mLog.push_back("close"); }
+
+  std::vector<std::string> mPorts;
+  std::vector<std::string> mLog;
+};
+
+class FakeMidiIn : public FakeMidiClient<iplugin::MidiInClient>
+{
+public:
+  using FakeMidiClient::FakeMidiClient;
+  void SetCallback(iplugin::MidiInCallback, void*) override {}
+  void CancelCallback() override {}
+  void IgnoreTypes(bool, bool, bool) override {}
+};
+
+class FakeMidiOut : public FakeMidiClient<iplugin::MidiOutClient>
+{
+public:
+  using FakeMidiClient::FakeMidiClient;
+  bool SendMessage(const uint8_t*, size_t) override { return true; }
+};
+
+} // namespace testsupport

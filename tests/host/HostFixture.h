@@ -1,0 +1,69 @@
+// A host on fake drivers with its settings folder in a temporary tree.
+#pragma once
+
+#include "IPlugin/APP/IPluginAPPHost.h"
+#include "tests/host/FakeDevices.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport
+{
+
+class HostTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    setenv("HOME", mDir.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (mDir / "config").c_str(), 1);
+  }
+
+  std::string SettingsFile() const { return mDir / "config/Ardelon4/settings.ini"; }
+
+  // A host whose drivers are fakes; midiPorts null makes MIDI clients impossible to create.
+  std::unique_ptr<iplugin::IPluginAPPHost> MakeHost(std::vector<iplugin::AudioDeviceInfo> devices,
+                                                    FakeAudioDriver::Mode mode = FakeAudioDriver::Mode::kManual,
+                                                    unsigned grantedFrames = 0,
+                                                    const std::vector<std::string>* midiPorts = nullptr)
+  {
+    iplugin::AppHostServices services;
+    services.mMakeAudioDriver = [=, this](unsigned type) -> std::unique_ptr<iplugin::AudioDriver>
+    {
+      if (type != 0) return nullptr;
+      return std::make_unique<FakeAudioDriver>(devices, &mStream, mode, grantedFrames);
+    };
+    services.mMakeMidiIn = [=, this]() -> std::unique_ptr<iplugin::MidiInClient>
+    {
+      if (!midiPorts) return nullptr;
+      auto client = std::make_unique<FakeMidiIn>(*midiPorts);
+      mMidiIn = client.get();
+      return client;
+    };
+    services.mMakeMidiOut = [=, this]() -> std::unique_ptr<iplugin::MidiOutClient>
+    {
+      if (!midiPorts) return nullptr;
+      auto client = std::make_unique<FakeMidiOut>(*midiPorts);
+      mMidiOut = client.get();
+      return client;
+    };
+    services.mAudioLibraryVersion = [] { return std::string("test"); };
+    services.mShowMessage = [this](const char* text, const char* title)
+    { mMessages.push_back(std::string(title) + ": " + text); };
+    return std::make_unique<iplugin::IPluginAPPHost>(&mPlug, services);
+  }
+
+  TempFolder mDir;
+  SinePlugin mPlug;
+  FakeStreamLog mStream;
+  FakeMidiIn* mMidiIn = nullptr;
+  FakeMidiOut* mMidiOut = nullptr;
+  std::vector<std::string> mMessages;
+};
+
+} // namespace testsupport

@@ -1,0 +1,237 @@
+// The host's own device code on a JACK server with the dummy back end: the stream plays a sine with its fades
+// into a recording client of the test, and MIDI sent to the host's virtual input port reaches the device queues.
+#include "IPlugin/APP/IPluginAPPHost.h"
+#include "tests/host/FakeDevices.h"
+#include "tests/support/TempFolder.h"
+
+#include <RtAudio.h>
+#include <RtMidi.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+
+using testsupport::SinePlugin;
+using namespace std::chrono_literals;
+
+constexpr const char* kRecorderName = "ardelon4-test-recorder";
+constexpr unsigned kPeriod = 64;    // the server's period, which the host's device buffer follows
+constexpr double kTolerance = 1e-6; // JACK carries 32-bit floats
+
+class JackTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NE(getenv("JACK_DEFAULT_SERVER"), nullptr) << "run through ctest: the fixture starts the server";
+    setenv("HOME", mHome.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (mHome / "config").c_str(), 1);
+  }
+  testsupport::TempFolder mHome;
+};
+
+// A JACK client of the test with two input ports that keeps what arrives on its first one.
+class Recorder
+{
+public:
+  Recorder() : mSamples(44100 * 4) {}
+  ~Recorder()
+  {
+    try
+    {
+      if (mAudio.isStreamRunning()) mAudio.stopStream();
+      if (mAudio.isStreamOpen()) mAudio.closeStream();
+    }
+    catch (const RtAudioError& e)
+    {
+      e.printMessage();
+    }
+  }
+
+  // Active, unconnected: the host finds it among the JACK devices and connects its outputs to it.
+  bool Start()
+  {
+    try
+    {
+      unsigned system = ~0u;
+      for (unsigned i = 0; i < mAudio.getDeviceCount(); i++)
+        if (mAudio.getDeviceInfo(i).name == "system") system = i;
+      if (system == ~0u) return false;
+      RtAudio::StreamParameters in;
+      in.deviceId = system;
+      in.nChannels = 2;
+      RtAudio::StreamOptions options;
+      options.flags = RTAUDIO_NONINTERLEAVED | RTAUDIO_JACK_DONT_CONNECT;
+      options.streamName = kRecorderName;
+      unsigned frames = kPeriod;
+      mAudio.openStream(nullptr, &in, RTAUDIO_FLOAT64, 44100, &frames, &Recorder::Callback, this, &options);
+      mAudio.startStream();
+      return true;
+    }
+    catch (const RtAudioError& e)
+    {
+      e.printMessage();
+      return false;
+    }
+  }
+
+  std::vector<double> Samples() const { return {mSamples.begin(), mSamples.begin() + long(mCount.load())}; }
+
+private:
+  static int Callback(void*, void* input, unsigned n, double, RtAudioStreamStatus, void* self)
+  {
+    auto* r = static_cast<Recorder*>(self);
+    const size_t count = r->mCount.load(std::memory_order_relaxed);
+    const size_t take = std::min<size_t>(n, r->mSamples.size() - count);
+    std::copy_n(static_cast<const double*>(input), take, r->mSamples.begin() + long(count));
+    r->mCount.store(count + take, std::memory_order_release);
+    return 0;
+  }
+
+  RtAudio mAudio{RtAudio::UNIX_JACK};
+  std::vector<double> mSamples;
+  std::atomic<size_t> mCount{0};
+};
+
+// One run: the stream plays for a while into the recorder, then closes. An empty string when what arrived has the
+// expected shape, else what was wrong.
+std::string PlayAndCheck()
+{
+  Recorder recorder;
+  if (!recorder.Start()) return "the recorder could not start";
+
+  SinePlugin plug;
+  iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));
+  if (!host.InitState()) return "no settings folder";
+  host.mSettings.mAudioInDevice.Set("system");
+  host.mSettings.mAudioOutDevice.Set(kRecorderName);
+  if (!host.TryToChangeAudioDriverType()) return "no driver";
+  host.ProbeAudioIO();
+  if (host.GetAudioDeviceIdx(kRecorderName) < 0) return "the recorder is not among the devices";
+  if (!host.TryToChangeAudio()) return "the stream did not open";
+  if (host.mDeviceBufferFrames != kPeriod) return "the device buffer is not the server's period";
+  std::this_thread::sleep_for(300ms);
+  host.CloseAudio();
+  std::this_thread::sleep_for(50ms);
+
+  // Blocks of 64 frames, from the first one with sound. A server without real-time scheduling may drop a period
+  // now and then, so a block may be any later stretch of the sine, but never an earlier one or another shape.
+  const std::vector<double> heard = recorder.Samples();
+  size_t first = 0;
+  while (first < heard.size() && std::fabs(heard[first]) < 1e-9) first++;
+  if (first == heard.size()) return "nothing arrived";
+  const size_t start = first - 1; // the first frame of a fade-in is silent
+  size_t last = heard.size();
+  while (last > start && std::fabs(heard[last - 1]) < 1e-9) last--;
+  const size_t nBlocks = (last - start + kPeriod - 1) / kPeriod;
+  if (nBlocks < 10) return "the stream ran too briefly";
+
+  auto matches = [&](size_t block, long sineFrame, int fade)
+  {
+    for (unsigned i = 0; i < kPeriod; i++)
+    {
+      const size_t k = start + block * kPeriod + i;
+      const double gain = fade > 0 ? double(i) / kPeriod : fade < 0 ? double(kPeriod - 1 - i) / kPeriod : 1.0;
+      if (k >= heard.size() || std::fabs(heard[k] - gain * SinePlugin::Sample(sineFrame + i)) > kTolerance)
+        return false;
+    }
+    return true;
+  };
+  if (!matches(0, 0, 1)) return "the first block is not the fade-in from the sine's start";
+  long next = kPeriod;
+  for (size_t b = 1; b < nBlocks; b++)
+  {
+    const int fade = b + 1 == nBlocks ? -1 : 0;
+    long m = next;
+    while (m < plug.mFrame && !matches(b, m, fade)) m += kPeriod;
+    if (m >= plug.mFrame) return "block " + std::to_string(b) + " is no later stretch of the sine";
+    next = m + kPeriod;
+  }
+  for (size_t k = start + nBlocks * kPeriod; k < heard.size(); k++)
+    if (heard[k] != 0.0) return "sound after the fade-out";
+  return "";
+}
+
+TEST_F(JackTest, TheStreamPlaysTheSineWithItsFades)
+{
+  // A loaded machine can drop the one fade-in period itself; a real fault fails every attempt.
+  std::string problem;
+  for (int attempt = 0; attempt < 3; attempt++)
+    if ((problem = PlayAndCheck()).empty()) break;
+  EXPECT_EQ(problem, "");
+}
+
+TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
+{
+  SinePlugin plug;
+  iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));
+  ASSERT_TRUE(host.InitState());
+  ASSERT_TRUE(host.InitMidi());
+  host.ProbeMidiIO();
+  ASSERT_TRUE(host.SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, "virtual input"));
+
+  RtMidiOut sender(RtMidi::UNIX_JACK, "ardelon4-test-sender");
+  int port = -1;
+  for (unsigned i = 0; i < sender.getPortCount(); i++)
+    if (sender.getPortName(i).find("To Ardelon4") != std::string::npos) port = int(i);
+  ASSERT_GE(port, 0) << "the host's virtual input port is not on the server";
+  sender.openPort(unsigned(port));
+  std::this_thread::sleep_for(100ms);
+
+  std::vector<iplugin::IMidiMsg> midi;
+  std::vector<iplugin::SysExData> sysex;
+  auto collect = [&]
+  {
+    iplugin::IMidiMsg msg;
+    while (plug.mMidi.Pop(msg)) midi.push_back(msg);
+    iplugin::SysExData record;
+    while (plug.mSysEx.Pop(record)) sysex.push_back(record);
+  };
+  // Each message is sent until it arrives: the test's own sending client may lose one on a loaded machine.
+  auto deliver = [&](std::vector<unsigned char> bytes, bool isSysEx)
+  {
+    const size_t before = isSysEx ? sysex.size() : midi.size();
+    for (int attempt = 0; attempt < 3; attempt++)
+    {
+      sender.sendMessage(&bytes);
+      for (auto deadline = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < deadline;)
+      {
+        collect();
+        if ((isSysEx ? sysex.size() : midi.size()) > before) return true;
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+    return false;
+  };
+  ASSERT_TRUE(deliver({0x90, 60, 100}, false));
+  const std::vector<unsigned char> clock = {0xF8}; // filtered out before the host sees it
+  sender.sendMessage(&clock);
+  ASSERT_TRUE(deliver({0xC0, 7}, false));
+  ASSERT_TRUE(deliver({0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, true));
+  ASSERT_TRUE(deliver({0xFE}, false)); // active sensing does arrive
+  collect();
+
+  ASSERT_EQ(midi.size(), 3u);
+  EXPECT_EQ(midi[0].mStatus, 0x90);
+  EXPECT_EQ(midi[0].mData1, 60);
+  EXPECT_EQ(midi[0].mData2, 100);
+  EXPECT_EQ(midi[1].mStatus, 0xC0);
+  EXPECT_EQ(midi[1].mData1, 7);
+  EXPECT_EQ(midi[1].mData2, 0);
+  EXPECT_EQ(midi[2].mStatus, 0xFE);
+  EXPECT_EQ(midi[2].mData1, 0);
+  ASSERT_EQ(sysex.size(), 1u);
+  EXPECT_EQ(sysex[0].mSize, 6);
+  EXPECT_EQ(sysex[0].mData[1], 0x7E);
+  EXPECT_EQ(sysex[0].mData[5], 0xF7);
+  EXPECT_EQ(sysex[0].mData[6], 0);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts or stops a JACK server with the dummy back end for the tests that need real audio and MIDI devices.
+#   jack-dummy.sh start <server name> <state folder>   starts it and waits until clients can connect
+#   jack-dummy.sh stop  <server name> <state folder>   stops the server this script started
+set -euo pipefail
+
+action="$1"
+server="$2"
+state="$3"
+pidfile="$state/$server.pid"
+log="$state/$server.log"
+
+case "$action" in
+start)
+  mkdir -p "$state"
+  # A server of this name left over from an interrupted run goes first.
+  "$0" stop "$server" "$state" || true
+  # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it.
+  jackd --no-realtime --name "$server" -d dummy -r 44100 -p 64 >"$log" 2>&1 &
+  echo $! >"$pidfile"
+  if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null; then
+    echo "jack-dummy: server $server did not start" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  ;;
+stop)
+  [ -f "$pidfile" ] || exit 0
+  pid="$(cat "$pidfile")"
+  rm -f "$pidfile"
+  if kill "$pid" 2>/dev/null; then
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || exit 0
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+  ;;
+*)
+  echo "usage: $0 start|stop <server name> <state folder>" >&2
+  exit 2
+  ;;
+esac

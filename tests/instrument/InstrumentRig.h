@@ -1,0 +1,77 @@
+// A test rig around one instrument object: a temporary home, the host's start-up steps and parameter helpers.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instrument/Ardelon4.h"
+
+namespace instrumenttest
+{
+
+// Points HOME and the XDG folders at a fresh temporary folder for the life of the object, so that the preset
+// and wave-bank code never sees the real home.
+class TempHome
+{
+public:
+  TempHome()
+  {
+    char pattern[] = "/tmp/ardelon4-instrument-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    mPath = made ? made : "/tmp";
+    setenv("HOME", mPath.c_str(), 1);
+    setenv("XDG_DATA_HOME", (mPath + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (mPath + "/config").c_str(), 1);
+  }
+  ~TempHome()
+  {
+    std::error_code ec;
+    std::filesystem::remove_all(mPath, ec);
+  }
+
+private:
+  std::string mPath;
+};
+
+// The instrument as the host brings it up: built, its parameters announced, reset for 64-frame blocks.
+struct InstrumentRig
+{
+  TempHome home;
+  std::unique_ptr<Ardelon4> plug = std::make_unique<Ardelon4>(iplugin::InstanceInfo{});
+
+  // Stores a value in display units and dispatches it, as an editor edit does.
+  void Set(int idx, double value)
+  {
+    iplugin::IParam* p = plug->GetParam(idx);
+    p->Set(p->Constrain(value));
+    plug->OnParamChange(idx);
+  }
+  double Value(int idx) const { return plug->GetParam(idx)->Value(); }
+
+  void StartAudio(double rate = 48000.0, int blockSize = 64)
+  {
+    plug->mSampleRate = rate;
+    plug->SetBlockSize(blockSize);
+    plug->OnParamReset(iplugin::kParamSourceReset);
+    plug->OnReset();
+  }
+
+  // One block of the processor's block size into l and r (appended).
+  void Render(int blocks, std::vector<double>& l, std::vector<double>& r)
+  {
+    const int n = plug->GetBlockSize();
+    for (int b = 0; b < blocks; ++b)
+    {
+      const size_t at = l.size();
+      l.resize(at + n);
+      r.resize(at + n);
+      double* outs[2] = {l.data() + at, r.data() + at};
+      plug->ProcessBlock(nullptr, outs, n);
+    }
+  }
+};
+
+} // namespace instrumenttest

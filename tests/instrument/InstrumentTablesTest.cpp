@@ -1,0 +1,95 @@
+// The instrument's tables: envelope tables attached to the engine, key scaling from the keyboard parameters, and
+// Morph oscillators baked on the idle tick while the engine renders on another thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "InstrumentRig.h"
+#include "instrument/Ardelon4ParamIds.h"
+
+using instrumenttest::InstrumentRig;
+
+namespace
+{
+
+TEST(InstrumentTables, EnvelopeTablesAreBuiltAndAttached)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  for (int i = 0; i < Ardelon4::kLUTSize; i += 101) EXPECT_NEAR(p.mEnvLUTs[3][0][i], i / 1023.0, 1e-6);
+  EXPECT_EQ(p.mDSP.mSpeedEnv.mAttackLUT, p.mMonoEnvLUTs[0]);
+
+  // An edited attack handle reaches the table in place, where the envelopes read it.
+  p.mEnvHandles[3][0].ay1 = 0.9f;
+  p.RecalcOscEnvLUT(3, 0);
+  EXPECT_GT(p.mEnvLUTs[3][0][200], 200 / 1023.0 + 0.1);
+  p.RecalcOscEnvLUT(6, 0); // out of range: nothing
+  p.RecalcOscEnvLUT(0, 3);
+}
+
+TEST(InstrumentTables, KeyboardParametersRebuildTheGains)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  rig.Set(OscParam(1, kOscKbdLDepth), -100.0);
+  const double* gains = rig.plug->mDSP.mState.mKlsGain[1];
+  EXPECT_NEAR(20 * std::log10(gains[0]), -48.0, 0.1);
+  EXPECT_NEAR(gains[60], 1.0, 1e-3);
+  EXPECT_NEAR(gains[127], 1.0, 1e-9);
+}
+
+TEST(InstrumentTables, MorphOscillatorRendersWhileTheBakerRuns)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  Ardelon4& p = *rig.plug;
+  rig.Set(OscParam(0, kOscWaveMode), 2.0); // Morph
+  const float square[10] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1};
+  std::copy(square, square + 10, p.mMorphPoints[1][0].x);
+  p.MarkOscMorphDirty(0);
+
+  std::vector<double> l, r;
+  rig.Render(1, l, r);
+  p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 60, 100));
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> blocks{0};
+  std::atomic<bool> finite{true};
+  std::thread audio(
+      [&]
+      {
+        std::vector<double> bl(64), br(64);
+        while (!stop.load(std::memory_order_relaxed))
+        {
+          double* outs[2] = {bl.data(), br.data()};
+          p.ProcessBlock(nullptr, outs, 64);
+          for (double s : bl)
+            if (!std::isfinite(s)) finite = false;
+          blocks.fetch_add(1, std::memory_order_release);
+        }
+      });
+  for (int tick = 0; tick < 1500 && !p.mDSP.mState.mWaveFrames[0].load(); ++tick)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    blocks.load(std::memory_order_acquire);
+    p.PumpMorphBaker();
+  }
+  const long seen = blocks.load(std::memory_order_acquire);
+  while (blocks.load(std::memory_order_acquire) < seen + 10) std::this_thread::yield();
+  stop = true;
+  audio.join();
+
+  const double* set = p.mDSP.mState.mWaveFrames[0].load();
+  ASSERT_NE(set, nullptr);
+  EXPECT_TRUE(finite.load());
+  // The last frame is the square outline.
+  const double* last = set + 1023 * 4099;
+  EXPECT_EQ(last[1 + 1000], 1.0);
+  EXPECT_EQ(last[1 + 3000], -1.0);
+}
+
+} // namespace

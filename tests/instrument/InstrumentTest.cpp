@@ -1,0 +1,215 @@
+// The instrument object: configuration, construction defaults, the shared root note between instances and an
+// offline render through the block entry.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "IPlugin/IPluginIOConfig.h"
+#include "instrument/Ardelon4ParamTable.h"
+#include "InstrumentRig.h"
+
+using instrumenttest::InstrumentRig;
+
+namespace
+{
+
+TEST(Instrument, ConfigurationReachesTheFramework)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  EXPECT_EQ(p.NParams(), 413);
+  EXPECT_STREQ(p.GetPluginName(), "Ardelon4");
+  EXPECT_STREQ(p.GetProductName(), "Ardelon4");
+  EXPECT_STREQ(p.GetMfrName(), "Norvelquin");
+  EXPECT_EQ(p.GetPluginVersion(false), 0x10000);
+  EXPECT_EQ(p.GetUniqueID(), 0x566D6B71); // "Vmkq"
+  EXPECT_EQ(p.GetMfrID(), 0x4E727671);    // "Nrvq"
+  EXPECT_TRUE(p.IsInstrument());
+  EXPECT_TRUE(p.DoesMIDIIn());
+  EXPECT_FALSE(p.DoesMIDIOut());
+  EXPECT_TRUE(p.DoesMPE());
+  EXPECT_TRUE(p.DoesStateChunks());
+  EXPECT_TRUE(p.HasUI());
+  EXPECT_EQ(p.MaxNChannels(iplugin::kInput), 0);
+  EXPECT_EQ(p.MaxNChannels(iplugin::kOutput), 2);
+  EXPECT_EQ(p.GetEditorWidth(), 800);
+  EXPECT_EQ(p.GetEditorHeight(), 600);
+  int w = 10000, h = 10;
+  p.ConstrainEditorResize(w, h);
+  EXPECT_EQ(w, 2400);
+  EXPECT_EQ(h, 200);
+}
+
+TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  EXPECT_EQ(p.mPendingOversampleMode.load(), -1);
+  EXPECT_EQ(p.mPendingVoiceCountIndex.load(), -1);
+  EXPECT_EQ(p.mActiveSlot, 0);
+  EXPECT_TRUE(p.mSlotTracking);
+  EXPECT_EQ(std::memcmp(&p.mSlots[0], &p.mSlots[1], sizeof(Ardelon4Preset)), 0);
+  EXPECT_EQ(std::memcmp(&p.mSlots[0], &p.mSlots[2], sizeof(Ardelon4Preset)), 0);
+
+  // Every parameter was declared and captured with its default; tuning and performance settings were not.
+  for (const ParamSpec& spec : Ardelon4ParamSpecs())
+  {
+    EXPECT_STREQ(p.GetParam(spec.index)->GetName(), spec.name);
+    const double expected = IsArdelon4PerformanceParam(spec.index) ? 0.0 : spec.row->def;
+    EXPECT_EQ(p.mSlots[0].params[spec.index], expected) << spec.name;
+  }
+
+  // Routing: A/B and AB/C of oscillator n shaped by its own envelope, levels unrouted, in the engine as well.
+  for (int n = 0; n < Ardelon4::kNumOscs; ++n)
+  {
+    EXPECT_EQ(p.mModRoute[6 * n + 4].law, n + 1);
+    EXPECT_EQ(p.mModRoute[6 * n + 5].law, n + 1);
+    EXPECT_EQ(p.mModRoute[6 * n].law, 0);
+    EXPECT_EQ(p.mModRoute[40 + n].mask, 0);
+  }
+  EXPECT_EQ(p.mModRoute[46].mask, 0);
+  EXPECT_EQ(p.mModRoute[47].mask, 1);
+  EXPECT_EQ(std::memcmp(p.mModRoute, p.mDSP.mState.mModRoute, sizeof(p.mModRoute)), 0);
+  EXPECT_EQ(std::memcmp(p.mSlots[0].modRouting, p.mModRoute, sizeof(p.mModRoute)), 0);
+  EXPECT_EQ(p.mDSP.mState.mUserCC[0], -1);
+  EXPECT_EQ(p.mDSP.mState.mStripModRange[6], 50.0);
+
+  // The user tables start as the just ratio tables, major then minor.
+  EXPECT_DOUBLE_EQ(p.mUserTables[0][1], 1.1944280826109726);
+  EXPECT_DOUBLE_EQ(p.mUserTables[1][1], 0.8446719346967759);
+  EXPECT_DOUBLE_EQ(p.mUserTables[1][10], 10.175962878659401);
+
+  // The editor's two functions are installed; until the graphics layer exists opening makes nothing.
+  ASSERT_TRUE(p.mMakeGraphicsFunc && p.mLayoutFunc);
+  EXPECT_EQ(p.mMakeGraphicsFunc(), nullptr);
+  p.mLayoutFunc(nullptr);
+}
+
+TEST(Instrument, MakePlugBuildsIndependentInstruments)
+{
+  instrumenttest::TempHome home;
+  std::unique_ptr<iplugin::IPluginAPP> a(iplugin::MakePlug({}));
+  std::unique_ptr<iplugin::IPluginAPP> b(iplugin::MakePlug({}));
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a.get(), b.get());
+  a->GetParam(kParamMaster)->Set(10.0);
+  EXPECT_NE(b->GetParam(kParamMaster)->Value(), 10.0);
+}
+
+TEST(Instrument, KeyToPitchUsesRootTableAndShifts)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  rig.Set(kParamTuning, kTuningEqual);
+  rig.Set(kParamRootNote, 0);
+  EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(69), 0.0);
+  EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(60), -0.75);
+  EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(57), -1.0);
+
+  rig.Set(kParamOctave, 1);
+  rig.Set(kParamTranspose, 2);
+  EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(60), 5.0 / 12.0);
+
+  rig.Set(kParamOctave, 0);
+  rig.Set(kParamTranspose, 0);
+  rig.Set(kParamRootNote, 21); // "A min"
+  rig.Set(kParamTuning, kTuningTarvex);
+  EXPECT_EQ(rig.plug->mRootPitchClass, 9);
+  EXPECT_DOUBLE_EQ(rig.plug->mDSP.mState.mTuning[1], 12.0 * std::log2(21.0 / 20.0));
+  EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(81), 1.0);
+  EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(70), 12.0 * std::log2(21.0 / 20.0) / 12.0);
+}
+
+// Records what reaches the editor side, to see when an adopted setting is shown.
+class EditorWatch : public Ardelon4
+{
+public:
+  using Ardelon4::Ardelon4;
+  void SendParameterValueFromDelegate(int idx, double value, bool normalized) override
+  {
+    mShown.push_back({idx, normalized ? GetParam(idx)->FromNormalized(value) : value});
+  }
+  void Tick() { OnTimer(*mTimer); }
+  std::vector<iplugin::ParamTuple> mShown;
+};
+
+TEST(Instrument, InstancesShareRootNoteAndTuning)
+{
+  instrumenttest::TempHome home;
+  InstrumentRig first;
+  first.StartAudio();
+  first.Set(kParamRootNote, 7);
+  first.Set(kParamTuning, kTuningTarvex);
+  first.plug->OnReset();
+
+  // A second instance resetting with its own root adopts the published one, shown by the next idle tick.
+  EditorWatch second(iplugin::InstanceInfo{});
+  second.mSampleRate = 48000.0;
+  second.SetBlockSize(64);
+  second.OnParamReset(iplugin::kParamSourceReset);
+  second.GetParam(kParamRootNote)->Set(2); // its own choice, not yet published
+  second.mShown.clear();
+  second.OnReset();
+  EXPECT_EQ(second.GetParam(kParamRootNote)->Value(), 7.0);
+  EXPECT_EQ(second.mRootPitchClass, 7);
+  EXPECT_TRUE(second.mShown.empty()); // the reset only queued the editor's update
+  second.Tick();
+  ASSERT_FALSE(second.mShown.empty());
+  EXPECT_EQ(second.mShown.back().idx, kParamRootNote);
+  EXPECT_EQ(second.mShown.back().value, 7.0);
+
+  // A change in the first instance reaches the second at its next block, with its tuning table.
+  first.Set(kParamRootNote, 16); // "E min"
+  first.Set(kParamTuning, kTuningUser);
+  second.mShown.clear();
+  std::vector<double> l(64), r(64);
+  double* outs[2] = {l.data(), r.data()};
+  second.ProcessBlock(nullptr, outs, 64);
+  second.ProcessBlock(nullptr, outs, 64);
+  EXPECT_EQ(second.GetParam(kParamRootNote)->Value(), 16.0);
+  EXPECT_EQ(second.GetParam(kParamTuning)->Value(), double(kTuningUser));
+  EXPECT_EQ(second.mRootPitchClass, 4);
+  EXPECT_DOUBLE_EQ(second.mDSP.mState.mTuning[10], second.mUserTables[1][10]);
+  EXPECT_TRUE(second.mShown.empty());
+  second.Tick();
+  EXPECT_EQ(second.mShown.size(), 2u);
+
+  // Adopting never writes a slot: root note and tuning are no part of a sound.
+  EXPECT_EQ(second.mSlots[0].params[kParamRootNote], 0.0);
+}
+
+// Sum of squares of a stretch of samples.
+double Energy(const std::vector<double>& x, size_t from, size_t to)
+{
+  double e = 0.0;
+  for (size_t i = from; i < to && i < x.size(); ++i) e += x[i] * x[i];
+  return e;
+}
+
+TEST(Instrument, RendersANoteOfflineWithItsParameters)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  std::vector<double> l, r;
+  rig.Render(1, l, r); // the host's announcement posted the oversampling choice: one silent block applies it
+  EXPECT_EQ(Energy(l, 0, l.size()), 0.0);
+  EXPECT_EQ(rig.plug->mDSP.mOversampleFactor, 2);
+
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
+  rig.Render(200, l, r);
+  const size_t start = 64;
+  const double loud = Energy(l, start, l.size());
+  EXPECT_GT(loud, 0.0);
+  for (double s : l) ASSERT_TRUE(std::isfinite(s));
+
+  // Master level at 0 % silences the output once its glide has settled.
+  rig.Set(kParamMaster, 0.0);
+  l.clear();
+  r.clear();
+  rig.Render(400, l, r);
+  EXPECT_LT(Energy(l, l.size() - 64 * 50, l.size()), 1e-12 * loud + 1e-20);
+}
+
+} // namespace

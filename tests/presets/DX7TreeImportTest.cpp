@@ -1,0 +1,308 @@
+// DX7 import into the preset tree: banks dropped into a temporary preset root become folders of presets, the
+// originals are retired, and nothing already there is ever overwritten.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/DX7TreeImport.h"
+#include "tests/presets/DX7SyxBuilder.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using dx7test::Bytes;
+
+const dx7::ParamLimitTable& Limits()
+{
+  static const dx7::ParamLimitTable limits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
+  return limits;
+}
+
+// True when a record would make sound: some oscillator is on, in the output sum and at a level above zero.
+bool Sounds(const Ardelon4Preset& p)
+{
+  for (int osc = 0; osc < 6; ++osc)
+    if (p.params[OscParam(osc, kOscOn)] == 1.0 && !p.oscStripMute[osc] && p.params[OscLevelParam(osc)] > 0.0)
+      return p.params[kParamMaster] > 0.0;
+  return false;
+}
+
+class DX7TreeImport : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    // Memory-backed when the machine has it: one case makes and removes ten thousand folders.
+    std::string dir = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + std::string("/dx7treeXXXXXX");
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    mHome = dir;
+    const char* home = std::getenv("HOME");
+    mOldHome = home ? home : "";
+    setenv("HOME", mHome.c_str(), 1);
+    mRoot = mHome + "/.vst3/presets/Norvelquin/Ardelon4/";
+    fs::create_directories(mRoot);
+  }
+  void TearDown() override
+  {
+    setenv("HOME", mOldHome.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(mHome, ec);
+  }
+
+  // The preset writer the import is given: writes the name into the file, unless told to fail for a path.
+  dx7::ImportContext Context()
+  {
+    return dx7::ImportContext{Limits(),
+                              [this](const std::string& path, const Ardelon4Preset& record, const std::string& name)
+                              {
+                                if (mFailWhen && mFailWhen(path)) return false;
+                                std::ofstream out(path, std::ios::binary);
+                                out << name;
+                                mWritten[path] = Sounds(record);
+                                return bool(out);
+                              }};
+  }
+
+  void Drop(const std::string& rel, const Bytes& bytes)
+  {
+    const fs::path path = fs::path(mRoot) / rel;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  bool Has(const std::string& rel) const { return fs::exists(fs::path(mRoot) / rel); }
+
+  // Names of the preset files in a folder under the root, sorted.
+  std::vector<std::string> Presets(const std::string& rel) const
+  {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(mRoot) / rel))
+      if (e.path().extension() == ".adl4") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string ReadFile(const std::string& rel) const
+  {
+    std::ifstream in(fs::path(mRoot) / rel, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string mHome, mOldHome, mRoot;
+  std::map<std::string, bool> mWritten; // path -> the record sounds
+  std::function<bool(const std::string&)> mFailWhen;
+};
+
+TEST_F(DX7TreeImport, ABankBecomesFourFoldersOfEightThatSoundAndIsRetired)
+{
+  const Bytes bank = dx7test::NumberedBank("VOICE ");
+  Drop("Factory/My Bank!.syx", bank);
+
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(report.converted, 1);
+  EXPECT_TRUE(report.problems.empty());
+
+  EXPECT_EQ(mWritten.size(), 32u);
+  for (const auto& [path, sounds] : mWritten) EXPECT_TRUE(sounds) << path;
+  for (int g = 1; g <= 4; ++g) EXPECT_EQ(Presets("Factory/My Bank!/" + std::to_string(g)).size(), 8u) << g;
+  EXPECT_FALSE(Has("Factory/My Bank!/5"));
+  EXPECT_EQ(Presets("Factory/My Bank!/1").front(), "VOICE 1.adl4");
+  EXPECT_EQ(ReadFile("Factory/My Bank!/4/VOICE 32.adl4"), "VOICE 32");
+
+  EXPECT_FALSE(Has("Factory/My Bank!.syx"));
+  EXPECT_EQ(ReadFile("RetiredOriginalSYX/Factory/My Bank!.syx").size(), bank.size());
+
+  // The retired file is never listed again: a second pass does nothing.
+  mWritten.clear();
+  EXPECT_EQ(dx7::AutoConvertSyxInTree(mRoot.c_str(), Context()).converted, 0);
+  EXPECT_TRUE(mWritten.empty());
+}
+
+TEST_F(DX7TreeImport, ASecondBankOfTheSameNameGetsItsOwnFolderAndRetiredName)
+{
+  Drop("Factory/My Bank!.syx", dx7test::NumberedBank("FIRST "));
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  const Bytes second = dx7test::NumberedBank("SECOND ");
+  Drop("Factory/My Bank!.syx", second);
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+
+  EXPECT_EQ(Presets("Factory/My Bank!/1").front(), "FIRST 1.adl4");
+  EXPECT_EQ(Presets("Factory/My Bank!_2/1").front(), "SECOND 1.adl4");
+  EXPECT_EQ(Presets("Factory/My Bank!/1").size(), 8u);
+  // The first retired original is kept; the second goes beside it under a free name.
+  EXPECT_NE(ReadFile("RetiredOriginalSYX/Factory/My Bank!.syx"), ReadFile("RetiredOriginalSYX/Factory/My Bank!_2.syx"));
+  EXPECT_EQ(ReadFile("RetiredOriginalSYX/Factory/My Bank!_2.syx").size(), second.size());
+}
+
+TEST_F(DX7TreeImport, LargeFilesSplitIntoNumberedTopFoldersThatNeverMix)
+{
+  const Bytes twoBanks = dx7test::Concat({dx7test::NumberedBank("A"), dx7test::NumberedBank("B")});
+  Drop("Two.syx", twoBanks);
+  const Bytes big = dx7test::Concat({twoBanks, dx7test::SingleMessage(dx7test::NamedVoice("LAST"))});
+  Drop("Big.syx", big);
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+
+  EXPECT_EQ(Presets("Two/8").size(), 8u); // 64 voices: one top folder without a number
+  EXPECT_FALSE(Has("Two 01"));
+  EXPECT_EQ(Presets("Big 01/8").size(), 8u);
+  EXPECT_EQ(Presets("Big 02/1"), std::vector<std::string>{"LAST.adl4"});
+
+  // The same big bank again must not write into Big 01 / Big 02, although no folder "Big" exists.
+  mWritten.clear();
+  Drop("Big.syx", big);
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(mWritten.size(), 65u);
+  EXPECT_EQ(Presets("Big 01/1").size(), 8u);
+  EXPECT_EQ(Presets("Big 02/1").size(), 1u);
+  EXPECT_EQ(Presets("Big_2 02/1"), std::vector<std::string>{"LAST.adl4"});
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Big.syx") && Has("RetiredOriginalSYX/Big_2.syx"));
+}
+
+TEST_F(DX7TreeImport, ABankWithAFailedWriteStaysWhereItIsAndIsReported)
+{
+  Drop("Factory/Broken.syx", dx7test::NumberedBank("V"));
+  mFailWhen = [](const std::string& path) { return path.find("/3/") != std::string::npos; };
+  dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(report.converted, 0);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("Broken.syx: 8 of 32 presets could not be written"), std::string::npos);
+  EXPECT_TRUE(Has("Factory/Broken.syx"));
+  EXPECT_FALSE(Has("RetiredOriginalSYX/Factory/Broken.syx"));
+
+  // Once writing works again the bank converts beside the partial attempt, which is left untouched. One-voice
+  // files are held to the same rule.
+  Drop("Factory/One.syx", dx7test::SingleMessage(dx7test::NamedVoice("ONE")));
+  mFailWhen = [](const std::string& path) { return path.find("One.adl4") != std::string::npos; };
+  report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(report.converted, 1);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("One.syx: the preset could not be written"), std::string::npos);
+  EXPECT_TRUE(Has("Factory/One.syx"));
+  EXPECT_FALSE(Has("Factory/One.adl4"));
+  EXPECT_EQ(Presets("Factory/Broken_2/3").size(), 8u);
+  EXPECT_EQ(Presets("Factory/Broken/1").size(), 8u);
+  EXPECT_TRUE(Presets("Factory/Broken/3").empty());
+  EXPECT_FALSE(Has("Factory/Broken.syx"));
+}
+
+TEST_F(DX7TreeImport, VoiceNamesAreUniquePerGroupAndSafeAsFileNames)
+{
+  std::vector<dx7::DX7Voice> voices;
+  const char* names[32] = {"BRASS 1", "BRASS 1",  "BRASS 1",   "          ", "../x",
+                           ".hidden", "A/B\\C:D", "BRASS 1_2", "BRASS 1"};
+  for (int i = 0; i < 32; ++i) voices.push_back(dx7test::NamedVoice(names[i] ? names[i] : "FILL"));
+  voices[9].name[3] = '\x01'; // voices may come from elsewhere than the unpacker
+  Drop("Names.syx", dx7test::BankMessage(voices));
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+
+  EXPECT_EQ(Presets("Names/1"),
+            (std::vector<std::string>{"A_B_C_D.adl4", "BRASS 1.adl4", "BRASS 1_2.adl4", "BRASS 1_2_2.adl4",
+                                      "BRASS 1_3.adl4", "Voice.adl4", "_._x.adl4", "_hidden.adl4"}));
+  EXPECT_EQ(Presets("Names/2").front(), "BRASS 1.adl4"); // a new group starts afresh
+  EXPECT_EQ(dx7::SafeVoiceFileName("FI\x01L\x7F"), "FI_L_");
+  EXPECT_EQ(dx7::SafeVoiceFileName(".."), "_.");
+}
+
+TEST_F(DX7TreeImport, OneVoiceFilesBecomeNumberedPresetsBesideThem)
+{
+  const Bytes one = dx7test::SingleMessage(dx7test::NamedVoice("SOLO"));
+  Drop("a:b.SYX", one);
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(ReadFile("a_b.adl4"), "a_b");
+  EXPECT_TRUE(Has("RetiredOriginalSYX/a:b.SYX"));
+
+  Drop("a:b.SYX", one);
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(ReadFile("a_b_2.adl4"), "a_b_2");
+  EXPECT_TRUE(Has("RetiredOriginalSYX/a:b_2.SYX"));
+}
+
+TEST_F(DX7TreeImport, FilesWithoutVoicesAndRetiredFilesAreLeftAlone)
+{
+  Drop("Notes/readme.syx", {0x00, 0x01, 0x02});
+  Drop("RetiredOriginalSYX/Old.syx", dx7test::NumberedBank("OLD"));
+  Drop("Deep/retiredoriginalsyx/Also.syx", dx7test::NumberedBank("OLD"));
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(report.converted, 0);
+  EXPECT_TRUE(report.problems.empty());
+  EXPECT_TRUE(mWritten.empty());
+  EXPECT_TRUE(Has("Notes/readme.syx"));
+}
+
+TEST_F(DX7TreeImport, ScanListsSyxFilesSortedAndSurvivesFolderLoops)
+{
+  Drop("b/Two.SYX", {});
+  Drop("A/one.syx", {});
+  Drop("A/.syx", {}); // too short a name
+  Drop("A/x.syxx", {});
+  ASSERT_EQ(symlink(mRoot.c_str(), (mRoot + "A/loop").c_str()), 0);
+  std::vector<std::string> list = {"stale"};
+  Ardelon4ScanTreeSyx(mRoot.c_str(), list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(Ardelon4BaseName(list[0].c_str()), "one.syx");
+  EXPECT_EQ(Ardelon4BaseName(list[1].c_str()), "Two.SYX");
+  Ardelon4ScanTreeSyx("", list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST(DX7TreeNames, FolderNamesAreSanitised)
+{
+  const struct
+  {
+    std::string in, out;
+  } cases[] = {
+      {"a:b", "a_b"},
+      {"  My Bank!  ", "My Bank!"},
+      {"q\"*/:<>?\\|", "q_________"},
+      {"", "SYX"},
+      {"   ", "SYX"},
+      {".hidden", "_hidden"},
+      {"tab\there\x7f", "tab_here_"},
+      {std::string(100, 'x'), std::string(80, 'x')},
+      {std::string(79, 'x') + "\xC3\xA9", std::string(79, 'x')}, // a two-byte character is not cut in half
+  };
+  for (const auto& c : cases) EXPECT_EQ(Ardelon4SanitizeFolderName(c.in), c.out) << c.in;
+  EXPECT_EQ(Ardelon4SyxBaseName("/r/Factory/My Bank!.syx"), "My Bank!");
+  EXPECT_EQ(Ardelon4SyxBaseName("/r/a:b.SYX"), "a_b");
+  EXPECT_EQ(Ardelon4SyxBaseName("/r/.syx"), "_syx");
+}
+
+TEST(DX7TreeNames, PathHelpers)
+{
+  EXPECT_EQ(Ardelon4ParentDir("/a/b/c.adl4"), "/a/b");
+  EXPECT_EQ(Ardelon4BaseName("/a/b/c.adl4"), "c.adl4");
+  EXPECT_EQ(Ardelon4ParentDir("/x"), "");
+  EXPECT_EQ(Ardelon4ParentDir("x"), "");
+  EXPECT_EQ(Ardelon4ParentDir(nullptr), "");
+  EXPECT_EQ(Ardelon4BaseName("a/b//"), "b");
+  EXPECT_EQ(Ardelon4ParentDir("a/b//"), "a/b/");
+  EXPECT_EQ(Ardelon4BaseName("/\\/"), "");
+}
+
+TEST_F(DX7TreeImport, UniqueFolderNamesCheckEveryCandidateIncludingDup)
+{
+  Ardelon4MkdirRecursive(mRoot + "P/x/y");
+  EXPECT_TRUE(fs::is_directory(mRoot + "P/x/y"));
+  const std::string parent = mRoot + "P/";
+  EXPECT_EQ(Ardelon4UniqueChildFolder(parent, "x"), "x_2");
+  std::ofstream(parent + "file"); // a file takes a name like a folder
+  EXPECT_EQ(Ardelon4UniqueChildFolder(parent, "file"), "file_2");
+
+  mkdir((parent + "n").c_str(), 0755);
+  for (int k = 2; k <= 9999; ++k) mkdir((parent + "n_" + std::to_string(k)).c_str(), 0755);
+  EXPECT_EQ(Ardelon4UniqueChildFolder(parent, "n"), "n_dup");
+  mkdir((parent + "n_dup").c_str(), 0755);
+  EXPECT_EQ(Ardelon4UniqueChildFolder(parent, "n"), "");
+}
+
+} // namespace

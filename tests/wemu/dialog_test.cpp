@@ -1,0 +1,224 @@
+// Dialogs from resources: message order, the modal loop, EndDialog, the close box and destruction in handlers.
+#include "wemu_test_host.h"
+
+#include "platform/platform_App.h"
+
+namespace
+{
+using Msgs = std::vector<UINT>;
+constexpr UINT kAnyMessage = 0x400;
+
+WemuWindow* WindowOf(HWND h)
+{
+  return WemuWindowFromHandle(h);
+}
+} // namespace
+
+TEST_F(WemuTest, ModelessDialogLifecycleInOrder)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 1234);
+  ASSERT_TRUE(dlg);
+  ASSERT_FALSE(gRec.seen.empty());
+  EXPECT_EQ(gRec.seen[0].msg, UINT(WM_INITDIALOG));
+  EXPECT_EQ(gRec.seen[0].lParam, 1234);
+  EXPECT_FALSE(IsWindowVisible(dlg)); // nothing shows until ShowWindow
+  char title[64];
+  EXPECT_TRUE(GetDlgItemText(dlg, 0, title, sizeof(title)));
+  EXPECT_STREQ(title, "Main");
+
+  gRec.seen.clear();
+  ShowWindow(dlg, SW_SHOW);
+  EXPECT_EQ(gRec.Only({WM_SHOWWINDOW, WM_ACTIVATE, WM_MOUSEACTIVATE}),
+            (Msgs{WM_SHOWWINDOW, WM_ACTIVATE, WM_MOUSEACTIVATE}));
+  EXPECT_TRUE(IsWindowVisible(dlg));
+  EXPECT_EQ(GetForegroundWindow(), dlg);
+
+  gRec.seen.clear();
+  SetWindowPos(dlg, nullptr, 10, 20, 400, 250, SWP_NOZORDER);
+  EXPECT_TRUE(gRec.Saw(WM_SIZE));
+  EXPECT_TRUE(gRec.Saw(WM_MOVE));
+  EXPECT_EQ(gRec.seen.back().lParam, MAKELPARAM(10, 20));
+
+  // The close box: WM_CLOSE, unanswered, then IDCANCEL; the window stays until the procedure destroys it.
+  gRec.seen.clear();
+  WindowOf(dlg)->Platform().PressCloseBox();
+  platform::ProcessPendingEvents();
+  EXPECT_EQ(gRec.Only({WM_CLOSE, WM_COMMAND}), (Msgs{WM_CLOSE, WM_COMMAND}));
+  for (const Seen& s : gRec.seen)
+  {
+    if (s.msg == WM_COMMAND)
+    {
+      EXPECT_EQ(s.wParam, WPARAM(IDCANCEL));
+    }
+  }
+  EXPECT_TRUE(IsWindow(dlg));
+
+  gRec.seen.clear();
+  DestroyWindow(dlg);
+  EXPECT_EQ(gRec.Only({WM_DESTROY, WM_NCDESTROY}), (Msgs{WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_FALSE(IsWindow(dlg));
+  EXPECT_EQ(SendMessage(dlg, kAnyMessage, 0, 0), 0);
+}
+
+TEST_F(WemuTest, CloseHandlerThatDestroysItsOwnWindow)
+{
+  // The procedure destroys its dialog inside WM_CLOSE and answers 0: the IDCANCEL that follows reaches the
+  // destroyed view and goes no further, and nothing is touched after it is freed (AddressSanitizer watches).
+  gRec.handler = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg == WM_CLOSE) DestroyWindow(hwnd);
+    return 0;
+  };
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  gRec.seen.clear();
+  WindowOf(dlg)->Platform().PressCloseBox();
+  platform::ProcessPendingEvents();
+  EXPECT_EQ(gRec.Only({WM_CLOSE, WM_DESTROY, WM_NCDESTROY, WM_COMMAND}), (Msgs{WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_FALSE(IsWindow(dlg));
+}
+
+TEST_F(WemuTest, HandlerDestroysItsWindowWhileStillDispatching)
+{
+  LRESULT afterDestroy = -1;
+  gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg != kAnyMessage) return 0;
+    DestroyWindow(hwnd);
+    // Still inside the dispatch: the handle is destroyed but not yet freed, and answers as destroyed.
+    afterDestroy = SendMessage(hwnd, kAnyMessage + 1, 0, 0);
+    return 5;
+  };
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  EXPECT_EQ(SendMessage(dlg, kAnyMessage, 0, 0), 5);
+  EXPECT_EQ(afterDestroy, 0);
+  EXPECT_FALSE(gRec.Saw(kAnyMessage + 1));
+  EXPECT_FALSE(IsWindow(dlg));
+  EXPECT_EQ(SendMessage(dlg, kAnyMessage, 0, 0), 0); // freed now: an unknown handle
+}
+
+TEST_F(WemuTest, DestroyingAnOwnerDestroysOwnedWindowsInOrder)
+{
+  HWND owner = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  HWND owned = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), owner, TestDlgProc, 0);
+  ASSERT_NE(owner, owned);
+  EXPECT_EQ(GetParent(owned), owner);
+  EXPECT_EQ(GetWindowLong(owned, GWL_HWNDPARENT), LONG_PTR(owner));
+  gRec.seen.clear();
+  DestroyWindow(owner);
+  std::vector<std::pair<HWND, UINT>> order;
+  for (const Seen& s : gRec.seen)
+    if (s.msg == WM_DESTROY || s.msg == WM_NCDESTROY) order.emplace_back(s.hwnd, s.msg);
+  const std::vector<std::pair<HWND, UINT>> expected{
+      {owner, WM_DESTROY}, {owned, WM_DESTROY}, {owned, WM_NCDESTROY}, {owner, WM_NCDESTROY}};
+  EXPECT_EQ(order, expected);
+  EXPECT_FALSE(IsWindow(owned));
+}
+
+TEST_F(WemuTest, ModalLoopEndsWithEndDialogValue)
+{
+  gRec.handler = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg == WM_INITDIALOG) platform::RunOnMainThread([hwnd] { SendMessage(hwnd, WM_COMMAND, IDOK, 0); });
+    if (msg == WM_COMMAND) EndDialog(hwnd, 42);
+    return msg == WM_INITDIALOG || msg == WM_COMMAND;
+  };
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+  EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 9), 42);
+  EXPECT_EQ(gRec.Only({WM_INITDIALOG, WM_SHOWWINDOW, WM_ACTIVATE, WM_COMMAND, WM_DESTROY, WM_NCDESTROY}),
+            (Msgs{WM_INITDIALOG, WM_SHOWWINDOW, WM_ACTIVATE, WM_COMMAND, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(WemuModalWindow(), nullptr);
+  EXPECT_EQ(WemuApplicationWindows().size(), 1u); // only the main window is left
+}
+
+TEST_F(WemuTest, CloseBoxOnModalDialogEndsAsCancel)
+{
+  gRec.handler = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> LRESULT
+  {
+    if (msg == WM_INITDIALOG)
+      platform::RunOnMainThread([hwnd] { WemuWindowFromHandle(hwnd)->Platform().PressCloseBox(); });
+    if (msg == WM_COMMAND && wParam == IDCANCEL) EndDialog(hwnd, IDCANCEL);
+    return msg == WM_INITDIALOG || msg == WM_COMMAND; // WM_CLOSE stays unanswered
+  };
+  EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), nullptr, TestDlgProc, 0), IDCANCEL);
+  EXPECT_EQ(gRec.Only({WM_CLOSE, WM_COMMAND, WM_DESTROY}), (Msgs{WM_CLOSE, WM_COMMAND, WM_DESTROY}));
+}
+
+TEST_F(WemuTest, EndDialogDuringInitRunsNoLoop)
+{
+  gRec.handler = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg == WM_INITDIALOG) EndDialog(hwnd, 17);
+    return 1;
+  };
+  EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), nullptr, TestDlgProc, 0), 17);
+  EXPECT_EQ(gRec.Only({WM_INITDIALOG, WM_ACTIVATE, WM_DESTROY}), (Msgs{WM_INITDIALOG, WM_DESTROY}));
+}
+
+TEST_F(WemuTest, DialogCreationFailuresAndKinds)
+{
+  EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(999), nullptr, TestDlgProc, 0), -1);
+  EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResChild), nullptr, TestDlgProc, 0), -1);
+  EXPECT_EQ(WEMU_CreateDialog(gResources, MAKEINTRESOURCE(999), nullptr, TestDlgProc, 0), nullptr);
+  EXPECT_TRUE(gRec.seen.empty());
+
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  // A child resource without a parent becomes a top-level window; with one, a child view.
+  HWND lone = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResChild), nullptr, TestDlgProc, 0);
+  HWND child = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResChild), main, TestDlgProc, 0);
+  EXPECT_EQ(GetWindowLong(lone, GWL_STYLE) & WS_CHILD, 0);
+  EXPECT_EQ(GetParent(child), main);
+  EXPECT_EQ(GetWindowLong(child, GWL_STYLE) & WS_CHILD, LONG_PTR(WS_CHILD));
+  // Pseudo ids: 0x400000 under a parent is a child view; 0x400001 is a resizable top-level window.
+  gRec.seen.clear();
+  HWND pseudo = WEMU_CreateDialog(nullptr, reinterpret_cast<const char*>(0x400000), main, TestDlgProc, 77);
+  HWND resizable = WEMU_CreateDialog(nullptr, reinterpret_cast<const char*>(0x400001), main, TestDlgProc, 0);
+  EXPECT_EQ(GetParent(pseudo), main);
+  EXPECT_TRUE(GetWindowLong(pseudo, GWL_STYLE) & WS_CHILD);
+  EXPECT_EQ(GetWindowLong(resizable, GWL_STYLE) & (WS_CHILD | WS_THICKFRAME), LONG_PTR(WS_THICKFRAME));
+  // A window without a resource gets WM_CREATE with the param itself, never WM_INITDIALOG.
+  ASSERT_FALSE(gRec.seen.empty());
+  EXPECT_EQ(gRec.seen[0].msg, UINT(WM_CREATE));
+  EXPECT_EQ(gRec.seen[0].lParam, 77);
+  EXPECT_FALSE(gRec.Saw(WM_INITDIALOG));
+}
+
+TEST_F(WemuTest, EndDialogOnModelessDialogChangesNothing)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  EndDialog(dlg, 3);
+  EXPECT_TRUE(IsWindow(dlg));
+  EXPECT_TRUE(IsWindowVisible(dlg));
+  EXPECT_FALSE(gRec.Saw(WM_DESTROY));
+}
+
+TEST_F(WemuTest, InitDialogFocusRules)
+{
+  // 0xBEEF keeps the dialog view itself as the focus; 0 still hands the first focusable child the focus.
+  struct Case
+  {
+    LRESULT answer;
+    bool expectSelf;
+  };
+  for (const Case c : {Case{0xBEEF, true}, Case{0, false}, Case{1, false}})
+  {
+    static LRESULT sAnswer;
+    sAnswer = c.answer;
+    WEMU_DialogResourceIndex withChild{
+        MAKEINTRESOURCE(1),
+        "F",
+        WEMU_DLGFLAG_FLIPPED,
+        [](HWND view, int) { WEMU_CreateDialog(nullptr, reinterpret_cast<const char*>(0x400000), view, nullptr, 0); },
+        100,
+        100,
+        nullptr};
+    gRec.handler = [](HWND, UINT msg, WPARAM, LPARAM) -> LRESULT { return msg == WM_INITDIALOG ? sAnswer : 0; };
+    HWND dlg = WEMU_CreateDialog(&withChild, MAKEINTRESOURCE(1), nullptr, TestDlgProc, 0);
+    HWND firstChild = GetWindow(dlg, GW_CHILD);
+    ASSERT_TRUE(firstChild);
+    EXPECT_EQ(HWND(gRec.seen.back().wParam), firstChild); // WM_INITDIALOG names the focus candidate
+    EXPECT_EQ(WindowOf(dlg)->FirstResponder()->Handle(), c.expectSelf ? dlg : firstChild) << c.answer;
+    DestroyWindow(dlg);
+  }
+}

@@ -1,0 +1,69 @@
+// The test host's resources and recording procedure.
+#include "wemu_test_host.h"
+
+#include "platform/platform_App.h"
+
+#include <algorithm>
+
+Recorder gRec;
+
+std::vector<UINT> Recorder::Messages(HWND only) const
+{
+  std::vector<UINT> out;
+  for (const Seen& s : seen)
+    if (!only || s.hwnd == only) out.push_back(s.msg);
+  return out;
+}
+
+std::vector<UINT> Recorder::Only(std::initializer_list<UINT> kinds, HWND only) const
+{
+  std::vector<UINT> out;
+  for (const Seen& s : seen)
+    if ((!only || s.hwnd == only) && std::find(kinds.begin(), kinds.end(), s.msg) != kinds.end()) out.push_back(s.msg);
+  return out;
+}
+
+bool Recorder::Saw(UINT msg) const
+{
+  return std::any_of(seen.begin(), seen.end(), [&](const Seen& s) { return s.msg == msg; });
+}
+
+LRESULT TestDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  gRec.seen.push_back(Seen{hwnd, msg, wParam, lParam});
+  return gRec.handler ? gRec.handler(hwnd, msg, wParam, lParam) : 0;
+}
+
+namespace
+{
+WEMU_DialogResourceIndex sChild{
+    MAKEINTRESOURCE(kResChild), nullptr, WEMU_DLGFLAG_CHILD | WEMU_DLGFLAG_FLIPPED, nullptr, 80, 40, nullptr};
+WEMU_DialogResourceIndex sPrefs{MAKEINTRESOURCE(kResPrefs), "Prefs", WEMU_DLGFLAG_FLIPPED, nullptr, 200, 100, &sChild};
+WEMU_DialogResourceIndex sMain{
+    MAKEINTRESOURCE(kResMain), "Main", WEMU_DLGFLAG_FLIPPED | WEMU_DLGFLAG_OPAQUE, nullptr, 300, 200, &sPrefs};
+} // namespace
+
+WEMU_DialogResourceIndex* gResources = &sMain;
+
+void WemuTest::SetUpTestSuite()
+{
+  // The accessibility bridge keeps allocations for the life of the process; the tests need no screen reader.
+  setenv("NO_AT_BRIDGE", "1", 0);
+  ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+}
+
+void WemuTest::SetUp()
+{
+  gRec = Recorder();
+}
+
+void WemuTest::TearDown()
+{
+  gRec.handler = nullptr;
+  std::vector<WemuWindow*> windows = WemuApplicationWindows();
+  for (WemuWindow* window : windows)
+    if (WemuIsLiveWindow(window)) DestroyWindow(window->Handle());
+  ReleaseCapture();
+  platform::ProcessPendingEvents();
+  EXPECT_TRUE(WemuApplicationWindows().empty());
+}
