@@ -94,6 +94,7 @@ TEST(StateChunk, RoundTripBetweenInstances)
 TEST(StateChunk, StrayBytesReadAsTheirMeaningAndTheTuningIsRebuilt)
 {
   InstrumentRig from, to;
+  from.plug->RebuildActiveTuningTable();
   std::vector<uint8_t> bytes = Bytes(*from.plug);
   bytes[kLiveShowTable + 2] = 7;
   bytes[kLiveShowTable - 6 + 3] = 2; // oscillator 3's cosine-multiply flag
