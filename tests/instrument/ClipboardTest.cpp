@@ -74,6 +74,7 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   auto fm = [&](int d, int c) { return rig.Value(FmMatrixParam(d, c)); };
   const double am12 = am(1, 2), am21 = am(2, 1), am1m = am(1, 6), level1 = rig.Value(OscLevelParam(1));
   const double fm12 = fm(1, 2), fm21 = fm(2, 1);
+  const double am11 = am(1, 1), am01 = am(0, 1), am10 = am(1, 0), fm11 = fm(1, 1);
   const uint8_t mode12 = s.mAmpMode[1][2], mode21 = s.mAmpMode[2][1], phase12 = s.mPhaseMode[1][2];
   const uint8_t levelMode1 = s.mAmpMode[6][1];
 
@@ -91,6 +92,11 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   EXPECT_EQ(s.mPhaseMode[0][2], phase12);
   EXPECT_EQ(s.mAmpMode[6][0], levelMode1);
   EXPECT_DOUBLE_EQ(s.mAmpMatrix[0][2], am12 / 100.0);
+  // The target's own cell ends with the source's own; the cells between the two keep their values.
+  EXPECT_EQ(am(0, 0), am11);
+  EXPECT_EQ(fm(0, 0), fm11);
+  EXPECT_EQ(am(0, 1), am01);
+  EXPECT_EQ(am(1, 0), am10);
 
   // The oscillator itself, its curves and flags; its keyboard parameters left the pasted curve alone.
   EXPECT_EQ(rig.Value(OscParam(0, kOscCoarse)), 5.0);
