@@ -51,10 +51,11 @@ std::mutex& PoolMutex()
   static auto* mutex = new std::mutex();
   return *mutex;
 }
-std::vector<HDC__*> sContextPool;
-std::vector<HGDIOBJ__*> sObjectPool;
-// Every record ever handed out and not released to the allocator; handles are checked against it before use.
-std::unordered_set<const void*> sRecords;
+// The pools live as long as the process: records in them stay reachable until exit.
+std::vector<HDC__*>& sContextPool = *new std::vector<HDC__*>();
+std::vector<HGDIOBJ__*>& sObjectPool = *new std::vector<HGDIOBJ__*>();
+// Every record handed out and not released to the allocator; handles are checked against it before use.
+std::unordered_set<const void*>& sRecords = *new std::unordered_set<const void*>();
 
 HGDIOBJ__ sStockPen, sStockBrush;
 
