@@ -14,8 +14,7 @@ bool LaunchFirstInstalled(const std::vector<std::string>& programs)
     if (!path) continue;
     gchar* argv[] = {path, nullptr};
     GError* error = nullptr;
-    const gboolean started =
-        g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
+    const gboolean started = g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error);
     if (error) g_error_free(error);
     g_free(path);
     if (started) return true;

@@ -10,10 +10,22 @@ namespace
 {
 constexpr int kDropDownList = CBS_DROPDOWNLIST;
 
-#define A4_BUTTON(def, caption, id, x, y, w, h) {"__WEMU_BUTTON", def, 0, caption, id, x, y, w, h, 0}
-#define A4_COMBO(id, x, y, w, h) {"__WEMU_COMBO", 0, 0, "", id, x, y, w, h, kDropDownList}
-#define A4_LABEL(caption, x, y, w, h) {"__WEMU_LABEL", -1, 0, caption, 0, x, y, w, h, 0}
-#define A4_GROUP(caption, x, y, w, h) {"__WEMU_GROUP", 0, 0, caption, 0, x, y, w, h, 0}
+#define A4_BUTTON(def, caption, id, x, y, w, h)                                                                        \
+  {                                                                                                                    \
+    "__WEMU_BUTTON", def, 0, caption, id, x, y, w, h, 0                                                                \
+  }
+#define A4_COMBO(id, x, y, w, h)                                                                                       \
+  {                                                                                                                    \
+    "__WEMU_COMBO", 0, 0, "", id, x, y, w, h, kDropDownList                                                            \
+  }
+#define A4_LABEL(caption, x, y, w, h)                                                                                  \
+  {                                                                                                                    \
+    "__WEMU_LABEL", -1, 0, caption, 0, x, y, w, h, 0                                                                   \
+  }
+#define A4_GROUP(caption, x, y, w, h)                                                                                  \
+  {                                                                                                                    \
+    "__WEMU_GROUP", 0, 0, caption, 0, x, y, w, h, 0                                                                    \
+  }
 
 // The list starts with an empty record, as stored resource lists do.
 const WEMU_DialogItemRecord kRecords[1 + kPrefsControlCount] = {

@@ -172,8 +172,7 @@ bool IPluginAPPHost::PopulateMidiDialogs(HWND hwnd)
   {
     Send(hwnd, id, CB_RESETCONTENT);
     for (const std::string& name : names) Add(hwnd, id, name.c_str());
-    LRESULT index =
-        Send(hwnd, id, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(stored.Get())));
+    LRESULT index = Send(hwnd, id, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(stored.Get())));
     if (index < 0)
     {
       stored.Set("off");

@@ -62,9 +62,7 @@ TEST_F(WemuTest, ControlsTakeScaledFramesFromRecords)
     const char* className;
   } cases[] = {
       {40009, {30, 53, 150, 18}, "combobox"}, // 18 points tall whatever the scale
-      {7, {33, 38, 57, 12}, "Static"},
-      {8, {8, 14, 315, 260}, "Button"},
-      {IDOK, {165, 428, 75, 21}, "Button"},
+      {7, {33, 38, 57, 12}, "Static"},        {8, {8, 14, 315, 260}, "Button"}, {IDOK, {165, 428, 75, 21}, "Button"},
       {9, {-10, -20, 100, 30}, "Button"}, // both sizes negative: points, unscaled
   };
   for (const Case& c : cases)
@@ -76,7 +74,7 @@ TEST_F(WemuTest, ControlsTakeScaledFramesFromRecords)
     EXPECT_STREQ(name, c.className);
   }
   WemuView* view = WemuViewFromHandle(dlg);
-  ASSERT_EQ(view->Subviews().size(), 5u); // the icon and the class-less record make nothing
+  ASSERT_EQ(view->Subviews().size(), 5u);           // the icon and the class-less record make nothing
   EXPECT_EQ(view->Subviews().front(), Ctl(dlg, 8)); // the group box lies behind its siblings
   EXPECT_EQ(WEMU_GetDefaultButtonID(dlg, true), IDOK);
   EXPECT_EQ(WEMU_IsGroupBox(GetDlgItem(dlg, 8)), 1);
@@ -119,8 +117,8 @@ TEST_F(WemuTest, DropDownListMessages)
     const char* text;
     LRESULT index;
   } finds[] = {
-      {CB_FINDSTRINGEXACT, -1, "built", 2}, {CB_FINDSTRINGEXACT, -1, "jack", 1}, {CB_FINDSTRING, -1, "Built", 0},
-      {CB_FINDSTRING, 0, "Built", 2},       {CB_FINDSTRINGEXACT, 1, "JACK", -1}, // never wraps to earlier items
+      {CB_FINDSTRINGEXACT, -1, "built", 2},  {CB_FINDSTRINGEXACT, -1, "jack", 1}, {CB_FINDSTRING, -1, "Built", 0},
+      {CB_FINDSTRING, 0, "Built", 2},        {CB_FINDSTRINGEXACT, 1, "JACK", -1}, // never wraps to earlier items
       {CB_FINDSTRINGEXACT, -1, nullptr, -1},
   };
   for (const Find& f : finds)
