@@ -1,5 +1,6 @@
 // The application object and its delegate: start-up and quit messages to the host, and key pre-routing.
 #include "KIT/wemu/wemuappmain.h"
+#include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-objects.h"
 
 #include "platform/platform_App.h"
@@ -90,8 +91,14 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
   }
   if (vk == VK_RETURN && (flags & 0xFE) == 0)
   {
-    // The default button joins with the dialog controls; without one Return moves the focus to the dialog.
-    SetFocus(content->Handle());
+    // Return presses the default button; without one it moves the focus to the dialog.
+    if (Wemu_vArdelon4_button* button = WemuDefaultButton(keyWindow); button && button->IsEnabled())
+    {
+      WemuRef holdButton(button);
+      button->Control().PerformClick();
+    }
+    else
+      SetFocus(content->Handle());
     return true;
   }
   return false;
