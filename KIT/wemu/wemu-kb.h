@@ -60,3 +60,54 @@ uint16_t GetAsyncKeyState(int vk);
 
 void WEMU_EnableRightClickEmulate(bool on);
 bool IsRightClickEmulateEnabled();
+
+// Cursors: handles are platform cursors, kept for the process once made.
+namespace platform
+{
+class Cursor;
+}
+typedef platform::Cursor* HCURSOR;
+
+enum
+{
+  IDC_ARROW = 32512,
+  IDC_IBEAM = 32513,
+  IDC_UPARROW = 32516,
+  IDC_SIZENWSE = 32642,
+  IDC_SIZENESW = 32643,
+  IDC_SIZEWE = 32644,
+  IDC_SIZENS = 32645,
+  IDC_SIZEALL = 32646,
+  IDC_NO = 32648,
+  IDC_HAND = 32649,
+};
+
+// A cursor resource registered by the host or a module: loaded from its file on first use, then cached.
+struct WEMU_CursorResource
+{
+  intptr_t id;
+  const char* name; // a path, or a name looked up in the resources folder; referenced, not copied
+  POINT hotspot;
+  HCURSOR cached;
+  WEMU_CursorResource* next;
+};
+
+// A system or built-in shape, or a registered resource; null for an unknown id or an image that does not load.
+HCURSOR WEMU_LoadCursor(intptr_t id);
+// A new cursor from a .cur file or any image file (hot spot 0, 0 unless a cursor file gives one); null on failure.
+HCURSOR WEMU_LoadCursorFromFile(const char* path);
+// Registers a cursor resource; a later registration of the same id wins.
+WEMU_CursorResource* WEMU_Register_Cursor_Resource(intptr_t id, const char* name, int hotX, int hotY);
+
+// A cursor made by the layer becomes current and remembered; anything else shows the arrow and forgets it.
+void WEMU_SetCursor(HCURSOR cursor);
+HCURSOR WEMU_GetCursor();
+HCURSOR WEMU_GetLastSetCursor();
+
+// Show count: visible at 0 or more. Hiding to -1 decouples the mouse and keeps a virtual pointer position;
+// showing back to 0 moves the pointer there. Returns the new count.
+int WEMU_ShowCursor(bool show);
+bool WEMU_IsCursorVisible();
+BOOL WEMU_SetCursorPos(int x, int y);
+BOOL GetCursorPos(POINT* pt);
+uint32_t GetMessagePos(); // x in the low 16 bits, y in the high 16 bits
