@@ -172,43 +172,38 @@ POINT PointerPoint()
 HCURSOR WEMU_LoadCursor(intptr_t id)
 {
   using platform::CursorShape;
-  switch (id)
+  struct SystemId
   {
-  case IDC_ARROW:
-    return platform::Cursor::System(CursorShape::Arrow);
-  case IDC_IBEAM:
-    return platform::Cursor::System(CursorShape::IBeam);
-  case IDC_UPARROW:
-    return platform::Cursor::System(CursorShape::ResizeUp);
-  case IDC_SIZEWE:
-    return platform::Cursor::System(CursorShape::ResizeLeftRight);
-  case IDC_SIZENS:
-    return platform::Cursor::System(CursorShape::ResizeUpDown);
-  case IDC_HAND:
-    return platform::Cursor::System(CursorShape::OpenHand);
-  case IDC_SIZENWSE:
+    intptr_t id;
+    CursorShape shape;
+  };
+  static constexpr SystemId kSystem[] = {
+      {IDC_ARROW, CursorShape::Arrow},         {IDC_IBEAM, CursorShape::IBeam},
+      {IDC_UPARROW, CursorShape::ResizeUp},    {IDC_SIZEWE, CursorShape::ResizeLeftRight},
+      {IDC_SIZENS, CursorShape::ResizeUpDown}, {IDC_HAND, CursorShape::OpenHand},
+  };
+  for (const SystemId& system : kSystem)
+    if (system.id == id) return platform::Cursor::System(system.shape);
+
+  // The built-in images, each made on first use and kept.
+  struct BuiltIn
   {
-    static HCURSOR sCursor = MakeWEMUSystemCursor(kSizeNwse, false);
-    return sCursor;
-  }
-  case IDC_SIZENESW:
-  {
-    static HCURSOR sCursor = MakeWEMUSystemCursor(kSizeNwse, true);
-    return sCursor;
-  }
-  case IDC_SIZEALL:
-  {
-    static HCURSOR sCursor = MakeWEMUSystemCursor(kSizeAll, false);
-    return sCursor;
-  }
-  case IDC_NO:
-  {
-    static HCURSOR sCursor = MakeWEMUSystemCursor(kNo, false);
-    return sCursor;
-  }
-  default:
-    break;
-  }
+    intptr_t id;
+    const char* const* rows;
+    bool mirror;
+  };
+  static constexpr BuiltIn kBuiltIn[] = {{IDC_SIZENWSE, kSizeNwse, false},
+                                         {IDC_SIZENESW, kSizeNwse, true},
+                                         {IDC_SIZEALL, kSizeAll, false},
+                                         {IDC_NO, kNo, false}};
+  static HCURSOR sBuiltIn[4] = {};
+  for (size_t i = 0; i < 4; i++)
+    if (kBuiltIn[i].id == id)
+    {
+      if (!sBuiltIn[i]) sBuiltIn[i] = MakeWEMUSystemCursor(kBuiltIn[i].rows, kBuiltIn[i].mirror);
+      return sBuiltIn[i];
+    }
+
   for (WEMU_CursorResource* r = WEMU_curmodule_cursorresource_head; r; r = r->next)
     if (r->id == id)
     {
