@@ -2,8 +2,8 @@
 // showing a file in the file browser.
 //
 // Every one of these goes through the responder below, so that tests answer the chooser themselves and no test
-// ever waits for a person or opens a window. The application's responder shows the window layer's chooser and
-// message box; until that is wired in, the chooser answers "cancelled" and messages go to standard output.
+// ever waits for a person or opens a window. The default responder goes through the platform's prompt service
+// (the desktop's file chooser and message box, or the prompt responder a test installed there).
 // Main thread only.
 #pragma once
 

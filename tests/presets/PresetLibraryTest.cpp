@@ -9,8 +9,10 @@
 #include <optional>
 
 #include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "tests/support/TempFolder.h"
+#include "platform/Prompts.h"
 
 namespace
 {
@@ -149,3 +151,31 @@ TEST(PresetScan, OneLevelListsSubfoldersAndPresets)
 }
 
 } // namespace
+
+// The library's default prompts reach the desktop through the platform's prompt service, so whatever answers
+// there (the real chooser, or a test's responder) answers the library too.
+TEST(LibraryPrompts, DefaultsGoThroughThePromptService)
+{
+  ResetLibraryPrompts();
+  platform::TestPromptResponder responder;
+  responder.onFile = [](const platform::FilePrompt& p)
+  {
+    platform::FileAnswer a;
+    a.paths.push_back(p.folder + "/" + p.name);
+    return a;
+  };
+  FilePromptRequest request;
+  request.action = EFilePromptAction::kSave;
+  request.folder = "/tmp/tunings";
+  request.fileName = "Seven.scl";
+  request.extension = "scl";
+  EXPECT_EQ(Ardelon4LibraryPrompts().chooseFile(request), "/tmp/tunings/Seven.scl");
+  ASSERT_EQ(responder.files.size(), 1u);
+  EXPECT_EQ(responder.files[0].kind, platform::FilePrompt::Kind::Save);
+  ASSERT_EQ(responder.files[0].types.size(), 1u);
+  EXPECT_EQ(responder.files[0].types[0].extensions, std::vector<std::string>{"scl"});
+
+  Ardelon4LibraryPrompts().showMessage("The file could not be saved.");
+  ASSERT_EQ(responder.messages.size(), 1u);
+  EXPECT_EQ(responder.messages[0].text, "The file could not be saved.");
+}
