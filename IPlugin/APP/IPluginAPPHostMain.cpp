@@ -2,6 +2,8 @@
 #include "IPlugin/APP/IPluginAPP.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/IPluginAPPResources.h"
+#include "KIT/KIT_String.h"
+#include "KIT/wemu/wemu-miscdlg.h"
 #include "KIT/wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
@@ -30,6 +32,21 @@ INT_PTR PreRouteKey(const MSG* msg, const platform::KeyEvent* key)
   if (vk != VK_ESCAPE && vk != VK_RETURN) return 0;
   SendMessage(msg->hwnd, WM_KEYDOWN, msg->wParam, msg->lParam);
   return 1;
+}
+
+void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
+{
+  KIT_String text;
+  text.Set("Ardelon4");
+  if (plug)
+  {
+    KIT_String version;
+    plug->GetPluginVersionStr(version);
+    text.Append(" ");
+    text.Append(version.Get());
+  }
+  text.Append("\nPolyphonic synthesizer with six oscillators per voice");
+  MessageBox(hwnd, text.Get(), "Ardelon4", MB_OK);
 }
 
 // The centre of the screen for a client area of width x height, and the frame size around it.
@@ -105,8 +122,19 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   case WM_COMMAND:
     switch (int(wParam & 0xFFFF))
     {
+    case ID_ABOUT:
+      if (!plug || !plug->OnHostRequestingAboutBox()) ShowAbout(hwnd, plug);
+      break;
+    case ID_PREFERENCES:
+      if (host && WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
+                                 &IPluginAPPHost::PreferencesDlgProc, 0) == IDOK)
+        host->UpdateINI();
+      break;
     case ID_QUIT:
       DestroyWindow(hwnd);
+      break;
+    case ID_SHOWMANUAL:
+      if (!plug || !plug->OnHostRequestingProductHelp()) MessageBox(hwnd, "See the manual", "Ardelon4", MB_OK);
       break;
     default:
       break;

@@ -40,14 +40,15 @@ TEST_F(AppTest, StartUpAnnouncesEveryParameterBeforeTheStreamOpens)
                                              "stream open",
                                              "stream start"};
   EXPECT_EQ(gLog, expected);
-  EXPECT_TRUE(gShown.empty());
+  EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(AppTest, StartUpWithoutAnyDeviceShowsTheSoundcardMessageAndOpensNoStream)
 {
   gHaveAudioDevice = false;
   Launch();
-  EXPECT_EQ(gShown, std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"});
+  // Answered by the test's responder: no run waits for a person.
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"});
   EXPECT_EQ(FirstIndex("stream open"), -1);
   EXPECT_NE(gHWND, nullptr) << "the main window opens as usual";
 }
@@ -250,6 +251,20 @@ TEST_F(AppTest, EscapeAndReturnAloneGoStraightToTheFocusedView)
   EXPECT_EQ(WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&none)), 0), 0) << "no focused view";
   text->Release();
   DestroyWindow(view);
+}
+
+TEST_F(AppTest, AboutAndManualCommandsShowTheirMessages)
+{
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  WEMUAppMain(APPMSG_COMMAND, 40005, 0);
+  WEMUAppMain(APPMSG_COMMAND, 40008, 0);
+  WEMUAppMain(APPMSG_COMMAND, 40006, 0); // no preferences dialog registered yet: nothing opens
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].rfind("Ardelon4: Ardelon4 v1.2.3", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[1], "Ardelon4: See the manual");
+  EXPECT_NE(gHWND, nullptr);
 }
 
 TEST_F(AppTest, OtherApplicationMessagesAreAnsweredWithZero)

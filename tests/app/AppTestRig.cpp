@@ -12,7 +12,6 @@ namespace apptest
 std::vector<std::string> gLog;
 RecordingPlug* gPlug = nullptr;
 bool gHaveAudioDevice = true;
-std::vector<std::string> gShown;
 
 int FirstIndex(const std::string& what)
 {
@@ -141,7 +140,8 @@ iplugin::AppHostServices TestServices()
   s.mMakeMidiIn = []() -> std::unique_ptr<iplugin::MidiInClient> { return std::make_unique<LoggingMidiIn>(); };
   s.mMakeMidiOut = []() -> std::unique_ptr<iplugin::MidiOutClient> { return std::make_unique<LoggingMidiOut>(); };
   s.mAudioLibraryVersion = [] { return std::string("test"); };
-  s.mShowMessage = [](const char* text, const char* title) { gShown.push_back(std::string(title) + ": " + text); };
+  // The host's own message box, which goes to the prompt service.
+  s.mShowMessage = iplugin::LibraryHostServices().mShowMessage;
   return s;
 }
 } // namespace
@@ -196,7 +196,6 @@ void AppTest::SetUp()
   setenv("HOME", mHome.Path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (mHome / "config").c_str(), 1);
   gLog.clear();
-  gShown.clear();
   gHaveAudioDevice = true;
   g_wemu_terminating = 0;
 }
@@ -206,6 +205,13 @@ void AppTest::TearDown()
   if (gHWND) DestroyWindow(gHWND);
   iplugin::IPluginAPPHost::DestroyInstance();
   platform::ProcessPendingEvents();
+}
+
+std::vector<std::string> AppTest::Shown() const
+{
+  std::vector<std::string> out;
+  for (const platform::MessagePrompt& m : mPrompts.messages) out.push_back(m.title + ": " + m.text);
+  return out;
 }
 
 void AppTest::Launch()

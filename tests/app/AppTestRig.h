@@ -5,6 +5,7 @@
 #include "IPlugin/APP/IPluginAPP.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "KIT/wemu/wemuappmain.h"
+#include "platform/Prompts.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,6 @@ extern RecordingPlug* gPlug;
 
 // Audio devices of the next host: none, or one device with input and output that is the default of both.
 extern bool gHaveAudioDevice;
-// Messages the host showed the user ("title: text").
-extern std::vector<std::string> gShown;
 
 class AppTest : public ::testing::Test
 {
@@ -58,6 +57,10 @@ protected:
   void Launch();
 
   testsupport::TempFolder mHome;
+  // Answers every message box the host shows (pressing its default button) and keeps it.
+  platform::TestPromptResponder mPrompts;
+  // The messages shown so far as "title: text".
+  std::vector<std::string> Shown() const;
 };
 
 } // namespace apptest
