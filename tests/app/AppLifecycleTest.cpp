@@ -103,7 +103,7 @@ TEST_F(AppTest, EachClosePathDestroysTheHostOnceInOrder)
     void (*close)();
   };
   const Case cases[] = {
-      {"close box", [] { SendMessage(gHWND, WM_CLOSE, 0, 0); }},
+      {"close box", [] { WemuWindowFromHandle(gHWND)->Platform().PressCloseBox(); }},
       {"Quit command", [] { WEMUAppMain(APPMSG_COMMAND, 40007, 0); }},
       {"quit from the application", [] { WEMUAppMain(APPMSG_DESTROY, 0, 0); }},
   };
