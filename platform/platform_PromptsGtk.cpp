@@ -128,7 +128,7 @@ public:
   std::optional<Rgb> ChooseColor(const std::string& title, const Rgb& initial) override
   {
     if (!ApplicationStarted()) return std::nullopt;
-    GtkWidget* dialog = gtk_color_chooser_dialog_new(title.c_str(), KeyParent());
+    GtkWidget* dialog = gtk_color_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), KeyParent());
     gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(dialog), FALSE);
     const GdkRGBA start{initial.r, initial.g, initial.b, 1.0};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(dialog), &start);
@@ -146,7 +146,7 @@ public:
   std::optional<FontSpec> ChooseFont(const std::string& title, const FontSpec& initial) override
   {
     if (!ApplicationStarted()) return std::nullopt;
-    GtkWidget* dialog = gtk_font_chooser_dialog_new(title.c_str(), KeyParent());
+    GtkWidget* dialog = gtk_font_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), KeyParent());
     PangoFontDescription* start = pango_font_description_new();
     pango_font_description_set_family(start, initial.family.c_str());
     pango_font_description_set_size(start, int(std::lround(initial.size * PANGO_SCALE)));
