@@ -79,9 +79,8 @@ public:
   void CloseWindow();
   IPluginAPP* GetPlug() const { return mOwnedPlug.get(); }
 
-  // The main window's dialog procedure, and the preferences dialog's.
+  // The main window's dialog procedure.
   static LRESULT MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static LRESULT PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   // AppHostLink, for the plug-in.
   bool GetMainWindowRects(AppWindowRect& window, AppWindowRect& client) override;

@@ -3,6 +3,7 @@
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/IPluginAPPResources.h"
 #include "KIT/KIT_String.h"
+#include "KIT/wemu/wemu-kb.h"
 #include "KIT/wemu/wemu-miscdlg.h"
 #include "KIT/wemu/wemuappmain.h"
 
@@ -25,10 +26,10 @@ void CreateMainWindow()
 INT_PTR PreRouteKey(const MSG* msg, const platform::KeyEvent* key)
 {
   if (!msg || !msg->hwnd) return 0;
-  const bool down = key ? key->down : msg->message == WM_KEYDOWN;
-  const int flags = int(msg->lParam);
-  const int vk = int(msg->wParam);
-  if (!down || WEMU_IsTextView(msg->hwnd) || (flags & ~FVIRTKEY) != 0) return 0;
+  if (!key || !key->down || WEMU_IsTextView(msg->hwnd)) return 0;
+  int flags = 0;
+  const int vk = WEMU_MacKeyToWindowsKey(key, &flags);
+  if ((flags & ~FVIRTKEY) != 0) return 0;
   if (vk != VK_ESCAPE && vk != VK_RETURN) return 0;
   SendMessage(msg->hwnd, WM_KEYDOWN, msg->wParam, msg->lParam);
   return 1;
@@ -126,9 +127,14 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       if (!plug || !plug->OnHostRequestingAboutBox()) ShowAbout(hwnd, plug);
       break;
     case ID_PREFERENCES:
-      if (host && WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
-                                 &IPluginAPPHost::PreferencesDlgProc, 0) == IDOK)
-        host->UpdateINI();
+      if (host)
+      {
+        sPreferencesHost = host;
+        const int result = WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
+                                          &IPluginAPPHost::PreferencesDlgProc, 0);
+        sPreferencesHost = nullptr;
+        if (result == IDOK) host->UpdateINI();
+      }
       break;
     case ID_QUIT:
       DestroyWindow(hwnd);

@@ -1,5 +1,8 @@
-// The main window's dialog resource, registered before the application starts.
+// The host's dialog resources (the main window and the preferences dialog), registered before the application
+// starts.
 #include "IPlugin/APP/IPluginAPPResources.h"
+
+#include "IPlugin/APP/AppPrefsResource.h"
 
 WEMU_DialogResourceIndex* WEMU_curmodule_dialogresource_head = nullptr;
 
@@ -18,9 +21,12 @@ WEMU_DialogResourceIndex sMainDialog{MAKEINTRESOURCE(IDD_DIALOG_MAIN),
 
 struct Register
 {
+  // The list ends up 40001, 40002, then whatever was registered before.
   Register()
   {
-    sMainDialog._next = WEMU_curmodule_dialogresource_head;
+    WEMU_DialogResourceIndex* prefs = iplugin::PreferencesDialogResource();
+    prefs->_next = WEMU_curmodule_dialogresource_head;
+    sMainDialog._next = prefs;
     WEMU_curmodule_dialogresource_head = &sMainDialog;
   }
 } sRegister;

@@ -1,6 +1,8 @@
 // The application's start-up order, main window, close paths, commands and key pre-routing.
 #include "tests/app/AppTestRig.h"
 
+#include "KIT/wemu/wemu-controls.h"
+#include "KIT/wemu/wemu-kb.h"
 #include "KIT/wemu/wemu-objects.h"
 #include "platform/platform_App.h"
 
@@ -203,35 +205,40 @@ TEST_F(AppTest, EscapeAndReturnAloneGoStraightToTheFocusedView)
   {
     const char* name;
     bool down;
-    int vk;
-    int flags;
+    char32_t typed; // the character the key types
+    bool shift, control, alt;
     bool toText;
     INT_PTR answer;
   };
   const Case cases[] = {
-      {"Escape", true, VK_ESCAPE, FVIRTKEY, false, 1},
-      {"Return", true, VK_RETURN, FVIRTKEY, false, 1},
-      {"Return without flags", true, VK_RETURN, 0, false, 1},
-      {"Shift+Escape", true, VK_ESCAPE, FVIRTKEY | FSHIFT, false, 0},
-      {"Control+Return", true, VK_RETURN, FVIRTKEY | FCONTROL, false, 0},
-      {"Alt+Escape", true, VK_ESCAPE, FVIRTKEY | FALT, false, 0},
-      {"Escape released", false, VK_ESCAPE, FVIRTKEY, false, 0},
-      {"another key", true, 'A', FVIRTKEY, false, 0},
-      {"Tab", true, VK_TAB, FVIRTKEY, false, 0},
-      {"Escape in a text view", true, VK_ESCAPE, FVIRTKEY, true, 0},
-      {"Return in a text view", true, VK_RETURN, FVIRTKEY, true, 0},
+      {"Escape", true, 27, false, false, false, false, 1},
+      {"Return", true, 13, false, false, false, false, 1},
+      {"Shift+Escape", true, 27, true, false, false, false, 0},
+      {"Control+Return", true, 13, false, true, false, false, 0},
+      {"Alt+Escape", true, 27, false, false, true, false, 0},
+      {"Escape released", false, 27, false, false, false, false, 0},
+      {"another key", true, 'a', false, false, false, false, 0},
+      {"Tab", true, 9, false, false, false, false, 0},
+      {"Escape in a text view", true, 27, false, false, false, true, 0},
+      {"Return in a text view", true, 13, false, false, false, true, 0},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     sSeenKeys.clear();
+    platform::KeyEvent key;
+    key.down = c.down;
+    key.text = c.typed;
+    key.shift = c.shift;
+    key.control = c.control;
+    key.alt = c.alt;
+    int flags = 0;
+    const int vk = WEMU_MacKeyToWindowsKey(&key, &flags);
     MSG msg{};
     msg.hwnd = c.toText ? text->Handle() : view;
     msg.message = c.down ? WM_KEYDOWN : WM_KEYUP;
-    msg.wParam = WPARAM(c.vk);
-    msg.lParam = LPARAM(c.flags);
-    platform::KeyEvent key;
-    key.down = c.down;
+    msg.wParam = WPARAM(vk);
+    msg.lParam = LPARAM(flags);
     EXPECT_EQ(WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&msg)),
                           INT_PTR(reinterpret_cast<intptr_t>(&key))),
               c.answer);
@@ -239,16 +246,21 @@ TEST_F(AppTest, EscapeAndReturnAloneGoStraightToTheFocusedView)
     {
       ASSERT_EQ(sSeenKeys.size(), 1u);
       EXPECT_EQ(sSeenKeys[0].msg, UINT(WM_KEYDOWN));
-      EXPECT_EQ(sSeenKeys[0].vk, WPARAM(c.vk));
+      EXPECT_EQ(sSeenKeys[0].vk, WPARAM(c.typed)) << "Escape and Return keep their virtual keys";
     }
     else
       EXPECT_TRUE(sSeenKeys.empty());
   }
+  platform::KeyEvent escape;
+  escape.text = 27;
   MSG none{};
   none.message = WM_KEYDOWN;
   none.wParam = VK_ESCAPE;
   none.lParam = FVIRTKEY;
-  EXPECT_EQ(WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&none)), 0), 0) << "no focused view";
+  EXPECT_EQ(WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&none)),
+                        INT_PTR(reinterpret_cast<intptr_t>(&escape))),
+            0)
+      << "no focused view";
   text->Release();
   DestroyWindow(view);
 }
@@ -259,11 +271,33 @@ TEST_F(AppTest, AboutAndManualCommandsShowTheirMessages)
   ASSERT_NE(gHWND, nullptr);
   WEMUAppMain(APPMSG_COMMAND, 40005, 0);
   WEMUAppMain(APPMSG_COMMAND, 40008, 0);
-  WEMUAppMain(APPMSG_COMMAND, 40006, 0); // no preferences dialog registered yet: nothing opens
   const std::vector<std::string> shown = Shown();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].rfind("Ardelon4: Ardelon4 v1.2.3", 0), 0u) << shown[0];
   EXPECT_EQ(shown[1], "Ardelon4: See the manual");
+  EXPECT_NE(gHWND, nullptr);
+}
+
+TEST_F(AppTest, PreferencesCommandRunsThePreferencesDialogForTheHost)
+{
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  std::string title;
+  int driverChoices = -1;
+  // Once the dialog runs: note what it shows, then cancel it as Escape would.
+  platform::RunOnMainThread(
+      [&]
+      {
+        WemuWindow* modal = WemuModalWindow();
+        if (!modal) return;
+        title = modal->Platform().Title();
+        HWND dialog = modal->ContentWindowView()->Handle();
+        driverChoices = int(SendMessage(GetDlgItem(dialog, 40009), CB_GETCOUNT, 0, 0));
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      });
+  WEMUAppMain(APPMSG_COMMAND, 40006, 0);
+  EXPECT_EQ(title, "Preferences");
+  EXPECT_GT(driverChoices, 0) << "the dialog was filled from the running host";
   EXPECT_NE(gHWND, nullptr);
 }
 

@@ -6,6 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+// The font library keeps its configuration caches for the life of the process once widget text is drawn (the
+// preferences dialog's controls).
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 namespace apptest
 {
 
