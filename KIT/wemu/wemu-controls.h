@@ -81,6 +81,8 @@ class Wemu_vArdelon4_textfield : public WemuControl
 public:
   explicit Wemu_vArdelon4_textfield(bool editable);
   const char* ControlClassName() const override { return m_selectable ? "Edit" : "Static"; }
+  // An edit field takes its own Escape and Return while it has the focus; a label is no text view.
+  bool IsTextView() const override { return m_selectable; }
   bool m_selectable = false;
   bool m_ctlcolor_set = false;
   bool m_disable_menu = false;

@@ -73,6 +73,8 @@ public:
   virtual bool IsEnabled() const { return true; }
   virtual void SetEnabled(bool) {}
   virtual bool IsFlipped() const { return true; }
+  // Text views and the editors of text fields: they keep Escape, Return and the editing keys for themselves.
+  virtual bool IsTextView() const { return false; }
   virtual int64_t Tag() const { return mTag; }
   virtual void SetTag(int64_t tag) { mTag = tag; }
   // Called after the frame changed (the window view reports WM_SIZE).

@@ -283,3 +283,9 @@ int GetClassName(HWND hwnd, char* buf, int bufsize)
   buf[n] = 0;
   return int(n);
 }
+
+BOOL WEMU_IsTextView(HWND hwnd)
+{
+  WemuView* view = WemuViewFromHandle(hwnd);
+  return view && view->IsTextView() ? 1 : 0;
+}
