@@ -38,6 +38,7 @@ void HandleEvent(GdkEvent* event, gpointer)
     if (sKeyFilter(key)) return;
   }
   gtk_main_do_event(event);
+  if (event->type == GDK_FOCUS_CHANGE) NoteFocusChange(event->focus_change.in != 0);
 }
 } // namespace
 

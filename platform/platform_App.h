@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -62,5 +64,15 @@ struct KeyEvent
 
 // The filter sees every key event first; answering true consumes it. Main thread; pass nullptr to remove.
 void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter);
+
+// The application is active while one of its windows has the window system's keyboard focus. The handler hears
+// each change once: true when focus comes from outside the application, false when it leaves it (focus moving
+// between the application's own windows is no change). Main thread; pass nullptr to remove.
+bool IsApplicationActive();
+void SetActivityHandler(std::function<void(bool active)> handler);
+
+// The documents named on the command line (the arguments left after the window system took its own, except
+// options starting with '-'), as absolute paths in the order given.
+std::vector<std::string> LaunchDocuments(int argc, char** argv);
 
 } // namespace platform
