@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace platform
 {
@@ -249,6 +250,31 @@ void Window::SetKey(bool key)
     sKeyWindow = nullptr;
     if (auto resign = mImpl->callbacks.keyChanged) resign(false);
   }
+}
+
+bool Window::Snapshot(std::vector<uint32_t>& pixels, int& width, int& height) const
+{
+  GtkWidget* widget = mImpl->content ? mImpl->content : mImpl->window;
+  width = gtk_widget_get_allocated_width(widget);
+  height = gtk_widget_get_allocated_height(widget);
+  if (!gtk_widget_get_visible(mImpl->window) || width <= 1 || height <= 1) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  // The window's own background first, as the screen shows it behind the content.
+  GdkRGBA bg{};
+  gtk_style_context_lookup_color(gtk_widget_get_style_context(mImpl->window), "theme_bg_color", &bg);
+  gdk_cairo_set_source_rgba(cr, &bg);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  pixels.assign(size_t(width) * size_t(height), 0);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < height; y++)
+    memcpy(&pixels[size_t(y) * size_t(width)], data + size_t(y) * size_t(stride), size_t(width) * 4);
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 void* Window::NativeWindow() const

@@ -12,6 +12,7 @@
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/APP/AppState.h"
 #include "KIT/KIT_String.h"
+#include "KIT/wemu/wemu.h"
 
 #include <atomic>
 #include <cstdint>
@@ -63,6 +64,20 @@ public:
   bool SelectMIDIDevice(ERoute route, const char* name);
   // Any thread the plug-in sends from: one message through the output client; false without one.
   bool SendMidiOut(const uint8_t* bytes, int size);
+
+  // The preferences dialog (main thread). PreferencesDlgProc serves the host in sPreferencesHost; the dialog edits
+  // mSettings, opens MIDI ports at once and re-opens the stream on Apply, on OK (when the settings differ from
+  // those the stream was opened with) and on a Cancel that restores changed settings.
+  static LRESULT PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static IPluginAPPHost* sPreferencesHost;
+  bool PopulatePreferencesDialog(HWND hwnd);
+  bool PopulateAudioDialogs(HWND hwnd);
+  bool PopulateDriverSpecificControls(HWND hwnd);
+  bool PopulateAudioInputList(HWND hwnd, const AudioDeviceInfo& info);
+  bool PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info);
+  bool PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output);
+  bool PopulateMidiDialogs(HWND hwnd);
 
   // The callbacks, public so that tests can drive them as the drivers do.
   void AudioCallback(double* output, double* input, unsigned nFrames);

@@ -80,6 +80,11 @@ public:
   virtual void FrameDidChange() {}
   virtual void DidHide() {}
   virtual void DidUnhide() {}
+  // Dialog controls answer these; other views keep the defaults.
+  virtual const char* ControlClassName() const { return nullptr; }
+  virtual bool ControlText(std::string*) const { return false; }
+  virtual bool SetControlText(const char*) { return false; }
+  virtual bool StoredStyle(LONG_PTR&) const { return false; }
   // Text objects (edit fields and text views) take the clipboard commands of the Control keys; the sender is the
   // dialog's view. Other views are not text objects.
   virtual bool IsText() const { return false; }
@@ -366,3 +371,4 @@ void WEMU_SetMenuDestination(HMENU menu, HWND hwnd);
 void WemuReleaseMenu(HMENU menu);
 void WEMU_DoDialogColorUpdates(HWND hwnd, DLGPROC proc, bool force);
 void WemuInvalidateView(HWND hwnd);
+void WemuPaintDialogBackground(HWND hwnd, DLGPROC proc);

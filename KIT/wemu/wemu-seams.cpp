@@ -8,5 +8,3 @@ void WEMU_MessageQueue_Clear(HWND) {}
 void WemuKillAllTimers(HWND) {}
 void WEMU_SetMenuDestination(HMENU, HWND) {}
 void WemuReleaseMenu(HMENU) {}
-void WEMU_DoDialogColorUpdates(HWND, DLGPROC, bool) {}
-void WemuInvalidateView(HWND) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IPlugin/IMidiMsg.h"
+#include "KIT/KIT_FlushDenormals.h"
 #include "instrument/dsp/Ardelon4DSP.h"
 #include "instrument/dsp/StructuralRequests.h"
 
@@ -26,7 +27,8 @@
 // the hand-over to the front end are the instrument's own (StructuralRequests.h); only the note and controller
 // bookkeeping is simpler (equal temperament from A4 = 440 Hz, no velocity shaping).
 //
-// One thread: everything here runs on the caller's thread.
+// Blocks render with denormals flushed to zero, as in the host. One thread: everything here runs on the
+// caller's thread.
 template <typename TVoice> class OfflineRender
 {
 public:
@@ -76,6 +78,7 @@ public:
   // false for the silent block that applies a structural request.
   bool RenderBlock(double* l, double* r, int frames)
   {
+    const KIT_FlushDenormals flushDenormals; // as the host renders
     double* outs[2] = {l, r};
     if (TakeStructuralRequests(mEngine, mPendingMode, mPendingVoices))
     {
