@@ -1,8 +1,11 @@
 // The application delegate's activation and document messages, and the clipboard keys of dialogs.
 #include "wemu_test_host.h"
 
+#include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemuapp-events.h"
 #include "KIT/wemu/wemuappmain.h"
+
+#include <gtk/gtk.h>
 
 #include <string>
 
@@ -156,6 +159,7 @@ TEST_F(WemuAppEventsTest, ControlKeysCopyCutAndPasteInTextObjects)
   {
     platform::KeyEvent key;
     key.keyval = keyval;
+    key.text = char32_t(keyval); // letters: the key symbol is the character
     key.control = control;
     key.shift = shift;
     key.window = &window->Platform();
@@ -177,4 +181,27 @@ TEST_F(WemuAppEventsTest, ControlKeysCopyCutAndPasteInTextObjects)
   window->MakeFirstResponder(WemuViewFromHandle(dlg));
   EXPECT_FALSE(press('c', true, false));
   EXPECT_FALSE(gRec.Saw(WM_COMMAND));
+}
+
+TEST_F(WemuAppEventsTest, ControlPastesIntoAFocusedEditField)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND edit = WEMU_MakeEditField(8, 0, 30, 100, 14, 0);
+  WemuWindow* window = WemuWindowFromHandle(dlg);
+  SetFocus(edit);
+  ASSERT_EQ(window->FirstResponder(), WemuViewFromHandle(edit));
+  gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "440.5", -1);
+
+  platform::KeyEvent key;
+  key.keyval = 'v';
+  key.text = U'v';
+  key.control = true;
+  key.window = &window->Platform();
+  EXPECT_TRUE(WEMUApplication::sendEvent(key));
+  platform::ProcessPendingEvents();
+  char text[32];
+  GetDlgItemText(dlg, 8, text, sizeof(text));
+  EXPECT_STREQ(text, "440.5");
 }
