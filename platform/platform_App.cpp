@@ -47,6 +47,7 @@ void HandleEvent(GdkEvent* event, gpointer)
   }
   gtk_main_do_event(event);
   sCurrentKey = outerKey;
+  if (event->type == GDK_FOCUS_CHANGE) NoteFocusChange(event->focus_change.in != 0);
 }
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "platform/platform_Keyboard.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -69,5 +71,15 @@ void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter);
 
 // The key event being handled right now (while the filter or a window handles it), or null.
 const KeyEvent* CurrentKeyEvent();
+
+// The application is active while one of its windows has the window system's keyboard focus. The handler hears
+// each change once: true when focus comes from outside the application, false when it leaves it (focus moving
+// between the application's own windows is no change). Main thread; pass nullptr to remove.
+bool IsApplicationActive();
+void SetActivityHandler(std::function<void(bool active)> handler);
+
+// The documents named on the command line (the arguments left after the window system took its own, except
+// options starting with '-'), as absolute paths in the order given.
+std::vector<std::string> LaunchDocuments(int argc, char** argv);
 
 } // namespace platform

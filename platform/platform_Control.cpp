@@ -486,6 +486,26 @@ void Control::UserType(const std::string& text)
   if (mImpl->entry) gtk_entry_set_text(GTK_ENTRY(mImpl->entry), text.c_str());
 }
 
+bool Control::HasTextEntry() const
+{
+  return mImpl->entry != nullptr;
+}
+
+void Control::CopyText()
+{
+  if (mImpl->entry) gtk_editable_copy_clipboard(GTK_EDITABLE(mImpl->entry));
+}
+
+void Control::CutText()
+{
+  if (mImpl->entry) gtk_editable_cut_clipboard(GTK_EDITABLE(mImpl->entry));
+}
+
+void Control::PasteText()
+{
+  if (mImpl->entry) gtk_editable_paste_clipboard(GTK_EDITABLE(mImpl->entry));
+}
+
 void* Control::NativeWidget() const
 {
   return mImpl->widget;

@@ -91,6 +91,11 @@ public:
 
   // Text fields: does what the user's typing does, the callback included.
   void UserType(const std::string& text);
+  // Text fields and combo boxes hold an entry: the clipboard commands act on its selection.
+  bool HasTextEntry() const;
+  void CopyText();
+  void CutText();
+  void PasteText();
 
   void* NativeWidget() const; // for platform code only
 

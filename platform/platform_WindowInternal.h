@@ -1,4 +1,4 @@
-// Look-up from a GDK window to the platform window that owns it, for the event filter.
+// Look-ups and notes shared between the platform sources: window owners and focus changes, for the event handler.
 #pragma once
 
 typedef struct _GdkWindow GdkWindow;
@@ -7,4 +7,6 @@ namespace platform
 {
 class Window;
 Window* WindowFromGdkWindow(GdkWindow* gdkWindow);
+// Called by the event handler after a top-level window gained or lost the keyboard focus.
+void NoteFocusChange(bool in);
 } // namespace platform

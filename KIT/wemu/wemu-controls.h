@@ -43,6 +43,10 @@ public:
   bool ControlText(std::string* text) const override;
   bool SetControlText(const char* text) override;
   bool StoredStyle(LONG_PTR& style) const override;
+  bool IsText() const override { return mControl.HasTextEntry(); }
+  void copy(WemuView*) override { mControl.CopyText(); }
+  void cut(WemuView*) override { mControl.CutText(); }
+  void paste(WemuView*) override { mControl.PasteText(); }
 
   // Places the control: its frame in the owner, sizing the platform control with it.
   void Place(const platform::Rect& frame);

@@ -445,6 +445,7 @@ void WemuWindow::wemuAddOwnedWindow(WemuWindow* window)
     if (node->window == window) return;
   m_ownedwnds = new OwnedWindowListRec{window, m_ownedwnds};
   window->wemuSetOwner(this);
+  WemuRaiseOwnedWindow(this, window);
 }
 
 void WemuWindow::wemuRemoveOwnedWindow(WemuWindow* window)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "KIT/wemu/wemu.h"
+#include "platform/platform_Mouse.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
 
@@ -86,6 +87,15 @@ public:
   virtual bool ControlText(std::string*) const { return false; }
   virtual bool SetControlText(const char*) { return false; }
   virtual bool StoredStyle(LONG_PTR&) const { return false; }
+  // Text objects (edit fields and text views) take the clipboard commands of the Control keys; the sender is the
+  // dialog's view. Other views are not text objects.
+  virtual bool IsText() const { return false; }
+  virtual void copy(WemuView* /*sender*/) {}
+  virtual void cut(WemuView* /*sender*/) {}
+  virtual void paste(WemuView* /*sender*/) {}
+  // A mouse event that the layer routes to this view outside the window system's own delivery
+  // (WEMU_HandleMouseEvent). Views without mouse handling ignore it.
+  virtual void wemuMouseEvent(const platform::MouseEvent& /*event*/) {}
 
   WemuView* Superview() const { return mSuperview; }
   const std::vector<WemuView*>& Subviews() const { return mSubviews; }
@@ -261,6 +271,12 @@ public:
   OwnedWindowListRec** wemuGetOwnerWindowHead() { return &m_ownedwnds; }
   void wemuDoDestroyStuff();
 
+  // Window levels: with WEMU_owned_windows_levelincrease on, owned windows sit above their owner while the
+  // application is active, a modeless window higher still by its raise amount.
+  int level() const { return mPlatform.Level(); }
+  void wemuResetOwnedWindowLevels();
+  int32_t m_wantraiseamt = 0; // extra level steps above the owner; modeless windows only
+
   // Window-system events.
   bool windowShouldClose();
   void becomeKeyWindow();
@@ -317,6 +333,14 @@ private:
   int32_t m_rv = 0;
   bool m_hasrv = false;
 };
+
+// WEMU_HandleMouseEvent after reading the native event: 1 when a view took the event.
+int WemuRouteMouseEvent(const platform::MouseEvent& mouse);
+
+// Off unless a caller turns it on: owned windows keep the platform's levels.
+extern bool WEMU_owned_windows_levelincrease;
+// The level an owned window takes when its owner adopts it, with the switch on and the application active.
+void WemuRaiseOwnedWindow(WemuWindow* owner, WemuWindow* owned);
 
 // Helpers shared by the layer's sources.
 WemuView* WemuViewFromHandle(HWND hwnd);                  // a view, or a window's content view

@@ -211,3 +211,36 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const cha
   }
   return nullptr;
 }
+
+int WEMU_HandleMouseEvent(const void* event)
+{
+  platform::MouseEvent mouse;
+  return !GetCapture() && platform::MouseEventFromNative(event, mouse) ? WemuRouteMouseEvent(mouse) : 0;
+}
+
+int WemuRouteMouseEvent(const platform::MouseEvent& mouse)
+{
+  if (GetCapture()) return 0;
+  WemuWindow* window = WemuWindowForPlatform(mouse.window);
+  WemuView* content = window ? window->ContentView() : nullptr;
+  if (!content) return 0;
+  // The chain from the view under the point up to the content view, held: a hit-test handler may destroy views.
+  std::vector<WemuView*> chain;
+  for (WemuView* view = HitTestView(content, mouse.x, mouse.y); view; view = view->Superview())
+  {
+    view->Retain();
+    chain.push_back(view);
+    if (view == content) break;
+  }
+  const LPARAM point = MAKELPARAM(WemuRound(mouse.screenX), WemuRound(mouse.screenY));
+  WemuView* receiver = nullptr;
+  for (WemuView* view : chain)
+  {
+    if (!view->HasMessageEntry()) continue;
+    const LRESULT answer = view->OnWemuMessage(WM_NCHITTEST, 0, point);
+    if (answer != HTNOWHERE && answer != HTCLIENT) receiver = view; // the outermost claim wins
+  }
+  if (receiver) receiver->wemuMouseEvent(mouse);
+  for (WemuView* view : chain) view->Release();
+  return receiver ? 1 : 0;
+}

@@ -258,6 +258,12 @@ HWND GetCapture();
 BOOL ReleaseCapture();
 HWND WindowFromPoint(POINT screenPoint);
 HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const char* windowName);
+// Hands a native mouse event (a GdkEvent*) to the outermost window view under it that claims the point with a
+// WM_NCHITTEST answer other than HTNOWHERE and HTCLIENT. Returns 1 when delivered; 0 while the mouse is captured.
+int WEMU_HandleMouseEvent(const void* event);
+// Shows a grey dragging rectangle (rect in hwnd's client coordinates; screen coordinates without hwnd), moves the
+// one kept in *handle, or removes it when rect is null.
+void WEMU_DrawFocusRect(HWND hwnd, const RECT* rect, void** handle);
 
 // Window longs and text.
 LONG_PTR GetWindowLong(HWND hwnd, int index);

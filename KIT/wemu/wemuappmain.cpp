@@ -3,24 +3,9 @@
 #include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-kb.h"
 #include "KIT/wemu/wemu-objects.h"
+#include "KIT/wemu/wemuapp-events.h"
 
 #include "platform/platform_App.h"
-
-// The application object: sees every key event before any window does.
-class WEMUApplication
-{
-public:
-  static bool sendEvent(const platform::KeyEvent& key);
-};
-
-// The application delegate: turns the application's life events into calls of WEMUAppMain.
-class WEMUAppController
-{
-public:
-  static void awakeFromNib();
-  static void applicationDidFinishLaunching() { WEMUAppMain(APPMSG_LOADED, 0, 0); }
-  static void terminate();
-};
 
 bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
 {
@@ -48,6 +33,7 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
   if (!content) return false;
   WemuRef hold(content);
   const bool onlyControl = (flags & ~FVIRTKEY) == FCONTROL;
+  if (onlyControl && WemuEditCommandKey(target, content, vk)) return true;
   if (vk == VK_ESCAPE && (flags & ~(FVIRTKEY | FSHIFT)) == 0)
   {
     content->OnWemuMessage(WM_COMMAND, IDCANCEL, 0);
@@ -76,7 +62,20 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
 void WEMUAppController::awakeFromNib()
 {
   platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
+  platform::SetActivityHandler(
+      [](bool active)
+      {
+        if (active)
+          applicationDidBecomeActive();
+        else
+          applicationDidResignActive();
+      });
   WEMUAppMain(APPMSG_ONLOAD, 0, 0);
+}
+
+void WEMUAppController::applicationDidFinishLaunching()
+{
+  WEMUAppMain(APPMSG_LOADED, 0, 0);
 }
 
 void WEMUAppController::terminate()
@@ -90,9 +89,15 @@ int WEMU_ApplicationMain(int argc, char** argv)
 {
   if (!platform::StartApplication(&argc, &argv)) return 1;
   WEMUAppController::awakeFromNib();
-  platform::RunOnMainThread(&WEMUAppController::applicationDidFinishLaunching);
+  platform::RunOnMainThread(
+      [documents = platform::LaunchDocuments(argc, argv)]
+      {
+        WEMUAppController::applicationDidFinishLaunching();
+        WemuOpenLaunchDocuments(documents);
+      });
   platform::RunApplication();
   platform::SetKeyEventFilter(nullptr);
+  platform::SetActivityHandler(nullptr);
   return 0;
 }
 

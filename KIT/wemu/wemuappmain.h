@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KIT/wemu/wemu.h"
+#include "platform/platform_App.h"
 
 enum
 {
@@ -19,6 +20,30 @@ enum
 
 // Supplied by the host; the layer calls it on the main thread.
 INT_PTR WEMUAppMain(int msg, INT_PTR parm1, INT_PTR parm2);
+
+// The application object: sees every key event before any window does. Answers true when it consumed the event.
+class WEMUApplication
+{
+public:
+  static bool sendEvent(const platform::KeyEvent& key);
+};
+
+// The application delegate: turns the application's life events into calls of WEMUAppMain.
+class WEMUAppController
+{
+public:
+  static void awakeFromNib();
+  static void applicationDidFinishLaunching();
+  static void terminate();
+  // A document to open; answers whether the host opened it. An empty path, or one longer than the 4095 bytes the
+  // host's buffer holds, is not offered to the host and answers false.
+  static bool applicationOpenFile(const char* path);
+  static bool applicationShouldOpenUntitledFile();
+  static bool applicationOpenUntitledFile();
+  // Activation changes: the host is told, and unless it answers otherwise every window hears WM_ACTIVATEAPP.
+  static void applicationDidBecomeActive();
+  static void applicationDidResignActive();
+};
 
 // Starts the window system and runs the application until it quits. Returns the process exit status: 0, or 1 when
 // no display could be opened.

@@ -171,3 +171,46 @@ TEST_F(WemuTest, SendMessageAndDefaultAnswers)
   EXPECT_EQ(DefWindowProc(dlg, WM_KEYDOWN, VK_TAB, FVIRTKEY), 69);
   EXPECT_EQ(DefWindowProc(dlg, 0x999, 0, 0), 0);
 }
+
+TEST_F(WemuTest, StyleChangeRebuildsTheFrameAroundTheSameView)
+{
+  HWND owner = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), owner, TestDlgProc, 0);
+  HWND owned = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), dlg, TestDlgProc, 0);
+  SetWindowPos(dlg, nullptr, 40, 50, 320, 210, SWP_NOZORDER);
+  ShowWindow(dlg, SW_SHOW);
+  RECT before;
+  GetWindowRect(dlg, &before);
+  const WemuWindow* oldFrame = WemuWindowFromHandle(dlg);
+  gRec.seen.clear();
+
+  EXPECT_EQ(SetWindowLong(dlg, GWL_STYLE, LONG_PTR(WS_CAPTION | WS_THICKFRAME)), 0);
+  const WemuWindow* newFrame = WemuWindowFromHandle(dlg);
+  ASSERT_TRUE(newFrame);
+  EXPECT_NE(newFrame, oldFrame);
+  EXPECT_FALSE(WemuIsLiveWindow(oldFrame));
+  EXPECT_TRUE(IsWindow(dlg));
+  EXPECT_TRUE(IsWindowVisible(dlg));
+  EXPECT_EQ(GetWindowLong(dlg, GWL_STYLE), LONG_PTR(WS_VISIBLE | WS_CAPTION | WS_THICKFRAME));
+  char title[64];
+  GetDlgItemText(dlg, 0, title, sizeof(title));
+  EXPECT_STREQ(title, "Main");
+  RECT after;
+  GetWindowRect(dlg, &after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof(RECT)), 0);
+  // The owner keeps the view's window and the window keeps what it owned; the view itself was never destroyed.
+  EXPECT_EQ(GetWindowLong(dlg, GWL_HWNDPARENT), LONG_PTR(owner));
+  EXPECT_EQ(GetWindowLong(owned, GWL_HWNDPARENT), LONG_PTR(dlg));
+  for (const Seen& s : gRec.seen) EXPECT_NE(s.msg, UINT(WM_DESTROY));
+
+  // The same caption bits change nothing; dropping the caption gives a borderless frame.
+  SetWindowLong(dlg, GWL_STYLE, LONG_PTR(WS_VISIBLE | WS_CAPTION | WS_THICKFRAME));
+  EXPECT_EQ(WemuWindowFromHandle(dlg), newFrame);
+  SetWindowLong(dlg, GWL_STYLE, 0);
+  EXPECT_EQ(GetWindowLong(dlg, GWL_STYLE), LONG_PTR(WS_VISIBLE));
+  EXPECT_EQ(WemuWindowFromHandle(dlg)->Platform().StyleMask(), 0u);
+
+  DestroyWindow(owner); // the rebuilt window and what it owns go with the owner
+  EXPECT_FALSE(IsWindow(dlg));
+  EXPECT_FALSE(IsWindow(owned));
+}

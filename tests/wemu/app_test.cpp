@@ -67,7 +67,8 @@ LRESULT MainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 
 INT_PTR WEMUAppMain(int msg, INT_PTR parm1, INT_PTR)
 {
-  sAppMessages.push_back(msg);
+  // Activation follows the display's focus, which the test does not control.
+  if (msg != APPMSG_ACTIVATE) sAppMessages.push_back(msg);
   switch (msg)
   {
   case APPMSG_LOADED:
@@ -90,8 +91,8 @@ TEST(WemuApplication, StartsRunsModalDialogAndQuits)
   char name[] = "wemu_app_test";
   char* argv[] = {name, nullptr};
   ASSERT_EQ(WEMU_ApplicationMain(1, argv), 0);
-  EXPECT_EQ(sAppMessages,
-            (std::vector<int>{APPMSG_ONLOAD, APPMSG_LOADED, APPMSG_COMMAND, APPMSG_SHOULDQUIT, APPMSG_DESTROY}));
+  EXPECT_EQ(sAppMessages, (std::vector<int>{APPMSG_ONLOAD, APPMSG_LOADED, APPMSG_SHOULDOPENUNTITLED, APPMSG_COMMAND,
+                                            APPMSG_SHOULDQUIT, APPMSG_DESTROY}));
   EXPECT_EQ(sPrefsResult, 1);
   ASSERT_FALSE(sMainMessages.empty());
   EXPECT_EQ(sMainMessages.front(), UINT(WM_INITDIALOG));

@@ -1,0 +1,32 @@
+// Mouse events of the window system in the layer's terms: the kind, the window and where, in points.
+#pragma once
+
+namespace platform
+{
+
+class Window;
+
+enum class MouseEventType
+{
+  LeftDown,
+  LeftUp,
+  RightDown,
+  RightUp,
+  Moved,
+  LeftDragged,
+  RightDragged,
+};
+
+struct MouseEvent
+{
+  MouseEventType type = MouseEventType::Moved;
+  Window* window = nullptr;        // the layer window the event is for
+  double x = 0, y = 0;             // in the window's content area: lower-left origin, y upward
+  double screenX = 0, screenY = 0; // the same point on the screen, from the window's frame
+};
+
+// Reads a native event (a GdkEvent*). Answers false for anything but a button press or release of the left or
+// right button, or a motion, and for events of windows that are not the layer's.
+bool MouseEventFromNative(const void* nativeEvent, MouseEvent& out);
+
+} // namespace platform

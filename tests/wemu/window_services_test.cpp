@@ -1,0 +1,186 @@
+// Owned-window levels, the dragging rectangle and mouse events routed to the view that claims them.
+#include "wemu_test_host.h"
+
+#include "KIT/wemu/wemu-focusrect.h"
+
+#include "platform/platform_App.h"
+
+#include <gtk/gtk.h>
+
+namespace
+{
+// Focus entering or leaving the application as the window system would report it; the platform decides activity.
+void SetApplicationActive(WemuWindow* window, bool active)
+{
+  GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+  event->focus_change.window =
+      GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window->Platform().NativeWindow()))));
+  event->focus_change.send_event = TRUE;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  event->focus_change.in = active;
+  gdk_event_put(event);
+  gdk_event_free(event);
+  platform::ProcessPendingEvents();
+  ASSERT_EQ(platform::IsApplicationActive(), active);
+}
+
+int LevelOf(HWND hwnd)
+{
+  return WemuWindowFromHandle(hwnd)->level();
+}
+
+class LevelSwitch
+{
+public:
+  explicit LevelSwitch(bool on) { WEMU_owned_windows_levelincrease = on; }
+  ~LevelSwitch() { WEMU_owned_windows_levelincrease = false; }
+};
+
+// A view with the message entry that claims hit tests with a chosen answer and records the mouse events it gets.
+class Claimer : public WemuView
+{
+public:
+  explicit Claimer(LRESULT answer) : mAnswer(answer) {}
+  bool HasMessageEntry() const override { return true; }
+  LRESULT OnWemuMessage(UINT msg, WPARAM, LPARAM lParam) override
+  {
+    if (msg != WM_NCHITTEST) return 0;
+    hitTests.push_back(lParam);
+    return mAnswer;
+  }
+  void wemuMouseEvent(const platform::MouseEvent& event) override { received.push_back(event.type); }
+  LRESULT mAnswer;
+  std::vector<LPARAM> hitTests;
+  std::vector<platform::MouseEventType> received;
+};
+} // namespace
+
+TEST_F(WemuTest, OwnedWindowsRiseAboveTheirOwnerWhileActive)
+{
+  HWND owner = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  HWND a = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  HWND b = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(owner, SW_SHOW);
+  WemuWindowFromHandle(a)->m_wantraiseamt = 2;
+  WemuWindow* ownerWindow = WemuWindowFromHandle(owner);
+
+  {
+    LevelSwitch off(false);
+    SetApplicationActive(ownerWindow, true);
+    SetWindowLong(a, GWL_HWNDPARENT, LONG_PTR(owner));
+    EXPECT_EQ(LevelOf(a), 0); // the switch is off: levels stay the platform's
+    SetWindowLong(a, GWL_HWNDPARENT, 0);
+  }
+  LevelSwitch on(true);
+  SetWindowLong(a, GWL_HWNDPARENT, LONG_PTR(owner));
+  SetWindowLong(b, GWL_HWNDPARENT, LONG_PTR(a));
+  EXPECT_EQ(LevelOf(a), 3); // owner + 1 + its raise amount
+  EXPECT_EQ(LevelOf(b), 4);
+
+  // Inactive, owned windows drop to their owner's level and raise amounts count no more.
+  SetApplicationActive(ownerWindow, false);
+  ownerWindow->wemuResetOwnedWindowLevels();
+  EXPECT_EQ(LevelOf(a), 0);
+  EXPECT_EQ(LevelOf(b), 0);
+  SetApplicationActive(ownerWindow, true);
+  ownerWindow->wemuResetOwnedWindowLevels();
+  EXPECT_EQ(LevelOf(a), 3);
+  EXPECT_EQ(LevelOf(b), 4);
+
+  // Owners that own each other through window longs must not send the reset round for ever.
+  SetWindowLong(owner, GWL_HWNDPARENT, LONG_PTR(b));
+  ownerWindow->wemuResetOwnedWindowLevels();
+  SetApplicationActive(ownerWindow, false);
+}
+
+TEST_F(WemuTest, FocusRectangleMovesOneWindowPerTarget)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  SetWindowPos(dlg, nullptr, 100, 100, 300, 200, SWP_NOZORDER);
+  ShowWindow(dlg, SW_SHOW);
+  void* slot = nullptr;
+  WEMU_DrawFocusRect(dlg, nullptr, nullptr); // no slot: nothing happens
+
+  // Client rectangles run top-down from the dialog's top-left; the overlay's frame is upward screen coordinates.
+  const RECT first{10, 20, 60, 50};
+  WEMU_DrawFocusRect(dlg, &first, &slot);
+  auto* shown = Wemu_vArdelon4_drawfocusrectwnd::FromHandle(slot);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->Parent(), WemuWindowFromHandle(dlg));
+  EXPECT_EQ(shown->Platform().Frame(), (platform::Rect{110, 250, 50, 30}));
+
+  const RECT second{0, 0, 10, 10};
+  WEMU_DrawFocusRect(dlg, &second, &slot);
+  EXPECT_EQ(slot, static_cast<void*>(shown));
+  EXPECT_EQ(shown->Platform().Frame(), (platform::Rect{100, 290, 10, 10}));
+
+  // Without a window the rectangle is in screen coordinates and floats; the attached one goes.
+  const RECT screen{5, 16, 25, 6};
+  WEMU_DrawFocusRect(nullptr, &screen, &slot);
+  auto* floating = Wemu_vArdelon4_drawfocusrectwnd::FromHandle(slot);
+  ASSERT_TRUE(floating);
+  EXPECT_EQ(floating->Parent(), nullptr);
+  EXPECT_EQ(floating->Platform().Frame(), (platform::Rect{5, 6, 20, 10}));
+
+  WEMU_DrawFocusRect(nullptr, nullptr, &slot);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(Wemu_vArdelon4_drawfocusrectwnd::FromHandle(floating), nullptr);
+}
+
+TEST_F(WemuTest, MouseEventsGoToTheOutermostViewClaimingThePoint)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  SetWindowPos(dlg, nullptr, 100, 100, 300, 200, SWP_NOZORDER);
+  ShowWindow(dlg, SW_SHOW);
+  auto* outer = new Claimer(HTCLIENT);
+  auto* inner = new Claimer(HTCLIENT);
+  WemuViewFromHandle(dlg)->AddSubview(outer);
+  outer->SetFrame(platform::Rect{0, 0, 200, 100});
+  outer->AddSubview(inner);
+  inner->SetFrame(platform::Rect{10, 10, 50, 30});
+  outer->Release();
+  inner->Release();
+
+  // 30 points in from the dialog's top-left corner, inside both views.
+  platform::MouseEvent event;
+  event.type = platform::MouseEventType::LeftDown;
+  event.window = &WemuWindowFromHandle(dlg)->Platform();
+  event.x = 30;
+  event.y = 170;
+  event.screenX = 130.4;
+  event.screenY = 269.6;
+
+  struct Case
+  {
+    LRESULT outerAnswer, innerAnswer;
+    int result;
+    size_t outerGets, innerGets;
+  };
+  const Case cases[] = {
+      {HTCLIENT, HTCLIENT, 0, 0, 0}, // plain client areas: the window system delivers as usual
+      {HTCLIENT, 2, 1, 0, 1},
+      {2, HTNOWHERE, 1, 1, 0},
+      {2, 2, 1, 1, 0}, // both claim: the outer one wins
+  };
+  for (const Case& c : cases)
+  {
+    outer->mAnswer = c.outerAnswer;
+    inner->mAnswer = c.innerAnswer;
+    outer->received.clear();
+    inner->received.clear();
+    EXPECT_EQ(WemuRouteMouseEvent(event), c.result);
+    EXPECT_EQ(outer->received.size(), c.outerGets);
+    EXPECT_EQ(inner->received.size(), c.innerGets);
+  }
+  EXPECT_EQ(inner->hitTests.back(), MAKELPARAM(130, 270));
+  EXPECT_EQ(outer->received, std::vector<platform::MouseEventType>{platform::MouseEventType::LeftDown});
+
+  // While the mouse is captured nothing is routed and nobody is asked.
+  const size_t asked = inner->hitTests.size();
+  SetCapture(dlg);
+  EXPECT_EQ(WemuRouteMouseEvent(event), 0);
+  EXPECT_EQ(WEMU_HandleMouseEvent(nullptr), 0);
+  EXPECT_EQ(inner->hitTests.size(), asked);
+  ReleaseCapture();
+  EXPECT_EQ(WEMU_HandleMouseEvent(nullptr), 0);
+}
