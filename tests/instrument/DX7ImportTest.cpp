@@ -1,0 +1,209 @@
+// DX7 banks through the whole instrument: a bank dropped into the preset tree becomes presets when the browser
+// opens, and each of them loads, recalls and plays at the pitch its voice was built for.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "LibraryRig.h"
+#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/Ardelon4Tuning.h"
+#include "instrument/presets/Ardelon4PresetCheck.h"
+#include "tests/presets/DX7SyxBuilder.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using instrumenttest::LibraryRig;
+
+constexpr double kRate = 48000.0;
+
+// A voice of one sounding operator (operator 1, algorithm 32) with every other operator silent.
+dx7::DX7Voice ToneVoice(const std::string& name)
+{
+  dx7::DX7Voice v = dx7test::NamedVoice(name);
+  for (int k = 1; k < dx7::kNumOperators; ++k) v.op[k].outputLevel = 0;
+  return v;
+}
+
+struct Probe
+{
+  int index; // place in the bank
+  const char* name;
+  void (*shape)(dx7::DX7Voice&);
+  int note;
+  double hz; // 0: any pitch, only audible
+};
+
+// Voices whose frequency is known from their parameters alone, and one full FM stack.
+const Probe kProbes[] = {
+    {0, "UNISON", [](dx7::DX7Voice&) {}, 69, 440.0},
+    // Coarse 0 is a ratio of 0.5; fine 50 makes it 0.75. Transpose 36 is an octave up.
+    {13, "THREE4 UP",
+     [](dx7::DX7Voice& v)
+     {
+       v.op[0].freqCoarse = 0;
+       v.op[0].freqFine = 50;
+       v.transpose = 36;
+     },
+     69, 660.0},
+    // Fixed frequency: 10 ^ (2 + 50 / 100) Hz whatever the key.
+    {22, "FIXED 316",
+     [](dx7::DX7Voice& v)
+     {
+       v.op[0].oscMode = 1;
+       v.op[0].freqCoarse = 2;
+       v.op[0].freqFine = 50;
+     },
+     60, 316.227766},
+    {31, "FM STACK",
+     [](dx7::DX7Voice& v)
+     {
+       for (dx7::DX7Operator& o : v.op) o.outputLevel = 80;
+       v.algorithm = 0; // two stacks, feedback on operator 6
+       v.feedback = 5;
+     },
+     57, 220.0},
+};
+
+// Frequency of a sine-like signal from its rising zero crossings, interpolated between samples.
+double CrossingFrequency(const std::vector<double>& x, size_t from)
+{
+  double first = -1.0, last = -1.0;
+  int crossings = 0;
+  for (size_t i = from + 1; i < x.size(); ++i)
+    if (x[i - 1] < 0.0 && x[i] >= 0.0)
+    {
+      const double t = double(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+      if (first < 0.0) first = t;
+      last = t;
+      ++crossings;
+    }
+  return crossings < 2 ? 0.0 : (crossings - 1) * kRate / (last - first);
+}
+
+double Rms(const std::vector<double>& x, size_t from)
+{
+  double e = 0.0;
+  for (size_t i = from; i < x.size(); ++i) e += x[i] * x[i];
+  return x.size() > from ? std::sqrt(e / double(x.size() - from)) : 0.0;
+}
+
+// Writes a .syx file into the tree, making its folders.
+void DropFile(const std::string& path, const dx7test::Bytes& bytes)
+{
+  ASSERT_TRUE(testsupport::CreateParentFolders(path));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<Ardelon4ParamRange> ParamRanges()
+{
+  std::vector<Ardelon4ParamRange> ranges;
+  for (const ParamSpec& spec : Ardelon4ParamSpecs()) ranges.push_back({spec.row->min, spec.row->max});
+  return ranges;
+}
+
+TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
+{
+  LibraryRig rig;
+  rig.StartAudio(kRate, 64);
+  std::vector<double> l, r;
+  rig.Render(1, l, r); // applies the oversampling announced at start-up
+  // Key pitches below are equal-tempered from A4 = 440 Hz; the tuning is the player's and no part of a preset.
+  rig.Set(kParamTuning, kTuningEqual);
+
+  std::vector<dx7::DX7Voice> voices;
+  for (int i = 0; i < 32; ++i) voices.push_back(ToneVoice("V" + std::to_string(i + 1)));
+  for (const Probe& p : kProbes)
+  {
+    voices[size_t(p.index)] = ToneVoice(p.name);
+    p.shape(voices[size_t(p.index)]);
+  }
+  const std::string root = LibraryRig::Root();
+  const std::string bankFile = root + "/Factory/Bank.syx";
+  const dx7test::Bytes bank = dx7test::BankMessage(voices);
+  DropFile(bankFile, bank);
+
+  // Pressing Load converts the bank, retires it and opens the browser (on the new presets, the only ones).
+  rig.plug->RevealLoadControls();
+  EXPECT_TRUE(rig.messages.empty());
+  EXPECT_FALSE(fs::exists(bankFile));
+  EXPECT_EQ(fs::file_size(root + "/RetiredOriginalSYX/Factory/Bank.syx"), bank.size());
+  EXPECT_TRUE(rig.plug->mPresetBrowsing);
+
+  std::vector<std::string> presets;
+  for (int g = 1; g <= 4; ++g)
+  {
+    std::vector<std::string> group;
+    Ardelon4ScanFolderPresets((root + "/Factory/Bank/" + std::to_string(g)).c_str(), group);
+    EXPECT_EQ(group.size(), 8u) << g;
+    presets.insert(presets.end(), group.begin(), group.end());
+  }
+  ASSERT_EQ(presets.size(), 32u);
+  EXPECT_FALSE(fs::exists(root + "/Factory/Bank/5"));
+
+  // Every file reads back whole, over the current sound as the instrument loads it, and passes the check.
+  const std::vector<Ardelon4ParamRange> ranges = ParamRanges();
+  for (const std::string& path : presets)
+  {
+    auto record = std::make_unique<Ardelon4Preset>();
+    rig.plug->CaptureCurrentSound(*record);
+    ASSERT_TRUE(LoadArdelon4PresetJson(path.c_str(), *record)) << path;
+    EXPECT_EQ(Ardelon4PresetFault(*record, ranges.data()), nullptr) << path;
+  }
+
+  for (const Probe& p : kProbes)
+  {
+    SCOPED_TRACE(p.name);
+    const int g = p.index / 8 + 1;
+    const std::string path = root + "/Factory/Bank/" + std::to_string(g) + "/" + p.name + ".adl4";
+    auto record = std::make_unique<Ardelon4Preset>();
+    rig.plug->CaptureCurrentSound(*record);
+    ASSERT_TRUE(LoadArdelon4PresetJson(path.c_str(), *record));
+    const int slot = rig.plug->mActiveSlot;
+    rig.plug->mSlots[slot] = *record;
+    ASSERT_TRUE(rig.plug->RecallSlot(slot));
+
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(p.note), 100));
+    l.clear();
+    r.clear();
+    rig.Render(int(0.5 * kRate / 64), l, r);
+    const size_t settled = size_t(0.2 * kRate); // past the attack and decay
+    for (double s : l) ASSERT_TRUE(std::isfinite(s));
+    EXPECT_GT(Rms(l, settled), 0.01);
+    if (p.hz > 0.0)
+    {
+      EXPECT_NEAR(CrossingFrequency(l, settled), p.hz, p.hz * 0.005);
+    }
+
+    // Let the note go and ring out before the next voice.
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, uint8_t(p.note), 0));
+    rig.Render(int(1.0 * kRate / 64), l, r);
+  }
+}
+
+TEST(DX7Import, ABankWhosePresetsCannotBeWrittenStaysAndThePlayerIsTold)
+{
+  LibraryRig rig;
+  // A bank so deep in the tree that its own path still fits but no preset path beside it does.
+  std::string folder = LibraryRig::Root() + "/Deep";
+  const size_t want = PATH_MAX - 12; // "/Bank.syx" fits, "/Bank/1/V1.adl4" does not
+  while (folder.size() + 1 + 250 < want) folder += "/" + std::string(250, 'd');
+  folder += "/" + std::string(want - folder.size() - 1, 'e');
+  ASSERT_EQ(folder.size(), want);
+  const std::string bankFile = folder + "/Bank.syx";
+  DropFile(bankFile, dx7test::NumberedBank("V"));
+
+  rig.plug->RevealLoadControls();
+  ASSERT_EQ(rig.messages.size(), 1u);
+  EXPECT_EQ(rig.messages[0], bankFile + ": 32 of 32 presets could not be written; the file was left where it is.");
+  EXPECT_TRUE(fs::exists(bankFile));
+  EXPECT_FALSE(fs::exists(LibraryRig::Root() + "/RetiredOriginalSYX/Deep"));
+}
+
+} // namespace
