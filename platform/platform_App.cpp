@@ -132,6 +132,29 @@ void ProcessPendingEvents()
   }
 }
 
+void DispatchPendingEvents(int maxEvents)
+{
+  if (ApplicationStarted()) gdk_display_flush(gdk_display_get_default());
+  for (int i = 0; i < maxEvents && g_main_context_iteration(nullptr, FALSE); i++)
+  {
+  }
+}
+
+void RunLoopFor(unsigned ms)
+{
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(
+      ms,
+      [](gpointer data) -> gboolean
+      {
+        g_main_loop_quit(static_cast<GMainLoop*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+}
+
 void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter)
 {
   sKeyFilter = std::move(filter);

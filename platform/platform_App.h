@@ -46,6 +46,12 @@ bool IsMainThread();
 // by code that must let queued events through.
 void ProcessPendingEvents();
 
+// Dispatches at most maxEvents pending events and sources without waiting; stops at the first pass that finds
+// nothing. Runs the main loop for ms milliseconds (nested; timers and events go on). Main thread; neither needs
+// a display.
+void DispatchPendingEvents(int maxEvents);
+void RunLoopFor(unsigned ms);
+
 // A key event as it arrives from the window system, before any window sees it.
 struct KeyEvent
 {

@@ -269,3 +269,5 @@ BOOL SetDlgItemInt(HWND hwnd, int id, int value, BOOL isSigned);
 int GetDlgItemInt(HWND hwnd, int id, BOOL* translated, BOOL isSigned);
 void WEMU_SetClassName(HWND hwnd, const char* name);
 int GetClassName(HWND hwnd, char* buf, int bufsize);
+
+#include "KIT/wemu/wemu-timer.h"

@@ -100,6 +100,7 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
 void WEMUAppController::awakeFromNib()
 {
   platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
+  WEMU_Internal_PostMessage_Init();
   WEMUAppMain(APPMSG_ONLOAD, 0, 0);
 }
 
