@@ -60,6 +60,12 @@ bool ApplicationStarted()
   return sStartState > 0;
 }
 
+std::string ApplicationName()
+{
+  const char* name = g_get_prgname();
+  return name && *name ? name : "Application";
+}
+
 void RunApplication()
 {
   if (!ApplicationStarted() || sMainLoop) return;

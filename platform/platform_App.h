@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace platform
 {
@@ -15,6 +16,8 @@ class Window;
 // more than once; later calls answer the first result.
 bool StartApplication(int* argc, char*** argv);
 bool ApplicationStarted();
+// The program's name (its file name unless set otherwise), for the application menu.
+std::string ApplicationName();
 
 // Runs the main loop until QuitApplication. Idle callbacks and timers keep firing inside nested loops.
 void RunApplication();

@@ -340,5 +340,6 @@ void WEMU_MessageQueue_Clear(HWND hwnd);
 void WemuKillAllTimers(HWND hwnd);
 void WEMU_SetMenuDestination(HMENU menu, HWND hwnd);
 void WemuReleaseMenu(HMENU menu);
+void WemuRetainMenu(HMENU menu);
 void WEMU_DoDialogColorUpdates(HWND hwnd, DLGPROC proc, bool force);
 void WemuInvalidateView(HWND hwnd);

@@ -4,7 +4,5 @@
 // the teardown and the window code already call them at the places where their work belongs.
 #include "KIT/wemu/wemu-objects.h"
 
-void WEMU_SetMenuDestination(HMENU, HWND) {}
-void WemuReleaseMenu(HMENU) {}
 void WEMU_DoDialogColorUpdates(HWND, DLGPROC, bool) {}
 void WemuInvalidateView(HWND) {}

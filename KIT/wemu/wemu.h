@@ -271,3 +271,4 @@ void WEMU_SetClassName(HWND hwnd, const char* name);
 int GetClassName(HWND hwnd, char* buf, int bufsize);
 
 #include "KIT/wemu/wemu-timer.h"
+#include "KIT/wemu/wemu-menu.h"

@@ -1,5 +1,6 @@
 // The application object and its delegate: start-up and quit messages to the host, and key pre-routing.
 #include "KIT/wemu/wemuappmain.h"
+#include "KIT/wemu/wemu-menumodel.h"
 #include "KIT/wemu/wemu-objects.h"
 
 #include "platform/platform_App.h"
@@ -50,6 +51,10 @@ public:
   static void awakeFromNib();
   static void applicationDidFinishLaunching() { WEMUAppMain(APPMSG_LOADED, 0, 0); }
   static void terminate();
+  static void onSysMenuCommand(int32_t tag, void* item)
+  {
+    if (tag != 0) WEMUAppMain(APPMSG_COMMAND, INT_PTR(tag), INT_PTR(reinterpret_cast<intptr_t>(item)));
+  }
 };
 
 bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
@@ -101,6 +106,12 @@ void WEMUAppController::awakeFromNib()
 {
   platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
   WEMU_Internal_PostMessage_Init();
+  // There is no global menu bar here: the application menu is built in code and becomes the first main menu,
+  // which the host copies into its main window's menu.
+  g_wemu_sysmenu_command = &WEMUAppController::onSysMenuCommand;
+  HMENU appMenu = WEMU_CreateApplicationMenu(platform::ApplicationName().c_str());
+  WEMU_SetCurrentMenu(appMenu);
+  WemuReleaseMenu(appMenu);
   WEMUAppMain(APPMSG_ONLOAD, 0, 0);
 }
 
