@@ -58,6 +58,8 @@ public:
   EAPI GetAPI() const { return mAPI; }
   bool DoesStateChunks() const { return mStateChunks; }
   bool HasUI() const { return mHasUI; }
+  // Whether the host may resize the editor along with its window.
+  bool GetHostResize() const { return mHostResize; }
 
   // --- Parameter block of the state ---
 

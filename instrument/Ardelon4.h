@@ -35,6 +35,7 @@
 #include "IPlugin/APP/IPluginAPP.h"
 #include "KIT/KIT_String.h"
 #include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
 #include "instrument/Ardelon4ParamIds.h"
@@ -50,6 +51,8 @@ namespace igraphics
 class IGraphics;
 }
 } // namespace iplugin
+
+class Ardelon4LibraryView;
 
 class Ardelon4 : public iplugin::IPluginAPP
 {
@@ -78,11 +81,25 @@ public:
   void OnParamChange(int paramIdx) override;
   // Audio thread: takes the structural requests, else publishes the transport and runs the engine.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
-  // Audio thread: hands a channel message to the engine's front end at the oversampled offset.
+  // Audio thread, before the block the message belongs to: controller values, controller learning, root-key
+  // switching, velocity shaping, the Speed envelope's keys and the resonator's notes, then the hand-over to the
+  // engine's front end at the oversampled offset. Dropped while a structural request waits.
   void ProcessMidiMsg(const iplugin::IMidiMsg& msg) override;
   // Resets the engine at the processor's rate and block size, then refreshes the rate-dependent parameters and
   // adopts the shared root note and tuning.
   void OnReset() override;
+  // Main thread, every 20 ms: meters, strip modulation, space-table upkeep, the morph baker, held-key redraws.
+  void OnIdle() override;
+
+  // --- MIDI entry helpers (audio thread) ---
+
+  // The mono Speed envelope follows one key at a time: note 0..127 (others ignored), velocity 0..1.
+  void HandleMonoEnvNoteOn(int note, double velocity);
+  void HandleMonoEnvNoteOff(int note);
+  // Forgets every held key and releases the Speed envelope (reset, all notes off).
+  void ClearMonoEnvKeys();
+  // Main thread: plays note 0..127 on channel 1 as if from the device (velocity 0..127 when on).
+  void UISendNote(int note, bool on, int velocity);
 
   // --- Parameter dispatch helpers ---
 
@@ -102,8 +119,43 @@ public:
   // Copies the current sound (parameters except tuning and performance settings, and all non-parameter state)
   // into slot 0..2.
   void CaptureToSlot(int slot);
-  // Copies the non-parameter state into the active slot.
+  // While slot tracking is on: copies the non-parameter state into the active slot.
   void SyncActiveSlotNonParamState();
+  // Stack counts (at most 8) and keys of every oscillator's wave stack; entries past a stack hold the default key.
+  void CaptureSpaceStackToSlot(Ardelon4Preset& rec) const;
+  // Refills every oscillator's wave stack with the first min(count, 8) keys of rec.
+  void RestoreSpaceStackFromSlot(const Ardelon4Preset& rec);
+  // Makes slot 0..2 the live sound: non-parameter state, handles and tables, wave stacks, then every parameter
+  // but the tuning and performance settings. False, with nothing changed, for another index or a record that
+  // holds a non-finite or out-of-range value. Slot tracking is off during the recall and restored after it.
+  bool RecallSlot(int slot);
+  // Rebuilds every envelope, wave and key-scaling table from the live handles (and shows them in the editor).
+  void ApplyRestoredHandles();
+  // Slot 0..2 becomes the active slot and is recalled.
+  void SetActiveSlot(int slot);
+  // Whole-record copies between a slot and the slot clipboard; a paste into the active slot recalls it. A paste
+  // of a record the recall would refuse is refused (false).
+  void CopySlotToClipboard(int slot);
+  bool PasteClipboardToSlot(int slot);
+
+  // --- Oscillator and master clipboards (main thread; shared by every instance under one mutex) ---
+
+  // Oscillator 0..5 with its matrix row and column, curves, flags, routings and wave stack.
+  void CopyOscToClipboard(int osc);
+  // Pastes onto oscillator 0..5; cells that referred to the source oscillator refer to the target.
+  void PasteOscFromClipboard(int osc);
+  // The Speed envelope's four times and levels with its three curves.
+  void CopyMasterToClipboard();
+  void PasteMasterFromClipboard();
+
+  // --- State chunk (main thread) ---
+
+  // Appends the whole state: parameters, live sound, slots, user tuning tables. False when the chunk could not grow.
+  bool SerializeState(iplugin::IByteChunk& chunk) const override;
+  // Reads a chunk written by SerializeState and applies it. Returns the position after it; startPos, with nothing
+  // changed, when the bytes there are not this format; -1, with nothing changed, when the chunk is cut short or
+  // holds a value that may not be applied.
+  int UnserializeState(const iplugin::IByteChunk& chunk, int startPos) override;
 
   // --- Space tables (main thread) ---
 
@@ -111,6 +163,10 @@ public:
   void RequestOscSpaceTable(int osc);
   // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue.
   void FlushSpaceFallbackAlerts();
+  // Refreshes oscillator osc's status line in the editor.
+  void RefreshSpaceStatus(int osc);
+  // Writes key into oscillator osc's Space parameters and body numbers without requesting a table.
+  void ApplySpaceTableKey(int osc, const spacetables::SpaceTableKey& key);
 
   // --- Lookup tables (main thread) ---
 
@@ -134,6 +190,52 @@ public:
 
   void EnsureMorphPool();
   void PumpMorphBaker();
+
+  // --- Preset library (main thread) ---
+
+  // Opens the save prompt at the current preset (or the root); a chosen path gets the current sound.
+  void PromptSavePreset();
+  // Loads one preset file into the active slot and recalls it. False, with nothing changed, when it fails.
+  bool ApplyPresetFromFile(const char* path);
+  // Shows the current preset, or the root when there is none, in the file browser.
+  void RevealPresetLocation();
+  // Fills record with the current sound: every parameter, the active tuning table and all non-parameter state.
+  void CaptureCurrentSound(Ardelon4Preset& record) const;
+  // The load both the browser and ApplyPresetFromFile make: the file over the current parameter values goes into
+  // the active slot, which is recalled; then it is the current preset. False, with nothing changed, on failure.
+  bool LoadPresetIntoActiveSlot(const std::string& path);
+
+  // --- Preset browser (main thread): top folders, their folders, one folder's presets ---
+
+  // Opens the browser positioned on a preset path inside the root; loads nothing. Closes it when the path lies
+  // outside the root, directly in it, or in a folder without presets.
+  void EnterPresetBrowse(const char* path);
+  void ExitPresetBrowse();
+  // The Load button's action while the browser is closed: converts DX7 files, then opens at the current or first
+  // preset.
+  void RevealLoadControls();
+  void RebuildFolderLevel();
+  void RebuildPresetLevel();
+  void SelectTopFolder(int i);
+  void SelectFolder(int i);
+  void SelectPreset(int i);
+  // Loads preset i of the list, wrapped into its range, into the active slot; the controls are not refreshed.
+  void LoadPresetAtIndex(int i);
+  // Steps d presets; past either end of the list, on to the next folder with presets of the same top folder.
+  void StepPreset(int d);
+  void RefreshPresetBrowseUI();
+  std::string TopFolderNameAt(int i) const;
+  std::string FolderNameAt(int i) const;
+  std::string PresetNameAt(int i) const;
+
+  // --- User tuning tables (main thread) ---
+
+  // Sets degree 1..11 of table 0 or 1 in semitones; anything else, or a value that is not finite, is ignored.
+  void SetUserTableValue(int table, int degree, double semitones);
+  // The save and open prompts of table 0 or 1; their completions write and read the .scl file.
+  void SaveUserScl(int table);
+  void LoadUserScl(int table);
+  void RefreshUserEditorRow(int table);
 
   // --- Editor ---
 
@@ -162,6 +264,18 @@ public:
   KIT_String mUserTableNames[2]; // the .scl file names
   bool mTuningEditorShown = false;
 
+  // --- Preset library and browser state ---
+
+  std::string mCurrentPresetPath; // the preset last loaded or saved, "" none
+  std::vector<std::string> mBrowseTopFolders;
+  std::vector<std::string> mBrowseFolders;
+  std::vector<std::string> mBrowsePresets;
+  int mBrowseTopIndex = -1;
+  int mBrowseFolderIndex = -1;
+  int mBrowsePresetIndex = -1; // the preset last loaded from the list
+  bool mPresetBrowsing = false;
+  Ardelon4LibraryView* mLibraryView = nullptr; // the open editor's side, null while it is closed
+
   // --- Shared-setting mirrors: the last choice published to or adopted from the process-wide values ---
 
   std::atomic<int32_t> mLastSharedRootNote{0};
@@ -180,6 +294,7 @@ public:
   bool mSlotClipboardFull = false;
   bool mSlotTracking = false; // on once construction ends
   bool mSuppressKlsRebuild = false;
+  bool mStateRestoredFromChunk = false; // a state chunk was applied: the editor keeps it instead of a first preset
 
   // --- Non-parameter sound state ---
 
@@ -188,8 +303,10 @@ public:
   Ardelon4MatrixState::ModRoute mModRoute[Ardelon4MatrixState::kNumModDestinations];
   double mStripModRange[Ardelon4Preset::kStripSliders];
   bool mStripMute[kNumOscs] = {};
-  int32_t mUserCC[Ardelon4Preset::kUserCCs];
-  int32_t mCCLearnSlot = -1;
+  int32_t mUserCC[Ardelon4Preset::kUserCCs]; // main thread; the engine's copy is in the matrix state
+  // User controller source 0..2 waiting to learn a controller number, -1 none: set by the editor, taken by the
+  // audio thread with the next control change.
+  std::atomic<int32_t> mCCLearnSlot{-1};
   uint8_t mOscPageView[kNumOscs] = {};
 
   EnvCurveHandles mEnvHandles[kNumOscs][kEnvStages];
@@ -222,6 +339,22 @@ public:
   bool mMonoEnvLUTsAttached = false; // the Speed envelope points at mMonoEnvLUTs
   MorphBaker mMorphBaker;            // declared after mDSP: destroyed first, joining a running bake
 
+  // --- MIDI entry state (audio thread unless said otherwise) ---
+
+  uint8_t mMonoKeyCount[128] = {};       // note-ons held per key for the mono Speed envelope
+  std::atomic<int32_t> mMonoHeldKeys{0}; // keys whose count is above 0; the idle tick reads it
+  // A number learned on the audio thread for user source 0..2, -1 none; the idle tick moves it into mUserCC.
+  std::atomic<int32_t> mLearnedCC[Ardelon4Preset::kUserCCs] = {{-1}, {-1}, {-1}};
+
+  // --- Idle tick (main thread) ---
+
+  static constexpr int kNumModDest = Ardelon4MatrixState::kNumModDestinations;
+  float mMeterHold[3] = {};                  // soft clip, compressor detector level, gain reduction
+  float mModMeterHold[kNumModDest] = {};     // held source meter per destination
+  float mModLawHold[kNumModDest] = {};       // held law meter per destination
+  int32_t mMonoHeldKeysShown = 0;            // mMonoHeldKeys as of the last tick
+  Ardelon4EditorView* mEditorView = nullptr; // the open editor's controls; null while it is closed
+
 private:
   double ParamValue(int idx) const { return GetParam(idx)->Value(); }
   // Sets a parameter from the audio thread or the main thread and queues the editor's update for the idle tick.
@@ -234,6 +367,15 @@ private:
   void DispatchSpaceParam(int osc, int member);
   void RebuildOscKlsFromParams(int osc);
   void CaptureNonParamState(Ardelon4Preset& slot) const;
+  // Stores a value (snapped to the step, clamped), shows it in the editor and dispatches it.
+  void SetParamFromSound(int idx, double value);
+  // Parts of a recall, shared with the state restore.
+  void ApplyMatrixModes(const Ardelon4Preset& rec);
+  void ApplyCosineFlags(const Ardelon4Preset& rec);
+  void ApplyHandles(const Ardelon4Preset& rec);
+  void ApplyRoutingAndStrip(const Ardelon4Preset& rec);
+  void PushModStateToEngine();
+  void RequestStackedSpaceTables();
 };
 
 namespace iplugin

@@ -1,20 +1,15 @@
-// The instrument's audio-thread entry: structural requests, the engine block, reset and MIDI hand-over.
+// The instrument's audio-thread block entry: structural requests, the engine block and the reset.
 #include "instrument/Ardelon4.h"
 
-#include <algorithm>
+#include "instrument/dsp/StructuralRequests.h"
 
 void Ardelon4::ProcessBlock(double**, double** outputs, int nFrames)
 {
-  const int32_t os = mPendingOversampleMode.exchange(-1);
-  const int32_t vc = mPendingVoiceCountIndex.exchange(-1);
-  if (os >= 0 || vc >= 0)
+  // A request block: the engine is switched and reset, and does not run; no tempo or beat is published.
+  if (TakeStructuralRequests(mDSP, mPendingOversampleMode, mPendingVoiceCountIndex))
   {
-    if (os >= 0) mDSP.mRequestedOversampleMode = os;
-    if (vc >= 0) mDSP.SetMaxVoices(vc <= 4 ? 1 << vc : 32);
     OnReset();
-    if (outputs && nFrames > 0)
-      for (int c = 0; c < 2; ++c)
-        if (outputs[c]) std::fill(outputs[c], outputs[c] + nFrames, 0.0);
+    SilenceBlock(outputs, nFrames);
     return;
   }
 
@@ -43,16 +38,7 @@ void Ardelon4::OnReset()
   RefreshSRDependentParams();
   mDSP.HardResetAllVoices();
   mHeldRootKeys = 0;
+  // Note-offs dropped while a request waited would otherwise leave keys held for the Speed envelope.
+  ClearMonoEnvKeys();
   AdoptSharedGlobals();
-}
-
-void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
-{
-  // Between a structural request and the block that applies it the engine is about to be reset.
-  if (mPendingOversampleMode.load() >= 0 || mPendingVoiceCountIndex.load() >= 0) return;
-  const int kind = msg.StatusKind();
-  if (kind < iplugin::IMidiMsg::kNoteOff || kind > iplugin::IMidiMsg::kPitchWheel) return;
-  iplugin::IMidiMsg scaled = msg;
-  scaled.mOffset *= mDSP.mOversampleFactor;
-  mDSP.mSynth.AddMidiMsgToQueue(scaled);
 }

@@ -15,7 +15,7 @@ void Ardelon4::CaptureToSlot(int slot)
 
 void Ardelon4::SyncActiveSlotNonParamState()
 {
-  if (mActiveSlot >= 0 && mActiveSlot < kNumSlots) CaptureNonParamState(mSlots[mActiveSlot]);
+  if (mSlotTracking && mActiveSlot >= 0 && mActiveSlot < kNumSlots) CaptureNonParamState(mSlots[mActiveSlot]);
 }
 
 void Ardelon4::CaptureNonParamState(Ardelon4Preset& r) const
@@ -36,12 +36,21 @@ void Ardelon4::CaptureNonParamState(Ardelon4Preset& r) const
     r.morphLast[n] = mMorphPoints[1][n];
     r.oscKlsHandles[n] = mKlsHandles[n];
     r.oscStripMute[n] = mStripMute[n];
-    const int count = std::min<int>(int(mWaveStacks[n].size()), kMaxStackKeys);
-    for (int k = 0; k < count; ++k) r.spaceStack[n][k] = mWaveStacks[n][k];
-    r.spaceStackCount[n] = uint8_t(count);
   }
   for (int st = 0; st < kEnvStages; ++st) r.monoEnvHandles[st] = mMonoEnvHandles[st];
   std::copy(std::begin(mModRoute), std::end(mModRoute), std::begin(r.modRouting));
   std::copy(std::begin(mStripModRange), std::end(mStripModRange), std::begin(r.stripModScale));
   std::copy(std::begin(mUserCC), std::end(mUserCC), std::begin(r.userCC));
+  CaptureSpaceStackToSlot(r);
+}
+
+void Ardelon4::CaptureSpaceStackToSlot(Ardelon4Preset& rec) const
+{
+  for (int n = 0; n < kNumOscs; ++n)
+  {
+    const int count = std::min<int>(int(mWaveStacks[n].size()), kMaxStackKeys);
+    for (int k = 0; k < kMaxStackKeys; ++k)
+      rec.spaceStack[n][k] = k < count ? mWaveStacks[n][k] : spacetables::SpaceTableKey{};
+    rec.spaceStackCount[n] = uint8_t(count);
+  }
 }

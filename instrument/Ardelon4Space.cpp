@@ -44,3 +44,8 @@ void Ardelon4::FlushSpaceFallbackAlerts()
   // Without an editor there is nowhere to show them.
   mSpaceFallbackAlerts.clear();
 }
+
+void Ardelon4::RefreshSpaceStatus(int)
+{
+  // The status line belongs to the editor: without one there is nothing to refresh.
+}

@@ -16,15 +16,18 @@ int sStartState = 0; // 0 not tried, 1 started, -1 no display
 std::thread::id sMainThread;
 GMainLoop* sMainLoop = nullptr;
 std::function<bool(const KeyEvent&)> sKeyFilter;
+const KeyEvent* sCurrentKey = nullptr;
 
 void HandleEvent(GdkEvent* event, gpointer)
 {
-  if (sKeyFilter && (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE))
+  const KeyEvent* outerKey = sCurrentKey;
+  KeyEvent key;
+  if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
   {
-    KeyEvent key;
     key.down = event->type == GDK_KEY_PRESS;
     key.keyval = event->key.keyval;
     key.keycode = event->key.hardware_keycode;
+    DescribeKeySymbol(key.keyval, key.key, key.text);
     key.shift = (event->key.state & GDK_SHIFT_MASK) != 0;
     key.control = (event->key.state & GDK_CONTROL_MASK) != 0;
     key.alt = (event->key.state & GDK_MOD1_MASK) != 0;
@@ -35,9 +38,15 @@ void HandleEvent(GdkEvent* event, gpointer)
       key.nextIsSameKeyDown = next->type == GDK_KEY_PRESS && next->key.hardware_keycode == key.keycode;
       gdk_event_free(next);
     }
-    if (sKeyFilter(key)) return;
+    sCurrentKey = &key;
+    if (sKeyFilter && sKeyFilter(key))
+    {
+      sCurrentKey = outerKey;
+      return;
+    }
   }
   gtk_main_do_event(event);
+  sCurrentKey = outerKey;
 }
 } // namespace
 
@@ -164,6 +173,11 @@ void RunLoopFor(unsigned ms)
 void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter)
 {
   sKeyFilter = std::move(filter);
+}
+
+const KeyEvent* CurrentKeyEvent()
+{
+  return sCurrentKey;
 }
 
 } // namespace platform

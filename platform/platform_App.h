@@ -4,6 +4,8 @@
 // once per process; the numeric locale stays "C" afterwards, so numbers are written and read with '.'.
 #pragma once
 
+#include "platform/platform_Keyboard.h"
+
 #include <functional>
 #include <string>
 
@@ -61,6 +63,8 @@ struct KeyEvent
   bool down = true;
   unsigned keyval = 0;  // the window system's key symbol
   unsigned keycode = 0; // hardware key code
+  Key key = Key::None;  // the key's fixed role, when the layout does not change it
+  char32_t text = 0;    // the character the key types (shift level applied), 0 when none
   bool shift = false;
   bool control = false;
   bool alt = false;
@@ -71,5 +75,8 @@ struct KeyEvent
 
 // The filter sees every key event first; answering true consumes it. Main thread; pass nullptr to remove.
 void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter);
+
+// The key event being handled right now (while the filter or a window handles it), or null.
+const KeyEvent* CurrentKeyEvent();
 
 } // namespace platform

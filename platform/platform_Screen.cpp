@@ -58,7 +58,8 @@ std::vector<Screen> Screens()
     GdkRectangle frame, work;
     gdk_monitor_get_geometry(monitor, &frame);
     gdk_monitor_get_workarea(monitor, &work);
-    Screen screen{ToLayer(frame), ToLayer(work)};
+    Screen screen{ToLayer(frame), ToLayer(work), ""};
+    if (const char* model = gdk_monitor_get_model(monitor)) screen.model = model;
     if (monitor == primary || (!primary && i == 0))
       screens.insert(screens.begin(), screen);
     else

@@ -3,6 +3,7 @@
 
 #include "platform/platform_Geometry.h"
 
+#include <string>
 #include <vector>
 
 namespace platform
@@ -10,8 +11,9 @@ namespace platform
 
 struct Screen
 {
-  Rect frame;   // the whole screen
-  Rect visible; // without panels and docks (the work area)
+  Rect frame;        // the whole screen
+  Rect visible;      // without panels and docks (the work area)
+  std::string model; // the display's product name, or "" when the window system does not know it
 };
 
 // Every screen, the primary (main) screen first. Empty without a display. Main thread.

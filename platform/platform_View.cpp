@@ -1,5 +1,6 @@
 // View over a GtkFixed, sized by size requests so that queries and the screen agree with the stored frames.
 #include "platform/platform_View.h"
+#include "platform/platform_Canvas.h"
 
 #include <gtk/gtk.h>
 
@@ -9,11 +10,27 @@
 namespace platform
 {
 
+const char* const kControlWidgetKey = "ardelon4-control-widget";
+
 struct View::Impl
 {
   GtkWidget* widget = nullptr;
   Rect frame;
   bool hidden = false;
+  std::function<void(Canvas&, const Rect&)> draw;
+
+  // Runs before the container draws its children, so what the handler paints lies behind them.
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    if (!impl->draw) return FALSE;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    Canvas canvas(cr);
+    auto draw = impl->draw; // the handler may replace itself
+    draw(canvas, Rect{x1, y1, x2 - x1, y2 - y1});
+    return FALSE;
+  }
 };
 
 View::View() : mImpl(std::make_unique<Impl>())
@@ -35,7 +52,9 @@ void View::SetChildren(const std::vector<View*>& children)
 {
   GtkContainer* self = GTK_CONTAINER(mImpl->widget);
   GList* current = gtk_container_get_children(self);
-  for (GList* it = current; it; it = it->next) gtk_container_remove(self, GTK_WIDGET(it->data));
+  // A control's own widget stays: only the child views are re-placed.
+  for (GList* it = current; it; it = it->next)
+    if (!g_object_get_data(G_OBJECT(it->data), kControlWidgetKey)) gtk_container_remove(self, GTK_WIDGET(it->data));
   g_list_free(current);
   for (View* child : children)
   {
@@ -77,6 +96,18 @@ void View::SetHidden(bool hidden)
 void View::GrabFocus()
 {
   gtk_widget_grab_focus(mImpl->widget);
+}
+
+void View::SetDrawHandler(std::function<void(Canvas&, const Rect& dirty)> handler)
+{
+  const bool connect = !mImpl->draw && handler;
+  mImpl->draw = std::move(handler);
+  if (connect) g_signal_connect(mImpl->widget, "draw", G_CALLBACK(Impl::OnDraw), mImpl.get());
+}
+
+void View::Invalidate()
+{
+  gtk_widget_queue_draw(mImpl->widget);
 }
 
 void* View::NativeWidget() const

@@ -3,11 +3,16 @@
 
 #include "platform/platform_Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace platform
 {
+
+class Canvas;
+// Marks a widget that a control placed in a view's container; it is not one of the view's child views.
+extern const char* const kControlWidgetKey;
 
 class View
 {
@@ -25,6 +30,11 @@ public:
   void SetFrame(const Rect& frame);
   void SetHidden(bool hidden);
   void GrabFocus();
+
+  // Paints the view's own area each time the window system draws it, behind the child views. The rectangle is
+  // the area to paint in the view's top-down coordinates.
+  void SetDrawHandler(std::function<void(Canvas&, const Rect& dirty)> handler);
+  void Invalidate(); // the whole view is drawn again soon
 
   void* NativeWidget() const; // the GtkWidget, for platform code only
 

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace platform
 {
@@ -38,6 +39,7 @@ struct Window::Impl
   GtkWidget* box = nullptr;     // the menu bar above the content
   GtkWidget* menuBar = nullptr; // null without one
   GtkAccelGroup* accel = nullptr;
+  int staleBar = -1; // after the menu bar changed: the bar height of configure reports still under way, else -1
 
   int BarHeight() const
   {
@@ -76,6 +78,12 @@ struct Window::Impl
   {
     auto* impl = static_cast<Impl*>(data);
     const int bar = impl->BarHeight();
+    // A report of the size from before the menu bar changed is not a change made by the user.
+    if (impl->staleBar >= 0)
+    {
+      if (event->height == Round(impl->frame.h) + impl->staleBar && event->width == Round(impl->frame.w)) return FALSE;
+      if (event->height == Round(impl->frame.h) + bar) impl->staleBar = -1;
+    }
     const double h = double(event->height - bar);
     Rect reported{double(event->x), FromSystemY(event->y + bar, h), double(event->width), h};
     // Only real changes are reported; our own placements arrive here as the frame already stored.
@@ -146,6 +154,7 @@ void Window::SetContent(View* view)
 
 void Window::SetMenuBar(const std::vector<MenuEntry>& entries)
 {
+  mImpl->staleBar = mImpl->BarHeight();
   if (mImpl->menuBar) gtk_widget_destroy(mImpl->menuBar);
   mImpl->menuBar = nullptr;
   if (mImpl->accel)
@@ -163,6 +172,7 @@ void Window::SetMenuBar(const std::vector<MenuEntry>& entries)
     gtk_box_pack_start(GTK_BOX(mImpl->box), mImpl->menuBar, FALSE, FALSE, 0);
     gtk_widget_show(mImpl->menuBar);
   }
+  if (mImpl->staleBar == mImpl->BarHeight()) mImpl->staleBar = -1;
   mImpl->Place();
 }
 
@@ -295,6 +305,31 @@ void Window::SetKey(bool key)
     sKeyWindow = nullptr;
     if (auto resign = mImpl->callbacks.keyChanged) resign(false);
   }
+}
+
+bool Window::Snapshot(std::vector<uint32_t>& pixels, int& width, int& height) const
+{
+  GtkWidget* widget = mImpl->content ? mImpl->content : mImpl->window;
+  width = gtk_widget_get_allocated_width(widget);
+  height = gtk_widget_get_allocated_height(widget);
+  if (!gtk_widget_get_visible(mImpl->window) || width <= 1 || height <= 1) return false;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  // The window's own background first, as the screen shows it behind the content.
+  GdkRGBA bg{};
+  gtk_style_context_lookup_color(gtk_widget_get_style_context(mImpl->window), "theme_bg_color", &bg);
+  gdk_cairo_set_source_rgba(cr, &bg);
+  cairo_paint(cr);
+  gtk_widget_draw(widget, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  pixels.assign(size_t(width) * size_t(height), 0);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  for (int y = 0; y < height; y++)
+    memcpy(&pixels[size_t(y) * size_t(width)], data + size_t(y) * size_t(stride), size_t(width) * 4);
+  cairo_surface_destroy(surface);
+  return true;
 }
 
 void* Window::NativeWindow() const

@@ -11,7 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -72,6 +74,10 @@ public:
   void MakeKey();
   bool IsKey() const;
   static Window* KeyWindow();
+
+  // Draws the window's content as it shows now into 0xAARRGGBB pixels (rows top-down); false while the window
+  // has no size on screen. For tests and screenshots.
+  bool Snapshot(std::vector<uint32_t>& pixels, int& width, int& height) const;
 
   void* NativeWindow() const; // the GtkWindow, for platform code only
 

@@ -7,9 +7,4 @@ cd "$(dirname "$0")/.."
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
-APP=build/release/Ardelon4
-if [ ! -x "$APP" ]; then
-  echo "run: the application target (Ardelon4) is not part of the build yet; everything else was built."
-  exit 0
-fi
-exec "$APP" "$@"
+exec build/release/Ardelon4 "$@"

@@ -100,8 +100,7 @@ std::unique_ptr<MidiInClient> MakeLibraryMidiIn(MidiApi api);
 std::unique_ptr<MidiOutClient> MakeLibraryMidiOut(MidiApi api);
 std::string AudioLibraryVersion();
 
-// The library drivers with the given MIDI API; messages go to standard error until the window layer's message
-// box joins.
+// The library drivers with the given MIDI API; messages go to the window layer's message box.
 AppHostServices LibraryHostServices(MidiApi midiApi = MidiApi::kAuto);
 
 } // namespace iplugin

@@ -1,5 +1,7 @@
 // The audio and MIDI library drivers: every library call is wrapped, its error printed and reported as failure.
 #include "IPlugin/APP/AppDrivers.h"
+#include "IPlugin/APP/IPluginAPPHost.h"
+#include "KIT/wemu/wemu-miscdlg.h"
 
 #include <RtAudio.h>
 #include <RtMidi.h>
@@ -303,7 +305,8 @@ AppHostServices LibraryHostServices(MidiApi midiApi)
   services.mMakeMidiIn = [midiApi] { return MakeLibraryMidiIn(midiApi); };
   services.mMakeMidiOut = [midiApi] { return MakeLibraryMidiOut(midiApi); };
   services.mAudioLibraryVersion = AudioLibraryVersion;
-  services.mShowMessage = [](const char* text, const char* title) { fprintf(stderr, "%s: %s\n", title, text); };
+  // Owned by the main window when there is one; the prompt service answers it (a test responder in tests).
+  services.mShowMessage = [](const char* text, const char* title) { MessageBox(gHWND, text, title, MB_OK); };
   return services;
 }
 

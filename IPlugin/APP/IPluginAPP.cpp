@@ -1,6 +1,8 @@
 // IPluginAPP: construction, the per-block bridge to the processor, MIDI output and editor resizing.
 #include "IPlugin/APP/IPluginAPP.h"
 
+#include "KIT/KIT_FlushDenormals.h"
+
 #include <algorithm>
 
 namespace iplugin
@@ -22,6 +24,7 @@ IPluginAPP::IPluginAPP(const InstanceInfo& info, const Config& config)
 
 void IPluginAPP::AppProcess(double** inputs, double** outputs, int)
 {
+  const KIT_FlushDenormals flushDenormals; // the whole block, MIDI included, renders with denormals flushed
   const int blockSize = GetBlockSize();
   SetChannelConnections(kInput, 0, MaxNChannels(kInput), !IsInstrument());
   SetChannelConnections(kOutput, 0, MaxNChannels(kOutput), true);

@@ -1,6 +1,7 @@
 // The host object's life and its settings file.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
+#include "IPlugin/APP/AppPluginProcessor.h"
 #include "KIT/wemu/wemu-ini.h"
 #include "platform/platform_Folders.h"
 
@@ -101,6 +102,18 @@ IPluginAPPHost::IPluginAPPHost(AppProcessor* plug, AppHostServices services)
 {
 }
 
+IPluginAPPHost::IPluginAPPHost(PlugFactory factory, AppHostServices services)
+    : mPlug(nullptr), mServices(std::move(services))
+{
+  // The plug-in keeps this host (as its AppHostLink) from its construction on.
+  if (factory) mOwnedPlug.reset(factory(InstanceInfo{this}));
+  if (mOwnedPlug)
+  {
+    mOwnedProcessor = std::make_unique<AppPluginProcessor>(*mOwnedPlug);
+    mPlug = mOwnedProcessor.get();
+  }
+}
+
 IPluginAPPHost::~IPluginAPPHost()
 {
   mShuttingDown = true;
@@ -110,6 +123,10 @@ IPluginAPPHost::~IPluginAPPHost()
   mMidiOutPort.reset();
   mMidiInPort.reset();
   mAudioDriver.reset();
+  // Last: nothing that could call into the plug-in is left.
+  mPlug = nullptr;
+  mOwnedProcessor.reset();
+  mOwnedPlug.reset();
 }
 
 bool IPluginAPPHost::InitState()

@@ -1,4 +1,10 @@
-// IPluginAPPHost: the standalone host's devices, settings and the audio and MIDI callbacks.
+// IPluginAPPHost: the standalone host: its life, devices, settings and the audio and MIDI callbacks.
+//
+// Life (main thread): the application entry makes the one host with Create(); its constructor builds the plug-in
+// through the factory, Init() reads the settings, makes the drivers, opens the MIDI ports and announces every
+// parameter, and the audio stream opens after that. The main window (MainDlgProc) carries the plug-in's editor;
+// its destruction closes the editor and destroys the host, which stops the audio, then the MIDI input, then
+// deletes the drivers and last the plug-in, so nothing is left that could call into it.
 //
 // Main thread: settings (settings.ini under the user's config folder), probing and choosing devices, opening and
 // closing the stream. Audio thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first
@@ -9,9 +15,11 @@
 #pragma once
 
 #include "IPlugin/APP/AppDrivers.h"
+#include "IPlugin/APP/AppHostLink.h"
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/APP/AppState.h"
 #include "KIT/KIT_String.h"
+#include "KIT/wemu/wemu.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,9 +30,17 @@
 namespace iplugin
 {
 
-class IPluginAPPHost
+class IPluginAPP;
+struct InstanceInfo;
+
+// Builds the one plug-in of the application; the instrument supplies it.
+IPluginAPP* MakePlug(const InstanceInfo& info);
+
+class IPluginAPPHost : public AppHostLink
 {
 public:
+  using PlugFactory = IPluginAPP* (*)(const InstanceInfo& info);
+
   static constexpr int kSubBlockFrames = 64;
   enum ERoute
   {
@@ -34,10 +50,41 @@ public:
 
   // The plug-in is not owned and must outlive the host. No device is touched here.
   explicit IPluginAPPHost(AppProcessor* plug, AppHostServices services = LibraryHostServices());
-  // Stops the stream (with its fade-out) and the MIDI input before the drivers go.
-  ~IPluginAPPHost();
+  // Builds and owns the plug-in: factory(InstanceInfo{this}). No device is touched here.
+  explicit IPluginAPPHost(PlugFactory factory, AppHostServices services = LibraryHostServices());
+  // Stops the stream (with its fade-out) and the MIDI input before the drivers go, and deletes an owned plug-in
+  // last.
+  ~IPluginAPPHost() override;
   IPluginAPPHost(const IPluginAPPHost&) = delete;
   IPluginAPPHost& operator=(const IPluginAPPHost&) = delete;
+
+  // --- Life of the application's one host (main thread) ---
+
+  // A new host built with MakePlug and the services of sMakeServices, installed in sInstance; the host held
+  // there before is destroyed.
+  static IPluginAPPHost* Create();
+  static IPluginAPPHost* GetInstance() { return sInstance.get(); }
+  // Empties sInstance and destroys the host it held, if any.
+  static void DestroyInstance();
+  // Registered with the process's exit: a host still held then closes the editor before it goes.
+  static void DestroyAtExit();
+  // Where Create takes its drivers and message box from; tests give fakes.
+  static AppHostServices (*sMakeServices)();
+
+  // Host name, settings, drivers, MIDI ports, then every parameter announced and the processor activated.
+  // False only when the settings folder cannot be made (nothing after the settings runs then).
+  bool Init();
+  // The plug-in's editor inside parent; false when no editor view resulted.
+  bool OpenWindow(HWND parent);
+  void CloseWindow();
+  IPluginAPP* GetPlug() const { return mOwnedPlug.get(); }
+
+  // The main window's dialog procedure.
+  static LRESULT MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // AppHostLink, for the plug-in.
+  bool GetMainWindowRects(AppWindowRect& window, AppWindowRect& client) override;
+  void SetMainWindowPos(int x, int y, int width, int height) override;
 
   // Settings. InitState finds (making it when missing) the settings folder, reads settings.ini into mSettings
   // and rewrites it whole; false only when the folder cannot be found or made. UpdateINI writes every key of
@@ -62,7 +109,21 @@ public:
   int GetMIDIPortNumber(ERoute route, const char* name) const;
   bool SelectMIDIDevice(ERoute route, const char* name);
   // Any thread the plug-in sends from: one message through the output client; false without one.
-  bool SendMidiOut(const uint8_t* bytes, int size);
+  bool SendMidiOut(const uint8_t* bytes, int size) override;
+
+  // The preferences dialog (main thread). PreferencesDlgProc serves the host in sPreferencesHost; the dialog edits
+  // mSettings, opens MIDI ports at once and re-opens the stream on Apply, on OK (when the settings differ from
+  // those the stream was opened with) and on a Cancel that restores changed settings.
+  static LRESULT PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  static IPluginAPPHost* sPreferencesHost;
+  bool PopulatePreferencesDialog(HWND hwnd);
+  bool PopulateAudioDialogs(HWND hwnd);
+  bool PopulateDriverSpecificControls(HWND hwnd);
+  bool PopulateAudioInputList(HWND hwnd, const AudioDeviceInfo& info);
+  bool PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info);
+  bool PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output);
+  bool PopulateMidiDialogs(HWND hwnd);
 
   // The callbacks, public so that tests can drive them as the drivers do.
   void AudioCallback(double* output, double* input, unsigned nFrames);
@@ -91,6 +152,11 @@ private:
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
 
+  static std::unique_ptr<IPluginAPPHost> sInstance;
+
+  // An owned plug-in and its adapter; mPlug points at the adapter then. Declared first so they go last.
+  std::unique_ptr<IPluginAPP> mOwnedPlug;
+  std::unique_ptr<AppProcessor> mOwnedProcessor;
   AppProcessor* mPlug;
   AppHostServices mServices;
   std::unique_ptr<AudioDriver> mAudioDriver;
@@ -115,3 +181,6 @@ private:
 };
 
 } // namespace iplugin
+
+// The main window, null while there is none (main thread).
+extern HWND gHWND;

@@ -1,4 +1,5 @@
 // The layer's window view (creation, message entry, teardown, properties) and the dialog default procedure.
+#include "KIT/wemu/wemu-gdi.h"
 #include "KIT/wemu/wemu-objects.h"
 #include "KIT/wemu/wemuappmain.h"
 
@@ -32,6 +33,8 @@ Wemu_vArdelon4_hwnd* Wemu_vArdelon4_hwnd::InitChild(const WEMU_DialogResourceInd
     view->m_flip = (resource->flags & WEMU_DLGFLAG_FLIPPED) ? 1 : 0;
     view->m_exstyle = 0;
   }
+  view->Platform().SetDrawHandler([view](platform::Canvas& canvas, const platform::Rect& area)
+                                  { WemuPaintView(view->Handle(), canvas, area.x, area.y, area.w, area.h); });
   // Created hidden without a message: nobody can hear it yet.
   view->SetHiddenSilently(true);
 
@@ -251,8 +254,8 @@ LRESULT WemuDialogDefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 {
   DLGPROC proc = reinterpret_cast<DLGPROC>(GetWindowLong(hwnd, DWL_DLGPROC));
   if (!proc) return DefWindowProc(hwnd, msg, wParam, lParam);
-  // The dialog background is painted by the painting code when the procedure leaves WM_ERASEBKGND unanswered.
-  if (msg == WM_PAINT) proc(hwnd, WM_ERASEBKGND, 0, 0);
+  // The dialog background is painted first, unless the procedure erases it itself.
+  if (msg == WM_PAINT && proc(hwnd, WM_ERASEBKGND, 0, 0) == 0) WemuPaintDialogBackground(hwnd, proc);
   if (LRESULT answer = proc(hwnd, msg, wParam, lParam)) return answer;
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

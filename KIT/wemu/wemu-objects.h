@@ -73,12 +73,19 @@ public:
   virtual bool IsEnabled() const { return true; }
   virtual void SetEnabled(bool) {}
   virtual bool IsFlipped() const { return true; }
+  // Text views and the editors of text fields: they keep Escape, Return and the editing keys for themselves.
+  virtual bool IsTextView() const { return false; }
   virtual int64_t Tag() const { return mTag; }
   virtual void SetTag(int64_t tag) { mTag = tag; }
   // Called after the frame changed (the window view reports WM_SIZE).
   virtual void FrameDidChange() {}
   virtual void DidHide() {}
   virtual void DidUnhide() {}
+  // Dialog controls answer these; other views keep the defaults.
+  virtual const char* ControlClassName() const { return nullptr; }
+  virtual bool ControlText(std::string*) const { return false; }
+  virtual bool SetControlText(const char*) { return false; }
+  virtual bool StoredStyle(LONG_PTR&) const { return false; }
 
   WemuView* Superview() const { return mSuperview; }
   const std::vector<WemuView*>& Subviews() const { return mSubviews; }
@@ -334,8 +341,7 @@ void WemuSetMainMenu(HMENU menu);
 constexpr double kPlatformMinSize = 1.0;
 constexpr double kPlatformMaxSize = 1000000.0;
 
-// Seams to parts of the layer that come later (posted messages, timers, menus, painting). Each does what the
-// finished part will do for the windows built so far, which own no timers, posted messages or menus yet.
+// What a window's teardown asks of the posted-message queue, the timers, the menus and the painting code.
 void WEMU_MessageQueue_Clear(HWND hwnd);
 void WemuKillAllTimers(HWND hwnd);
 void WEMU_SetMenuDestination(HMENU menu, HWND hwnd);
@@ -343,3 +349,4 @@ void WemuReleaseMenu(HMENU menu);
 void WemuRetainMenu(HMENU menu);
 void WEMU_DoDialogColorUpdates(HWND hwnd, DLGPROC proc, bool force);
 void WemuInvalidateView(HWND hwnd);
+void WemuPaintDialogBackground(HWND hwnd, DLGPROC proc);

@@ -21,8 +21,9 @@ WemuPostRecord* WemuPostQueue::TakeRecord()
   return new WemuPostRecord();
 }
 
-void WemuPostQueue::Append(WemuPostRecord* rec)
+void WemuPostQueue::Append(WemuPostRecord* rec, const WemuPostRecord& contents)
 {
+  *rec = contents;
   rec->next = nullptr;
   if (mTail)
     mTail->next = rec;
@@ -37,13 +38,7 @@ bool WemuPostQueue::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   if (!hwnd) return false;
   std::lock_guard<std::mutex> lock(mMutex);
   if (!mFree && mPending >= kMaxPending) return false;
-  WemuPostRecord* rec = TakeRecord();
-  rec->hwnd = hwnd;
-  rec->msg = msg;
-  rec->wParam = wParam;
-  rec->lParam = lParam;
-  rec->kind = WemuPostRecord::kMessage;
-  Append(rec);
+  Append(TakeRecord(), WemuPostRecord{hwnd, msg, wParam, lParam, nullptr, WemuPostRecord::kMessage});
   return true;
 }
 
@@ -57,13 +52,7 @@ void WemuPostQueue::PostTimer(HWND hwnd, WPARAM id, UINT elapse, LPARAM proc)
       rec->lParam = proc;
       return;
     }
-  WemuPostRecord* rec = TakeRecord();
-  rec->hwnd = hwnd;
-  rec->msg = elapse;
-  rec->wParam = id;
-  rec->lParam = proc;
-  rec->kind = WemuPostRecord::kTimer;
-  Append(rec);
+  Append(TakeRecord(), WemuPostRecord{hwnd, elapse, id, proc, nullptr, WemuPostRecord::kTimer});
 }
 
 void WemuPostQueue::Flush(const std::function<void(const WemuPostRecord&)>& deliver)

@@ -51,7 +51,7 @@ public:
 
 private:
   WemuPostRecord* TakeRecord(); // under the lock; null when none may be had
-  void Append(WemuPostRecord* rec);
+  void Append(WemuPostRecord* rec, const WemuPostRecord& contents); // under the lock
 
   mutable std::mutex mMutex;
   WemuPostRecord* mHead = nullptr;

@@ -1,4 +1,5 @@
 // SendMessage, the default window procedure and the broadcast to every top-level window.
+#include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-objects.h"
 
 #include <cmath>
@@ -7,7 +8,12 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   WemuObject* object = WemuObject::FromHandle(hwnd);
   if (!object) return 0;
-  if (WemuView* view = object->AsView()) return view->HasMessageEntry() ? view->OnWemuMessage(msg, wParam, lParam) : 0;
+  if (WemuView* view = object->AsView())
+  {
+    if (view->HasMessageEntry()) return view->OnWemuMessage(msg, wParam, lParam);
+    LRESULT result = 0;
+    return WemuControlMessage(view, msg, wParam, lParam, result) ? result : 0;
+  }
   if (WemuWindow* window = object->AsWindow())
     if (Wemu_vArdelon4_hwnd* content = window->ContentWindowView()) return content->OnWemuMessage(msg, wParam, lParam);
   return 0;
@@ -83,9 +89,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return ContextMenuFromRightButton(hwnd, msg, lParam);
   case WM_KEYDOWN:
   case WM_KEYUP:
-    // 69: not consumed, the window system's own key handling runs. List, tree and button focus rules join
-    // with those controls.
+  {
+    // 69: not consumed, the window system's own key handling runs. Buttons keep the arrow keys from moving the
+    // focus, except that up and down open a drop-down list. List and tree views join with those controls.
+    if ((lParam & (FCONTROL | FALT | FLWIN)) || (wParam == VK_TAB && (lParam & FVIRTKEY))) return 69;
+    WemuWindow* window = WemuWindowFromHandle(hwnd);
+    if (!window)
+      if (WemuView* view = object->AsView()) window = view->Window();
+    WemuView* focus = window ? window->FirstResponder() : nullptr;
+    if (wParam >= 0x25 && wParam <= 0x28 && focus)
+    {
+      if (dynamic_cast<Wemu_vArdelon4_pub*>(focus)) return (wParam == 0x25 || wParam == 0x27) ? 1 : 69;
+      if (dynamic_cast<Wemu_vArdelon4_button*>(focus)) return 1;
+    }
     return 69;
+  }
   case WM_DISPLAYCHANGE:
     if (WemuView* view = object->AsView())
     {

@@ -86,8 +86,8 @@ bool ReadText(HWND hwnd, int id, char* buf, int bufsize, bool& found)
     text = window->Platform().Title();
   else if (Wemu_vArdelon4_hwnd* windowView = AsWindowView(object))
     text = windowView->onWemuGetText();
-  else
-    return false; // control texts join with the dialog controls
+  else if (!view || !view->ControlText(&text))
+    return false;
   found = true;
   if (buf && bufsize > 1)
   {
@@ -122,7 +122,11 @@ LONG_PTR GetWindowLong(HWND hwnd, int index)
   case GWL_EXSTYLE:
     return windowView ? LONG_PTR(windowView->wemuGetExtendedStyle()) : 0;
   case GWL_STYLE:
+  {
+    LONG_PTR stored = 0;
+    if (view && view->StoredStyle(stored)) return stored;
     return view ? ComposeStyle(view) : LONG_PTR(WS_VISIBLE);
+  }
   case GWL_ID:
     return view ? LONG_PTR(view->Tag()) : 0;
   case DWL_DLGPROC:
@@ -222,6 +226,7 @@ BOOL SetDlgItemText(HWND hwnd, int id, const char* text)
     windowView->onWemuSetText(text);
     return 1;
   }
+  if (!window && view && view->SetControlText(text)) return 1;
   return window ? 1 : 0;
 }
 
@@ -231,6 +236,8 @@ int GetWindowTextLength(HWND hwnd)
   if (!object) return 0;
   if (WemuWindow* window = WemuWindowFromHandle(hwnd)) return int(window->Platform().Title().size());
   if (Wemu_vArdelon4_hwnd* windowView = AsWindowView(object)) return int(strlen(windowView->onWemuGetText()));
+  std::string text;
+  if (WemuView* view = object->AsView(); view && view->ControlText(&text)) return int(text.size());
   return 0;
 }
 
@@ -269,9 +276,16 @@ int GetClassName(HWND hwnd, char* buf, int bufsize)
   WemuObject* object = WemuObject::FromHandle(hwnd);
   Wemu_vArdelon4_hwnd* view = AsWindowView(object);
   const char* name = view ? view->getWemuClass() : nullptr;
-  if (!name) return 0; // control class names join with the dialog controls
+  if (!view && object && object->AsView()) name = object->AsView()->ControlClassName();
+  if (!name) return 0;
   const size_t n = std::min(strlen(name), size_t(bufsize - 1));
   memcpy(buf, name, n);
   buf[n] = 0;
   return int(n);
+}
+
+BOOL WEMU_IsTextView(HWND hwnd)
+{
+  WemuView* view = WemuViewFromHandle(hwnd);
+  return view && view->IsTextView() ? 1 : 0;
 }

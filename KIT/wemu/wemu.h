@@ -268,6 +268,8 @@ int GetWindowTextLength(HWND hwnd);
 BOOL SetDlgItemInt(HWND hwnd, int id, int value, BOOL isSigned);
 int GetDlgItemInt(HWND hwnd, int id, BOOL* translated, BOOL isSigned);
 void WEMU_SetClassName(HWND hwnd, const char* name);
+// True when the handle is a text view (or a text field's editor): it takes its own editing keys.
+BOOL WEMU_IsTextView(HWND hwnd);
 int GetClassName(HWND hwnd, char* buf, int bufsize);
 
 #include "KIT/wemu/wemu-timer.h"

@@ -1,41 +1,11 @@
 // The application object and its delegate: start-up and quit messages to the host, and key pre-routing.
 #include "KIT/wemu/wemuappmain.h"
+#include "KIT/wemu/wemu-controls.h"
+#include "KIT/wemu/wemu-kb.h"
 #include "KIT/wemu/wemu-menumodel.h"
 #include "KIT/wemu/wemu-objects.h"
 
 #include "platform/platform_App.h"
-
-#include <gdk/gdkkeysyms.h>
-
-namespace
-{
-// Virtual key and flags of a key event. Only the keys the layer's routing looks at are mapped here; the full
-// keyboard translation takes over this function's place with the rest of the keyboard code.
-void TranslateKey(const platform::KeyEvent& key, int& vk, int& flags)
-{
-  vk = 0;
-  const unsigned k = key.keyval;
-  if (k >= GDK_KEY_a && k <= GDK_KEY_z)
-    vk = int('A' + (k - GDK_KEY_a));
-  else if (k >= GDK_KEY_A && k <= GDK_KEY_Z)
-    vk = int('A' + (k - GDK_KEY_A));
-  else if (k >= GDK_KEY_0 && k <= GDK_KEY_9)
-    vk = int('0' + (k - GDK_KEY_0));
-  else if (k == GDK_KEY_Escape)
-    vk = VK_ESCAPE;
-  else if (k == GDK_KEY_Return || k == GDK_KEY_KP_Enter)
-    vk = VK_RETURN;
-  else if (k == GDK_KEY_Tab || k == GDK_KEY_ISO_Left_Tab)
-    vk = VK_TAB;
-  else if (k >= GDK_KEY_Left && k <= GDK_KEY_Down)
-    vk = int(0x25 + (k - GDK_KEY_Left));
-  flags = FVIRTKEY;
-  if (key.shift) flags |= FSHIFT;
-  if (key.control) flags |= FCONTROL;
-  if (key.alt) flags |= FALT;
-  if (key.super) flags |= FLWIN;
-}
-} // namespace
 
 // The application object: sees every key event before any window does.
 class WEMUApplication
@@ -64,8 +34,8 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
   WemuWindow* modal = WemuModalWindow();
   WemuWindow* keyWindow = WemuWindowForPlatform(key.window);
   WemuView* target = keyWindow ? keyWindow->FirstResponder() : nullptr;
-  int vk, flags;
-  TranslateKey(key, vk, flags);
+  int flags = 0;
+  const int vk = WEMU_MacKeyToWindowsKey(&key, &flags);
   if (!modal && (!keyWindow || target))
   {
     MSG msg{};
@@ -95,8 +65,14 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
   }
   if (vk == VK_RETURN && (flags & 0xFE) == 0)
   {
-    // The default button joins with the dialog controls; without one Return moves the focus to the dialog.
-    SetFocus(content->Handle());
+    // Return presses the default button; without one it moves the focus to the dialog.
+    if (Wemu_vArdelon4_button* button = WemuDefaultButton(keyWindow); button && button->IsEnabled())
+    {
+      WemuRef holdButton(button);
+      button->Control().PerformClick();
+    }
+    else
+      SetFocus(content->Handle());
     return true;
   }
   return false;

@@ -296,6 +296,8 @@ private:
     if (mSpeedEnvBuf.GetSize() < bytes) mSpeedEnvBuf.Resize(bytes, false);
     for (KIT_HeapBuf& b : mSourceSmoothBufs)
       if (b.GetSize() < bytes) b.Resize(bytes, false);
+    // The resonator's lines for the highest oversampling, so a later switch of factor allocates nothing.
+    mResonator.Reserve(16.0 * mSampleRate);
     bool ok = mSpeedEnvBuf.GetSize() >= bytes && mPostSum.Prepare(mBlockSize);
     for (const KIT_HeapBuf& b : mSourceSmoothBufs) ok = ok && b.GetSize() >= bytes;
     // Out of memory: take only the blocks the buffers can hold.

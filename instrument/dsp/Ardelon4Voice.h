@@ -12,9 +12,10 @@
 // with a process-wide release sequence, so the allocator steals released voices first, earliest first.
 //
 // Rendering (ProcessSamplesAccumulating) works per sample: pitch glide, parameter smoothing, the global
-// modulation destinations, the envelopes, then oscillators 6 down to 1 (phase, three cosine-table readings, level
-// stage), then the voice sum into the output. The voice reads the snapshot without a lock; its continuous values
-// come from its own smoothed copies (SmoothedParams).
+// modulation destinations, the envelopes, then oscillators 6 down to 1 (phase-matrix inputs, phase, three
+// cosine-table readings blended with the frame set or space table, level stage, filter, amplitude-matrix row),
+// then the voice sum into the output. Table pointers are captured once per render call. The voice reads the snapshot
+// without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
@@ -22,7 +23,10 @@
 #include "IPlugin/Extras/Synth/SynthVoice.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/dsp/LUTEnvelope.h"
+#include "instrument/dsp/ModMatrices.h"
+#include "instrument/dsp/VoiceFilter.h"
 #include "instrument/dsp/VoiceSmoothing.h"
+#include "instrument/dsp/VoiceTables.h"
 
 #include <atomic>
 #include <cstdint>
@@ -126,6 +130,12 @@ public:
   int32_t mSmoothCount = 0;
   SmoothedParams mSmoothed;
 
+  VoiceFilter mFilter;
+  // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step.
+  double mPoleGain[kSpeedMaxPoles + 1][kSpeedMaxPoles];
+  bool mPoleSpreadOn = false;
+  bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
+
 private:
   // Values that hold for one render call.
   struct BlockValues
@@ -137,6 +147,18 @@ private:
     double rateMul[kNumOscs] = {};
     double rateSqrtMul[kNumOscs] = {};
     double keyFollowPitch = 0.0; // octaves above MIDI note 60
+    const double* lut = nullptr; // the cosine table
+    double invSampleRate = 0.0;
+    // Captured from the snapshot for the whole call.
+    const double* frames[kNumOscs] = {};
+    SpaceTableView space[kNumOscs];
+    bool anyPoles = false; // some switched-on oscillator has a filter
+    // Matrix rows with a cell that is, or is gliding from or toward, non-zero; the others are skipped.
+    bool phaseRowOn[kNumOscs] = {};
+    bool ampRowOn[kNumOscs] = {};
+    // Oscillators whose output something reads; the others only keep their phase running.
+    bool heard[kNumOscs] = {};
+    VoiceFilter::Settings filter;
   };
 
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
@@ -146,6 +168,9 @@ private:
     double amMaster = 1.0; // 0..2
     double speedAmount = 1.0;
     double timeScale = 1.0; // envelope time factor, at least 0.01
+    // Filter opening shared by the oscillators, and the Speed envelope's part of their level offset (dB).
+    double filterBase = 1.0;
+    double speedTermDb = 0.0;
   };
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
@@ -156,20 +181,25 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
+  void CaptureBlockState(BlockValues& b) const;
+  void UpdatePoleGains();
+  void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels, int n) const;
   GlobalMods ResolveGlobalMods(int n) const;
   // Oscillator q for sample n; returns its output pair in outL, outR and its signed output level in level.
-  void RenderOscillator(int q, int n, const BlockValues& b, const GlobalMods& g, const double* levels, double freq,
+  void RenderOscillator(int q, int n, BlockValues& b, const GlobalMods& g, const double* levels, double freq,
                         double* curL, double* curR, double& level);
   double OscLevel(int q, const double* levels, int n) const;
 
-  // Stages whose processing arrives with the oscillator matrices, the voice filter and the wave and space tables.
-  // Until then each passes its signal through unchanged, which is exactly what those stages do for a sound that
-  // uses no matrix cell, no wave table and a filter that is wide open.
-  void PhaseMatrixInputs(int q, const GlobalMods& g, int n, double& freqMod, double& u0, double& u1) const;
-  void AdvanceSpaceFrame(int q);
-  void ApplyWaveTables(int q, int n, double& sineL, double& sineR, double& cosValue) const;
-  void ApplyVoiceFilter(int q, const GlobalMods& g, int n, double& outL, double& outR);
-  void ApplyAmpMatrix(int q, const GlobalMods& g, int n, double& outL, double& outR) const;
+  // Matrix sources as destination q reads them: oscillators above q at this sample (cur), the others at the
+  // previous one, into srcL and srcR (which src points at); the voice sum of the previous block at sample n.
+  void FillSources(int q, int n, const double* curL, const double* curR, double* srcL, double* srcR,
+                   MatrixSources& src) const;
+  void AdvanceSpaceFrame(int q, const BlockValues& b);
+  // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position.
+  void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,
+                       double cosPos, double& sineL, double& sineR, double& cosValue);
+  void ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMods& g, const double* levels, double& outL,
+                        double& outR);
   void ResetOscFilter(int q);
 
   static std::atomic<uint32_t> sSpaceTriggerSeq;

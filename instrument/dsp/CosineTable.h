@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace tonwell_sinlut
 {
@@ -16,20 +17,31 @@ template <typename T> const T* GetLUT();
 
 template <> const double* GetLUT<double>();
 
+// The four-point Catmull-Rom cubic between y[1] (t = 0) and y[2] (t = 1); every table reader of the voice
+// uses it.
+inline double CatmullRom(const double* y, double t)
+{
+  const double y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
+  const double a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+  const double b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+  const double c = 0.5 * (y2 - y0);
+  return ((a * t + b) * t + c) * t + y1;
+}
+
 // cos(2 pi phase) by Catmull-Rom interpolation between table points. Any phase is accepted: only its
 // fraction counts. A fraction that rounds up to a full cycle reads as phase 0, and a non-finite phase reads
 // as phase 0, so the read never leaves the table.
 inline double CosTab(const double* lut, double phase)
 {
-  double f = phase - std::floor(phase);
-  if (!(f >= 0.0 && f < 1.0)) f = 0.0;
-  const double x = f * kSize;
-  const int i = static_cast<int>(x); // 0 .. kSize - 1: f below 1 scales exactly below kSize
-  const double t = x - i;
-  const double y0 = lut[i], y1 = lut[i + 1], y2 = lut[i + 2], y3 = lut[i + 3];
-  const double a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
-  const double b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-  const double c = 0.5 * (y2 - y0);
-  return ((a * t + b) * t + c) * t + y1;
+  // Scaling by the (power of two) table size is exact, so the point index and the fraction between points
+  // come from one floor of the scaled phase: the same values as scaling the phase's fraction, with fewer
+  // dependent steps on the audio path.
+  const double x = phase * kSize;
+  if (!(x > -4.0e18 && x < 4.0e18)) return lut[1]; // non-finite or beyond exact integers: phase 0
+  int64_t k = static_cast<int64_t>(x);
+  k -= (x < static_cast<double>(k)); // floor
+  const double t = x - static_cast<double>(k);
+  const int i = static_cast<int>(k & (kSize - 1));
+  return CatmullRom(lut + i, t);
 }
 } // namespace tonwell_sinlut

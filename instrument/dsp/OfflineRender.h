@@ -2,9 +2,13 @@
 #pragma once
 
 #include "IPlugin/IMidiMsg.h"
+#include "KIT/KIT_FlushDenormals.h"
 #include "instrument/dsp/Ardelon4DSP.h"
+#include "instrument/dsp/StructuralRequests.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // Usage (tests, benchmarks, offline tools):
@@ -19,9 +23,12 @@
 // What it does on the instrument's behalf: note and controller messages go to the engine's MIDI front end
 // with their offsets scaled to the oversampled rate, notes start and release resonator taps, controllers
 // land in the snapshot's table. Structural requests (oversampling mode, voice count) are taken by the next
-// block, which resets the engine and is silent; MIDI queued while a request is pending is dropped.
+// block, which resets the engine and is silent; MIDI queued while a request is pending is dropped. Requests and
+// the hand-over to the front end are the instrument's own (StructuralRequests.h); only the note and controller
+// bookkeeping is simpler (equal temperament from A4 = 440 Hz, no velocity shaping).
 //
-// One thread: everything here runs on the caller's thread.
+// Blocks render with denormals flushed to zero, as in the host. One thread: everything here runs on the
+// caller's thread.
 template <typename TVoice> class OfflineRender
 {
 public:
@@ -43,9 +50,9 @@ public:
   void Touch() { mEngine.mState.mParamChangeCount.fetch_add(1); }
 
   // Structural requests, taken by the next block (mode 0..4; voice count choice 0..4 = 1..16, else 32).
-  void RequestOversampleMode(int mode) { mPendingMode = mode; }
-  void RequestVoiceCount(int choice) { mPendingVoices = choice; }
-  bool RequestPending() const { return mPendingMode >= 0 || mPendingVoices >= 0; }
+  void RequestOversampleMode(int mode) { mPendingMode.store(mode); }
+  void RequestVoiceCount(int choice) { mPendingVoices.store(choice); }
+  bool RequestPending() const { return StructuralRequestPending(mPendingMode, mPendingVoices); }
 
   // Queues a message for the coming block (offset in host frames); false when it was dropped.
   bool QueueMidi(iplugin::IMidiMsg msg)
@@ -60,8 +67,7 @@ public:
       mEngine.mState.mCC[msg.mData1 & 0x7F] = msg.mData2 / 127.0;
     else if (status == 0xD0)
       mEngine.mState.mCC[128] = msg.mData1 / 127.0;
-    msg.mOffset *= mEngine.mOversampleFactor;
-    mEngine.mSynth.AddMidiMsgToQueue(msg);
+    HandMidiToEngine(mEngine, msg);
     return true;
   }
 
@@ -72,18 +78,14 @@ public:
   // false for the silent block that applies a structural request.
   bool RenderBlock(double* l, double* r, int frames)
   {
-    if (RequestPending())
+    const KIT_FlushDenormals flushDenormals; // as the host renders
+    double* outs[2] = {l, r};
+    if (TakeStructuralRequests(mEngine, mPendingMode, mPendingVoices))
     {
-      if (mPendingMode >= 0) mEngine.mRequestedOversampleMode = mPendingMode;
-      if (mPendingVoices >= 0)
-        mEngine.SetMaxVoices(mPendingVoices >= 0 && mPendingVoices <= 4 ? 1 << mPendingVoices : 32);
-      mPendingMode = mPendingVoices = -1;
       Reset(mSampleRate, mBlockSize);
-      std::fill(l, l + frames, 0.0);
-      std::fill(r, r + frames, 0.0);
+      SilenceBlock(outs, frames);
       return false;
     }
-    double* outs[2] = {l, r};
     mEngine.ProcessBlock(nullptr, outs, 2, frames);
     return true;
   }
@@ -114,6 +116,6 @@ private:
   Engine mEngine;
   double mSampleRate = 44100.0;
   int mBlockSize = 64;
-  int mPendingMode = -1;
-  int mPendingVoices = -1;
+  std::atomic<int32_t> mPendingMode{-1};
+  std::atomic<int32_t> mPendingVoices{-1};
 };

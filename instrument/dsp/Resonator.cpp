@@ -19,23 +19,33 @@ double ClipTapSum(double s)
 }
 } // namespace
 
+int Resonator::LineLength(double rate)
+{
+  // Room for a 20 Hz period plus the interpolation neighbours, as a power of two.
+  const double needed = std::ceil(rate / 20.0) + 4.0;
+  int length = 1;
+  while (length < needed && length < (1 << 26)) length <<= 1;
+  return length;
+}
+
+void Resonator::Reserve(double maxSampleRate)
+{
+  if (!(maxSampleRate > 0.0 && std::isfinite(maxSampleRate))) return;
+  const int bytes = LineLength(maxSampleRate) * static_cast<int>(sizeof(double));
+  if (mBufL.GetSize() < bytes) mBufL.Resize(bytes, true);
+  if (mBufR.GetSize() < bytes) mBufR.Resize(bytes, true);
+}
+
 void Resonator::SetSampleRate(double sampleRate)
 {
   mSampleRate = (sampleRate > 0.0 && std::isfinite(sampleRate)) ? sampleRate : 44100.0;
   const double rate = mSampleRate;
 
-  // Room for a 20 Hz period plus the interpolation neighbours.
-  const double needed = std::ceil(rate / 20.0) + 4.0;
-  int length = 1;
-  while (length < needed && length < (1 << 26)) length <<= 1;
+  const int length = LineLength(rate);
   const int bytes = length * static_cast<int>(sizeof(double));
-  if (mBufL.GetSize() != bytes || mBufR.GetSize() != bytes)
-  {
-    mBufL.Resize(bytes, true);
-    mBufR.Resize(bytes, true);
-  }
+  Reserve(rate);
   // Without both lines the resonator stays silent rather than writing past what it has.
-  mMask = (mBufL.GetSize() == bytes && mBufR.GetSize() == bytes) ? length - 1 : 0;
+  mMask = (mBufL.GetSize() >= bytes && mBufR.GetSize() >= bytes) ? length - 1 : 0;
 
   mDcCoef = 1.0 - std::exp(-314.1592653589793 / rate);
   mAttackStep = 1.0 / (rate * 0.0015);

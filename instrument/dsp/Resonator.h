@@ -15,7 +15,8 @@
 //
 // Threads: SetSampleRate, Clear, NoteOn, NoteOff and ProcessSample on the audio thread only. The parameter
 // dispatch stores mTuneRatio, mFeedbackTarget and mMixTarget from the main thread as plain doubles; a new
-// ratio applies from the next NoteOn, new targets from the next sample. Only SetSampleRate allocates.
+// ratio applies from the next NoteOn, new targets from the next sample. Only Reserve and
+// SetSampleRate allocate, and SetSampleRate only above the reserved rate.
 struct ResonatorTap
 {
   int32_t mNote = -1;         // MIDI note the tap plays; -1 for none
@@ -41,6 +42,10 @@ public:
   // Sizes the lines for the rate (Hz; not above 0 counts as 44100), computes the coefficients and clears.
   // The lines are reallocated only when their length changes.
   void SetSampleRate(double sampleRate);
+
+  // Grows the lines for rates up to maxSampleRate, so that a later SetSampleRate at or below it allocates
+  // nothing (the engine reserves for its highest oversampling before audio starts). Lines never shrink.
+  void Reserve(double maxSampleRate);
 
   // Silences at once: lines, taps, filter memories; the feedback and mix glides snap to their targets.
   void Clear();
@@ -71,6 +76,8 @@ public:
   double mMixTarget = 0.0;      // "Reso Mix" / 100, -1..1
 
 private:
+  static int LineLength(double rate);
+
   KIT_HeapBuf mBufL{4096};
   KIT_HeapBuf mBufR{4096};
   int32_t mMask = 0; // line length - 1; 0 while there are no lines

@@ -1,7 +1,6 @@
 // The conversion pass over the preset tree, the bank layout writer and the name and folder helpers they use.
 #include "instrument/presets/DX7TreeImport.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/PresetTreeWalk.h"
 
 namespace
 {
@@ -22,7 +22,6 @@ constexpr int kMaxNumberedName = 9999;
 constexpr int kVoicesPerGroup = 8;
 constexpr int kVoicesPerTop = 64;
 constexpr mode_t kFolderMode = 0755;
-constexpr char kPresetExt[] = ".adl4";
 constexpr char kSyxExt[] = ".syx";
 
 bool Exists(const std::string& path)
@@ -65,31 +64,6 @@ std::string Numbered(const std::string& name, int k)
   return name + "_" + std::to_string(k);
 }
 
-// Walks one folder; visited holds the folders already walked, by device and inode.
-void ScanFolder(const std::string& folder, std::vector<std::string>& list, std::set<std::pair<dev_t, ino_t>>& visited)
-{
-  struct stat self;
-  if (::stat(folder.c_str(), &self) != 0 || !visited.insert({self.st_dev, self.st_ino}).second) return;
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const std::string prefix = WithSlash(folder);
-  while (const dirent* entry = ::readdir(dir))
-  {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string path = prefix + name;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode))
-    {
-      if (strcasecmp(name.c_str(), kRetiredSyxFolderName) != 0) ScanFolder(path, list, visited);
-    }
-    else if (S_ISREG(st.st_mode) && EndsWithIgnoringCase(name, kSyxExt, 5))
-      list.push_back(path);
-  }
-  ::closedir(dir);
-}
-
 // Moves file into folder (ending in '/') under its own name, or under name_2, name_3 .. when that is taken, never
 // replacing a file. True when the file was moved.
 bool MoveToFreeName(const std::string& file, const std::string& folder)
@@ -117,10 +91,13 @@ void Ardelon4ScanTreeSyx(const char* root, std::vector<std::string>& list)
 {
   list.clear();
   if (!root || !*root) return;
-  std::set<std::pair<dev_t, ino_t>> visited;
-  ScanFolder(root, list, visited);
-  std::sort(list.begin(), list.end(),
-            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+  WalkPresetTree(root,
+                 [&](const PresetTreeEntry& e)
+                 {
+                   if (!e.isFolder && EndsWithIgnoringCase(e.name, kSyxExt, 5)) list.push_back(e.path);
+                   return true;
+                 });
+  SortPathsIgnoringCase(list);
 }
 
 std::string Ardelon4SyxBaseName(const char* path)
@@ -211,7 +188,7 @@ TreeWriteResult SaveDX7VoicesToTree(const std::vector<DX7Voice>& voices, const s
 
     const std::string name = SafeVoiceFileName(voices[size_t(i)].name);
     std::string unique = name;
-    for (int k = 2; !unique.empty() && (usedInGroup.count(unique) || Exists(groupPath + "/" + unique + kPresetExt));
+    for (int k = 2; !unique.empty() && (usedInGroup.count(unique) || Exists(groupPath + "/" + unique + kPresetFileExt));
          ++k)
       unique = k <= kMaxNumberedName ? Numbered(name, k) : std::string();
     if (unique.empty())
@@ -220,7 +197,7 @@ TreeWriteResult SaveDX7VoicesToTree(const std::vector<DX7Voice>& voices, const s
       continue;
     }
     usedInGroup.insert(unique);
-    const std::string path = groupPath + "/" + unique + kPresetExt;
+    const std::string path = groupPath + "/" + unique + kPresetFileExt;
     if (result.firstPath.empty()) result.firstPath = path;
 
     auto record = std::make_unique<Ardelon4Preset>();
@@ -250,7 +227,7 @@ bool ConvertFile(const std::string& file, const std::vector<DX7Voice>& voices, c
   if (voices.size() == 1)
   {
     std::string name = base;
-    for (int k = 2; !name.empty() && Exists(folder + name + kPresetExt); ++k)
+    for (int k = 2; !name.empty() && Exists(folder + name + kPresetFileExt); ++k)
       name = k <= kMaxNumberedName ? Numbered(base, k) : std::string();
     if (name.empty())
     {
@@ -259,7 +236,7 @@ bool ConvertFile(const std::string& file, const std::vector<DX7Voice>& voices, c
     }
     auto record = std::make_unique<Ardelon4Preset>();
     MapDX7VoiceToPreset(voices[0], ctx.limits, *record, nullptr);
-    if (ctx.writePreset && ctx.writePreset(folder + name + kPresetExt, *record, name)) return true;
+    if (ctx.writePreset && ctx.writePreset(folder + name + kPresetFileExt, *record, name)) return true;
     report.problems.push_back(file + ": the preset could not be written; the file was left where it is.");
     return false;
   }

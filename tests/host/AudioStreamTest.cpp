@@ -82,7 +82,16 @@ TEST_F(HostTest, ClosingFadesOutAndThenStaysSilent)
     auto host = MakeHost(Devices(), FakeAudioDriver::Mode::kThreaded, n);
     ASSERT_TRUE(host->TryToChangeAudioDriverType());
     ASSERT_TRUE(host->InitAudio(0, 0, 44100, 512));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Let the stream play a few buffers; a loaded machine may take a while to schedule its thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+      {
+        std::lock_guard<std::mutex> lock(mStream.mMutex);
+        if (mStream.mBuffers.size() >= 3) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     host->CloseAudio();
 
     // The fade-out buffer is the last one the plug-in played into; everything after it is silent.

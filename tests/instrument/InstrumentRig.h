@@ -36,6 +36,15 @@ private:
   std::string mPath;
 };
 
+// The host's start-up steps on an instrument: rate and block size set, parameters announced, reset.
+inline void StartAudio(Ardelon4& plug, double rate = 48000.0, int blockSize = 64)
+{
+  plug.mSampleRate = rate;
+  plug.SetBlockSize(blockSize);
+  plug.OnParamReset(iplugin::kParamSourceReset);
+  plug.OnReset();
+}
+
 // The instrument as the host brings it up: built, its parameters announced, reset for 64-frame blocks.
 struct InstrumentRig
 {
@@ -51,13 +60,7 @@ struct InstrumentRig
   }
   double Value(int idx) const { return plug->GetParam(idx)->Value(); }
 
-  void StartAudio(double rate = 48000.0, int blockSize = 64)
-  {
-    plug->mSampleRate = rate;
-    plug->SetBlockSize(blockSize);
-    plug->OnParamReset(iplugin::kParamSourceReset);
-    plug->OnReset();
-  }
+  void StartAudio(double rate = 48000.0, int blockSize = 64) { instrumenttest::StartAudio(*plug, rate, blockSize); }
 
   // One block of the processor's block size into l and r (appended).
   void Render(int blocks, std::vector<double>& l, std::vector<double>& r)

@@ -7,6 +7,12 @@
 
 Recorder gRec;
 
+// The font library keeps its configuration caches for the life of the process once widget text is measured.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 std::vector<UINT> Recorder::Messages(HWND only) const
 {
   std::vector<UINT> out;

@@ -1,0 +1,94 @@
+// The host singleton's life: start-up of the plug-in and devices, the editor, the main window's frame, and the
+// host that is still alive when the process exits.
+#include "IPlugin/APP/IPluginAPPHost.h"
+
+#include "IPlugin/APP/IPluginAPP.h"
+
+#include <cstdlib>
+
+HWND gHWND = nullptr;
+
+namespace iplugin
+{
+
+namespace
+{
+AppHostServices DefaultServices()
+{
+  return LibraryHostServices();
+}
+
+AppWindowRect FromRECT(const RECT& r)
+{
+  return AppWindowRect{r.left, r.top, r.right, r.bottom};
+}
+} // namespace
+
+std::unique_ptr<IPluginAPPHost> IPluginAPPHost::sInstance;
+AppHostServices (*IPluginAPPHost::sMakeServices)() = &DefaultServices;
+
+namespace
+{
+// Registered after sInstance exists, so it runs before sInstance itself is torn down at exit.
+const int sExitHook = std::atexit(&IPluginAPPHost::DestroyAtExit);
+} // namespace
+
+void IPluginAPPHost::DestroyInstance()
+{
+  // Emptied before the host goes, so nothing reaches a half-destroyed host through sInstance.
+  std::unique_ptr<IPluginAPPHost> host = std::move(sInstance);
+  host.reset();
+}
+
+void IPluginAPPHost::DestroyAtExit()
+{
+  (void)sExitHook;
+  // No WM_DESTROY came: the editor still holds a view and refers to the plug-in, so it closes first.
+  if (sInstance) sInstance->CloseWindow();
+  DestroyInstance();
+}
+
+bool IPluginAPPHost::Init()
+{
+  if (mOwnedPlug) mOwnedPlug->SetHost("standalone", mOwnedPlug->GetPluginVersion(false));
+  if (!InitState()) return false;
+  TryToChangeAudioDriverType();
+  ProbeAudioIO();
+  InitMidi();
+  ProbeMidiIO();
+  SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get());
+  SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get());
+  if (mOwnedPlug)
+  {
+    // Before any stream opens: the plug-in's state follows its parameters from the first block on.
+    mOwnedPlug->OnParamReset(kParamSourceReset);
+    mOwnedPlug->OnActivate(true);
+  }
+  return true;
+}
+
+bool IPluginAPPHost::OpenWindow(HWND parent)
+{
+  return mOwnedPlug && mOwnedPlug->OpenWindow(parent) != nullptr;
+}
+
+void IPluginAPPHost::CloseWindow()
+{
+  if (mOwnedPlug) mOwnedPlug->CloseWindow();
+}
+
+bool IPluginAPPHost::GetMainWindowRects(AppWindowRect& window, AppWindowRect& client)
+{
+  RECT w, c;
+  if (!gHWND || !GetWindowRect(gHWND, &w) || !GetClientRect(gHWND, &c)) return false;
+  window = FromRECT(w);
+  client = FromRECT(c);
+  return true;
+}
+
+void IPluginAPPHost::SetMainWindowPos(int x, int y, int width, int height)
+{
+  if (gHWND) SetWindowPos(gHWND, nullptr, x, y, width, height, 0);
+}
+
+} // namespace iplugin

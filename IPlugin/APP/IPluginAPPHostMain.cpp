@@ -1,0 +1,181 @@
+// The application entry WEMUAppMain and the main window: start-up, menu commands, key pre-routing, shut-down.
+#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/APP/IPluginAPPHost.h"
+#include "IPlugin/APP/IPluginAPPResources.h"
+#include "KIT/KIT_String.h"
+#include "KIT/wemu/wemu-kb.h"
+#include "KIT/wemu/wemu-miscdlg.h"
+#include "KIT/wemu/wemuappmain.h"
+
+#include "platform/platform_App.h"
+
+#include <climits>
+
+using iplugin::IPluginAPPHost;
+
+namespace
+{
+void CreateMainWindow()
+{
+  WEMU_CreateDialog(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_MAIN), nullptr,
+                    &IPluginAPPHost::MainDlgProc, 0);
+}
+
+// Escape and Return pressed alone go to the focused view itself instead of cancelling or confirming the main
+// window; text views keep the layer's own handling. Answers 1 when the key was taken.
+INT_PTR PreRouteKey(const MSG* msg, const platform::KeyEvent* key)
+{
+  if (!msg || !msg->hwnd) return 0;
+  if (!key || !key->down || WEMU_IsTextView(msg->hwnd)) return 0;
+  int flags = 0;
+  const int vk = WEMU_MacKeyToWindowsKey(key, &flags);
+  if ((flags & ~FVIRTKEY) != 0) return 0;
+  if (vk != VK_ESCAPE && vk != VK_RETURN) return 0;
+  SendMessage(msg->hwnd, WM_KEYDOWN, msg->wParam, msg->lParam);
+  return 1;
+}
+
+void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
+{
+  KIT_String text;
+  text.Set("Ardelon4");
+  if (plug)
+  {
+    KIT_String version;
+    plug->GetPluginVersionStr(version);
+    text.Append(" ");
+    text.Append(version.Get());
+  }
+  text.Append("\nPolyphonic synthesizer with six oscillators per voice");
+  MessageBox(hwnd, text.Get(), "Ardelon4", MB_OK);
+}
+
+// The centre of the screen for a client area of width x height, and the frame size around it.
+void PlaceAroundEditor(HWND hwnd, int width, int height)
+{
+  RECT client{}, frame{};
+  GetClientRect(hwnd, &client);
+  GetWindowRect(hwnd, &frame);
+  const int screenW = GetSystemMetrics(SM_CXSCREEN);
+  const int screenH = GetSystemMetrics(SM_CYSCREEN);
+  SetWindowPos(hwnd, nullptr, screenW / 2 - width / 2, screenH / 2 - height / 2,
+               width + (frame.right - frame.left) - (client.right - client.left),
+               height + (frame.bottom - frame.top) - (client.bottom - client.top), 0);
+}
+} // namespace
+
+namespace iplugin
+{
+
+IPluginAPPHost* IPluginAPPHost::Create()
+{
+  auto host = std::make_unique<IPluginAPPHost>(&MakePlug, sMakeServices());
+  // The new host is installed before the old one goes, so sInstance never names a host being destroyed.
+  std::unique_ptr<IPluginAPPHost> old = std::move(sInstance);
+  sInstance = std::move(host);
+  old.reset();
+  return sInstance.get();
+}
+
+LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  IPluginAPPHost* host = sInstance.get();
+  IPluginAPP* plug = host ? host->GetPlug() : nullptr;
+  switch (msg)
+  {
+  case WM_INITDIALOG:
+    gHWND = hwnd;
+    if (host) host->OpenWindow(hwnd);
+    PlaceAroundEditor(hwnd, plug ? plug->GetEditorWidth() : 0, plug ? plug->GetEditorHeight() : 0);
+    ShowWindow(hwnd, SW_SHOW);
+    return 1;
+  case WM_SIZE:
+    if (wParam != SIZE_RESTORED && wParam != SIZE_MAXIMIZED) return 0;
+    if (plug && plug->GetHostResize())
+    {
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      plug->OnParentWindowResize(client.right - client.left, client.bottom - client.top);
+    }
+    return 1;
+  case WM_GETMINMAXINFO:
+  {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    if (!host) return 1;
+    if (!plug || !info) return 0;
+    // The editor's limits: any size outside them is brought back onto the nearest one.
+    int minW = 0, minH = 0, maxW = INT_MAX, maxH = INT_MAX;
+    plug->ConstrainEditorResize(minW, minH);
+    plug->ConstrainEditorResize(maxW, maxH);
+    info->ptMinTrackSize = POINT{minW, minH};
+    info->ptMaxTrackSize = POINT{maxW, maxH};
+    return 0;
+  }
+  case WM_CLOSE:
+    DestroyWindow(hwnd);
+    return 0;
+  case WM_DESTROY:
+    if (host) host->CloseWindow();
+    gHWND = nullptr;
+    DestroyInstance();
+    WEMU_PostQuitMessage(hwnd);
+    return 0;
+  case WM_COMMAND:
+    switch (int(wParam & 0xFFFF))
+    {
+    case ID_ABOUT:
+      if (!plug || !plug->OnHostRequestingAboutBox()) ShowAbout(hwnd, plug);
+      break;
+    case ID_PREFERENCES:
+      if (host)
+      {
+        sPreferencesHost = host;
+        const int result = WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
+                                          &IPluginAPPHost::PreferencesDlgProc, 0);
+        sPreferencesHost = nullptr;
+        if (result == IDOK) host->UpdateINI();
+      }
+      break;
+    case ID_QUIT:
+      DestroyWindow(hwnd);
+      break;
+    case ID_SHOWMANUAL:
+      if (!plug || !plug->OnHostRequestingProductHelp()) MessageBox(hwnd, "See the manual", "Ardelon4", MB_OK);
+      break;
+    default:
+      break;
+    }
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+} // namespace iplugin
+
+INT_PTR WEMUAppMain(int msg, INT_PTR parm1, INT_PTR parm2)
+{
+  switch (msg)
+  {
+  case APPMSG_ONLOAD:
+  {
+    IPluginAPPHost* host = IPluginAPPHost::Create();
+    host->Init();
+    host->TryToChangeAudio();
+    return 0;
+  }
+  case APPMSG_LOADED:
+    CreateMainWindow();
+    return 0;
+  case APPMSG_DESTROY:
+    if (gHWND) DestroyWindow(gHWND);
+    return 0;
+  case APPMSG_COMMAND:
+    if (gHWND && (parm1 & 0xFFFF) != 0) SendMessage(gHWND, WM_COMMAND, WPARAM(parm1 & 0xFFFF), 0);
+    return 0;
+  case APPMSG_PREEVENT:
+    return PreRouteKey(reinterpret_cast<const MSG*>(parm1), reinterpret_cast<const platform::KeyEvent*>(parm2));
+  default:
+    return 0;
+  }
+}

@@ -1,0 +1,7 @@
+// The application's process entry: everything happens inside the window layer's application loop.
+#include "KIT/wemu/wemuappmain.h"
+
+int main(int argc, char** argv)
+{
+  return WEMU_ApplicationMain(argc, argv);
+}

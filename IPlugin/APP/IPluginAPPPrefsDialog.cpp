@@ -1,0 +1,308 @@
+// The preferences dialog's procedure: fills the device, buffer, rate, channel and MIDI lists from the host and
+// applies the user's choices.
+#include "IPlugin/APP/AppBufferSizes.h"
+#include "IPlugin/APP/AppPrefsResource.h"
+#include "IPlugin/APP/IPluginAPPHost.h"
+
+#include "KIT/wemu/wemu-controls.h"
+#include "platform/platform_Launch.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace iplugin
+{
+
+IPluginAPPHost* IPluginAPPHost::sPreferencesHost = nullptr;
+
+namespace
+{
+// The driver types as the host numbers them (AppState::mDriverType).
+const char* const kDriverNames[] = {"Auto", "JACK", "PulseAudio", "ALSA"};
+
+LRESULT Send(HWND dlg, int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+  return SendMessage(GetDlgItem(dlg, id), msg, wParam, lParam);
+}
+
+void Add(HWND dlg, int id, const char* text)
+{
+  Send(dlg, id, CB_ADDSTRING, 0, LPARAM(reinterpret_cast<intptr_t>(text)));
+}
+
+void Add(HWND dlg, int id, long number)
+{
+  Add(dlg, id, std::to_string(number).c_str());
+}
+
+// Selects the item whose text is text exactly (case aside); no selection when none is.
+void SelectText(HWND dlg, int id, const std::string& text)
+{
+  const LRESULT index = Send(dlg, id, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(text.c_str())));
+  Send(dlg, id, CB_SETCURSEL, WPARAM(index));
+}
+
+int Selected(HWND dlg, int id)
+{
+  return int(Send(dlg, id, CB_GETCURSEL));
+}
+
+// The selected item's text, empty without a selection.
+std::string SelectedText(HWND dlg, int id)
+{
+  const int index = Selected(dlg, id);
+  const LRESULT len = Send(dlg, id, CB_GETLBTEXTLEN, WPARAM(index));
+  if (index < 0 || len < 0) return std::string();
+  std::vector<char> buffer(size_t(len) + 1, 0);
+  Send(dlg, id, CB_GETLBTEXT, WPARAM(index), LPARAM(reinterpret_cast<intptr_t>(buffer.data())));
+  return std::string(buffer.data());
+}
+
+void FillChannels(HWND dlg, int leftId, int rightId, unsigned channels, uint32_t left, uint32_t right)
+{
+  Send(dlg, leftId, CB_RESETCONTENT);
+  Send(dlg, rightId, CB_RESETCONTENT);
+  // The left channel of a pair can be any but the last; the right one any.
+  for (unsigned k = 1; k <= channels; k++)
+  {
+    if (k < channels) Add(dlg, leftId, long(k));
+    Add(dlg, rightId, long(k));
+  }
+  Send(dlg, leftId, CB_SETCURSEL, WPARAM(int64_t(left) - 1));
+  Send(dlg, rightId, CB_SETCURSEL, WPARAM(int64_t(right) - 1));
+}
+} // namespace
+
+LRESULT IPluginAPPHost::PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  IPluginAPPHost* host = sPreferencesHost;
+  return host ? host->PreferencesDialog(hwnd, msg, wParam, lParam) : 0;
+}
+
+bool IPluginAPPHost::PopulatePreferencesDialog(HWND hwnd)
+{
+  Send(hwnd, kIdDriver, CB_RESETCONTENT);
+  for (const char* name : kDriverNames) Add(hwnd, kIdDriver, name);
+  Send(hwnd, kIdDriver, CB_SETCURSEL, WPARAM(mSettings.mDriverType));
+  PopulateAudioDialogs(hwnd);
+  return PopulateMidiDialogs(hwnd);
+}
+
+bool IPluginAPPHost::PopulateAudioDialogs(HWND hwnd)
+{
+  PopulateDriverSpecificControls(hwnd);
+  Send(hwnd, kIdBufferSize, CB_RESETCONTENT);
+  for (const char* size : kBufferSizeOptions) Add(hwnd, kIdBufferSize, size);
+  SelectText(hwnd, kIdBufferSize, std::to_string(int32_t(mSettings.mBufferFrames)));
+  return true;
+}
+
+bool IPluginAPPHost::PopulateDriverSpecificControls(HWND hwnd)
+{
+  Send(hwnd, kIdAudioIn, CB_RESETCONTENT);
+  Send(hwnd, kIdAudioOut, CB_RESETCONTENT);
+  int inSel = 0, outSel = 0;
+  for (size_t i = 0; i < mInputDeviceIds.size(); i++)
+  {
+    const std::string name = GetAudioDeviceName(int(mInputDeviceIds[i]));
+    Add(hwnd, kIdAudioIn, name.c_str());
+    if (name == mSettings.mAudioInDevice.Get()) inSel = int(i);
+  }
+  for (size_t i = 0; i < mOutputDeviceIds.size(); i++)
+  {
+    const std::string name = GetAudioDeviceName(int(mOutputDeviceIds[i]));
+    Add(hwnd, kIdAudioOut, name.c_str());
+    if (name == mSettings.mAudioOutDevice.Get()) outSel = int(i);
+  }
+  Send(hwnd, kIdAudioIn, CB_SETCURSEL, WPARAM(inSel));
+  Send(hwnd, kIdAudioOut, CB_SETCURSEL, WPARAM(outSel));
+
+  AudioDeviceInfo inInfo, outInfo; // not probed until fetched
+  if (!mInputDeviceIds.empty())
+  {
+    if (!mAudioDriver || !mAudioDriver->GetDeviceInfo(mInputDeviceIds[size_t(inSel)], inInfo)) inInfo.mProbed = false;
+    PopulateAudioInputList(hwnd, inInfo);
+  }
+  if (!mOutputDeviceIds.empty())
+  {
+    if (!mAudioDriver || !mAudioDriver->GetDeviceInfo(mOutputDeviceIds[size_t(outSel)], outInfo))
+      outInfo.mProbed = false;
+    PopulateAudioOutputList(hwnd, outInfo);
+  }
+  return PopulateSampleRateList(hwnd, inInfo, outInfo);
+}
+
+bool IPluginAPPHost::PopulateAudioInputList(HWND hwnd, const AudioDeviceInfo& info)
+{
+  if (!info.mProbed) return false;
+  FillChannels(hwnd, kIdIn1, kIdIn2, info.mInputChannels, mSettings.mInputChannelL, mSettings.mInputChannelR);
+  return true;
+}
+
+bool IPluginAPPHost::PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info)
+{
+  if (!info.mProbed) return false;
+  FillChannels(hwnd, kIdOut1, kIdOut2, info.mOutputChannels, mSettings.mOutputChannelL, mSettings.mOutputChannelR);
+  return true;
+}
+
+bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output)
+{
+  Send(hwnd, kIdSampleRate, CB_RESETCONTENT);
+  // The rates both devices support, in the input device's order.
+  if (input.mProbed && output.mProbed)
+    for (unsigned rate : input.mSampleRates)
+      for (unsigned other : output.mSampleRates)
+        if (rate == other)
+        {
+          const LRESULT index = Send(hwnd, kIdSampleRate, CB_ADDSTRING, 0,
+                                     LPARAM(reinterpret_cast<intptr_t>(std::to_string(int32_t(rate)).c_str())));
+          Send(hwnd, kIdSampleRate, CB_SETITEMDATA, WPARAM(index), LPARAM(rate));
+        }
+  SelectText(hwnd, kIdSampleRate, std::to_string(int32_t(mSettings.mAudioSampleRate)));
+  return true;
+}
+
+bool IPluginAPPHost::PopulateMidiDialogs(HWND hwnd)
+{
+  if (!mMidiInPort || !mMidiOutPort) return false;
+  auto fill = [&](int id, const std::vector<std::string>& names, KIT_String& stored)
+  {
+    Send(hwnd, id, CB_RESETCONTENT);
+    for (const std::string& name : names) Add(hwnd, id, name.c_str());
+    LRESULT index = Send(hwnd, id, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(stored.Get())));
+    if (index < 0)
+    {
+      stored.Set("off");
+      UpdateINI();
+      index = 0;
+    }
+    Send(hwnd, id, CB_SETCURSEL, WPARAM(index));
+  };
+  fill(kIdMidiIn, mMidiInputNames, mSettings.mMidiInDevice);
+  fill(kIdMidiOut, mMidiOutputNames, mSettings.mMidiOutDevice);
+  for (int id : {kIdMidiInChannel, kIdMidiOutChannel})
+  {
+    Send(hwnd, id, CB_RESETCONTENT);
+    Add(hwnd, id, "all");
+    for (long channel = 1; channel <= 16; channel++) Add(hwnd, id, channel);
+  }
+  Send(hwnd, kIdMidiInChannel, CB_SETCURSEL, WPARAM(mSettings.mMidiInChannel));
+  Send(hwnd, kIdMidiOutChannel, CB_SETCURSEL, WPARAM(mSettings.mMidiOutChannel));
+  return true;
+}
+
+LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
+{
+  if (msg == WM_INITDIALOG)
+  {
+    PopulatePreferencesDialog(hwnd);
+    mSettingsBeforeDialog = mSettings;
+    return 1;
+  }
+  if (msg != WM_COMMAND) return 0;
+  const int id = int(wParam & 0xFFFF);
+  const int code = int((wParam >> 16) & 0xFFFF);
+  const bool selChange = code == CBN_SELCHANGE;
+  const int sel = selChange ? Selected(hwnd, id) : -1;
+  switch (id)
+  {
+  case kIdDriver:
+    if (selChange && sel >= 0 && uint32_t(sel) != mSettings.mDriverType)
+    {
+      // Another driver lists other devices; the stream is opened on it by Apply or OK.
+      mSettings.mDriverType = uint32_t(sel);
+      TryToChangeAudioDriverType();
+      ProbeAudioIO();
+      PopulateDriverSpecificControls(hwnd);
+    }
+    break;
+  case kIdAudioIn:
+  case kIdAudioOut:
+    if (selChange && sel >= 0)
+    {
+      const bool input = id == kIdAudioIn;
+      (input ? mSettings.mAudioInDevice : mSettings.mAudioOutDevice).Set(SelectedText(hwnd, id).c_str(), 0);
+      (input ? mSettings.mInputChannelL : mSettings.mOutputChannelL) = 1;
+      (input ? mSettings.mInputChannelR : mSettings.mOutputChannelR) = 2;
+      PopulateDriverSpecificControls(hwnd);
+    }
+    break;
+  case kIdBufferSize:
+    if (selChange && sel >= 0 && sel < kNumBufferSizeOptions)
+      mSettings.mBufferFrames = uint32_t(atoi(kBufferSizeOptions[sel]));
+    break;
+  case kIdSampleRate:
+    if (selChange && sel >= 0) mSettings.mAudioSampleRate = uint32_t(Send(hwnd, id, CB_GETITEMDATA, WPARAM(sel)));
+    break;
+  case kIdIn1:
+  case kIdOut1:
+    if (selChange && sel >= 0)
+    {
+      const bool input = id == kIdIn1;
+      (input ? mSettings.mInputChannelL : mSettings.mOutputChannelL) = uint32_t(sel + 1);
+      (input ? mSettings.mInputChannelR : mSettings.mOutputChannelR) = uint32_t(sel + 2);
+      Send(hwnd, input ? kIdIn2 : kIdOut2, CB_SETCURSEL, WPARAM(sel + 1));
+    }
+    break;
+  case kIdIn2:
+  case kIdOut2:
+    // The right channel always follows the left one.
+    if (selChange)
+      Send(hwnd, id, CB_SETCURSEL,
+           WPARAM(int64_t(id == kIdIn2 ? mSettings.mInputChannelR : mSettings.mOutputChannelR) - 1));
+    break;
+  case kIdMidiIn:
+  case kIdMidiOut:
+    if (selChange && sel >= 0)
+    {
+      const bool input = id == kIdMidiIn;
+      KIT_String& stored = input ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice;
+      stored.Set(SelectedText(hwnd, id).c_str(), 0);
+      SelectMIDIDevice(input ? kMidiInput : kMidiOutput, stored.Get());
+    }
+    break;
+  case kIdMidiInChannel:
+    if (selChange && sel >= 0) mSettings.mMidiInChannel = uint32_t(sel);
+    break;
+  case kIdMidiOutChannel:
+    if (selChange && sel >= 0) mSettings.mMidiOutChannel = uint32_t(sel);
+    break;
+  case kIdAudioSetup:
+    if (code == BN_CLICKED && !platform::LaunchFirstInstalled({"pavucontrol", "qjackctl"}) && mServices.mShowMessage)
+      mServices.mShowMessage("No audio set-up application was found (pavucontrol or qjackctl).", "Preferences");
+    break;
+  case kIdApply:
+    TryToChangeAudio();
+    break;
+  case IDOK:
+    if (mSettingsInUse != mSettings) TryToChangeAudio();
+    EndDialog(hwnd, IDOK);
+    break;
+  case IDCANCEL:
+    EndDialog(hwnd, IDCANCEL);
+    if (!AudioSettingsInStateAreEqual(mSettings, mSettingsBeforeDialog) ||
+        !MIDISettingsInStateAreEqual(mSettings, mSettingsBeforeDialog))
+    {
+      const bool midiChanged = !MIDISettingsInStateAreEqual(mSettings, mSettingsBeforeDialog);
+      mSettings = mSettingsBeforeDialog;
+      TryToChangeAudioDriverType();
+      ProbeAudioIO();
+      TryToChangeAudio();
+      // Ports opened by choices in the dialog are closed and those in use before it are opened again.
+      if (midiChanged)
+      {
+        SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get());
+        SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get());
+      }
+    }
+    break;
+  default:
+    break;
+  }
+  return 1;
+}
+
+} // namespace iplugin

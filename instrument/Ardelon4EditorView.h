@@ -1,0 +1,71 @@
+// What the instrument's idle tick asks of its open editor: meter controls, strip sliders, key-scaling editors.
+//
+// The idle tick computes every value the editor shows (meter holds, the strip sliders' modulation ranges) and
+// hands them over through this interface, which the editor implements over its controls. The instrument holds
+// a pointer to it only while the editor is open; with none, the tick leaves the editor-side steps out. Main
+// thread only, like the controls themselves.
+#pragma once
+
+#include <functional>
+
+// Editor controls the instrument addresses by tag, and its control messages (four characters packed big-endian).
+constexpr int kCtrlTagMasterFader = 4; // shows the output meters
+constexpr int kCtrlTagUserCCA = 68;    // the two controls that show the user controller numbers
+constexpr int kCtrlTagUserCCB = 69;
+constexpr int kMsgTagMeters = 0x634D4554; // 'cMET': three floats, soft clip, detector level, gain reduction
+constexpr int kMsgTagUserCC = 0x7543434C; // 'uCCL': no data; the user controller numbers changed
+
+// A control that shows the modulation meters of one destination.
+class IModMeterTarget
+{
+public:
+  virtual ~IModMeterTarget() = default;
+  // Destination 0..47 whose meters the control shows; anything else shows none.
+  virtual int ModMeterTarget() const = 0;
+  // source: the held source sum; law: the held law output.
+  virtual void SetModMeter(float source, float law) = 0;
+};
+
+// The modulation range a strip slider draws around its knob: lo..hi in the slider's normalised 0..1, pos the
+// modulated position inside it.
+struct StripModDisplay
+{
+  bool on = false;
+  float lo = 0.f;
+  float hi = 0.f;
+  float pos = 0.f;
+};
+
+// One of the seven bottom-strip sliders that can show modulation.
+class IStripModSlider
+{
+public:
+  virtual ~IStripModSlider() = default;
+  virtual double GetValue() const = 0; // normalised 0..1
+  virtual void SetDirty() = 0;         // redraw at the next frame
+  StripModDisplay mModDisplay;
+};
+
+class Ardelon4EditorView
+{
+public:
+  virtual ~Ardelon4EditorView() = default;
+  // Calls fn for every control that shows modulation meters.
+  virtual void ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>& fn) = 0;
+  // Strip slider 0..6 (destinations 40..46); null when the editor has none, or none that shows modulation.
+  virtual IStripModSlider* StripSlider(int i) = 0;
+  // Redraws every oscillator's key-scaling editor that exists and is not hidden (they show the held keys).
+  virtual void RedrawKlsEditors() = 0;
+};
+
+// Greying rules for the controls of switched-off oscillators (oscOn: each oscillator's "On" parameter).
+// A matrix cell of destination row and source column (0-based; 6 is no oscillator and never disables).
+inline bool MatrixCellDisabled(int row, int col, const bool (&oscOn)[6])
+{
+  return (row >= 0 && row <= 5 && !oscOn[row]) || (col >= 0 && col <= 5 && !oscOn[col]);
+}
+// A control of oscillator osc's page; its title toggle (which switches it on) never disables.
+inline bool OscPageControlDisabled(int osc, bool isTitleToggle, const bool (&oscOn)[6])
+{
+  return !isTitleToggle && osc >= 0 && osc <= 5 && !oscOn[osc];
+}

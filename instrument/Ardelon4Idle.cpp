@@ -1,0 +1,144 @@
+// The instrument's 20 ms idle tick: meters with falling holds, strip modulation, learned controllers, space-table
+// upkeep, the morph baker and the key-scaling editors' held keys.
+//
+// Main thread only. The meters are the only values taken from the audio thread: each is swapped out with one
+// atomic exchange, so a value raised between two ticks is counted exactly once. The tick allocates nothing.
+#include "instrument/Ardelon4.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "instrument/Ardelon4ParamConvert.h"
+
+namespace
+{
+constexpr float kOutputMeterFall = 0.96f; // per tick
+constexpr float kModMeterFall = 0.85f;    // per tick
+constexpr float kMinLawGlide = 0.15f;     // per tick, toward the fresh value, for minimum-tracking laws
+constexpr uint8_t kMinimumLaw = 16;       // the law whose meter tracks a minimum
+constexpr int kStripDest = 40;            // destinations 40..46 drive the seven strip sliders
+constexpr double kStripTolerance = 0.001; // a shown range closer than this is not redrawn
+constexpr int kSpaceWaveMode = 3;
+
+bool Differs(float shown, double value)
+{
+  return std::fabs(shown - value) > kStripTolerance;
+}
+
+// Shows lo..hi with pos on the slider, redrawing only when the display was off or has moved.
+void ShowStripRange(IStripModSlider& slider, double lo, double hi, double pos)
+{
+  StripModDisplay& d = slider.mModDisplay;
+  if (d.on && !Differs(d.lo, lo) && !Differs(d.hi, hi) && !Differs(d.pos, pos)) return;
+  d = {true, float(lo), float(hi), float(pos)};
+  slider.SetDirty();
+}
+
+void HideStripRange(IStripModSlider& slider)
+{
+  StripModDisplay& d = slider.mModDisplay;
+  if (!d.on && !Differs(d.lo, 0.0) && !Differs(d.hi, 0.0) && !Differs(d.pos, 0.0)) return;
+  d = StripModDisplay{};
+  slider.SetDirty();
+}
+} // namespace
+
+void Ardelon4::OnIdle()
+{
+  // Output meters, shown whether or not the editor is open.
+  ::PostSumChain& post = mDSP.GetPostSum();
+  std::atomic<float>* const meters[3] = {&post.mClipMeter, &post.mCompMeters[0], &post.mCompMeters[1]};
+  for (int k = 0; k < 3; ++k) mMeterHold[k] = std::max(mMeterHold[k], meters[k]->exchange(0.f));
+  SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeters, sizeof(mMeterHold), mMeterHold);
+  for (float& hold : mMeterHold) hold *= kOutputMeterFall;
+
+  // Modulation meters: while the editor is closed the engine's maxima keep accumulating.
+  if (mEditorView)
+  {
+    float fresh[kNumModDest];
+    for (int j = 0; j < kNumModDest; ++j)
+    {
+      const bool minimum = mModRoute[j].law == kMinimumLaw;
+      mModMeterHold[j] = std::max(mModMeterHold[j], mDSP.mModSourceMeters[j].exchange(0.f));
+      fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kMinimumLaw ? 1.f : 0.f);
+      mModLawHold[j] = minimum ? std::min(mModLawHold[j], fresh[j]) : std::max(mModLawHold[j], fresh[j]);
+    }
+
+    mEditorView->ForEachModMeterTarget(
+        [this](IModMeterTarget& target)
+        {
+          const int i = target.ModMeterTarget();
+          if (i >= 0 && i < kNumModDest) target.SetModMeter(mModMeterHold[i], mModLawHold[i]);
+        });
+
+    for (int i = 0; i < Ardelon4Preset::kStripSliders; ++i)
+    {
+      IStripModSlider* slider = mEditorView->StripSlider(i);
+      if (!slider) continue;
+      const Ardelon4MatrixState::ModRoute& route = mModRoute[kStripDest + i];
+      if (route.mask == 0 && route.law == 0)
+      {
+        HideStripRange(*slider);
+        continue;
+      }
+      // The range spans half the scale either side of the knob; a negative scale moves down from its top.
+      const double t = slider->GetValue();
+      const double scale = std::isfinite(mStripModRange[i]) ? mStripModRange[i] : 0.0;
+      const double a = std::fabs(scale) / 100.0 * 0.5;
+      const double lo = t - a > 0.0 ? t - a : 0.0;
+      const double hi = t + a < 1.0 ? t + a : 1.0;
+      const double law = mModLawHold[kStripDest + i];
+      const double w = scale < 0.0 ? 1.0 - law : law;
+      ShowStripRange(*slider, lo, hi, lo + (hi - lo) * w);
+    }
+
+    for (int j = 0; j < kNumModDest; ++j)
+    {
+      mModMeterHold[j] *= kModMeterFall;
+      if (mModRoute[j].law == kMinimumLaw)
+        mModLawHold[j] += (fresh[j] - mModLawHold[j]) * kMinLawGlide;
+      else
+        mModLawHold[j] *= kModMeterFall;
+    }
+  }
+
+  // Controller numbers learned on the audio thread reach the instrument's copy and the active slot here.
+  bool learned = false;
+  for (int slot = 0; slot < Ardelon4Preset::kUserCCs; ++slot)
+  {
+    const int32_t number = mLearnedCC[slot].exchange(-1);
+    if (number < 0) continue;
+    mUserCC[slot] = number;
+    learned = true;
+  }
+  if (learned)
+  {
+    SyncActiveSlotNonParamState();
+    SendControlMsgFromDelegate(kCtrlTagUserCCA, kMsgTagUserCC);
+    SendControlMsgFromDelegate(kCtrlTagUserCCB, kMsgTagUserCC);
+  }
+
+  // A Space oscillator without a table is asked again at every tick until one is installed.
+  for (int osc = 0; osc < kNumOscs; ++osc)
+  {
+    if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kSpaceWaveMode) continue;
+    bool installed = false;
+    {
+      std::lock_guard<std::mutex> lock(mSpaceMutex);
+      installed = mSpaceTables[osc] != nullptr;
+    }
+    if (!installed) RequestOscSpaceTable(osc);
+    RefreshSpaceStatus(osc);
+  }
+  FlushSpaceFallbackAlerts();
+
+  PumpMorphBaker();
+
+  // The key-scaling editors show the held keys: redrawn every tick while any is held and once after the last.
+  const int32_t held = mMonoHeldKeys.load();
+  if (held > 0 || held != mMonoHeldKeysShown)
+  {
+    if (mEditorView) mEditorView->RedrawKlsEditors();
+    mMonoHeldKeysShown = held;
+  }
+}

@@ -1,0 +1,168 @@
+// The instrument's MIDI entry: controllers, learning, root-key switching, velocity shaping and the Speed keys.
+//
+// Audio thread. Each message is handled before the block it belongs to and then, unless it was a root-selection
+// key, handed to the engine's front end. What concerns main-thread state (the editor, the slot records) is only
+// recorded here: a learned controller number waits in an atomic for the idle tick, and a switched root note
+// travels to the editor through the processor-to-editor queue.
+#include "instrument/Ardelon4.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/dsp/StructuralRequests.h"
+
+namespace
+{
+constexpr int kChannelPressureCC = 128; // mCC slot of channel pressure
+constexpr int kAllNotesOffCC = 123;
+constexpr int kRootEqual = 24; // "Root Note" choice "Equal"
+constexpr int kMinorRootOffset = 12;
+
+// "Dyn" reshaping of a note-on velocity 1..127 by amount m (-1..1): positive amounts lift soft notes toward 127,
+// negative ones scale loud notes down toward 1. The result stays in 1..127.
+int ShapeVelocity(int velocity, double m)
+{
+  if (m == 0.0 || !std::isfinite(m)) return velocity;
+  m = std::clamp(m, -1.0, 1.0);
+  const double o = (velocity - 1) / 126.0;
+  const double shaped = m >= 0.0 ? o * (1.0 - m) + m : o * (1.0 + m);
+  return static_cast<int>(std::clamp<long>(std::lround(shaped * 126.0 + 1.0), 1, 127));
+}
+
+bool IsNoteOn(const iplugin::IMidiMsg& msg)
+{
+  return msg.StatusKind() == iplugin::IMidiMsg::kNoteOn && msg.mData2 > 0;
+}
+} // namespace
+
+void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
+{
+  // Between a structural request and the block that applies it the engine is about to be reset; that reset
+  // also forgets the Speed envelope's held keys, so a note-off lost here leaves no key held.
+  if (StructuralRequestPending(mPendingOversampleMode, mPendingVoiceCountIndex)) return;
+
+  Ardelon4MatrixState& s = mDSP.mState;
+  const int kind = msg.StatusKind();
+  if (kind == iplugin::IMidiMsg::kChannelAftertouch)
+    s.mCC[kChannelPressureCC] = (msg.mData1 & 0x7F) / 127.0;
+  else if (kind == iplugin::IMidiMsg::kControlChange)
+  {
+    const int c = msg.mData1 & 0x7F;
+    s.mCC[c] = (msg.mData2 & 0x7F) / 127.0;
+    // Any controller number can be learned, channel-mode ones included.
+    int32_t slot = mCCLearnSlot.load();
+    if (slot >= 0 && slot < Ardelon4Preset::kUserCCs && mCCLearnSlot.compare_exchange_strong(slot, -1))
+    {
+      s.mUserCC[slot] = c;
+      mLearnedCC[slot].store(c);
+    }
+    if (c == kAllNotesOffCC) ClearMonoEnvKeys();
+  }
+  else if (kind == iplugin::IMidiMsg::kNoteOn || kind == iplugin::IMidiMsg::kNoteOff)
+  {
+    const int note = msg.mData1;
+    const int zone = 12 * TruncParam(ParamValue(kParamRootOctave));
+    if (note >= zone && note < zone + 12)
+    {
+      // A root-selection key: consumed here, it never sounds.
+      const int key = note - zone;
+      const int tuning = TruncParam(ParamValue(kParamTuning));
+      if (tuning == kTuningTarvex || tuning == kTuningUser)
+      {
+        // Held together: the first key gives its major root, a second the minor of the current root, a third
+        // "Equal".
+        if (IsNoteOn(msg))
+        {
+          const int held = mHeldRootKeys++;
+          const int root = held == 0 ? key : held == 1 ? (mRootPitchClass % 12) + kMinorRootOffset : kRootEqual;
+          SetParameterFromController(kParamRootNote, root);
+        }
+        else if (mHeldRootKeys > 0)
+          --mHeldRootKeys;
+      }
+      else if (IsNoteOn(msg) && key != mRootPitchClass)
+        SetParameterFromController(kParamRootNote, key);
+      return;
+    }
+
+    if (IsNoteOn(msg))
+    {
+      const int velocity = ShapeVelocity(msg.mData2, mVelocityShape);
+      HandleMonoEnvNoteOn(note, velocity / 127.0);
+      mDSP.mResonator.NoteOn(note, s.mTuneA * std::exp2(MidiNoteToPitch(note)), velocity / 127.0);
+      iplugin::IMidiMsg shaped = msg;
+      shaped.mData2 = static_cast<uint8_t>(velocity);
+      HandMidiToEngine(mDSP, shaped);
+      return;
+    }
+    HandleMonoEnvNoteOff(note);
+    mDSP.mResonator.NoteOff(note);
+  }
+  HandMidiToEngine(mDSP, msg);
+}
+
+void Ardelon4::HandleMonoEnvNoteOn(int note, double velocity)
+{
+  if (note < 0 || note > 127) return;
+  int lowest = 128, highest = -1;
+  for (int k = 0; k < 128; ++k)
+    if (mMonoKeyCount[k] > 0)
+    {
+      lowest = std::min(lowest, k);
+      highest = k;
+    }
+  const bool anyHeld = highest >= 0;
+
+  // A count saturates rather than wrapping back to 0 and losing the key.
+  if (mMonoKeyCount[note] < 255 && mMonoKeyCount[note]++ == 0) mMonoHeldKeys.fetch_add(1);
+
+  Ardelon4MatrixState& s = mDSP.mState;
+  s.mMonoNote = note;
+  s.mMonoVelocity = velocity;
+  s.mMonoVelocityValid = true;
+
+  bool restart = false;
+  switch (TruncParam(ParamValue(kParamSpdMonoSrc)))
+  {
+  case 3: // "Last"
+    restart = true;
+    break;
+  case 2: // "Hi"
+    restart = !anyHeld || note > highest;
+    break;
+  case 1: // "Low"
+    restart = !anyHeld || note < lowest;
+    break;
+  default: // "First"
+    restart = !anyHeld;
+    break;
+  }
+  if (restart) mDSP.mSpeedEnv.Start(velocity, s.mSpeedDecayLo, s.mSpeedSustain);
+}
+
+void Ardelon4::HandleMonoEnvNoteOff(int note)
+{
+  if (note < 0 || note > 127) return;
+  if (mMonoKeyCount[note] > 0 && --mMonoKeyCount[note] == 0) mMonoHeldKeys.fetch_sub(1);
+  // While other keys stay held the envelope keeps running; it never re-targets another held key.
+  if (mMonoHeldKeys.load() > 0) return;
+  mMonoHeldKeys.store(0);
+  mDSP.mState.mMonoVelocityValid = false;
+  mDSP.mSpeedEnv.Release();
+}
+
+void Ardelon4::ClearMonoEnvKeys()
+{
+  std::fill(std::begin(mMonoKeyCount), std::end(mMonoKeyCount), uint8_t(0));
+  mMonoHeldKeys.store(0);
+  mDSP.mState.mMonoVelocityValid = false;
+  mDSP.mSpeedEnv.Release();
+}
+
+void Ardelon4::UISendNote(int note, bool on, int velocity)
+{
+  if (note < 0 || note > 127) return;
+  const uint8_t data2 = on ? static_cast<uint8_t>(std::clamp(velocity, 0, 127)) : 0;
+  SendMidiMsgFromUI(iplugin::IMidiMsg(0, on ? 0x90 : 0x80, static_cast<uint8_t>(note), data2));
+}

@@ -1,0 +1,263 @@
+// The preset browser: opening it on a preset, the three levels, loading list entries and stepping across folders.
+#include "instrument/Ardelon4.h"
+
+#include <strings.h>
+
+#include "instrument/Ardelon4LibraryView.h"
+#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/DX7TreeImport.h"
+#include "instrument/presets/LibraryPrompts.h"
+#include "instrument/presets/PresetLibrary.h"
+
+namespace
+{
+
+bool SamePath(const std::string& a, const std::string& b)
+{
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+int IndexIgnoringCase(const std::vector<std::string>& list, const std::string& path)
+{
+  for (size_t i = 0; i < list.size(); ++i)
+    if (SamePath(list[i], path)) return int(i);
+  return -1;
+}
+
+// Runs of '/' and '\' become one '/', and trailing ones go.
+std::string NormalisedPath(const char* path)
+{
+  std::string out;
+  for (const char* c = path; *c; ++c)
+  {
+    if (*c != '/' && *c != '\\')
+      out += *c;
+    else if (out.empty() || out.back() != '/')
+      out += '/';
+  }
+  while (!out.empty() && out.back() == '/') out.pop_back();
+  return out;
+}
+
+int Wrapped(int i, int n)
+{
+  return ((i % n) + n) % n;
+}
+
+std::string EntryAt(const std::vector<std::string>& list, int i, bool presetName)
+{
+  if (i < 0 || i >= int(list.size())) return {};
+  return presetName ? Ardelon4PresetDisplayName(list[i].c_str()) : Ardelon4BaseName(list[i].c_str());
+}
+
+// Converts every DX7 file dropped into the tree into presets; files that could not be converted are named to the
+// user (they stay and are tried again next time).
+void ConvertDX7FilesInTree(const std::string& root)
+{
+  static const dx7::ParamLimitTable sLimits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
+  const dx7::ImportContext ctx{sLimits,
+                               [](const std::string& path, const Ardelon4Preset& record, const std::string& name)
+                               { return SaveArdelon4PresetJson(path.c_str(), record, name.c_str()); }};
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(root.c_str(), ctx);
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  if (report.problems.empty() || !prompts.showMessage) return;
+  std::string text;
+  for (const std::string& line : report.problems) text += (text.empty() ? "" : "\n") + line;
+  prompts.showMessage(text);
+}
+
+} // namespace
+
+void Ardelon4::EnterPresetBrowse(const char* path)
+{
+  if (!path || !*path) return;
+  const std::string preset = NormalisedPath(path);
+  if (preset.empty()) return;
+  const std::string root = Ardelon4PresetRootFolder();
+  std::string folder = Ardelon4ParentDir(preset.c_str());
+  // A preset lying directly in the root is not browsable.
+  if (folder.empty() || SamePath(folder, root)) return ExitPresetBrowse();
+  std::string top = folder;
+  for (;;)
+  {
+    const std::string parent = Ardelon4ParentDir(top.c_str());
+    if (parent.empty()) return ExitPresetBrowse(); // outside the root
+    if (SamePath(parent, root)) break;
+    top = parent;
+  }
+
+  // Folders are matched ignoring case; the scans then go on with the names as they are on disk.
+  Ardelon4ScanSubfolders(root.c_str(), mBrowseTopFolders);
+  mBrowseTopIndex = IndexIgnoringCase(mBrowseTopFolders, top);
+  if (mBrowseTopIndex >= 0)
+  {
+    if (SamePath(folder, top)) folder = mBrowseTopFolders[mBrowseTopIndex];
+    top = mBrowseTopFolders[mBrowseTopIndex];
+  }
+  else
+    mBrowseTopIndex = mBrowseTopFolders.empty() ? -1 : 0;
+
+  Ardelon4ScanSubfolders(top.c_str(), mBrowseFolders);
+  mBrowseFolderIndex = IndexIgnoringCase(mBrowseFolders, folder);
+  if (mBrowseFolderIndex >= 0)
+    folder = mBrowseFolders[mBrowseFolderIndex];
+  else
+    mBrowseFolderIndex = mBrowseFolders.empty() ? -1 : 0;
+
+  // The preset's own folder, even when that is the top folder or lies deeper than the folder level.
+  Ardelon4ScanFolderPresets(folder.c_str(), mBrowsePresets);
+  mBrowsePresetIndex = IndexIgnoringCase(mBrowsePresets, preset);
+  if (mBrowsePresetIndex < 0)
+  {
+    if (mBrowsePresets.empty()) return ExitPresetBrowse();
+    mBrowsePresetIndex = 0;
+  }
+  mPresetBrowsing = true;
+  RefreshPresetBrowseUI();
+}
+
+void Ardelon4::ExitPresetBrowse()
+{
+  mPresetBrowsing = false;
+  mBrowseTopFolders.clear();
+  mBrowseFolders.clear();
+  mBrowsePresets.clear();
+  mBrowseTopIndex = mBrowseFolderIndex = mBrowsePresetIndex = -1;
+  RefreshPresetBrowseUI();
+}
+
+void Ardelon4::RevealLoadControls()
+{
+  EnsureArdelon4PresetDir();
+  const std::string root = Ardelon4PresetRoot();
+  if (!root.empty()) ConvertDX7FilesInTree(root);
+  std::string target = mCurrentPresetPath;
+  if (target.empty())
+  {
+    std::vector<std::string> all;
+    ScanPresetFolder(root.c_str(), all);
+    if (!all.empty()) target = all.front();
+  }
+  if (!target.empty()) EnterPresetBrowse(target.c_str());
+}
+
+void Ardelon4::RebuildFolderLevel()
+{
+  mBrowseFolders.clear();
+  mBrowseFolderIndex = -1;
+  if (mBrowseTopIndex >= 0 && mBrowseTopIndex < int(mBrowseTopFolders.size()))
+  {
+    Ardelon4ScanSubfolders(mBrowseTopFolders[mBrowseTopIndex].c_str(), mBrowseFolders);
+    if (!mBrowseFolders.empty()) mBrowseFolderIndex = 0;
+  }
+  RebuildPresetLevel();
+}
+
+void Ardelon4::RebuildPresetLevel()
+{
+  mBrowsePresets.clear();
+  mBrowsePresetIndex = -1;
+  if (mBrowseFolderIndex >= 0 && mBrowseFolderIndex < int(mBrowseFolders.size()))
+    Ardelon4ScanFolderPresets(mBrowseFolders[mBrowseFolderIndex].c_str(), mBrowsePresets);
+  if (!mBrowsePresets.empty()) LoadPresetAtIndex(0);
+}
+
+void Ardelon4::SelectTopFolder(int i)
+{
+  if (i < 0 || i >= int(mBrowseTopFolders.size())) return;
+  mBrowseTopIndex = i;
+  RebuildFolderLevel();
+  RefreshPresetBrowseUI();
+}
+
+void Ardelon4::SelectFolder(int i)
+{
+  if (i < 0 || i >= int(mBrowseFolders.size())) return;
+  mBrowseFolderIndex = i;
+  RebuildPresetLevel();
+  RefreshPresetBrowseUI();
+}
+
+void Ardelon4::SelectPreset(int i)
+{
+  if (i < 0 || i >= int(mBrowsePresets.size())) return;
+  LoadPresetAtIndex(i);
+  RefreshPresetBrowseUI();
+}
+
+void Ardelon4::LoadPresetAtIndex(int i)
+{
+  const int n = int(mBrowsePresets.size());
+  if (n == 0) return;
+  const int k = Wrapped(i, n);
+  // A copy: the load below may not touch the list, but the path must outlive any change to it.
+  const std::string path = mBrowsePresets[k];
+  if (path.empty() || !LoadPresetIntoActiveSlot(path)) return;
+  mBrowsePresetIndex = k;
+}
+
+void Ardelon4::StepPreset(int d)
+{
+  if (d == 0) return;
+  const int n = int(mBrowsePresets.size());
+  const long long j = (long long)mBrowsePresetIndex + d;
+  if (n > 0 && j >= 0 && j < n)
+  {
+    LoadPresetAtIndex(int(j));
+    RefreshPresetBrowseUI();
+    return;
+  }
+  const int m = int(mBrowseFolders.size());
+  if (m > 0 && mBrowseFolderIndex >= 0)
+  {
+    int f = mBrowseFolderIndex;
+    for (int tries = 0; tries < m; ++tries)
+    {
+      f = Wrapped(int(((long long)f + d) % m), m);
+      std::vector<std::string> presets;
+      Ardelon4ScanFolderPresets(mBrowseFolders[f].c_str(), presets);
+      if (presets.empty()) continue;
+      mBrowseFolderIndex = f;
+      mBrowsePresets = std::move(presets);
+      LoadPresetAtIndex(d > 0 ? 0 : int(mBrowsePresets.size()) - 1);
+      RefreshPresetBrowseUI();
+      return;
+    }
+  }
+  if (n > 0)
+  {
+    LoadPresetAtIndex(Wrapped(int(((long long)mBrowsePresetIndex + d) % n), n));
+    RefreshPresetBrowseUI();
+  }
+}
+
+void Ardelon4::RefreshPresetBrowseUI()
+{
+  if (!mLibraryView) return;
+  const bool hidden = !(mPresetBrowsing && mLibraryView->IsMainPageShown());
+  auto hide = [this](int tag, bool h) { mLibraryView->HideControl(tag, h); };
+  for (int tag = kCtrlTagBrowseTop; tag <= kCtrlTagPresetArrowFirst + 1; ++tag) hide(tag, hidden);
+  for (int k = 0; k < kBrowseQuickButtons; ++k)
+  {
+    hide(kCtrlTagFolderQuickFirst + k, hidden || int(mBrowseFolders.size()) <= k);
+    hide(kCtrlTagPresetQuickFirst + k, hidden || int(mBrowsePresets.size()) <= k);
+  }
+  mLibraryView->SetControlDirty(kCtrlTagPresetLoad);
+}
+
+std::string Ardelon4::TopFolderNameAt(int i) const
+{
+  return EntryAt(mBrowseTopFolders, i, false);
+}
+
+std::string Ardelon4::FolderNameAt(int i) const
+{
+  return EntryAt(mBrowseFolders, i, false);
+}
+
+std::string Ardelon4::PresetNameAt(int i) const
+{
+  return EntryAt(mBrowsePresets, i, true);
+}

@@ -1,0 +1,79 @@
+// Saving the current sound into the preset library, loading one preset file, and revealing the current preset.
+#include "instrument/Ardelon4.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/LibraryPrompts.h"
+#include "instrument/presets/PresetLibrary.h"
+
+void Ardelon4::CaptureCurrentSound(Ardelon4Preset& record) const
+{
+  for (int p = 0; p < kNumArdelon4Params; ++p) record.params[p] = ParamValue(p);
+  CaptureNonParamState(record);
+  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(record.tuningTable));
+}
+
+void Ardelon4::PromptSavePreset()
+{
+  if (!mLibraryView) return;
+  EnsureArdelon4PresetDir();
+  FilePromptRequest request;
+  request.action = EFilePromptAction::kSave;
+  request.folder = Ardelon4PresetRoot();
+  request.extension = kPresetDialogFilter;
+  if (!mCurrentPresetPath.empty())
+  {
+    request.folder = Ardelon4ParentDir(mCurrentPresetPath.c_str());
+    request.fileName = Ardelon4BaseName(mCurrentPresetPath.c_str());
+  }
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  const std::string chosen = prompts.chooseFile ? prompts.chooseFile(request) : std::string();
+  if (chosen.empty()) return;
+
+  auto record = std::make_unique<Ardelon4Preset>();
+  CaptureCurrentSound(*record);
+  // Only a preset that is on disk becomes the current one: a failed save must not look like a saved one.
+  if (!SaveArdelon4PresetJson(chosen.c_str(), *record, ""))
+  {
+    if (prompts.showMessage)
+      prompts.showMessage("The preset \"" + Ardelon4BaseName(chosen.c_str()) + "\" could not be saved.");
+    return;
+  }
+  mCurrentPresetPath = chosen;
+}
+
+bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)
+{
+  // Whatever the file leaves out keeps the sound's current value.
+  auto record = std::make_unique<Ardelon4Preset>();
+  for (int p = 0; p < kNumArdelon4Params; ++p) record->params[p] = ParamValue(p);
+  if (!LoadArdelon4PresetJson(path.c_str(), *record)) return false;
+
+  const int slot = mActiveSlot >= 0 && mActiveSlot < kNumSlots ? mActiveSlot : 0;
+  auto previous = std::make_unique<Ardelon4Preset>(mSlots[slot]);
+  mSlots[slot] = *record;
+  if (!RecallSlot(slot))
+  {
+    mSlots[slot] = *previous;
+    return false;
+  }
+  mCurrentPresetPath = path;
+  return true;
+}
+
+bool Ardelon4::ApplyPresetFromFile(const char* path)
+{
+  if (!path || !*path) return false;
+  return LoadPresetIntoActiveSlot(path);
+}
+
+void Ardelon4::RevealPresetLocation()
+{
+  EnsureArdelon4PresetDir();
+  const std::string target = mCurrentPresetPath.empty() ? Ardelon4PresetRoot() : mCurrentPresetPath;
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  if (prompts.reveal) prompts.reveal(target);
+}

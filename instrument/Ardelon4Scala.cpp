@@ -1,0 +1,84 @@
+// The two user tuning tables: editing a degree, and reading and writing them as Scala files.
+#include "instrument/Ardelon4.h"
+
+#include <cmath>
+
+#include "instrument/Ardelon4LibraryView.h"
+#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/presets/LibraryPrompts.h"
+#include "instrument/presets/ScalaFile.h"
+
+namespace
+{
+
+constexpr char kScalaExtension[] = "scl";
+
+bool ValidTable(int table)
+{
+  return table == 0 || table == 1;
+}
+
+// The chosen file of a tuning prompt, "" when the user cancelled.
+std::string ChooseTuningFile(EFilePromptAction action)
+{
+  EnsureTuningTablesDir();
+  FilePromptRequest request;
+  request.action = action;
+  request.folder = TuningTablesFolder();
+  request.extension = kScalaExtension;
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  return prompts.chooseFile ? prompts.chooseFile(request) : std::string();
+}
+
+void TellUser(const std::string& text)
+{
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  if (prompts.showMessage) prompts.showMessage(text);
+}
+
+} // namespace
+
+void Ardelon4::SetUserTableValue(int table, int degree, double semitones)
+{
+  if (!ValidTable(table) || degree < 1 || degree >= kTuningDegrees || !std::isfinite(semitones)) return;
+  mUserTables[table][degree] = semitones;
+  if (TruncParam(ParamValue(kParamTuning)) == kTuningUser) RebuildActiveTuningTable();
+  RefreshUserEditorRow(table);
+}
+
+void Ardelon4::SaveUserScl(int table)
+{
+  if (!ValidTable(table) || !mLibraryView) return;
+  const std::string path = ChooseTuningFile(EFilePromptAction::kSave);
+  if (path.empty()) return;
+  std::string problem;
+  // The table keeps its old name unless the file is really on disk.
+  if (!WriteScalaFile(path, mUserTables[table], problem))
+  {
+    TellUser("The tuning file \"" + ScalaFileName(path) + "\" could not be saved: " + problem + ".");
+    return;
+  }
+  mUserTableNames[table].Set(ScalaFileName(path).c_str());
+  RefreshUserEditorRow(table);
+}
+
+void Ardelon4::LoadUserScl(int table)
+{
+  if (!ValidTable(table) || !mLibraryView) return;
+  const std::string path = ChooseTuningFile(EFilePromptAction::kOpen);
+  if (path.empty()) return;
+  std::string problem;
+  if (!ReadScalaFile(path, mUserTables[table], problem))
+  {
+    TellUser("The tuning file \"" + ScalaFileName(path) + "\" was not loaded: " + problem + ".");
+    return;
+  }
+  mUserTableNames[table].Set(ScalaFileName(path).c_str());
+  if (TruncParam(ParamValue(kParamTuning)) == kTuningUser) RebuildActiveTuningTable();
+  RefreshUserEditorRow(table);
+}
+
+void Ardelon4::RefreshUserEditorRow(int table)
+{
+  if (mLibraryView && ValidTable(table)) mLibraryView->RefreshUserEditorRow(table);
+}

@@ -1,0 +1,82 @@
+// The instrument's whole state to and from the state chunk: gathered from and applied to the live members.
+//
+// Main thread. The byte layer reads the whole chunk and checks every value before anything here changes, so a
+// chunk that is cut short or holds a value that may not reach the engine leaves the instrument as it was. A chunk
+// that was read is applied in a fixed order: parameters, live sound state, handles and tables, the active slot,
+// the slots as stored with the wave stacks of the active one, the user tuning tables, routings and strip settings,
+// and last the active tuning table from the restored parameters. No slot is recalled: the slots come back as
+// stored records and the live sound from the chunk's own blocks.
+#include <algorithm>
+#include <memory>
+
+#include "instrument/Ardelon4.h"
+#include "instrument/presets/Ardelon4StateChunk.h"
+
+bool Ardelon4::SerializeState(iplugin::IByteChunk& chunk) const
+{
+  // About 30 KB: kept off the stack.
+  const auto state = std::make_unique<Ardelon4ChunkState>();
+  Ardelon4Preset& live = state->live;
+  for (int p = 0; p < kNumArdelon4Params; ++p) live.params[p] = ParamValue(p);
+  CaptureNonParamState(live);
+  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(live.tuningTable));
+  state->rootPitchClass = mRootPitchClass;
+  state->activeSlot = mActiveSlot;
+  std::copy(std::begin(mSlots), std::end(mSlots), std::begin(state->slots));
+  for (int t = 0; t < Ardelon4ChunkState::kUserTables; ++t)
+  {
+    std::copy(std::begin(mUserTables[t]), std::end(mUserTables[t]), std::begin(state->userTables[t]));
+    state->userTableNames[t] = mUserTableNames[t].Get();
+  }
+  return Ardelon4WriteStateChunk(chunk, *state);
+}
+
+int Ardelon4::UnserializeState(const iplugin::IByteChunk& chunk, int startPos)
+{
+  const auto state = std::make_unique<Ardelon4ChunkState>();
+  const int end = Ardelon4ReadStateChunk(chunk, startPos, *state);
+  // A chunk of this format always moves the position; the start position back means another format.
+  if (end < 0 || end == startPos) return end;
+
+  mStateRestoredFromChunk = true;
+  const bool tracking = mSlotTracking;
+  mSlotTracking = false;
+  const Ardelon4Preset& live = state->live;
+
+  // Every parameter stored (stepped and clamped), then all of them dispatched.
+  for (int p = 0; p < kNumArdelon4Params; ++p) GetParam(p)->Set(live.params[p]);
+  OnParamReset(iplugin::kParamSourcePresetRecall);
+
+  ApplyMatrixModes(live);
+  std::copy(std::begin(live.tuningTable), std::end(live.tuningTable), std::begin(mDSP.mState.mTuning));
+  mRootPitchClass = state->rootPitchClass;
+  ApplyCosineFlags(live);
+  // The cosine amounts take their sign from the flags.
+  for (int n = 0; n < kNumOscs; ++n)
+  {
+    OnParamChange(OscParam(n, kOscCosine));
+    OnParamChange(OscParam(n, kOscCosineDyn));
+  }
+  std::copy(std::begin(live.showTable), std::end(live.showTable), std::begin(mOscPageView));
+  ApplyHandles(live);
+  ApplyRestoredHandles();
+
+  mActiveSlot = state->activeSlot;
+  std::copy(std::begin(state->slots), std::end(state->slots), std::begin(mSlots));
+  RestoreSpaceStackFromSlot(mSlots[mActiveSlot]);
+  RequestStackedSpaceTables();
+
+  for (int t = 0; t < Ardelon4ChunkState::kUserTables; ++t)
+  {
+    std::copy(std::begin(state->userTables[t]), std::end(state->userTables[t]), std::begin(mUserTables[t]));
+    mUserTableNames[t].Set(state->userTableNames[t].c_str());
+  }
+
+  ApplyRoutingAndStrip(live);
+  PushModStateToEngine();
+
+  RebuildActiveTuningTable();
+  FlushSpaceFallbackAlerts();
+  mSlotTracking = tracking;
+  return end;
+}

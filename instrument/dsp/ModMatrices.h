@@ -1,0 +1,91 @@
+// The amplitude and phase matrices through which a voice's six oscillators modulate one another.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// Row r of each matrix belongs to destination oscillator r; columns 0..5 are the source oscillators and
+// column 6 the "M" input, the engine's voice sum of the previous block. The phase matrix shifts and speeds
+// up a destination's phase before it advances; the amplitude matrix multiplies its output after its filter.
+//
+// The voice computes oscillators 5 down to 0, each completely, within one sample, and keeps one array per
+// source quantity that it overwrites as each oscillator finishes. A destination Q therefore reads sources
+// above Q at this sample and itself and the sources below it at the previous sample, which is the order the
+// matrices are defined in. MatrixSources points at those arrays. Pure functions, audio thread.
+
+// What a destination reads from the other oscillators and the voice sum.
+struct MatrixSources
+{
+  const double* outL;    // [6] audio outputs
+  const double* outR;    // [6]
+  const double* lfoSine; // [6] LFO outputs (0 for oscillators that are not LFOs)
+  const double* lfoCos;  // [6]
+  const bool* isLFO;     // [6] which sources the phase matrix reads as LFOs
+  double sumL = 0.0;     // previous block's voice sum at this sample, 0 when unpublished
+  double sumR = 0.0;
+};
+
+// The phase matrix's contribution to one destination: the increment is multiplied by max(0, 1 + freq) and
+// u0, u1 (cycles) are added to the left and right readings, their mean to the cosine-phase reading.
+struct PhaseModulation
+{
+  double freq = 0.0;
+  double u0 = 0.0;
+  double u1 = 0.0;
+};
+
+// A matrix master with its modulated part, limited to 0..2.
+double MatrixMaster(double master, double dyn, double mod);
+
+// Phase-cell shaping: 0 x0.1, 1 x1, 2 x10, 3 signed square root, 4 signed 1 - sqrt(1 - |v|) (a full unit
+// from |v| = 1 on); any other mode passes v.
+inline double PhaseCellShape(int mode, double v)
+{
+  static constexpr double kFactors[3] = {0.1, 1.0, 10.0};
+  if (mode == 1) return v; // the usual mode first
+  switch (mode)
+  {
+  case 0:
+  case 2:
+    return kFactors[mode] * v;
+  case 3:
+    return std::copysign(std::sqrt(std::fabs(v)), v);
+  case 4:
+    return std::copysign(1.0 - std::sqrt(1.0 - std::min(std::fabs(v), 1.0)), v);
+  default:
+    return v;
+  }
+}
+
+// Destination row of the phase matrix: amounts[7] (-1..1), modes[7], fm the FM master.
+PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src);
+
+// One amplitude cell: the factor for cell amount W (-1..1, not 0), source value x and the destination's
+// running value v on the same channel. Modes: 0 AM, 1 Ring (and anything else), 2 Pong.
+inline double AmpCellFactor(int mode, double W, double x, double v)
+{
+  if (mode == 0)
+  {
+    return W > 0.0 ? (1.0 - W) + W * std::fabs(x) : (1.0 + W) - W * (1.0 - std::fabs(x));
+  }
+  if (mode == 2)
+  {
+    // Pong acts only where destination and source have equal signs (W > 0) or opposite signs (W < 0).
+    if (W > 0.0)
+    {
+      if (v > 0.0 && x > 0.0) return (1.0 - x) * W + (1.0 - W);
+      if (v < 0.0 && x < 0.0) return (x + 1.0) * W + (1.0 - W);
+      return 1.0;
+    }
+    if (v > 0.0 && x < 0.0) return (x + 1.0) * -W + (1.0 + W);
+    if (v < 0.0 && x > 0.0) return (1.0 - x) * -W + (1.0 + W);
+    return 1.0;
+  }
+  return (1.0 - std::fabs(W)) + W * x;
+}
+
+// Destination row of the amplitude matrix applied to the pair (left, right) in place: amounts[7], modes[7],
+// am the AM master. Sources are always the audio outputs, LFO or not.
+void AmpMatrixRow(const double* amounts, const uint8_t* modes, double am, const MatrixSources& src, double& left,
+                  double& right);

@@ -1,0 +1,118 @@
+// VoiceFilter: path choice per oscillator and the per-channel dispatch to the shared pole kernels.
+#include "instrument/dsp/VoiceFilter.h"
+
+#include <cstring>
+
+void VoiceFilter::Clear()
+{
+  std::memset(mFilterPos, 0, sizeof(mFilterPos));
+  std::memset(mFilterVel, 0, sizeof(mFilterVel));
+  std::memset(mBoxcarLines, 0, sizeof(mBoxcarLines));
+  std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));
+  std::memset(mBoxcarLengths, 0, sizeof(mBoxcarLengths));
+  std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
+}
+
+void VoiceFilter::ClearOsc(int q)
+{
+  if (q < 0 || q >= kNumOscs) return;
+  for (int ch = 0; ch < 2; ++ch)
+    for (int j = 0; j < kSpeedMaxPoles; ++j)
+    {
+      mFilterPos[ch][q][j] = 0.0;
+      mFilterVel[ch][q][j] = 0.0;
+      mBoxcarSums[ch][q][j] = 0.0;
+    }
+  for (int32_t& l : mBoxcarLengths[q]) l = 0;
+  mBoxcarWrite[q] = 0;
+}
+
+void VoiceFilter::Process(int q, int poles, double W, const double (&gain)[kSpeedMaxPoles], bool spread,
+                          const Settings& s, double& left, double& right)
+{
+  if (q < 0 || q >= kNumOscs || poles < 1) return;
+  const int n = std::min(poles, kSpeedMaxPoles);
+  const int type = (s.type > kSpeedTypeSpeed && s.type < kNumSpeedTypes) ? s.type : kSpeedTypeSpeed;
+
+  if (type == kSpeedTypeSpeed && !(W < 1.0) && !s.mixFlip && (n == 1 || !spread))
+  {
+    SpeedFollowTrack(left, mFilterPos[0][q], mFilterVel[0][q], n);
+    SpeedFollowTrack(right, mFilterPos[1][q], mFilterVel[1][q], n);
+    left = SpeedSoftLimit(left);
+    right = SpeedSoftLimit(right);
+    return;
+  }
+
+  double coef[kSpeedMaxPoles];
+  for (int j = 0; j < kSpeedMaxPoles; ++j) coef[j] = std::clamp(gain[j] * W, 0.0, 1.0);
+
+  // The moving-average windows move once per sample for both channels.
+  int32_t lengths[kSpeedMaxPoles] = {};
+  if (type == kSpeedTypeFav)
+  {
+    const double base = SpeedFavBaseLength(W);
+    for (int j = 0; j < n; ++j) lengths[j] = SpeedFavNextLength(mBoxcarLengths[q][j], base, gain[j]);
+  }
+
+  const double wetL = FilterChannel(0, q, n, W, coef, gain, lengths, s, left);
+  const double wetR = FilterChannel(1, q, n, W, coef, gain, lengths, s, right);
+
+  if (type == kSpeedTypeFav)
+  {
+    for (int j = 0; j < n; ++j) mBoxcarLengths[q][j] = lengths[j];
+    mBoxcarWrite[q] = (mBoxcarWrite[q] + 1) & (kSpeedBoxcarLength - 1);
+  }
+
+  left = SpeedSoftLimit(SpeedWetDry(left, wetL, s.mix, s.mixFlip));
+  right = SpeedSoftLimit(SpeedWetDry(right, wetR, s.mix, s.mixFlip));
+}
+
+double VoiceFilter::FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain,
+                                  const int32_t* lengths, const Settings& s, double x)
+{
+  double* pos = mFilterPos[ch][q];
+  double* vel = mFilterVel[ch][q];
+  const int type = (s.type > kSpeedTypeSpeed && s.type < kNumSpeedTypes) ? s.type : kSpeedTypeSpeed;
+  if (type == kSpeedTypeSpeed) return SpeedFollowChain(x, pos, vel, coef, n, s.reso, s.brake, s.curve);
+
+  const double xs = s.curve.On() ? s.curve.ShapeIn(x) : x;
+  double y = xs;
+  switch (type)
+  {
+  case kSpeedTypeEco:
+    y = SpeedEcoChain(xs, pos, coef, n, s.reso, s.brake);
+    break;
+  case kSpeedTypeSvf:
+    y = SpeedSvfChain(xs, pos, vel, gain, SpeedSvfGain(W), SpeedSvfDamping(s.reso), n, s.brake);
+    break;
+  case kSpeedTypeMoo:
+  case kSpeedType303:
+    y = SpeedLadder(xs, pos, coef, n, s.reso, (type == kSpeedTypeMoo) == s.brake);
+    break;
+  default: // kSpeedTypeFav
+  {
+    const int32_t w = mBoxcarWrite[q];
+    double in = xs;
+    for (int j = 0; j < n; ++j)
+    {
+      in = y;
+      y = SpeedFavPole(mBoxcarLines[ch][q][j], mBoxcarSums[ch][q][j], mBoxcarLengths[q][j], lengths[j], w, y);
+    }
+    y = SpeedFavOutput(xs, in, y, n, s.reso, s.brake);
+    break;
+  }
+  }
+  return s.curve.On() ? s.curve.ShapeOut(y) : y;
+}
+
+double VoiceFilterBase(double amount, double keyFollowDb, double srcMaster, double sumL, double sumR)
+{
+  const double kfGain = (keyFollowDb != 0.0) ? std::pow(10.0, keyFollowDb / 20.0) : 1.0;
+  double srcGain = 1.0;
+  if (srcMaster != 0.0)
+  {
+    const double m = std::min(1.0, (std::fabs(sumL) + std::fabs(sumR)) / 2.0);
+    srcGain = (srcMaster > 0.0) ? 1.0 - srcMaster * (1.0 - m) : 1.0 + srcMaster * m;
+  }
+  return std::clamp(amount, 0.0, 1.0) * kfGain * srcGain;
+}

@@ -1,0 +1,72 @@
+// VoiceFilter: the "Speed" filter, wet/dry mix and soft limit of each of a voice's six oscillators.
+#pragma once
+
+#include "instrument/dsp/SpeedFilterCore.h"
+
+#include <cstdint>
+
+// Each oscillator's stereo signal passes, after its level stage, through a chain of 1..4 poles of one of the
+// six types, driven by one normalised coefficient W (0..1, 1 = open), then a wet/dry mix and a soft limit;
+// the amplitude-matrix row follows. W is built per sample from the voice's Speed amount, key follow, the
+// previous block's voice sum and the envelopes (VoiceFilterBase, VoiceFilterOpening).
+//
+// While the type is "Speed", W is 1, Mix Flip is off and the poles are not spread (or there is one), the
+// filter is bypassed and its memories follow the input, so it engages without a step when W drops.
+//
+// Memories persist across samples and notes; the voice clears them on a fresh start, at the end of a
+// retrigger fade and on a hard reset. The moving-average rings are part of the object (no allocation).
+// Audio thread only.
+class VoiceFilter
+{
+public:
+  static constexpr int kNumOscs = 6;
+
+  // Settings of one sample, the same for every oscillator of the voice.
+  struct Settings
+  {
+    int type = kSpeedTypeSpeed; // ESpeedType; other values act as "Speed"
+    bool brake = false;
+    bool mixFlip = false;
+    double reso = 0.0; // smoothed resonance 0..1
+    double mix = 1.0;  // smoothed wet/dry 0..1
+    SpeedCurve curve;  // set only while the curve power is in force
+  };
+
+  VoiceFilter() { Clear(); }
+
+  void Clear();
+  // Clears oscillator q's memories. Its rings keep their contents: a window restarts at one sample and
+  // only ever reads what was written since.
+  void ClearOsc(int q);
+
+  // Filters oscillator q's pair in place. poles 1..4 (0 leaves the pair alone), W the opening, gain the
+  // pole-spread factors for that pole count, spread whether the spread is not 0.
+  void Process(int q, int poles, double W, const double (&gain)[kSpeedMaxPoles], bool spread, const Settings& s,
+               double& left, double& right);
+
+private:
+  double FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain, const int32_t* lengths,
+                       const Settings& s, double x);
+
+  // Channel first, then oscillator, then pole.
+  double mFilterPos[2][kNumOscs][kSpeedMaxPoles];
+  double mFilterVel[2][kNumOscs][kSpeedMaxPoles];
+  float mBoxcarLines[2][kNumOscs][kSpeedMaxPoles][kSpeedBoxcarLength];
+  double mBoxcarSums[2][kNumOscs][kSpeedMaxPoles];
+  int32_t mBoxcarLengths[kNumOscs][kSpeedMaxPoles]; // shared by both channels
+  int32_t mBoxcarWrite[kNumOscs];                   // shared by the poles and channels of an oscillator
+};
+
+// The part of W common to the voice's oscillators, per sample. amount is the Speed amount (the smoothed
+// coefficient times its velocity or modulation gain), keyFollowDb the key follow in dB (smoothed dB per
+// octave times octaves above note 60), srcMaster the smoothed source master -1..1 and sumL, sumR the previous
+// block's voice sum at this sample. A voice with no filtering oscillator passes srcMaster 0.
+double VoiceFilterBase(double amount, double keyFollowDb, double srcMaster, double sumL, double sumR);
+
+// An oscillator's W from the base and its level offset in dB (its envelope times Follow Own times 24, plus
+// the Speed envelope times Follow Speed times 24).
+inline double VoiceFilterOpening(double base, double levelDb)
+{
+  const double c = (levelDb != 0.0) ? base * std::pow(10.0, levelDb / 20.0) : base;
+  return std::min(1.0, c);
+}

@@ -1,0 +1,27 @@
+// The preset library on disk: where the preset root is, making it, and the scans that list its folders and presets.
+//
+// The tree has a fixed shape that the scans and the browser rely on: the root holds top folders (one per imported
+// bank, say) and the retired-DX7 folder; top folders hold folders; preset files lie at depth 2 and deeper. The
+// root lives under the home folder (HOME, else the password database), resolved afresh on every call. Every list
+// holds full paths sorted by strcasecmp. Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The preset root with a trailing '/', "~/.vst3/presets/Norvelquin/Ardelon4/"; empty when there is no home.
+std::string Ardelon4PresetRoot();
+// The root without its trailing separators, as the browser compares folders with it.
+std::string Ardelon4PresetRootFolder();
+
+// Makes the root and its missing parents (mode 0755). True when the root exists afterwards.
+bool EnsureArdelon4PresetDir();
+
+// Every preset file of the tree under root at depth 2 or deeper (never directly in the root or a top folder),
+// outside the retired-DX7 folder. A null or empty root gives an empty list.
+void ScanPresetFolder(const char* root, std::vector<std::string>& list);
+
+// The immediate sub-folders of folder (hidden ones included, the retired-DX7 folder left out).
+void Ardelon4ScanSubfolders(const char* folder, std::vector<std::string>& list);
+// The preset files directly in folder.
+void Ardelon4ScanFolderPresets(const char* folder, std::vector<std::string>& list);

@@ -1,0 +1,36 @@
+// Scala tuning files (.scl) for the two user tuning tables, and the folder they are kept in.
+//
+// A table holds 12 degrees in semitones above the root; degree 0 is always 0. A file gives pitches as cents (a
+// value with a '.'), as a ratio n/d, or as a plain number taken as a ratio. Only degrees 1..11 of a file are
+// used: its twelfth degree (normally the octave 2/1) and any beyond are read past, and a scale with fewer notes
+// keeps the equal-tempered value at the degrees it does not give (its degree k is simply table entry k).
+//
+// Reading is all or nothing: a degree that is not a number, is not finite, or is a ratio that is zero or
+// negative refuses the whole file with a message naming the line, and the table stays as it was. Numbers are
+// read and written with '.' as the decimal point whatever the process locale. Main thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+constexpr int kScalaDegrees = 12;
+
+// "$XDG_DATA_HOME/Ardelon4/Tuning Tables" without a trailing '/'; empty when there is no home.
+std::string TuningTablesFolder();
+// Makes the tuning-tables folder with its missing parents. True when it exists afterwards.
+bool EnsureTuningTablesDir();
+
+// The part of path after its last '/' or '\'.
+std::string ScalaFileName(const std::string& path);
+
+// The file text for table under fileName: a comment naming the file, the description (the name without its
+// extension), " 12", then degrees 1..11 as cents with five decimals and the octave " 2/1".
+std::string ScalaFileText(const std::string& fileName, const double (&table)[kScalaDegrees]);
+
+// Reads a file's text into table (entry 0 becomes 0). False, with problem set and table unchanged, when a degree
+// the table would take is refused.
+bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::string& problem);
+
+// The same on files. Writing replaces the file whole (a failed write leaves any old file as it was).
+bool WriteScalaFile(const std::string& path, const double (&table)[kScalaDegrees], std::string& problem);
+bool ReadScalaFile(const std::string& path, double (&table)[kScalaDegrees], std::string& problem);

@@ -1,0 +1,309 @@
+// The application's start-up order, main window, close paths, commands and key pre-routing.
+#include "tests/app/AppTestRig.h"
+
+#include "KIT/wemu/wemu-controls.h"
+#include "KIT/wemu/wemu-kb.h"
+#include "KIT/wemu/wemu-objects.h"
+#include "platform/platform_App.h"
+
+#include <filesystem>
+
+using namespace apptest;
+using iplugin::IPluginAPPHost;
+
+namespace
+{
+std::vector<std::string> From(int index)
+{
+  if (index < 0) return {};
+  return std::vector<std::string>(gLog.begin() + index, gLog.end());
+}
+} // namespace
+
+TEST_F(AppTest, StartUpAnnouncesEveryParameterBeforeTheStreamOpens)
+{
+  WEMUAppMain(APPMSG_ONLOAD, 0, 0);
+  IPluginAPPHost* host = IPluginAPPHost::GetInstance();
+  ASSERT_NE(host, nullptr);
+  ASSERT_NE(gPlug, nullptr);
+  EXPECT_EQ(gPlug->HostLink(), host) << "the plug-in reaches its host from construction on";
+  EXPECT_STREQ(gPlug->GetHostName(), "standalone");
+  EXPECT_TRUE(std::filesystem::exists(mHome / "config/Ardelon4/settings.ini")) << "written on the first launch";
+
+  // The stored MIDI ports ("no input", "no output") are chosen, which closes both ports, before the parameters.
+  const std::vector<std::string> expected = {"plug made",
+                                             "midi in port closed",
+                                             "midi out port closed",
+                                             "param 0 source 0",
+                                             "param 1 source 0",
+                                             "param 2 source 0",
+                                             "activate",
+                                             "reset",
+                                             "stream open",
+                                             "stream start"};
+  EXPECT_EQ(gLog, expected);
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(AppTest, StartUpWithoutAnyDeviceShowsTheSoundcardMessageAndOpensNoStream)
+{
+  gHaveAudioDevice = false;
+  Launch();
+  // Answered by the test's responder: no run waits for a person.
+  EXPECT_EQ(Shown(), std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"});
+  EXPECT_EQ(FirstIndex("stream open"), -1);
+  EXPECT_NE(gHWND, nullptr) << "the main window opens as usual";
+}
+
+TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)
+{
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  EXPECT_EQ(gPlug->mOpenedIn, gHWND);
+  RECT client{}, frame{};
+  ASSERT_TRUE(GetClientRect(gHWND, &client));
+  ASSERT_TRUE(GetWindowRect(gHWND, &frame));
+  EXPECT_EQ(client.right - client.left, 800);
+  EXPECT_EQ(client.bottom - client.top, 600);
+  EXPECT_EQ(frame.left, GetSystemMetrics(SM_CXSCREEN) / 2 - 400);
+  EXPECT_EQ(frame.top, GetSystemMetrics(SM_CYSCREEN) / 2 - 300) << "the lower edge, in upward screen coordinates";
+  EXPECT_TRUE(IsWindowVisible(gHWND));
+
+  MINMAXINFO info{};
+  SendMessage(gHWND, WM_GETMINMAXINFO, 0, LPARAM(reinterpret_cast<intptr_t>(&info)));
+  EXPECT_EQ(info.ptMinTrackSize.x, 266);
+  EXPECT_EQ(info.ptMinTrackSize.y, 200);
+  EXPECT_EQ(info.ptMaxTrackSize.x, 2400);
+  EXPECT_EQ(info.ptMaxTrackSize.y, 1800);
+}
+
+TEST_F(AppTest, PlugInReachesTheMainWindowAndMidiOutputThroughItsHost)
+{
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  RECT before{};
+  GetWindowRect(gHWND, &before);
+  ASSERT_TRUE(gPlug->EditorResize(900, 700));
+  RECT client{}, after{};
+  GetClientRect(gHWND, &client);
+  GetWindowRect(gHWND, &after);
+  EXPECT_EQ(client.right, 900);
+  EXPECT_EQ(client.bottom, 700);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.bottom, before.bottom) << "the upper edge stays";
+
+  EXPECT_TRUE(gPlug->SendMidiMsg(iplugin::IMidiMsg(0, 0x90, 60, 100)));
+  EXPECT_EQ(LastIndex("midi out sent 3 from 144"), int(gLog.size()) - 1);
+}
+
+// Every way out destroys the main window first, then the host exactly once, in the shut-down order.
+TEST_F(AppTest, EachClosePathDestroysTheHostOnceInOrder)
+{
+  struct Case
+  {
+    const char* name;
+    void (*close)();
+  };
+  const Case cases[] = {
+      {"close box", [] { WemuWindowFromHandle(gHWND)->Platform().PressCloseBox(); }},
+      {"Quit command", [] { WEMUAppMain(APPMSG_COMMAND, 40007, 0); }},
+      {"quit from the application", [] { WEMUAppMain(APPMSG_DESTROY, 0, 0); }},
+  };
+  const std::vector<std::string> shutDown = {"editor close",         "stream close",     "midi in callback cancelled",
+                                             "midi out port closed", "midi out deleted", "midi in deleted",
+                                             "audio driver deleted", "plug deleted"};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    gLog.clear();
+    g_wemu_terminating = 0;
+    Launch();
+    ASSERT_NE(gHWND, nullptr);
+    HWND window = gHWND;
+    c.close();
+    // The quit the window's destruction posted runs from the loop and comes back with APPMSG_DESTROY.
+    platform::ProcessPendingEvents();
+    EXPECT_EQ(From(FirstIndex("editor close")), shutDown);
+    EXPECT_EQ(Count("plug deleted"), 1);
+    EXPECT_EQ(gHWND, nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(IPluginAPPHost::GetInstance(), nullptr);
+    EXPECT_EQ(g_wemu_terminating, 1);
+  }
+}
+
+TEST_F(AppTest, HostAliveAtExitClosesTheEditorBeforeItIsDeleted)
+{
+  Launch();
+  gLog.clear();
+  IPluginAPPHost::DestroyAtExit();
+  EXPECT_EQ(IPluginAPPHost::GetInstance(), nullptr);
+  ASSERT_EQ(Count("plug deleted"), 1);
+  EXPECT_EQ(FirstIndex("editor close"), 0);
+  EXPECT_LT(FirstIndex("editor close"), FirstIndex("plug deleted"));
+  gHWND = nullptr; // the window outlives its host here; the rig's tear-down closes it
+}
+
+TEST_F(AppTest, CreateReplacesAnEarlierHost)
+{
+  WEMUAppMain(APPMSG_ONLOAD, 0, 0);
+  IPluginAPPHost* first = IPluginAPPHost::GetInstance();
+  gLog.clear();
+  IPluginAPPHost* second = IPluginAPPHost::Create();
+  EXPECT_NE(IPluginAPPHost::GetInstance(), nullptr);
+  EXPECT_EQ(IPluginAPPHost::GetInstance(), second);
+  EXPECT_EQ(FirstIndex("plug made"), 0) << "the new plug-in is built before the old one goes";
+  EXPECT_EQ(Count("plug deleted"), 1);
+  (void)first;
+}
+
+TEST_F(AppTest, CommandsReachTheMainWindowOnlyWithANonZeroId)
+{
+  WEMUAppMain(APPMSG_ONLOAD, 0, 0);
+  WEMUAppMain(APPMSG_COMMAND, 40007, 0); // no main window yet: nothing
+  EXPECT_NE(IPluginAPPHost::GetInstance(), nullptr);
+  WEMUAppMain(APPMSG_LOADED, 0, 0);
+  ASSERT_NE(gHWND, nullptr);
+  WEMUAppMain(APPMSG_COMMAND, 0x10000, 0); // low 16 bits 0
+  EXPECT_NE(gHWND, nullptr);
+  WEMUAppMain(APPMSG_COMMAND, 0x10000 | 40007, 0); // only the low 16 bits count
+  EXPECT_EQ(gHWND, nullptr);
+  EXPECT_EQ(IPluginAPPHost::GetInstance(), nullptr);
+}
+
+namespace
+{
+struct SeenKey
+{
+  UINT msg;
+  WPARAM vk;
+};
+std::vector<SeenKey> sSeenKeys;
+
+LRESULT KeyProc(HWND, UINT msg, WPARAM wParam, LPARAM)
+{
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP) sSeenKeys.push_back({msg, wParam});
+  return msg == WM_INITDIALOG;
+}
+
+WEMU_DialogResourceIndex sKeyDialog{MAKEINTRESOURCE(9001), "Keys", WEMU_DLGFLAG_FLIPPED, nullptr, 200, 100, nullptr};
+
+class TextView : public WemuView
+{
+public:
+  bool IsTextView() const override { return true; }
+};
+} // namespace
+
+TEST_F(AppTest, EscapeAndReturnAloneGoStraightToTheFocusedView)
+{
+  HWND view = WEMU_CreateDialog(&sKeyDialog, MAKEINTRESOURCE(9001), nullptr, KeyProc, 0);
+  ASSERT_NE(view, nullptr);
+  auto* text = new TextView();
+
+  struct Case
+  {
+    const char* name;
+    bool down;
+    char32_t typed; // the character the key types
+    bool shift, control, alt;
+    bool toText;
+    INT_PTR answer;
+  };
+  const Case cases[] = {
+      {"Escape", true, 27, false, false, false, false, 1},
+      {"Return", true, 13, false, false, false, false, 1},
+      {"Shift+Escape", true, 27, true, false, false, false, 0},
+      {"Control+Return", true, 13, false, true, false, false, 0},
+      {"Alt+Escape", true, 27, false, false, true, false, 0},
+      {"Escape released", false, 27, false, false, false, false, 0},
+      {"another key", true, 'a', false, false, false, false, 0},
+      {"Tab", true, 9, false, false, false, false, 0},
+      {"Escape in a text view", true, 27, false, false, false, true, 0},
+      {"Return in a text view", true, 13, false, false, false, true, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    sSeenKeys.clear();
+    platform::KeyEvent key;
+    key.down = c.down;
+    key.text = c.typed;
+    key.shift = c.shift;
+    key.control = c.control;
+    key.alt = c.alt;
+    int flags = 0;
+    const int vk = WEMU_MacKeyToWindowsKey(&key, &flags);
+    MSG msg{};
+    msg.hwnd = c.toText ? text->Handle() : view;
+    msg.message = c.down ? WM_KEYDOWN : WM_KEYUP;
+    msg.wParam = WPARAM(vk);
+    msg.lParam = LPARAM(flags);
+    EXPECT_EQ(WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&msg)),
+                          INT_PTR(reinterpret_cast<intptr_t>(&key))),
+              c.answer);
+    if (c.answer)
+    {
+      ASSERT_EQ(sSeenKeys.size(), 1u);
+      EXPECT_EQ(sSeenKeys[0].msg, UINT(WM_KEYDOWN));
+      EXPECT_EQ(sSeenKeys[0].vk, WPARAM(c.typed)) << "Escape and Return keep their virtual keys";
+    }
+    else
+      EXPECT_TRUE(sSeenKeys.empty());
+  }
+  platform::KeyEvent escape;
+  escape.text = 27;
+  MSG none{};
+  none.message = WM_KEYDOWN;
+  none.wParam = VK_ESCAPE;
+  none.lParam = FVIRTKEY;
+  EXPECT_EQ(WEMUAppMain(APPMSG_PREEVENT, INT_PTR(reinterpret_cast<intptr_t>(&none)),
+                        INT_PTR(reinterpret_cast<intptr_t>(&escape))),
+            0)
+      << "no focused view";
+  text->Release();
+  DestroyWindow(view);
+}
+
+TEST_F(AppTest, AboutAndManualCommandsShowTheirMessages)
+{
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  WEMUAppMain(APPMSG_COMMAND, 40005, 0);
+  WEMUAppMain(APPMSG_COMMAND, 40008, 0);
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].rfind("Ardelon4: Ardelon4 v1.2.3", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[1], "Ardelon4: See the manual");
+  EXPECT_NE(gHWND, nullptr);
+}
+
+TEST_F(AppTest, PreferencesCommandRunsThePreferencesDialogForTheHost)
+{
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  std::string title;
+  int driverChoices = -1;
+  // Once the dialog runs: note what it shows, then cancel it as Escape would.
+  platform::RunOnMainThread(
+      [&]
+      {
+        WemuWindow* modal = WemuModalWindow();
+        if (!modal) return;
+        title = modal->Platform().Title();
+        HWND dialog = modal->ContentWindowView()->Handle();
+        driverChoices = int(SendMessage(GetDlgItem(dialog, 40009), CB_GETCOUNT, 0, 0));
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+      });
+  WEMUAppMain(APPMSG_COMMAND, 40006, 0);
+  EXPECT_EQ(title, "Preferences");
+  EXPECT_GT(driverChoices, 0) << "the dialog was filled from the running host";
+  EXPECT_NE(gHWND, nullptr);
+}
+
+TEST_F(AppTest, OtherApplicationMessagesAreAnsweredWithZero)
+{
+  for (int msg : {APPMSG_SHOULDQUIT, APPMSG_OPENFILE, APPMSG_OPENUNTITLED, APPMSG_SHOULDOPENUNTITLED, APPMSG_ACTIVATE})
+    EXPECT_EQ(WEMUAppMain(msg, 1, 0), 0) << msg;
+  EXPECT_EQ(IPluginAPPHost::GetInstance(), nullptr);
+}

@@ -1,0 +1,240 @@
+// The preferences dialog on fake drivers: its controls from the resource, the lists it fills, the choices it
+// applies, OK writing settings.ini and Cancel restoring the stream and the MIDI ports in use before it opened.
+#include "IPlugin/APP/AppPrefsResource.h"
+#include "KIT/wemu/wemu-controls.h"
+#include "platform/platform_App.h"
+#include "tests/host/HostFixture.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+// The font library keeps its configuration caches for the life of the process once widget text is drawn.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
+namespace
+{
+using namespace iplugin;
+using testsupport::Device;
+
+class PrefsDialogTest : public testsupport::HostTest
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    setenv("NO_AT_BRIDGE", "1", 0);
+    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+  }
+
+  void SetUp() override
+  {
+    HostTest::SetUp();
+    AudioDeviceInfo mic = Device("Mic", 4, 0, true), speakers = Device("Speakers", 0, 2, false, true),
+                    studio = Device("Studio", 4, 6);
+    mic.mSampleRates = {44100, 48000, 96000};
+    studio.mSampleRates = {96000, 48000, 44100};
+    mHost = MakeHost({mic, speakers, studio}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts);
+    ASSERT_TRUE(mHost->InitState());
+    ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+    mHost->ProbeAudioIO();
+    ASSERT_TRUE(mHost->InitMidi());
+    mHost->ProbeMidiIO();
+    mHost->mSettings.mAudioInDevice.Set("Mic");
+    mHost->mSettings.mAudioOutDevice.Set("Speakers");
+    ASSERT_TRUE(mHost->TryToChangeAudio());
+    IPluginAPPHost::sPreferencesHost = mHost.get();
+  }
+
+  void TearDown() override
+  {
+    if (mDialog) DestroyWindow(mDialog);
+    IPluginAPPHost::sPreferencesHost = nullptr;
+    mHost.reset();
+    platform::ProcessPendingEvents();
+  }
+
+  HWND Open()
+  {
+    mDialog = WEMU_CreateDialog(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
+                                &IPluginAPPHost::PreferencesDlgProc, 0);
+    return mDialog;
+  }
+
+  std::vector<std::string> Items(int id)
+  {
+    std::vector<std::string> out;
+    HWND list = GetDlgItem(mDialog, id);
+    for (LRESULT i = 0, n = SendMessage(list, CB_GETCOUNT, 0, 0); i < n; i++)
+    {
+      char buf[256];
+      SendMessage(list, CB_GETLBTEXT, WPARAM(i), LPARAM(reinterpret_cast<intptr_t>(buf)));
+      out.push_back(buf);
+    }
+    return out;
+  }
+
+  std::string Shown(int id)
+  {
+    HWND list = GetDlgItem(mDialog, id);
+    char buf[256] = "";
+    SendMessage(list, CB_GETLBTEXT, WPARAM(SendMessage(list, CB_GETCURSEL, 0, 0)),
+                LPARAM(reinterpret_cast<intptr_t>(buf)));
+    return buf;
+  }
+
+  // What the user's choice of an entry does.
+  void Choose(int id, const char* text)
+  {
+    HWND list = GetDlgItem(mDialog, id);
+    const LRESULT index = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(text)));
+    ASSERT_GE(index, 0) << text;
+    WemuControlFromHandle(list)->Control().UserSelect(int(index));
+  }
+
+  std::string SettingsText()
+  {
+    std::ifstream in(SettingsFile());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::vector<std::string> mPorts{"Keys", "Synth"};
+  std::unique_ptr<IPluginAPPHost> mHost;
+  HWND mDialog = nullptr;
+};
+
+TEST_F(PrefsDialogTest, ResourceMakesItsControlsAtScale)
+{
+  ASSERT_TRUE(Open());
+  const WEMU_DialogItemRecord* records = PreferencesDialogControls();
+  int buttons = 0, lists = 0, labels = 0, groups = 0;
+  for (int i = 0; i < kPrefsControlCount; i++)
+  {
+    const WEMU_DialogItemRecord& r = records[i];
+    const std::string type = r.typeName;
+    buttons += type == "__WEMU_BUTTON";
+    lists += type == "__WEMU_COMBO";
+    labels += type == "__WEMU_LABEL";
+    groups += type == "__WEMU_GROUP";
+    if (r.id == 0) continue; // labels and boxes share id 0
+    WemuControl* c = WemuControlFromHandle(GetDlgItem(mDialog, r.id));
+    ASSERT_TRUE(c) << r.id;
+    const platform::Rect f = c->Frame();
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(f.x, int(r.x * 1.5 + 0.5));
+    EXPECT_EQ(f.y, int(r.y * 1.5 + 0.5));
+    EXPECT_EQ(f.w, int(r.w * 1.5 + 0.5));
+    EXPECT_EQ(f.h, type == "__WEMU_COMBO" ? 18 : int(r.h * 1.5 + 0.5));
+    char name[16];
+    GetClassName(c->Handle(), name, sizeof(name));
+    EXPECT_STREQ(name, type == "__WEMU_COMBO" ? "combobox" : "Button");
+  }
+  EXPECT_EQ((std::vector<int>{buttons, lists, labels, groups}), (std::vector<int>{4, 13, 13, 2}));
+  EXPECT_EQ(WemuViewFromHandle(mDialog)->Subviews().size(), 32u);
+  EXPECT_EQ(WEMU_GetDefaultButtonID(mDialog, true), IDOK);
+}
+
+TEST_F(PrefsDialogTest, ListsComeFromTheDevicesAndSettings)
+{
+  mHost->mSettings.mMidiInDevice.Set("Gone");
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Items(kIdDriver), (std::vector<std::string>{"Auto", "JACK", "PulseAudio", "ALSA"}));
+  EXPECT_EQ(Items(kIdAudioIn), (std::vector<std::string>{"Mic", "Studio"}));
+  EXPECT_EQ(Items(kIdAudioOut), (std::vector<std::string>{"Speakers", "Studio"}));
+  EXPECT_EQ(Shown(kIdBufferSize), "512");
+  EXPECT_EQ(Items(kIdIn1), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(Items(kIdIn2), (std::vector<std::string>{"1", "2", "3", "4"}));
+  EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"44100", "48000"})); // shared by both devices
+  EXPECT_EQ(Shown(kIdSampleRate), "44100");
+  EXPECT_EQ(Items(kIdMidiOut), (std::vector<std::string>{"off", "virtual output", "Keys", "Synth"}));
+  EXPECT_EQ(Items(kIdMidiInChannel).size(), 17u);
+  // A stored port that is gone becomes "off", at once in the file too.
+  EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "off");
+  EXPECT_EQ(Shown(kIdMidiIn), "off");
+  EXPECT_NE(SettingsText().find("indev=off"), std::string::npos);
+}
+
+TEST_F(PrefsDialogTest, ChoicesEditTheSettingsAndTheirLists)
+{
+  ASSERT_TRUE(Open());
+  const int opens = mStream.mOpens;
+  Choose(kIdAudioOut, "Studio");
+  EXPECT_STREQ(mHost->mSettings.mAudioOutDevice.Get(), "Studio");
+  EXPECT_EQ(Items(kIdOut2).size(), 6u);
+  EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"44100", "48000", "96000"}));
+  Choose(kIdSampleRate, "96000");
+  EXPECT_EQ(mHost->mSettings.mAudioSampleRate, 96000u);
+  Choose(kIdIn1, "3");
+  EXPECT_EQ(mHost->mSettings.mInputChannelL, 3u);
+  EXPECT_EQ(mHost->mSettings.mInputChannelR, 4u);
+  EXPECT_EQ(Shown(kIdIn2), "4");
+  Choose(kIdIn2, "1"); // the right channel follows the left one
+  EXPECT_EQ(Shown(kIdIn2), "4");
+  Choose(kIdBufferSize, "128");
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 128u);
+  Choose(kIdMidiOutChannel, "16");
+  EXPECT_EQ(mHost->mSettings.mMidiOutChannel, 16u);
+  EXPECT_EQ(mStream.mOpens, opens); // nothing reaches the stream before Apply or OK
+
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  EXPECT_EQ(mStream.mOpens, opens + 1);
+  EXPECT_EQ(mStream.mRequestedFrames, 128u);
+  SendMessage(mDialog, WM_COMMAND, IDOK, 0); // OK right after Apply does not open the stream again
+  EXPECT_EQ(mStream.mOpens, opens + 1);
+}
+
+TEST_F(PrefsDialogTest, CancelRestoresTheStreamAndTheMidiPorts)
+{
+  ASSERT_TRUE(Open());
+  const int opens = mStream.mOpens;
+  Choose(kIdBufferSize, "64");
+  Choose(kIdMidiIn, "Keys");
+  EXPECT_EQ(mMidiIn->mLog.back(), "open 0 RtMidi Input");
+  SendMessage(mDialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 512u);
+  EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "off");
+  EXPECT_EQ(mStream.mOpens, opens + 1);
+  EXPECT_EQ(mStream.mRequestedFrames, 512u);
+  EXPECT_EQ(mMidiIn->mLog.back(), "close"); // the port the dialog opened is closed again
+  EXPECT_EQ(SettingsText().find("buffer=64"), std::string::npos);
+}
+
+TEST_F(PrefsDialogTest, ModalDialogShowsItsControlsAndOkPersists)
+{
+  bool drawn = false;
+  int contrastRows = 0;
+  platform::RunOnMainThread(
+      [&]
+      {
+        WemuWindow* window = WemuModalWindow();
+        ASSERT_TRUE(window);
+        mDialog = window->ContentView()->Handle();
+        platform::ProcessPendingEvents();
+        std::vector<uint32_t> pixels;
+        int w = 0, h = 0;
+        drawn = window->Platform().Snapshot(pixels, w, h);
+        // Rows that cross the controls show more than the background: text, frames, list buttons.
+        for (int y = 0; drawn && y < h; y += 4)
+        {
+          int changes = 0;
+          for (int x = 1; x < w; x++) changes += (pixels[size_t(y * w + x)] != pixels[size_t(y * w + x - 1)]);
+          contrastRows += changes >= 4;
+        }
+        Choose(kIdBufferSize, "256");
+        WemuControlAs<WemuControl>(GetDlgItem(mDialog, IDOK))->Control().PerformClick();
+        mDialog = nullptr;
+      });
+  EXPECT_EQ(WEMU_DialogBox(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
+                           &IPluginAPPHost::PreferencesDlgProc, 0),
+            IDOK);
+  EXPECT_TRUE(drawn);
+  EXPECT_GT(contrastRows, 20); // an empty window has none
+  mHost->UpdateINI();          // what the main window does after OK
+  EXPECT_EQ(mStream.mRequestedFrames, 256u);
+  EXPECT_NE(SettingsText().find("buffer=256"), std::string::npos);
+}
+} // namespace

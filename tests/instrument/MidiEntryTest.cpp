@@ -1,0 +1,317 @@
+// The instrument's MIDI entry and block entry: structural requests, velocity shaping, controllers and learning,
+// root-key switching and the Speed envelope's key tracking.
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "instrument/dsp/StructuralRequests.h"
+#include "InstrumentRig.h"
+
+namespace
+{
+
+// An instrument that records what reaches its editor side.
+class Watched : public Ardelon4
+{
+public:
+  using Ardelon4::Ardelon4;
+  struct ControlMsg
+  {
+    int ctrlTag, msgTag;
+  };
+  void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int, const void*) override
+  {
+    mControlMsgs.push_back({ctrlTag, msgTag});
+  }
+  void SendParameterValueFromDelegate(int idx, double value, bool normalized) override
+  {
+    mShown.push_back({idx, normalized ? GetParam(idx)->FromNormalized(value) : value});
+  }
+  void Tick() { OnTimer(*mTimer); }
+  std::vector<ControlMsg> mControlMsgs;
+  std::vector<iplugin::ParamTuple> mShown;
+};
+
+// A started instrument: parameters announced, reset for 64-frame blocks, the announced requests applied.
+struct Rig
+{
+  instrumenttest::TempHome home;
+  std::unique_ptr<Watched> plug = std::make_unique<Watched>(iplugin::InstanceInfo{});
+  Rig()
+  {
+    instrumenttest::StartAudio(*plug);
+    Render(1);
+  }
+  void Set(int idx, double value)
+  {
+    iplugin::IParam* p = plug->GetParam(idx);
+    p->Set(p->Constrain(value));
+    plug->OnParamChange(idx);
+  }
+  void Midi(int status, int d1, int d2 = 0, int offset = 0)
+  {
+    plug->ProcessMidiMsg({offset, uint8_t(status), uint8_t(d1), uint8_t(d2)});
+  }
+  // Renders blocks and returns their summed energy (left channel).
+  double Render(int blocks)
+  {
+    std::vector<double> l(64), r(64);
+    double* outs[2] = {l.data(), r.data()};
+    double e = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+      plug->ProcessBlock(nullptr, outs, 64);
+      for (double s : l) e += s * s;
+    }
+    return e;
+  }
+  Ardelon4MatrixState& State() { return plug->mDSP.mState; }
+  LUTEnvelope<double>& SpeedEnv() { return plug->mDSP.mSpeedEnv; }
+};
+
+TEST(MidiEntry, StructuralRequestsTakeOneSilentBlockAndDropMidiMeanwhile)
+{
+  Rig rig;
+  rig.Midi(0x90, 69, 100);
+  EXPECT_GT(rig.Render(20), 0.0);
+
+  // Both requests posted before one block: that block is silent, the next runs mono at 4x.
+  rig.Set(kParamOversample, 2);
+  rig.Set(kParamMaxVoices, 0);
+  rig.Midi(0x90, 72, 100); // lost
+  EXPECT_NE(rig.State().mMonoNote, 72);
+  EXPECT_EQ(rig.Render(1), 0.0);
+  EXPECT_EQ(rig.plug->mDSP.mOversampleFactor, 4);
+  EXPECT_EQ(rig.plug->mDSP.mActiveVoiceCount, 1);
+  EXPECT_EQ(rig.plug->mPendingOversampleMode.load(), -1);
+  EXPECT_EQ(rig.plug->mPendingVoiceCountIndex.load(), -1);
+
+  // The reset ended the held note; a new one plays at once.
+  EXPECT_EQ(rig.Render(4), 0.0);
+  rig.Midi(0x90, 60, 100);
+  EXPECT_GT(rig.Render(10), 0.0);
+}
+
+TEST(MidiEntry, HandOverScalesOffsetsAndDropsSystemMessages)
+{
+  struct FakeSynth
+  {
+    std::vector<iplugin::IMidiMsg> queued;
+    void AddMidiMsgToQueue(const iplugin::IMidiMsg& m) { queued.push_back(m); }
+  };
+  struct FakeEngine
+  {
+    int mOversampleFactor = 1;
+    FakeSynth mSynth;
+  };
+  const struct
+  {
+    int factor, status, offset;
+    bool handed;
+    int queuedOffset;
+  } cases[] = {
+      {1, 0x90, 10, true, 10}, {4, 0x90, 10, true, 40}, {16, 0xE0, 3, true, 48},
+      {2, 0xF8, 10, false, 0}, {2, 0x45, 10, false, 0}, // system message, stray data byte
+  };
+  for (const auto& c : cases)
+  {
+    FakeEngine e;
+    e.mOversampleFactor = c.factor;
+    HandMidiToEngine(e, iplugin::IMidiMsg(c.offset, uint8_t(c.status), 60, 100));
+    ASSERT_EQ(e.mSynth.queued.size(), c.handed ? 1u : 0u) << c.status;
+    if (c.handed)
+    {
+      EXPECT_EQ(e.mSynth.queued[0].mOffset, c.queuedOffset);
+    }
+  }
+
+  // In the instrument a system message changes nothing and never reaches the front end.
+  Rig rig;
+  const int before = rig.plug->mDSP.mSynth.GetQueuedMessageCount();
+  rig.Midi(0xF8, 0);
+  EXPECT_EQ(rig.plug->mDSP.mSynth.GetQueuedMessageCount(), before);
+  rig.Midi(0x90, 60, 100);
+  EXPECT_EQ(rig.plug->mDSP.mSynth.GetQueuedMessageCount(), before + 1);
+}
+
+TEST(MidiEntry, DynReshapesVelocity)
+{
+  Rig rig;
+  const struct
+  {
+    double dyn;
+    int in, out;
+  } cases[] = {
+      {0, 37, 37}, {50, 1, 64},   {50, 127, 127}, {-50, 127, 64},
+      {-50, 1, 1}, {100, 1, 127}, {-100, 127, 1}, {25, 64, 80}, // 0.5 x 0.75 + 0.25 = 0.625 -> 79.75
+  };
+  for (const auto& c : cases)
+  {
+    rig.Set(kParamDyn, c.dyn);
+    rig.Midi(0x90, 60, c.in);
+    EXPECT_DOUBLE_EQ(rig.State().mMonoVelocity * 127.0, c.out) << c.dyn << " " << c.in;
+    rig.Midi(0x80, 60);
+  }
+}
+
+TEST(MidiEntry, ControllersPressureAndLearningFinishedOnTheIdleTick)
+{
+  Rig rig;
+  Watched& p = *rig.plug;
+  rig.Midi(0xD0, 64);
+  EXPECT_DOUBLE_EQ(rig.State().mCC[128], 64.0 / 127.0);
+  rig.Midi(0xB0, 74, 127);
+  EXPECT_DOUBLE_EQ(rig.State().mCC[74], 1.0);
+  EXPECT_EQ(rig.State().mUserCC[1], -1); // nothing was learning
+
+  p.mCCLearnSlot = 1;
+  const int queued = p.mDSP.mSynth.GetQueuedMessageCount();
+  rig.Midi(0xB3, 74, 20);
+  EXPECT_EQ(p.mDSP.mSynth.GetQueuedMessageCount(), queued + 1); // also handed to the engine
+  EXPECT_EQ(rig.State().mUserCC[1], 74);                        // the engine uses it at once
+  EXPECT_EQ(p.mCCLearnSlot.load(), -1);
+  rig.Midi(0xB0, 7, 20); // learning has stopped
+  EXPECT_EQ(rig.State().mUserCC[1], 74);
+
+  // The instrument's copy, the slot and the editor follow on the main thread.
+  EXPECT_EQ(p.mUserCC[1], -1);
+  EXPECT_EQ(p.mSlots[0].userCC[1], -1);
+  EXPECT_TRUE(p.mControlMsgs.empty());
+  p.OnIdle();
+  EXPECT_EQ(p.mUserCC[1], 74);
+  EXPECT_EQ(p.mSlots[0].userCC[1], 74);
+  EXPECT_EQ(p.mSlots[0].userCC[0], -1);
+  std::vector<int> userMsgs;
+  for (const auto& m : p.mControlMsgs)
+    if (m.msgTag == 0x7543434C) userMsgs.push_back(m.ctrlTag);
+  EXPECT_EQ(userMsgs, (std::vector<int>{68, 69}));
+
+  // Nothing more to complete at the next tick.
+  p.mControlMsgs.clear();
+  p.OnIdle();
+  for (const auto& m : p.mControlMsgs) EXPECT_NE(m.msgTag, 0x7543434C);
+}
+
+TEST(MidiEntry, RootKeysSwitchTheRootAndNeverSound)
+{
+  Rig rig;
+  Watched& p = *rig.plug;
+  rig.Set(kParamRootOctave, 3);
+
+  // Equal tuning: a zone key other than the current pitch class sets a major root.
+  rig.Set(kParamTuning, kTuningEqual);
+  rig.Set(kParamRootNote, 0);
+  rig.Midi(0x90, 38, 100); // D
+  EXPECT_EQ(p.GetParam(kParamRootNote)->Value(), 2.0);
+  EXPECT_EQ(p.mRootPitchClass, 2);
+  EXPECT_EQ(rig.Render(10), 0.0);
+  rig.Midi(0x80, 38);
+  rig.Midi(0x90, 50, 100); // above the zone: plays
+  EXPECT_GT(rig.Render(10), 0.0);
+  rig.Midi(0x80, 50);
+
+  // Tarvex: first key major, second the minor of the current root, third "Equal"; releases count back.
+  rig.Set(kParamTuning, kTuningTarvex);
+  const int queued = p.mDSP.mSynth.GetQueuedMessageCount();
+  const struct
+  {
+    int status, key, velocity;
+    double root;
+    int held;
+  } steps[] = {
+      {0x90, 40, 100, 4, 1}, {0x90, 43, 100, 16, 2}, {0x90, 45, 100, 24, 3},
+      {0x80, 40, 0, 24, 2},  {0x90, 43, 0, 24, 1}, // a note-on with velocity 0 is a release
+      {0x80, 45, 0, 24, 0},  {0x80, 45, 0, 24, 0}, // never below 0
+  };
+  for (const auto& s : steps)
+  {
+    rig.Midi(s.status, s.key, s.velocity);
+    EXPECT_EQ(p.GetParam(kParamRootNote)->Value(), s.root) << s.key;
+    EXPECT_EQ(p.mHeldRootKeys, s.held) << s.key;
+  }
+  EXPECT_EQ(p.mDSP.mSynth.GetQueuedMessageCount(), queued); // consumed, not handed to the engine
+
+  // The editor learns of the switched root at the next idle tick; a reset forgets held root keys.
+  p.mShown.clear();
+  p.Tick();
+  ASSERT_FALSE(p.mShown.empty());
+  EXPECT_EQ(p.mShown.back().idx, kParamRootNote);
+  EXPECT_EQ(p.mShown.back().value, 24.0);
+  rig.Midi(0x90, 40, 100);
+  p.OnReset();
+  EXPECT_EQ(p.mHeldRootKeys, 0);
+}
+
+TEST(MidiEntry, SpeedEnvelopeFollowsTheMonoSourceRule)
+{
+  Rig rig;
+  Watched& p = *rig.plug;
+  auto restarted = [&] { return rig.SpeedEnv().mStage == LUTEnvelope<double>::kAttack && rig.SpeedEnv().mPos == 0.0; };
+  rig.Set(kParamSpdMonoSrc, 2); // "Hi"
+  rig.Midi(0x90, 60, 100);
+  EXPECT_TRUE(restarted());
+  rig.Render(2);
+  rig.Midi(0x90, 55, 90);
+  EXPECT_FALSE(restarted());
+  EXPECT_EQ(rig.State().mMonoNote, 55);
+  rig.Midi(0x90, 65, 90);
+  EXPECT_TRUE(restarted());
+  EXPECT_EQ(p.mMonoHeldKeys.load(), 3);
+
+  // Releasing keys while others stay held keeps it running; the last one releases it.
+  rig.Render(2);
+  rig.Midi(0x80, 60);
+  rig.Midi(0x90, 65, 0);
+  EXPECT_NE(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
+  EXPECT_TRUE(rig.State().mMonoVelocityValid);
+  rig.Midi(0x80, 55);
+  EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
+  EXPECT_FALSE(rig.State().mMonoVelocityValid);
+
+  // "First": a key played while another is held never restarts; a stray note-off releases a running envelope.
+  rig.Set(kParamSpdMonoSrc, 0);
+  rig.Midi(0x90, 70, 100);
+  rig.Render(2);
+  rig.Midi(0x90, 80, 100);
+  EXPECT_FALSE(restarted());
+  rig.Midi(0x80, 70);
+  rig.Midi(0x80, 80);
+  rig.Midi(0x90, 72, 100);
+  rig.Render(2);
+  EXPECT_EQ(p.mMonoHeldKeys.load(), 1);
+  p.mMonoKeyCount[72] = 0; // as if its note-on had never been counted
+  p.mMonoHeldKeys = 0;
+  rig.Midi(0x80, 90);
+  EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
+}
+
+TEST(MidiEntry, LostNoteOffsLeaveNoPhantomSpeedKey)
+{
+  Rig rig;
+  Watched& p = *rig.plug;
+  rig.Set(kParamSpdMonoSrc, 0); // "First": a phantom key would block every restart
+
+  // A note-off dropped while a request waits.
+  rig.Midi(0x90, 60, 100);
+  rig.Set(kParamMaxVoices, 3);
+  rig.Midi(0x80, 60);
+  rig.Render(1);
+  EXPECT_EQ(p.mMonoHeldKeys.load(), 0);
+  rig.Midi(0x90, 64, 100);
+  rig.Render(1);
+  EXPECT_EQ(p.mMonoHeldKeys.load(), 1);
+  rig.Midi(0x80, 64);
+  EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
+
+  // All notes off forgets held keys and releases the envelope.
+  rig.Midi(0x90, 61, 100);
+  rig.Midi(0x90, 62, 100);
+  rig.Midi(0xB0, 123, 0);
+  EXPECT_EQ(p.mMonoHeldKeys.load(), 0);
+  EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
+  rig.Midi(0x90, 63, 100);
+  EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kAttack);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// The A/B/C slots: recall of a captured sound, what a recall leaves alone, refused records and the slot clipboard.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "InstrumentRig.h"
+
+using instrumenttest::InstrumentRig;
+
+namespace
+{
+
+// Changes parameters and non-parameter state away from the defaults, as editing would.
+void EditSound(InstrumentRig& rig, double time)
+{
+  Ardelon4& p = *rig.plug;
+  rig.Set(kParamTime, time);
+  rig.Set(OscParam(2, kOscSine), 40.0);
+  rig.Set(AmMatrixParam(1, 3), -25.0);
+  p.mDSP.mState.mAmpMode[4][2] = 2;
+  p.mCosineMod[3] = true;
+  p.mEnvHandles[1][2].ax1 = 0.6f;
+  p.mMonoEnvHandles[0].ay2 = 0.3f;
+  p.mModRoute[7] = {0x21, 4};
+  p.mUserCC[1] = 74;
+  p.mStripMute[5] = true;
+  p.mOscPageView[0] = 2;
+  p.SyncActiveSlotNonParamState();
+}
+
+} // namespace
+
+TEST(Slots, RecallBringsBackTheCapturedSoundButNotTheTuning)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  EditSound(rig, 300.0);
+  p.CaptureToSlot(2);
+  const Ardelon4Preset captured = p.mSlots[2];
+
+  // Edit the live sound in slot A, and give slot C a tuning of its own: a slot never carries one.
+  EditSound(rig, 120.0);
+  p.mModRoute[7] = {1, 0};
+  p.mEnvHandles[1][2].ax1 = 0.2f;
+  p.mSlots[2].params[kParamTuning] = kTuningTarvex;
+  rig.Set(kParamTuning, kTuningEqual);
+
+  p.SetActiveSlot(2);
+  EXPECT_EQ(p.mActiveSlot, 2);
+  EXPECT_TRUE(p.mSlotTracking);
+  EXPECT_EQ(rig.Value(kParamTime), 300.0);
+  EXPECT_EQ(rig.Value(AmMatrixParam(1, 3)), -25.0);
+  EXPECT_EQ(rig.Value(kParamTuning), kTuningEqual);
+  EXPECT_EQ(p.mEnvHandles[1][2].ax1, 0.6f);
+  EXPECT_EQ(p.mModRoute[7].mask, 0x21);
+  EXPECT_EQ(p.mDSP.mState.mModRoute[7].law, 4);
+  EXPECT_EQ(p.mDSP.mState.mUserCC[1], 74);
+  EXPECT_TRUE(p.mDSP.mState.mStripMute[5]);
+  EXPECT_EQ(p.mDSP.mState.mCosineMultiply[3], 1.0);
+  // The engine took the recalled values through the dispatch.
+  EXPECT_DOUBLE_EQ(p.mDSP.mState.mAmpMatrix[1][3], -0.25);
+  EXPECT_EQ(p.mDSP.mState.mAmpMode[4][2], 2);
+
+  // The recall wrote nothing back: slot C is as captured (its stray tuning value included).
+  Ardelon4Preset expected = captured;
+  expected.params[kParamTuning] = kTuningTarvex;
+  EXPECT_EQ(std::memcmp(&p.mSlots[2], &expected, sizeof(Ardelon4Preset)), 0);
+
+  // Tracking is back on for slot C only.
+  rig.Set(kParamTime, 77.0);
+  EXPECT_EQ(p.mSlots[2].params[kParamTime], 77.0);
+  EXPECT_EQ(p.mSlots[0].params[kParamTime], 120.0);
+}
+
+TEST(Slots, RecallLeavesTrackingAsItFoundIt)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  p.mSlotTracking = false;
+  EXPECT_TRUE(p.RecallSlot(1));
+  EXPECT_FALSE(p.mSlotTracking);
+  EXPECT_FALSE(p.RecallSlot(3));
+  EXPECT_FALSE(p.RecallSlot(-1));
+}
+
+TEST(Slots, RecallReadsStrayBytesAsTheirMeaning)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  Ardelon4Preset& rec = p.mSlots[1];
+  rec.showTable[0] = 7;
+  rec.cosineMod[2] = 2;
+  rec.cosineFlip[4] = 9;
+  rec.spaceStackCount[5] = 12; // more than a stack holds: eight keys
+  ASSERT_TRUE(p.RecallSlot(1));
+  EXPECT_EQ(p.mOscPageView[0], 0);
+  EXPECT_TRUE(p.mCosineMod[2]);
+  EXPECT_EQ(p.mDSP.mState.mCosineMultiply[2], 1.0);
+  EXPECT_TRUE(p.mCosineFlip[4]);
+  EXPECT_EQ(p.mWaveStacks[5].size(), 8u);
+  EXPECT_EQ(rec.showTable[0], 7); // the stored record is not rewritten
+}
+
+TEST(Slots, RecallRestoresTheWaveStacks)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  Ardelon4Preset& rec = p.mSlots[2];
+  rec.spaceStackCount[1] = 3;
+  for (int k = 0; k < 3; ++k) rec.spaceStack[1][k].planet = uint8_t(5 + k);
+  p.mWaveStacks[4].push_back(spacetables::SpaceTableKey{});
+  ASSERT_TRUE(p.RecallSlot(2));
+  ASSERT_EQ(p.mWaveStacks[1].size(), 3u);
+  EXPECT_EQ(p.mWaveStacks[1][2].planet, 7);
+  EXPECT_TRUE(p.mWaveStacks[4].empty());
+
+  // Capture writes the stack back with the default key past its end.
+  p.mSlots[2].spaceStack[1][5].planet = 9;
+  p.CaptureToSlot(2);
+  EXPECT_EQ(p.mSlots[2].spaceStackCount[1], 3);
+  EXPECT_EQ(p.mSlots[2].spaceStack[1][5], spacetables::SpaceTableKey{});
+}
+
+// A record holding a value that must not reach the engine is refused whole: nothing of the live sound changes.
+TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct
+  {
+    const char* what;
+    void (*spoil)(Ardelon4Preset&, double);
+  } cases[] = {
+      {"NaN parameter", [](Ardelon4Preset& r, double n) { r.params[OscParam(1, kOscSine)] = n; }},
+      {"infinite parameter", [](Ardelon4Preset& r, double) { r.params[kParamTime] = HUGE_VAL; }},
+      {"cell mode", [](Ardelon4Preset& r, double) { r.ampMode[10] = 3; }},
+      {"NaN handle", [](Ardelon4Preset& r, double n) { r.oscTableHandles[2].anchor1Y = float(n); }},
+      {"user CC", [](Ardelon4Preset& r, double) { r.userCC[0] = 128; }},
+      {"routing law", [](Ardelon4Preset& r, double) { r.modRouting[3].law = 19; }},
+      {"strip range", [](Ardelon4Preset& r, double n) { r.stripModScale[6] = n; }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    InstrumentRig rig;
+    Ardelon4& p = *rig.plug;
+    p.mSlots[1] = p.mSlots[0];
+    p.mSlots[1].params[kParamTime] = 333.0;
+    p.mSlots[1].modRouting[9] = {0x40, 2};
+    c.spoil(p.mSlots[1], nan);
+    const double time = rig.Value(kParamTime);
+    const uint64_t changes = p.mDSP.mState.mParamChangeCount.load();
+
+    EXPECT_FALSE(p.RecallSlot(1));
+    EXPECT_EQ(rig.Value(kParamTime), time);
+    EXPECT_EQ(p.mModRoute[9].mask, Ardelon4MatrixState::DefaultModRoute(9).mask);
+    EXPECT_EQ(p.mDSP.mState.mParamChangeCount.load(), changes);
+    EXPECT_TRUE(p.mSlotTracking);
+
+    // Nor can such a record be pasted into a slot.
+    p.mSlotClipboard = p.mSlots[1];
+    p.mSlotClipboardFull = true;
+    EXPECT_FALSE(p.PasteClipboardToSlot(0));
+    EXPECT_EQ(p.mSlots[0].params[kParamTime], time);
+  }
+}
+
+TEST(Slots, ClipboardPasteRecallsOnlyIntoTheActiveSlot)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  EXPECT_FALSE(p.PasteClipboardToSlot(1)); // nothing copied yet
+  EditSound(rig, 300.0);                   // into slot A, the active one
+  p.CopySlotToClipboard(0);
+  EXPECT_TRUE(p.mSlotClipboardFull);
+
+  // Into slot C: stored, nothing audible changes.
+  EditSound(rig, 120.0);
+  const uint64_t changes = p.mDSP.mState.mParamChangeCount.load();
+  ASSERT_TRUE(p.PasteClipboardToSlot(2));
+  EXPECT_EQ(p.mSlots[2].params[kParamTime], 300.0);
+  EXPECT_EQ(rig.Value(kParamTime), 120.0);
+  EXPECT_EQ(p.mDSP.mState.mParamChangeCount.load(), changes);
+
+  // Into the active slot: recalled at once.
+  ASSERT_TRUE(p.PasteClipboardToSlot(0));
+  EXPECT_EQ(rig.Value(kParamTime), 300.0);
+  EXPECT_FALSE(p.PasteClipboardToSlot(3));
+}

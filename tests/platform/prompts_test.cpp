@@ -1,0 +1,113 @@
+// The GTK prompt service under a display: the dialogs it opens answer with the button a user would press.
+#include "platform/Prompts.h"
+#include "platform/platform_App.h"
+
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// The font list that fontconfig builds for the font chooser is kept until exit by the library itself.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
+namespace
+{
+class GtkPromptsTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    setenv("NO_AT_BRIDGE", "1", 0);
+    setenv("GSETTINGS_BACKEND", "memory", 1); // the choosers store their view settings; keep them off the disk
+    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+  }
+};
+
+// Acts on the first dialog that shows, as a person at the screen would, again every 100 ms until it is gone
+// (a file chooser ignores its buttons while it still loads the folder).
+struct DialogAction
+{
+  std::function<void(GtkDialog*)> act;
+  GtkWidget* dialog = nullptr; // weak: cleared when the dialog goes
+  bool seen = false;
+};
+
+void WhenDialogShows(std::function<void(GtkDialog*)> act)
+{
+  g_timeout_add(
+      100,
+      [](gpointer data) -> gboolean
+      {
+        auto* action = static_cast<DialogAction*>(data);
+        if (!action->seen)
+        {
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+              action->dialog = GTK_WIDGET(w->data);
+          g_list_free(windows);
+          if (!action->dialog) return G_SOURCE_CONTINUE;
+          action->seen = true;
+          g_object_add_weak_pointer(G_OBJECT(action->dialog), reinterpret_cast<gpointer*>(&action->dialog));
+        }
+        if (!action->dialog)
+        {
+          delete action;
+          return G_SOURCE_REMOVE;
+        }
+        action->act(GTK_DIALOG(action->dialog));
+        return G_SOURCE_CONTINUE;
+      },
+      new DialogAction{std::move(act)});
+}
+} // namespace
+
+TEST_F(GtkPromptsTest, ReturnPressesTheDefaultButtonAndClosingPressesNone)
+{
+  platform::MessagePrompt prompt{"Title", "Body", {"No", "Cancel", "Yes"}, 2};
+  WhenDialogShows([](GtkDialog* dialog) { gtk_window_activate_default(GTK_WINDOW(dialog)); });
+  EXPECT_EQ(platform::Prompts().Message(prompt), 2);
+
+  WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, 0); });
+  EXPECT_EQ(platform::Prompts().Message(prompt), 0);
+
+  WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT); });
+  EXPECT_EQ(platform::Prompts().Message(prompt), -1);
+}
+
+TEST_F(GtkPromptsTest, FileChooserReportsThePathAndTypeChosen)
+{
+  char folder[] = "/tmp/ardelon4-prompts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  platform::FilePrompt prompt;
+  prompt.kind = platform::FilePrompt::Kind::Save;
+  prompt.folder = folder;
+  prompt.name = "sound.adl4";
+  prompt.types = {{"Presets", {"adl4"}}, {"Banks", {"syx"}}};
+  prompt.selectedType = 1;
+  WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_ACCEPT); });
+  const platform::FileAnswer answer = platform::Prompts().ChooseFile(prompt);
+  ASSERT_EQ(answer.paths.size(), 1u);
+  EXPECT_EQ(answer.paths[0], std::string(folder) + "/sound.adl4");
+  EXPECT_EQ(answer.selectedType, 1);
+
+  WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
+  EXPECT_TRUE(platform::Prompts().ChooseFile(prompt).paths.empty());
+  rmdir(folder);
+}
+
+TEST_F(GtkPromptsTest, ColourAndFontChoosersGiveBackWhatTheyShowed)
+{
+  WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_OK); });
+  const auto color = platform::Prompts().ChooseColor("Colour", platform::Rgb{1.0, 0.5, 0.0});
+  ASSERT_TRUE(color.has_value());
+  EXPECT_NEAR(color->r, 1.0, 1e-3);
+  EXPECT_NEAR(color->g, 0.5, 1e-3);
+  EXPECT_NEAR(color->b, 0.0, 1e-3);
+
+  WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
+  EXPECT_FALSE(platform::Prompts().ChooseFont("Font", platform::FontSpec{"DejaVu Sans", 12, true, false}));
+}
