@@ -24,11 +24,11 @@ void DeleteCallback(gpointer data)
 
 } // namespace
 
-Timer::Timer(std::function<void()> callback, unsigned intervalMs) : mIntervalMs(intervalMs)
+Timer::Timer(std::function<void()> callback, unsigned intervalMs, bool firstAfterInterval) : mIntervalMs(intervalMs)
 {
   GSource* source = g_timeout_source_new(intervalMs);
   // Ready at once: the first firing is the next pass of the loop; later ones follow every intervalMs.
-  g_source_set_ready_time(source, 0);
+  if (!firstAfterInterval) g_source_set_ready_time(source, 0);
   g_source_set_callback(source, FireTimer, new std::function<void()>(std::move(callback)), DeleteCallback);
   mSourceId = g_source_attach(source, nullptr);
   g_source_unref(source);

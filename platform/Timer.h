@@ -7,12 +7,14 @@ namespace platform
 {
 
 // Fires on the default main context, so it keeps firing inside nested loops, menus and modal dialogs.
-// The first firing comes on the first pass of the main loop after construction, then one every intervalMs.
-// Create, stop and destroy it on the main thread; it may be stopped or destroyed from inside its own callback.
+// The first firing comes on the first pass of the main loop after construction (or, with firstAfterInterval,
+// intervalMs after it), then one every intervalMs. Create it on the main thread; it may be stopped or destroyed
+// from inside its own callback, and from another thread (the callback then runs at most once more, already
+// under way on the main thread).
 class Timer
 {
 public:
-  Timer(std::function<void()> callback, unsigned intervalMs);
+  Timer(std::function<void()> callback, unsigned intervalMs, bool firstAfterInterval = false);
   ~Timer();
 
   Timer(const Timer&) = delete;

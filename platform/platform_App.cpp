@@ -70,6 +70,12 @@ bool ApplicationStarted()
   return sStartState > 0;
 }
 
+std::string ApplicationName()
+{
+  const char* name = g_get_prgname();
+  return name && *name ? name : "Application";
+}
+
 void RunApplication()
 {
   if (!ApplicationStarted() || sMainLoop) return;
@@ -140,6 +146,29 @@ void ProcessPendingEvents()
   while (g_main_context_iteration(nullptr, FALSE))
   {
   }
+}
+
+void DispatchPendingEvents(int maxEvents)
+{
+  if (ApplicationStarted()) gdk_display_flush(gdk_display_get_default());
+  for (int i = 0; i < maxEvents && g_main_context_iteration(nullptr, FALSE); i++)
+  {
+  }
+}
+
+void RunLoopFor(unsigned ms)
+{
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_timeout_add(
+      ms,
+      [](gpointer data) -> gboolean
+      {
+        g_main_loop_quit(static_cast<GMainLoop*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      loop);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
 }
 
 void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter)

@@ -19,6 +19,8 @@ class Window;
 // more than once; later calls answer the first result.
 bool StartApplication(int* argc, char*** argv);
 bool ApplicationStarted();
+// The program's name (its file name unless set otherwise), for the application menu.
+std::string ApplicationName();
 
 // Runs the main loop until QuitApplication. Idle callbacks and timers keep firing inside nested loops.
 void RunApplication();
@@ -49,6 +51,12 @@ bool IsMainThread();
 // Handles every pending window-system event and idle callback without blocking. Main thread; used by tests and
 // by code that must let queued events through.
 void ProcessPendingEvents();
+
+// Dispatches at most maxEvents pending events and sources without waiting; stops at the first pass that finds
+// nothing. Runs the main loop for ms milliseconds (nested; timers and events go on). Main thread; neither needs
+// a display.
+void DispatchPendingEvents(int maxEvents);
+void RunLoopFor(unsigned ms);
 
 // A key event as it arrives from the window system, before any window sees it.
 struct KeyEvent

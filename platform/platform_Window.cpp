@@ -1,6 +1,7 @@
 // Window over a GtkWindow: refuses the window system's close, converts frames at the boundary, tracks key status.
 #include "platform/platform_Window.h"
 #include "platform/platform_App.h"
+#include "platform/platform_MenuInternal.h"
 #include "platform/platform_Screen.h"
 #include "platform/platform_View.h"
 #include "platform/platform_WindowInternal.h"
@@ -35,21 +36,34 @@ struct Window::Impl
   int level = 0;
   bool visible = false;
   GtkWidget* content = nullptr;
+  GtkWidget* box = nullptr;     // the menu bar above the content
+  GtkWidget* menuBar = nullptr; // null without one
+  GtkAccelGroup* accel = nullptr;
+  int staleBar = -1; // after the menu bar changed: the bar height of configure reports still under way, else -1
+
+  int BarHeight() const
+  {
+    if (!menuBar) return 0;
+    int natural = 0;
+    gtk_widget_get_preferred_height(menuBar, nullptr, &natural);
+    return natural;
+  }
 
   // The window system always allows resizing; a window without the resizable style is held at its size by
   // hints, because a fixed GTK window would take its content's size and ignore the frame.
   void Place()
   {
+    const int bar = BarHeight();
     if (!(styleMask & kStyleResizable))
     {
       GdkGeometry hints{};
       hints.min_width = hints.max_width = std::max(1, Round(frame.w));
-      hints.min_height = hints.max_height = std::max(1, Round(frame.h));
+      hints.min_height = hints.max_height = std::max(1, Round(frame.h)) + bar;
       gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints,
                                     GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     }
-    gtk_window_resize(GTK_WINDOW(window), std::max(1, Round(frame.w)), std::max(1, Round(frame.h)));
-    gtk_window_move(GTK_WINDOW(window), Round(frame.x), Round(ToSystemY(frame.y, frame.h)));
+    gtk_window_resize(GTK_WINDOW(window), std::max(1, Round(frame.w)), std::max(1, Round(frame.h)) + bar);
+    gtk_window_move(GTK_WINDOW(window), Round(frame.x), Round(ToSystemY(frame.y, frame.h)) - bar);
   }
 
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
@@ -63,7 +77,15 @@ struct Window::Impl
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
   {
     auto* impl = static_cast<Impl*>(data);
-    Rect reported{double(event->x), FromSystemY(event->y, event->height), double(event->width), double(event->height)};
+    const int bar = impl->BarHeight();
+    // A report of the size from before the menu bar changed is not a change made by the user.
+    if (impl->staleBar >= 0)
+    {
+      if (event->height == Round(impl->frame.h) + impl->staleBar && event->width == Round(impl->frame.w)) return FALSE;
+      if (event->height == Round(impl->frame.h) + bar) impl->staleBar = -1;
+    }
+    const double h = double(event->height - bar);
+    Rect reported{double(event->x), FromSystemY(event->y + bar, h), double(event->width), h};
     // Only real changes are reported; our own placements arrive here as the frame already stored.
     if (Round(reported.w) != Round(impl->frame.w) || Round(reported.h) != Round(impl->frame.h) ||
         Round(reported.x) != Round(impl->frame.x) || Round(reported.y) != Round(impl->frame.y))
@@ -93,6 +115,9 @@ Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
   gtk_window_set_deletable(w, (styleMask & kStyleClosable) != 0);
   if (panel) gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_window_set_gravity(w, GDK_GRAVITY_NORTH_WEST);
+  mImpl->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(mImpl->window), mImpl->box);
+  gtk_widget_show(mImpl->box);
   g_object_set_data(G_OBJECT(mImpl->window), kOwnerKey, this);
   g_signal_connect(mImpl->window, "delete-event", G_CALLBACK(Impl::OnDelete), mImpl.get());
   g_signal_connect(mImpl->window, "configure-event", G_CALLBACK(Impl::OnConfigure), mImpl.get());
@@ -105,6 +130,7 @@ Window::~Window()
   if (sKeyWindow == this) SetKey(false);
   mImpl->callbacks = Callbacks();
   SetContent(nullptr);
+  SetMenuBar({});
   g_object_set_data(G_OBJECT(mImpl->window), kOwnerKey, nullptr);
   gtk_widget_destroy(mImpl->window);
   g_object_unref(mImpl->window);
@@ -117,13 +143,42 @@ void Window::SetCallbacks(Callbacks callbacks)
 
 void Window::SetContent(View* view)
 {
-  if (mImpl->content) gtk_container_remove(GTK_CONTAINER(mImpl->window), mImpl->content);
+  if (mImpl->content) gtk_container_remove(GTK_CONTAINER(mImpl->box), mImpl->content);
   mImpl->content = nullptr;
   if (!view) return;
   view->RemoveFromParent();
   mImpl->content = static_cast<GtkWidget*>(view->NativeWidget());
   gtk_widget_set_size_request(mImpl->content, -1, -1);
-  gtk_container_add(GTK_CONTAINER(mImpl->window), mImpl->content);
+  gtk_box_pack_end(GTK_BOX(mImpl->box), mImpl->content, TRUE, TRUE, 0);
+}
+
+void Window::SetMenuBar(const std::vector<MenuEntry>& entries)
+{
+  mImpl->staleBar = mImpl->BarHeight();
+  if (mImpl->menuBar) gtk_widget_destroy(mImpl->menuBar);
+  mImpl->menuBar = nullptr;
+  if (mImpl->accel)
+  {
+    gtk_window_remove_accel_group(GTK_WINDOW(mImpl->window), mImpl->accel);
+    g_object_unref(mImpl->accel);
+    mImpl->accel = nullptr;
+  }
+  if (!entries.empty())
+  {
+    mImpl->accel = gtk_accel_group_new();
+    gtk_window_add_accel_group(GTK_WINDOW(mImpl->window), mImpl->accel);
+    mImpl->menuBar = gtk_menu_bar_new();
+    FillMenuShell(GTK_MENU_SHELL(mImpl->menuBar), entries, mImpl->accel);
+    gtk_box_pack_start(GTK_BOX(mImpl->box), mImpl->menuBar, FALSE, FALSE, 0);
+    gtk_widget_show(mImpl->menuBar);
+  }
+  if (mImpl->staleBar == mImpl->BarHeight()) mImpl->staleBar = -1;
+  mImpl->Place();
+}
+
+double Window::MenuBarHeight() const
+{
+  return mImpl->BarHeight();
 }
 
 void Window::SetTitle(const std::string& title)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/platform_Geometry.h"
+#include "platform/platform_Menu.h"
 
 #include <functional>
 #include <memory>
@@ -44,6 +45,11 @@ public:
 
   void SetCallbacks(Callbacks callbacks);
   void SetContent(View* view);
+
+  // The menu bar sits above the content, outside the frame, so the frame stays the content area; its key
+  // equivalents act while the window has the keyboard. An empty list removes it.
+  void SetMenuBar(const std::vector<MenuEntry>& entries);
+  double MenuBarHeight() const; // points; 0 without a menu bar
 
   void SetTitle(const std::string& title);
   const std::string& Title() const;

@@ -365,12 +365,12 @@ void WemuSetMainMenu(HMENU menu);
 constexpr double kPlatformMinSize = 1.0;
 constexpr double kPlatformMaxSize = 1000000.0;
 
-// Seams to parts of the layer that come later (posted messages, timers, menus, painting). Each does what the
-// finished part will do for the windows built so far, which own no timers, posted messages or menus yet.
+// What a window's teardown asks of the posted-message queue, the timers, the menus and the painting code.
 void WEMU_MessageQueue_Clear(HWND hwnd);
 void WemuKillAllTimers(HWND hwnd);
 void WEMU_SetMenuDestination(HMENU menu, HWND hwnd);
 void WemuReleaseMenu(HMENU menu);
+void WemuRetainMenu(HMENU menu);
 void WEMU_DoDialogColorUpdates(HWND hwnd, DLGPROC proc, bool force);
 void WemuInvalidateView(HWND hwnd);
 void WemuPaintDialogBackground(HWND hwnd, DLGPROC proc);

@@ -277,3 +277,6 @@ void WEMU_SetClassName(HWND hwnd, const char* name);
 // True when the handle is a text view (or a text field's editor): it takes its own editing keys.
 BOOL WEMU_IsTextView(HWND hwnd);
 int GetClassName(HWND hwnd, char* buf, int bufsize);
+
+#include "KIT/wemu/wemu-timer.h"
+#include "KIT/wemu/wemu-menu.h"

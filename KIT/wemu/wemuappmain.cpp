@@ -2,10 +2,16 @@
 #include "KIT/wemu/wemuappmain.h"
 #include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-kb.h"
+#include "KIT/wemu/wemu-menumodel.h"
 #include "KIT/wemu/wemu-objects.h"
 #include "KIT/wemu/wemuapp-events.h"
 
 #include "platform/platform_App.h"
+
+void WEMUAppController::onSysMenuCommand(int32_t tag, void* item)
+{
+  if (tag != 0) WEMUAppMain(APPMSG_COMMAND, INT_PTR(tag), INT_PTR(reinterpret_cast<intptr_t>(item)));
+}
 
 bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
 {
@@ -70,6 +76,13 @@ void WEMUAppController::awakeFromNib()
         else
           applicationDidResignActive();
       });
+  WEMU_Internal_PostMessage_Init();
+  // There is no global menu bar here: the application menu is built in code and becomes the first main menu,
+  // which the host copies into its main window's menu.
+  g_wemu_sysmenu_command = &WEMUAppController::onSysMenuCommand;
+  HMENU appMenu = WEMU_CreateApplicationMenu(platform::ApplicationName().c_str());
+  WEMU_SetCurrentMenu(appMenu);
+  WemuReleaseMenu(appMenu);
   WEMUAppMain(APPMSG_ONLOAD, 0, 0);
 }
 

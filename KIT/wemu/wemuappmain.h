@@ -43,6 +43,8 @@ public:
   // Activation changes: the host is told, and unless it answers otherwise every window hears WM_ACTIVATEAPP.
   static void applicationDidBecomeActive();
   static void applicationDidResignActive();
+  // A command of the application menu (About, Preferences..., Quit, Read Manual) reaches the host.
+  static void onSysMenuCommand(int32_t tag, void* item);
 };
 
 // Starts the window system and runs the application until it quits. Returns the process exit status: 0, or 1 when
