@@ -331,9 +331,13 @@ TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)
     const size_t onset = Onset(left, p->on);
     ASSERT_LT(onset, p->on + Seconds(0.2)) << "the note did not start in time";
     // The cluster is there for the load figures: a sanitizer build on a slow machine may not keep up with it.
-    if (p != &cluster)
-      for (const std::vector<double>* channel : {&left, &right})
+    for (const std::vector<double>* channel : {&left, &right})
+    {
+      if (p != &cluster)
+      {
         EXPECT_LE(LongestZeroRun(*channel, onset + Seconds(0.01), p->off), kDropoutFrames) << "dropout";
+      }
+    }
     const size_t from = onset + Seconds(0.1), to = p->off;
     const double rms = Rms(left, from, to), peak = std::max(Peak(left, from, to), Peak(right, from, to));
     EXPECT_GT(rms, 0.01) << "too quiet";
