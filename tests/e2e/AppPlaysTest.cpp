@@ -228,18 +228,20 @@ protected:
     std::vector<unsigned char> message(bytes);
     mMidi->sendMessage(&message);
   }
-  // Presses keys together, holds them for seconds and lets them go, then waits gap seconds.
-  void Play(Played& p, double seconds, double gap)
+  // Presses keys together, holds them for seconds and lets them go, then waits gap seconds. False when the
+  // server's clock stopped.
+  bool Play(Played& p, double seconds, double gap)
   {
     const int xruns = mRecorder.Xruns();
     p.on = mRecorder.Frames();
     for (int key : p.keys) Send({0x90, (unsigned char)key, 100});
-    WaitUntil(p.on + Seconds(seconds));
+    if (!WaitUntil(p.on + Seconds(seconds))) return false;
     p.off = mRecorder.Frames();
     p.xruns = mRecorder.Xruns() - xruns;
     for (int key : p.keys) Send({0x80, (unsigned char)key, 0});
-    WaitUntil(p.off + Seconds(gap));
+    if (!WaitUntil(p.off + Seconds(gap))) return false;
     p.next = mRecorder.Frames();
+    return true;
   }
 
   static e2e::VirtualDisplay* sDisplay;
@@ -277,14 +279,14 @@ TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)
   // The default tuning is a just table rooted on C: the chord sounds at its ratios over C.
   const double c4 = EqualHz(60);
   Played chord{"chord", {60, 64, 67}, {c4, c4 * 5.0 / 4.0, c4 * 3.0 / 2.0}};
-  Play(chord, 1.0, kReleaseSeconds);
+  ASSERT_TRUE(Play(chord, 1.0, kReleaseSeconds));
   // Three root-selection keys held together (the lowest octave) switch the tuning to equal temperament.
   for (int key : {0, 1, 2}) Send({0x90, (unsigned char)key, 100});
   for (int key : {0, 1, 2}) Send({0x80, (unsigned char)key, 0});
-  WaitUntil(mRecorder.Frames() + Seconds(0.2));
+  ASSERT_TRUE(WaitUntil(mRecorder.Frames() + Seconds(0.2)));
   std::vector<Played> melody;
   for (int key : {57, 62, 69, 74, 81}) melody.push_back(Played{"melody", {key}, {EqualHz(key)}});
-  for (Played& note : melody) Play(note, 0.5, 0.5);
+  for (Played& note : melody) ASSERT_TRUE(Play(note, 0.5, 0.5));
 
   // Sixteen notes held: the CPU load and memory while they play.
   Played cluster{"16 notes", {}, {}};
@@ -292,17 +294,17 @@ TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)
   const int xruns = mRecorder.Xruns();
   cluster.on = mRecorder.Frames();
   for (int key : cluster.keys) Send({0x90, (unsigned char)key, 100});
-  WaitUntil(cluster.on + Seconds(0.5));
+  ASSERT_TRUE(WaitUntil(cluster.on + Seconds(0.5)));
   const double cpuStart = CpuSeconds(pid);
   const auto wallStart = std::chrono::steady_clock::now();
-  WaitUntil(cluster.on + Seconds(2.5));
+  ASSERT_TRUE(WaitUntil(cluster.on + Seconds(2.5)));
   const double cpuLoad = (CpuSeconds(pid) - cpuStart) /
                          std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   const double residentPlaying = ResidentMB(pid);
   cluster.off = mRecorder.Frames();
   cluster.xruns = mRecorder.Xruns() - xruns;
   for (int key : cluster.keys) Send({0x80, (unsigned char)key, 0});
-  WaitUntil(cluster.off + Seconds(kReleaseSeconds));
+  ASSERT_TRUE(WaitUntil(cluster.off + Seconds(kReleaseSeconds)));
   cluster.next = mRecorder.Frames();
   const std::vector<double> left = Widened(mRecorder.Channel(0)), right = Widened(mRecorder.Channel(1));
 
