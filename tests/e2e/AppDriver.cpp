@@ -3,6 +3,7 @@
 #include "tests/e2e/AppDriver.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -234,7 +235,9 @@ std::vector<std::string> AppEnvironment(const std::string& display, const std::s
 
 std::string AppBinary()
 {
-  return ARDELON4_APP_BINARY;
+  // Another build's binary may be named to take the same figures on it (the release build, say).
+  const char* other = getenv("ARDELON4_E2E_APP");
+  return other && *other ? other : ARDELON4_APP_BINARY;
 }
 
 bool AppRun::Start(const std::vector<std::string>& extraEnv, const std::vector<std::string>& args)

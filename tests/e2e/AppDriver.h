@@ -63,7 +63,7 @@ private:
 std::vector<std::string> AppEnvironment(const std::string& display, const std::string& home,
                                         const std::vector<std::string>& extra = {});
 
-// The application binary built beside the tests.
+// The application binary built beside the tests, or the one ARDELON4_E2E_APP names.
 std::string AppBinary();
 
 // The application under test: started on a display with a fresh temporary home.
