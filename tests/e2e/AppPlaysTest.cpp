@@ -82,6 +82,19 @@ double StrongestHzNear(const std::vector<double>& x, size_t from, size_t to, dou
   return nearHz * std::exp2(best(coarse - 2.0, coarse + 2.0, 0.05) / 1200.0);
 }
 
+// The median of StrongestHzNear over consecutive windows of about 0.2 s: a server cycle that came late (and was
+// played from a stale buffer) disturbs the phase in one window, not the pitch of the note.
+double PitchHz(const std::vector<double>& x, size_t from, size_t to, double nearHz, double rate)
+{
+  const size_t count = std::max<size_t>(1, (to - from) / size_t(0.2 * rate));
+  const size_t length = (to - from) / count;
+  std::vector<double> hz;
+  for (size_t w = 0; w < count; w++)
+    hz.push_back(StrongestHzNear(x, from + w * length, from + (w + 1) * length, nearHz, rate));
+  std::nth_element(hz.begin(), hz.begin() + long(count / 2), hz.end());
+  return hz[count / 2];
+}
+
 double Rms(const std::vector<double>& x, size_t from, size_t to)
 {
   double s = 0.0;
@@ -286,7 +299,7 @@ TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)
   ASSERT_TRUE(WaitUntil(mRecorder.Frames() + Seconds(0.2)));
   std::vector<Played> melody;
   for (int key : {57, 62, 69, 74, 81}) melody.push_back(Played{"melody", {key}, {EqualHz(key)}});
-  for (Played& note : melody) ASSERT_TRUE(Play(note, 0.5, 0.5));
+  for (Played& note : melody) ASSERT_TRUE(Play(note, 0.8, 0.5));
 
   // Sixteen notes held: the CPU load and memory while they play.
   Played cluster{"16 notes", {}, {}};
@@ -356,7 +369,7 @@ TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)
            double(quietFrom - p->off) / rate, p->xruns);
     for (size_t k = 0; k < p->expectedHz.size(); k++)
     {
-      const double hz = StrongestHzNear(left, from, to, p->expectedHz[k], rate);
+      const double hz = PitchHz(left, from, to, p->expectedHz[k], rate);
       const double cents = Cents(hz, p->expectedHz[k]);
       worstCents = std::max(worstCents, std::fabs(cents));
       EXPECT_NEAR(cents, 0.0, kPitchToleranceCents) << "key " << p->keys[k];
