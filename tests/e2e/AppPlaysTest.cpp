@@ -2,7 +2,7 @@
 // MIDI from a client of the test on its virtual input, plays a chord, a melody and a 16-note cluster into the
 // test's recorder, keeps its settings and ends with status 0 through its Quit command. The recording is then
 // checked for pitch, level, silence after release and dropouts, and the run's CPU load and memory are reported.
-#include "tests/e2e/AppDriver.h"
+#include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 
 #include <RtMidi.h>
@@ -215,20 +215,9 @@ std::unique_ptr<RtMidiOut> ConnectToApplication()
   return nullptr;
 }
 
-class AppPlaysTest : public ::testing::Test
+class AppPlaysTest : public e2e::DisplayTest
 {
 protected:
-  static void SetUpTestSuite()
-  {
-    sDisplay = new e2e::VirtualDisplay();
-    if (!sDisplay->Start()) FAIL() << "Xvfb did not start";
-  }
-  static void TearDownTestSuite()
-  {
-    delete sDisplay;
-    sDisplay = nullptr;
-  }
-
   // Waits until the recorder has recorded up to frame (the server's clock); false after a few seconds more.
   bool WaitUntil(size_t frame)
   {
@@ -257,11 +246,9 @@ protected:
     return true;
   }
 
-  static e2e::VirtualDisplay* sDisplay;
   e2e::JackRecorder mRecorder{kRecorderName, kRecordSeconds};
   std::unique_ptr<RtMidiOut> mMidi;
 };
-e2e::VirtualDisplay* AppPlaysTest::sDisplay = nullptr;
 
 TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)
 {

@@ -1,6 +1,6 @@
 // The real application starts without any audio device, tells the user so, and ends with status 0 through its
 // Quit command and through the close box.
-#include "tests/e2e/AppDriver.h"
+#include "tests/e2e/DisplayTest.h"
 
 #include <gtest/gtest.h>
 
@@ -12,22 +12,7 @@ namespace
 constexpr double kStartSeconds = 90;
 constexpr double kExitSeconds = 30;
 
-class AppQuitTest : public ::testing::Test
-{
-protected:
-  static void SetUpTestSuite()
-  {
-    sDisplay = new e2e::VirtualDisplay();
-    if (!sDisplay->Start()) FAIL() << "Xvfb did not start";
-  }
-  static void TearDownTestSuite()
-  {
-    delete sDisplay;
-    sDisplay = nullptr;
-  }
-  static e2e::VirtualDisplay* sDisplay;
-};
-e2e::VirtualDisplay* AppQuitTest::sDisplay = nullptr;
+using AppQuitTest = e2e::DisplayTest;
 } // namespace
 
 TEST_F(AppQuitTest, QuitCommandAndCloseBoxEndTheProcessCleanly)
