@@ -57,6 +57,9 @@ bool StartApplication(int* argc, char*** argv)
   sMainThread = std::this_thread::get_id();
   int dummyArgc = 0;
   char** dummyArgv = nullptr;
+  // Everything is drawn with Cairo; without this GDK maps the system's GL stack (tens of megabytes) only to ask
+  // what it could do. A user's own setting wins.
+  g_setenv("GDK_GL", "disable", FALSE);
   const bool ok = gtk_init_check(argc ? argc : &dummyArgc, argv ? argv : &dummyArgv);
   // GTK adopts the user's locale; numbers in files and on screen always use '.'.
   setlocale(LC_NUMERIC, "C");
