@@ -4,6 +4,7 @@
 #include "KIT/wemu/wemu-controls.h"
 #include "platform/platform_App.h"
 #include "tests/host/HostFixture.h"
+#include "tests/host/PrefsDialogDriver.h"
 
 #include <cstring>
 #include <fstream>
@@ -36,7 +37,9 @@ protected:
                     studio = Device("Studio", 4, 6);
     mic.mSampleRates = {44100, 48000, 96000};
     studio.mSampleRates = {96000, 48000, 44100};
-    mHost = MakeHost({mic, speakers, studio}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts);
+    // The dialog serves the application's one host.
+    mHost = IPluginAPPHost::Install(
+        MakeHost({mic, speakers, studio}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts));
     ASSERT_TRUE(mHost->InitState());
     ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
     mHost->ProbeAudioIO();
@@ -45,14 +48,12 @@ protected:
     mHost->mSettings.mAudioInDevice.Set("Mic");
     mHost->mSettings.mAudioOutDevice.Set("Speakers");
     ASSERT_TRUE(mHost->TryToChangeAudio());
-    IPluginAPPHost::sPreferencesHost = mHost.get();
   }
 
   void TearDown() override
   {
     if (mDialog) DestroyWindow(mDialog);
-    IPluginAPPHost::sPreferencesHost = nullptr;
-    mHost.reset();
+    IPluginAPPHost::DestroyInstance();
     platform::ProcessPendingEvents();
   }
 
@@ -63,36 +64,9 @@ protected:
     return mDialog;
   }
 
-  std::vector<std::string> Items(int id)
-  {
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(mDialog, id);
-    for (LRESULT i = 0, n = SendMessage(list, CB_GETCOUNT, 0, 0); i < n; i++)
-    {
-      char buf[256];
-      SendMessage(list, CB_GETLBTEXT, WPARAM(i), LPARAM(reinterpret_cast<intptr_t>(buf)));
-      out.push_back(buf);
-    }
-    return out;
-  }
-
-  std::string Shown(int id)
-  {
-    HWND list = GetDlgItem(mDialog, id);
-    char buf[256] = "";
-    SendMessage(list, CB_GETLBTEXT, WPARAM(SendMessage(list, CB_GETCURSEL, 0, 0)),
-                LPARAM(reinterpret_cast<intptr_t>(buf)));
-    return buf;
-  }
-
-  // What the user's choice of an entry does.
-  void Choose(int id, const char* text)
-  {
-    HWND list = GetDlgItem(mDialog, id);
-    const LRESULT index = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(text)));
-    ASSERT_GE(index, 0) << text;
-    WemuControlFromHandle(list)->Control().UserSelect(int(index));
-  }
+  std::vector<std::string> Items(int id) { return testsupport::Items(mDialog, id); }
+  std::string Shown(int id) { return testsupport::Shown(mDialog, id); }
+  void Choose(int id, const char* text) { testsupport::Choose(mDialog, id, text); }
 
   std::string SettingsText()
   {
@@ -103,7 +77,7 @@ protected:
   }
 
   std::vector<std::string> mPorts{"Keys", "Synth"};
-  std::unique_ptr<IPluginAPPHost> mHost;
+  IPluginAPPHost* mHost = nullptr;
   HWND mDialog = nullptr;
 };
 
