@@ -152,6 +152,9 @@ private:
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
+  // With the stream closed: true when index still numbers the device the last probe found there, or now numbers
+  // it after a new probe; false when that device is gone.
+  bool FindMovedDevice(uint32_t& index);
 
   static std::unique_ptr<IPluginAPPHost> sInstance;
 

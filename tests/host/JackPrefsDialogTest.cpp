@@ -220,4 +220,24 @@ TEST_F(JackPrefsDialogTest, CancelPutsTheStreamAndTheMidiInputBack)
   EXPECT_EQ(SettingsText().find(kRecorder), std::string::npos) << "Cancel writes nothing";
 }
 
+TEST_F(JackPrefsDialogTest, ADeviceChosenAfterAnotherLeftTheServerGetsTheStream)
+{
+  // The driver numbers devices by their place in the server's list, which moves as clients come and go.
+  auto leaving = std::make_unique<testsupport::JackRecorder>("ardelon4-test-leaving");
+  testsupport::JackRecorder chosen("ardelon4-test-chosen");
+  ASSERT_TRUE(leaving->Start(kPeriod));
+  ASSERT_TRUE(chosen.Start(kPeriod));
+  ASSERT_TRUE(mHost->TryToChangeAudioDriverType()); // as the dialog's driver choice does
+  mHost->ProbeAudioIO();
+  ASSERT_TRUE(mHost->TryToChangeAudio());
+  ASSERT_TRUE(Open());
+  testsupport::Choose(mDialog, kIdAudioOut, "ardelon4-test-chosen");
+  leaving.reset();
+
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  EXPECT_TRUE(Within([&] { return chosen.Heard() > 0; }));
+  EXPECT_STREQ(mHost->mSettingsInUse.mAudioOutDevice.Get(), "ardelon4-test-chosen");
+  EXPECT_EQ(mRecorder.Heard(), 0u) << "no other device gets the stream";
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace testsupport
@@ -17,7 +18,7 @@ class JackRecorder
 public:
   static constexpr const char* kName = "ardelon4-test-recorder";
 
-  JackRecorder() : mSamples(44100 * 4) {}
+  explicit JackRecorder(const char* name = kName) : mName(name), mSamples(44100 * 4) {}
   ~JackRecorder()
   {
     try
@@ -47,7 +48,7 @@ public:
       in.nChannels = 2;
       RtAudio::StreamOptions options;
       options.flags = RTAUDIO_NONINTERLEAVED | RTAUDIO_JACK_DONT_CONNECT;
-      options.streamName = kName;
+      options.streamName = mName;
       unsigned frames = periodFrames;
       mAudio.openStream(nullptr, &in, RTAUDIO_FLOAT64, 44100, &frames, &JackRecorder::Callback, this, &options);
       mAudio.startStream();
@@ -81,6 +82,7 @@ private:
   }
 
   RtAudio mAudio{RtAudio::UNIX_JACK};
+  std::string mName;
   std::vector<double> mSamples;
   std::atomic<size_t> mCount{0};
   std::atomic<size_t> mHeard{0};
