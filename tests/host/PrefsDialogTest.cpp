@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 // The font library keeps its configuration caches for the life of the process once widget text is drawn.
 extern "C" const char* __lsan_default_suppressions()
@@ -175,6 +177,31 @@ TEST_F(PrefsDialogTest, CancelRestoresTheStreamAndTheMidiPorts)
   EXPECT_EQ(mStream.mRequestedFrames, 512u);
   EXPECT_EQ(mMidiIn->mLog.back(), "close"); // the port the dialog opened is closed again
   EXPECT_EQ(SettingsText().find("buffer=64"), std::string::npos);
+}
+
+TEST_F(PrefsDialogTest, AudioSetupLaunchesAnInstalledToolOrSaysNoneWasFound)
+{
+  // A stand-in tool that notes how it was started.
+  testsupport::TempFolder bin;
+  const std::string marker = bin / "started";
+  testsupport::WriteFile(bin / "qjackctl", "#!/bin/sh\necho \"args:$#\" > '" + marker + "'\n");
+  ASSERT_EQ(chmod((bin / "qjackctl").c_str(), 0755), 0);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  ASSERT_TRUE(Open());
+
+  setenv("PATH", (mDir / "nothing").c_str(), 1);
+  SendMessage(mDialog, WM_COMMAND, kIdAudioSetup, 0);
+  EXPECT_EQ(mMessages,
+            std::vector<std::string>{"Preferences: No audio set-up application was found (pavucontrol or qjackctl)."});
+
+  setenv("PATH", bin.Path().c_str(), 1);
+  SendMessage(mDialog, WM_COMMAND, kIdAudioSetup, 0);
+  setenv("PATH", path.c_str(), 1);
+  for (int i = 0; i < 200 && testsupport::ReadFile(marker).empty(); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFile(marker), "args:0\n");
+  EXPECT_EQ(mMessages.size(), 1u);
+  EXPECT_NE(GetDlgItem(mDialog, IDOK), nullptr) << "the dialog stays open";
 }
 
 TEST_F(PrefsDialogTest, ModalDialogShowsItsControlsAndOkPersists)
