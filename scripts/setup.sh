@@ -10,7 +10,7 @@ PACKAGES=(
   # window system, drawing and fonts
   libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev libstb-dev fonts-dejavu-core
   # audio and MIDI
-  librtaudio-dev librtmidi-dev jackd2
+  librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
   # display for the tests and for driving the real binary
   xvfb xauth xdotool
 )

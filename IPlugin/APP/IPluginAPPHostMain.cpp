@@ -1,4 +1,5 @@
 // The application entry WEMUAppMain and the main window: start-up, menu commands, key pre-routing, shut-down.
+#include "IPlugin/APP/AppMainMenu.h"
 #include "IPlugin/APP/IPluginAPP.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/IPluginAPPResources.h"
@@ -15,10 +16,20 @@ using iplugin::IPluginAPPHost;
 
 namespace
 {
+// The main window with its menu, which modal dialogs show too. Without an application menu it has none.
 void CreateMainWindow()
 {
-  WEMU_CreateDialog(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_MAIN), nullptr,
-                    &IPluginAPPHost::MainDlgProc, 0);
+  HMENU menu = iplugin::BuildMainWindowMenu();
+  HWND window = WEMU_CreateDialog(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_MAIN), nullptr,
+                                  &IPluginAPPHost::MainDlgProc, 0);
+  if (!menu) return;
+  // The window takes over the menu; a menu no window took would only leak.
+  if (!window || !SetMenu(window, menu))
+  {
+    DestroyMenu(menu);
+    return;
+  }
+  WEMU_SetDefaultModalWindowMenu(menu);
 }
 
 // Escape and Return pressed alone go to the focused view itself instead of cancelling or confirming the main

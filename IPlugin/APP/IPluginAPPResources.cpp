@@ -1,7 +1,8 @@
-// The host's dialog resources (the main window and the preferences dialog), registered before the application
-// starts.
+// The host's dialog resources (the main window and the preferences dialog) and its menu resource, registered
+// before the application starts.
 #include "IPlugin/APP/IPluginAPPResources.h"
 
+#include "IPlugin/APP/AppMainMenu.h"
 #include "IPlugin/APP/AppPrefsResource.h"
 
 WEMU_DialogResourceIndex* WEMU_curmodule_dialogresource_head = nullptr;
@@ -21,13 +22,16 @@ WEMU_DialogResourceIndex sMainDialog{MAKEINTRESOURCE(IDD_DIALOG_MAIN),
 
 struct Register
 {
-  // The list ends up 40001, 40002, then whatever was registered before.
+  // The dialog list ends up 40001, 40002, then whatever was registered before; the menu list 40004 first.
   Register()
   {
     WEMU_DialogResourceIndex* prefs = iplugin::PreferencesDialogResource();
     prefs->_next = WEMU_curmodule_dialogresource_head;
     sMainDialog._next = prefs;
     WEMU_curmodule_dialogresource_head = &sMainDialog;
+    WEMU_MenuResourceIndex* menu = iplugin::MainMenuResource();
+    menu->_next = WEMU_curmodule_menuresource_head;
+    WEMU_curmodule_menuresource_head = menu;
   }
 } sRegister;
 } // namespace

@@ -76,6 +76,9 @@ public:
   virtual bool IsFlipped() const { return true; }
   // Text views and the editors of text fields: they keep Escape, Return and the editing keys for themselves.
   virtual bool IsTextView() const { return false; }
+  // An editable text view of several lines (not a text field's editor): Return stays in it, and Escape only moves
+  // the focus out of it instead of cancelling the dialog.
+  virtual bool IsMultiLineEdit() const { return false; }
   virtual int64_t Tag() const { return mTag; }
   virtual void SetTag(int64_t tag) { mTag = tag; }
   // Called after the frame changed (the window view reports WM_SIZE).

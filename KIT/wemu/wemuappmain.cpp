@@ -42,7 +42,11 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
   if (onlyControl && WemuEditCommandKey(target, content, vk)) return true;
   if (vk == VK_ESCAPE && (flags & ~(FVIRTKEY | FSHIFT)) == 0)
   {
-    content->OnWemuMessage(WM_COMMAND, IDCANCEL, 0);
+    // Leaving a text view with Shift+Escape, or a multi-line one with Escape, keeps the dialog open.
+    if (target->IsTextView() && ((flags & FSHIFT) || target->IsMultiLineEdit()))
+      SetFocus(content->Handle());
+    else
+      content->OnWemuMessage(WM_COMMAND, IDCANCEL, 0);
     return true;
   }
   if (onlyControl && vk == 'W')
@@ -50,14 +54,11 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
     content->OnWemuMessage(WM_COMMAND, IDCANCEL, 0);
     return true;
   }
-  if (vk == VK_RETURN && (flags & 0xFE) == 0)
+  if (vk == VK_RETURN && (flags & 0xFE) == 0 && !target->IsMultiLineEdit())
   {
-    // Return presses the default button; without one it moves the focus to the dialog.
-    if (Wemu_vArdelon4_button* button = WemuDefaultButton(keyWindow); button && button->IsEnabled())
-    {
-      WemuRef holdButton(button);
-      button->Control().PerformClick();
-    }
+    // Return sends the enabled default button's command; without one it moves the focus to the dialog.
+    if (const int id = WEMU_GetDefaultButtonID(content->Handle(), true))
+      content->OnWemuMessage(WM_COMMAND, WPARAM(id), 0);
     else
       SetFocus(content->Handle());
     return true;

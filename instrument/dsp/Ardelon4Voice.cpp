@@ -15,7 +15,6 @@ namespace
 {
 constexpr double kTwoPowMinus32 = 1.0 / 4294967296.0;
 constexpr uint16_t kRandomSourceBit = 1u << 10;
-constexpr uint16_t kControllerSourceBits = 0x3FC; // bits 2..9
 } // namespace
 
 Ardelon4Voice::Ardelon4Voice()
@@ -70,7 +69,7 @@ void Ardelon4Voice::ResetOscillator(int i, double phase)
 {
   mPhase[i] = phase;
   mOutL[i] = mOutR[i] = 0.0;
-  mLfoSine[i] = mLfoCos[i] = mLfoSinePrev[i] = mLfoCosPrev[i] = 0.0;
+  mLfoSine[i] = mLfoCos[i] = 0.0;
   ResetOscFilter(i);
 }
 

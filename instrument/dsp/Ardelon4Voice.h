@@ -14,8 +14,10 @@
 // Rendering (ProcessSamplesAccumulating) works per sample: pitch glide, parameter smoothing, the global
 // modulation destinations, the envelopes, then oscillators 6 down to 1 (phase-matrix inputs, phase, three
 // cosine-table readings blended with the frame set or space table, level stage, filter, amplitude-matrix row),
-// then the voice sum into the output. Table pointers are captured once per render call. The voice reads the snapshot
-// without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
+// then the voice sum into the output. Table pointers and the settings that hold for a render call (which
+// oscillators run and what reads them, matrix rows in use, modulation routes that give one value for the whole
+// call) are captured once per call, so the per-sample code does not decide them again. The voice reads the
+// snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
@@ -120,8 +122,6 @@ public:
   double mOutR[kNumOscs] = {};
   double mLfoSine[kNumOscs] = {}; // LFO outputs of this sample
   double mLfoCos[kNumOscs] = {};
-  double mLfoSinePrev[kNumOscs] = {};
-  double mLfoCosPrev[kNumOscs] = {};
 
   double mSampleRate = 44100.0;
   double mSmoothCoef = 0.002265004693079553; // 10 ms one-pole at mSampleRate
@@ -137,6 +137,30 @@ public:
   bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
 
 private:
+  using State = Ardelon4MatrixState;
+  static constexpr uint16_t kControllerSourceBits = 0x3FC; // modulation source bits 2..9
+
+  // What an oscillator does in one render call, settled once from the snapshot so that the per-sample code
+  // neither re-reads the snapshot nor re-decides its settings.
+  struct OscPlan
+  {
+    bool on = false;
+    bool heard = false; // something reads its output; otherwise it only keeps its phase running
+    bool lfo = false;
+    bool beatLfo = false;       // an LFO locked to the beat grid
+    bool fixed = false;         // fixed frequency
+    bool levelAbs = false;      // an LFO or a strip-muted oscillator: its level goes into its modulation depth
+    bool inSum = false;         // adds into the voice sum
+    bool phaseRow = false;      // its phase-matrix row has a cell that is, or is gliding from or toward, non-zero
+    bool ampRow = false;        // likewise its amplitude-matrix row
+    bool plainPhaseRow = false; // every phase cell in mode x1 and no LFO among the sources
+    bool levelRouted = false;   // its level destination has a route
+    bool spaceTable = false;    // plays a valid space table
+    int32_t waveMode = 0;
+    int32_t poles = 0;    // 0 (no filter) .. kSpeedMaxPoles
+    double fixedHz = 0.0; // the snapshot's fixed frequency
+  };
+
   // Values that hold for one render call.
   struct BlockValues
   {
@@ -149,16 +173,22 @@ private:
     double keyFollowPitch = 0.0; // octaves above MIDI note 60
     const double* lut = nullptr; // the cosine table
     double invSampleRate = 0.0;
+    double lfoInc = 0.0; // an LFO's cycles per second at ratio 1 (tempo / 60)
     // Captured from the snapshot for the whole call.
     const double* frames[kNumOscs] = {};
     SpaceTableView space[kNumOscs];
-    bool anyPoles = false; // some switched-on oscillator has a filter
-    // Matrix rows with a cell that is, or is gliding from or toward, non-zero; the others are skipped.
-    bool phaseRowOn[kNumOscs] = {};
-    bool ampRowOn[kNumOscs] = {};
-    // Oscillators whose output something reads; the others only keep their phase running.
-    bool heard[kNumOscs] = {};
+    OscPlan osc[kNumOscs];
+    bool isLFO[kNumOscs] = {}; // which sources the phase matrix reads as LFOs
+    bool anyPoles = false;     // some switched-on oscillator has a filter
     VoiceFilter::Settings filter;
+    // Destinations whose routing gives the same value at every sample of the call (no controller source, no
+    // per-sample law): their value, resolved once.
+    bool modConst[State::kNumModDestinations] = {};
+    double modValue[State::kNumModDestinations] = {};
+    // The Speed amount's modulation gain while its route is constant, else 0 (resolved per sample).
+    double speedModGain = 0.0;
+    bool speedDefault = false;  // the default Speed route: the velocity gain fixed at the trigger
+    double keyFollowGain = 1.0; // the key follow's gain for the current smoothed key follow
   };
 
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
@@ -171,6 +201,8 @@ private:
     // Filter opening shared by the oscillators, and the Speed envelope's part of their level offset (dB).
     double filterBase = 1.0;
     double speedTermDb = 0.0;
+    double sumL = 0.0; // the previous block's voice sum at this sample, 0 when unpublished
+    double sumR = 0.0;
   };
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
@@ -181,19 +213,26 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
-  void CaptureBlockState(BlockValues& b) const;
+  void CaptureBlockState(BlockValues& b, int startIdx) const;
   void UpdatePoleGains();
-  void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels, int n) const;
-  GlobalMods ResolveGlobalMods(int n) const;
-  // Oscillator q for sample n; returns its output pair in outL, outR and its signed output level in level.
+  void UpdateKeyFollowGain(BlockValues& b) const;
+  void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;
+  GlobalMods ResolveGlobalMods(const BlockValues& b, int n) const;
+  // A destination's modulation value at sample n: the call's constant where there is one.
+  double Mod(const BlockValues& b, int dest, int q, const double* levels, int n) const
+  {
+    return b.modConst[dest] ? b.modValue[dest] : ResolveMod(dest, q, levels, n);
+  }
+  // Oscillator q's phase (and space frame) one sample on, at frequency freq (Hz) with the phase matrix's
+  // frequency offset freqMod; returns the new phase.
+  double AdvanceOscillator(int q, int n, BlockValues& b, double freq, double freqMod);
+  // Oscillator q for sample n, switched on and heard. cur holds the outputs as the matrices read them: this sample's
+  // above q, the previous sample's from q down; q's own entries are replaced by its output. level gets its signed
+  // output level.
   void RenderOscillator(int q, int n, BlockValues& b, const GlobalMods& g, const double* levels, double freq,
                         double* curL, double* curR, double& level);
-  double OscLevel(int q, const double* levels, int n) const;
+  double OscLevel(const BlockValues& b, int q, const double* levels, int n) const;
 
-  // Matrix sources as destination q reads them: oscillators above q at this sample (cur), the others at the
-  // previous one, into srcL and srcR (which src points at); the voice sum of the previous block at sample n.
-  void FillSources(int q, int n, const double* curL, const double* curR, double* srcL, double* srcR,
-                   MatrixSources& src) const;
   void AdvanceSpaceFrame(int q, const BlockValues& b);
   // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position.
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,

@@ -61,57 +61,51 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   b.keyFollowPitch = mCurPitch + 0.75;
 }
 
-Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(int n) const
+Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n) const
 {
   const State& s = *mState;
   GlobalMods g;
-  const double m36 = ResolveMod(State::kDestAmDyn, 0, mPrevEnvLevels, n);
-  const double m37 = ResolveMod(State::kDestFmDyn, 0, mPrevEnvLevels, n);
+  const double m36 = Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, n);
+  const double m37 = Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, n);
   g.amMaster = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, m36);
   g.fmMaster = MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, m37);
 
   // With the default route the Speed amount follows the velocity gain fixed at the trigger.
-  const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
-  if (speedRoute.mask == 1 && speedRoute.law == 0)
+  if (b.speedDefault)
     g.speedAmount = mSmoothed.mSpeedCoef * mSmoothed.mSpeedVelGain;
+  else if (b.modConst[State::kDestSpeedDyn])
+    g.speedAmount = mSmoothed.mSpeedCoef * b.speedModGain;
   else
   {
     const double m38 = ResolveMod(State::kDestSpeedDyn, 0, mPrevEnvLevels, n);
     g.speedAmount = mSmoothed.mSpeedCoef * std::pow(10.0, m38 * s.mSpeedDyn / 20.0);
   }
 
-  const double m39 = ResolveMod(State::kDestTimeDyn, 0, mPrevEnvLevels, n);
+  const double m39 = Mod(b, State::kDestTimeDyn, 0, mPrevEnvLevels, n);
   g.timeScale = std::max(0.01, mSmoothed.mTime + m39 * s.mTimeDyn);
+
+  if (n >= 0 && n < s.mSumLen)
+  {
+    g.sumL = s.mSumL ? s.mSumL[n] : 0.0;
+    g.sumR = s.mSumR ? s.mSumR[n] : 0.0;
+  }
   return g;
 }
 
-double Ardelon4Voice::OscLevel(int q, const double* levels, int n) const
+double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels, int n) const
 {
-  const int dest = State::kDestOscLevel + q;
   const double level = mSmoothed.mAmpMatrix[6][q];
-  const State::ModRoute route = mState->mModRoute[dest];
-  if (route.mask == 0 && route.law == 0) return level;
-  return ApplyModRange(level, ResolveMod(dest, q, levels, n), mState->mStripModRange[q]);
+  if (!b.osc[q].levelRouted) return level;
+  return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), mState->mStripModRange[q]);
 }
 
-void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalMods& g, const double* levels,
-                                     double freq, double* curL, double* curR, double& level)
+double Ardelon4Voice::AdvanceOscillator(int q, int n, BlockValues& b, double freq, double freqMod)
 {
-  const State& s = *mState;
+  const OscPlan& o = b.osc[q];
   const SmoothedParams& p = mSmoothed;
-  const double* lut = b.lut;
-
-  double srcL[kNumOscs], srcR[kNumOscs];
-  const bool phaseRow = b.phaseRowOn[q] && g.fmMaster != 0.0;
-  const bool ampRow = b.ampRowOn[q] && g.amMaster != 0.0;
-  MatrixSources src{srcL, srcR, mLfoSine, mLfoCos, s.mIsLFO};
-  if (phaseRow || ampRow) FillSources(q, n, curL, curR, srcL, srcR, src);
-  const PhaseModulation pm =
-      phaseRow ? PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], s.mPhaseMode[q], g.fmMaster, src) : PhaseModulation{};
-  const double freqMod = pm.freq, u0 = pm.u0, u1 = pm.u1;
 
   // A space oscillator starts its frame counter at the first render of the note that has a table.
-  if (s.mWaveMode[q] == 3 && b.space[q].Valid() && mSpaceFrame[q] < 0)
+  if (o.spaceTable && mSpaceFrame[q] < 0)
   {
     mSpaceStartFrame[q] = SpaceStartFrame(mSyncMode, mStartRand[q], b.space[q].frames);
     mSpaceFrame[q] = mSpaceStartFrame[q];
@@ -121,47 +115,58 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   // beat grid at the first sample after its envelope (re)started and does not advance in that sample.
   bool advance = true;
   double inc;
-  if (s.mIsLFO[q])
+  if (o.lfo)
   {
-    if (!s.mKeyMode[q] && mEnvStarted[q])
+    if (o.beatLfo && mEnvStarted[q])
     {
-      const double beats = (s.mTempo / 60.0 * n / mSampleRate + s.mBeatPos) * p.mRatio[q];
+      const double beats = (b.lfoInc * n / mSampleRate + mState->mBeatPos) * p.mRatio[q];
       mPhase[q] = beats - std::floor(beats);
       mEnvStarted[q] = false;
       advance = false;
     }
-    inc = s.mTempo / 60.0 * p.mRatio[q];
+    inc = b.lfoInc * p.mRatio[q];
   }
-  else if (s.mFixed[q])
-    inc = s.mFixedHz[q];
+  else if (o.fixed)
+    inc = o.fixedHz;
   else
     inc = p.mRatio[q] * freq;
   inc = inc * b.invSampleRate;
   if (freqMod != 0.0) inc = inc * std::max(0.0, 1.0 + freqMod);
 
+  double phase = mPhase[q];
   if (advance)
   {
-    mPhase[q] += inc;
-    if (mPhase[q] >= 1.0)
+    phase += inc;
+    if (phase >= 1.0)
     {
-      mPhase[q] -= 1.0;
-      if (mPhase[q] >= 1.0) mPhase[q] -= std::floor(mPhase[q]);
+      phase -= 1.0;
+      if (phase >= 1.0) phase -= std::floor(phase);
       AdvanceSpaceFrame(q, b);
     }
   }
   // A non-finite or negative increment (a broken snapshot value) must not leave the phase stuck outside a cycle.
-  if (!(mPhase[q] >= 0.0 && mPhase[q] < 1.0)) mPhase[q] = 0.0;
+  if (!(phase >= 0.0 && phase < 1.0)) phase = 0.0;
+  mPhase[q] = phase;
+  return phase;
+}
 
-  // Nothing hears this oscillator in this block: it keeps its phase and frame and outputs silence. Its filter
-  // restarts from rest when it is heard again.
-  if (!b.heard[q])
-  {
-    curL[q] = curR[q] = 0.0;
-    mLfoSine[q] = mLfoCos[q] = mLfoSinePrev[q] = mLfoCosPrev[q] = 0.0;
-    level = 0.0;
-    mUnheard[q] = true;
-    return;
-  }
+void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalMods& g, const double* levels,
+                                     double freq, double* curL, double* curR, double& level)
+{
+  const OscPlan& o = b.osc[q];
+  const SmoothedParams& p = mSmoothed;
+  const double* lut = b.lut;
+
+  // The sources are read in place: cur holds this sample's outputs above q and the previous sample's from q down.
+  const bool phaseRow = o.phaseRow && g.fmMaster != 0.0;
+  const MatrixSources src{curL, curR, mLfoSine, mLfoCos, b.isLFO, g.sumL, g.sumR};
+  PhaseModulation pm;
+  if (phaseRow)
+    pm = o.plainPhaseRow ? PlainPhaseMatrixRow(p.mPhaseMatrix[q], g.fmMaster, src)
+                         : PhaseMatrixRow(p.mPhaseMatrix[q], mState->mPhaseMode[q], g.fmMaster, src);
+  const double u0 = pm.u0, u1 = pm.u1;
+  const double phase = AdvanceOscillator(q, n, b, freq, pm.freq);
+
   if (mUnheard[q])
   {
     mFilter.ClearOsc(q);
@@ -169,13 +174,13 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   }
 
   // Modulation depths of zero skip their routing: the term would be zero anyway.
-  auto mod = [&](int dest, double depth) { return depth != 0.0 ? ResolveMod(dest, q, levels, n) : 0.0; };
+  auto mod = [&](int dest, double depth) { return depth != 0.0 ? Mod(b, dest, q, levels, n) : 0.0; };
   const int d = 6 * q;
 
   const double phaseDyn = p.mPhaseDyn[q];
-  const double pos = mPhase[q] + (phaseDyn * mod(d + State::kDestPhase, phaseDyn) * levels[q] + p.mPhaseDeg[q]) / 360.0;
+  const double pos = phase + (phaseDyn * mod(d + State::kDestPhase, phaseDyn) * levels[q] + p.mPhaseDeg[q]) / 360.0;
 
-  const int waveMode = s.mWaveMode[q];
+  const int waveMode = o.waveMode;
   const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
   const double cosLevel =
       Clamp01(std::fabs(p.mCosineLevel[q]) + mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
@@ -196,15 +201,15 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
   // strip-muted oscillator carries its level into its modulation depth instead.
-  level = OscLevel(q, levels, n);
-  const double amp = (s.mIsLFO[q] || s.mStripMute[q]) ? std::fabs(level) : 1.0;
+  level = OscLevel(b, q, levels, n);
+  const double amp = o.levelAbs ? std::fabs(level) : 1.0;
   const double sineLevel = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
   const double sinePartL = sineLevel * amp * sineL;
   const double sinePartR = sineLevel * amp * sineR;
   const double cosPart = cosSign * cosLevel * amp * cosValue;
   const double gain = levels[q] * b.klsGain[q];
 
-  if (s.mIsLFO[q])
+  if (o.lfo)
   {
     mLfoSine[q] = (sinePartL + sinePartR) * gain * 0.5;
     mLfoCos[q] = gain * cosPart;
@@ -219,13 +224,10 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double outL = gain * kOutputScale * (sinePartL + cosL);
   double outR = gain * kOutputScale * (sinePartR - cosR);
 
-  if (s.mOscPoles[q] >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
-  if (ampRow) AmpMatrixRow(mSmoothed.mAmpMatrix[q], s.mAmpMode[q], g.amMaster, src, outL, outR);
+  if (o.poles >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
+  if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], mState->mAmpMode[q], g.amMaster, src, outL, outR);
   curL[q] = outL;
   curR[q] = outR;
-
-  mLfoSinePrev[q] = mLfoSine[q];
-  mLfoCosPrev[q] = mLfoCos[q];
 }
 
 void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs,
@@ -261,10 +263,11 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   }
 
   ComputeBlockValues(b);
-  CaptureBlockState(b);
+  CaptureBlockState(b, startIdx);
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains();
+  UpdateKeyFollowGain(b);
 
   const int64_t changeCount = static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed));
   if (changeCount != mSeenChangeCount)
@@ -299,9 +302,10 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
       mSmoothed.StepToward(s, mSmoothCoef);
       if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
       UpdatePoleGains();
+      UpdateKeyFollowGain(b);
     }
 
-    GlobalMods g = ResolveGlobalMods(n);
+    GlobalMods g = ResolveGlobalMods(b, n);
 
     // Envelopes. An oscillator that is off holds its envelope where it is, so switching it back on mid-note
     // resumes it; once the note is released, though, an off oscillator has nothing left to sound and its
@@ -315,7 +319,7 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
     }
     for (int i = 0; i < kNumOscs; ++i)
     {
-      if (s.mOscOn[i])
+      if (b.osc[i].on)
         levels[i] = mEnv[i].Process(s.mSustain[i], rateScale * b.rateMul[i], releaseScale * b.rateSqrtMul[i]);
       else
       {
@@ -325,28 +329,47 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
     }
     levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
 
-    ResolveFilterBase(g, b, levels, n);
+    ResolveFilterBase(g, b, levels);
 
     double freq = b.baseFreq;
     const int pitchSource = s.mPitchSource;
     if (pitchSource >= 1 && pitchSource <= kNumOscs + 1 && mSmoothed.mEgToPitch != 0.0)
       freq = b.baseFreq * std::exp2(mSmoothed.mEgToPitch * levels[pitchSource - 1] / 12.0);
 
-    double curL[kNumOscs] = {}, curR[kNumOscs] = {}, oscLevel[kNumOscs] = {};
+    // The previous sample's outputs, taken after the envelopes (a finished retrigger fade clears its
+    // oscillator's), which each oscillator replaces with its own as it completes.
+    double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
+    std::copy(mOutL, mOutL + kNumOscs, curL);
+    std::copy(mOutR, mOutR + kNumOscs, curR);
     for (int q = kNumOscs - 1; q >= 0; --q)
     {
-      if (!s.mOscOn[q])
+      const OscPlan& o = b.osc[q];
+      if (o.on && o.heard)
       {
-        mLfoSine[q] = mLfoCos[q] = mLfoSinePrev[q] = mLfoCosPrev[q] = 0.0;
+        RenderOscillator(q, n, b, g, levels, freq, curL, curR, oscLevel[q]);
         continue;
       }
-      RenderOscillator(q, n, b, g, levels, freq, curL, curR, oscLevel[q]);
+      // Nothing hears this oscillator in this call: it keeps its phase (with its phase-matrix input) and frame
+      // running and outputs silence. Its filter restarts from rest when it is heard again.
+      if (o.on)
+      {
+        double freqMod = 0.0;
+        if (o.phaseRow && g.fmMaster != 0.0 && !o.plainPhaseRow)
+        {
+          const MatrixSources src{curL, curR, mLfoSine, mLfoCos, b.isLFO, g.sumL, g.sumR};
+          freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], s.mPhaseMode[q], g.fmMaster, src).freq;
+        }
+        AdvanceOscillator(q, n, b, freq, freqMod);
+        mUnheard[q] = true;
+      }
+      curL[q] = curR[q] = oscLevel[q] = 0.0;
+      mLfoSine[q] = mLfoCos[q] = 0.0;
     }
 
     double sumL = 0.0, sumR = 0.0;
     for (int q = 0; q < kNumOscs; ++q)
     {
-      if (!s.mOscOn[q] || s.mIsLFO[q] || s.mStripMute[q]) continue;
+      if (!b.osc[q].inSum) continue;
       sumL += curL[q] * oscLevel[q];
       sumR += curR[q] * oscLevel[q];
     }
@@ -360,62 +383,80 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
 
 // Matrices, tables and filter.
 
-void Ardelon4Voice::FillSources(int q, int n, const double* curL, const double* curR, double* srcL, double* srcR,
-                                MatrixSources& src) const
-{
-  const State& s = *mState;
-  for (int c = 0; c < kNumOscs; ++c)
-  {
-    srcL[c] = c > q ? curL[c] : mOutL[c];
-    srcR[c] = c > q ? curR[c] : mOutR[c];
-  }
-  // The LFO outputs (src.lfoSine, src.lfoCos) are overwritten as each oscillator completes, so they already
-  // hold this sample's values above q and the previous sample's from q down.
-  src.sumL = src.sumR = 0.0;
-  if (n >= 0 && n < s.mSumLen)
-  {
-    src.sumL = s.mSumL ? s.mSumL[n] : 0.0;
-    src.sumR = s.mSumR ? s.mSumR[n] : 0.0;
-  }
-}
-
-void Ardelon4Voice::CaptureBlockState(BlockValues& b) const
+void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
 {
   const State& s = *mState;
   bool anyPoles = false;
+  unsigned readers = 0; // oscillators some other oscillator's matrix row reads
+  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
   for (int q = 0; q < kNumOscs; ++q)
   {
+    OscPlan& o = b.osc[q];
     const int mode = s.mWaveMode[q];
     b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
     b.space[q] = (mode == 3) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire)) : SpaceTableView{};
-    anyPoles = anyPoles || (s.mOscOn[q] && s.mOscPoles[q] >= 1);
-    bool phaseRow = false, ampRow = false;
+    o.on = s.mOscOn[q];
+    o.lfo = s.mIsLFO[q];
+    o.beatLfo = o.lfo && !s.mKeyMode[q];
+    o.fixed = s.mFixed[q];
+    o.fixedHz = s.mFixedHz[q];
+    o.levelAbs = o.lfo || s.mStripMute[q];
+    o.inSum = o.on && !o.levelAbs;
+    o.waveMode = mode;
+    o.spaceTable = mode == 3 && b.space[q].Valid();
+    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
+    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
+    o.levelRouted = level.mask != 0 || level.law != 0;
+    anyPoles = anyPoles || (o.on && o.poles >= 1);
+
+    // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
+    bool phaseRow = false, ampRow = false, plain = true;
+    unsigned sources = 0; // oscillators other than q that this row reads
     for (int c = 0; c < 7; ++c)
     {
-      phaseRow = phaseRow || mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
-      ampRow = ampRow || mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+      const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
+      const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+      phaseRow = phaseRow || phaseCell;
+      plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == 1 && (c == 6 || !s.mIsLFO[c])));
+      ampRow = ampRow || ampCell;
+      if ((phaseCell || ampCell) && c != q && c < kNumOscs) sources |= 1u << c;
     }
-    b.phaseRowOn[q] = phaseRow;
-    b.ampRowOn[q] = ampRow;
+    o.phaseRow = phaseRow;
+    o.plainPhaseRow = plain;
+    o.ampRow = ampRow;
+    readers |= sources;
   }
 
   // Who hears each oscillator: the voice sum (a level, or a routed level that can open from 0), another
   // oscillator's matrix cell, or a modulation law that reads its output (laws 8..13). LFOs always run: their
   // outputs are the voice's published modulation values.
-  unsigned lawReaders = 0;
-  for (const State::ModRoute& route : s.mModRoute)
-    if (route.law >= 8 && route.law < 8 + kNumOscs) lawReaders |= 1u << (route.law - 8);
+  //
+  // Routes without a controller source and with a law that reads nothing per sample (plain, random, or a law
+  // number past the table) give one value for the whole call; the default route is the velocity.
+  for (int d = 0; d < State::kNumModDestinations; ++d)
+  {
+    const State::ModRoute route = s.mModRoute[d];
+    if (route.law >= 8 && route.law < 8 + kNumOscs) readers |= 1u << (route.law - 8);
+    const bool perSample = (route.mask & kControllerSourceBits) != 0 || (route.law >= 1 && route.law <= 17);
+    b.modConst[d] = !perSample;
+    if (route.mask == 1 && route.law == 0)
+      b.modValue[d] = mVelocity;
+    else
+      b.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+  }
   for (int c = 0; c < kNumOscs; ++c)
   {
-    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + c];
-    bool heard = ((lawReaders >> c) & 1u) != 0 || s.mIsLFO[c] ||
-                 (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 ||
-                                       level.mask != 0 || level.law != 0));
-    for (int q = 0; q < kNumOscs && !heard; ++q)
-      heard = q != c && (mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0 ||
-                         mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0);
-    b.heard[c] = heard;
+    const bool levelRouted = b.osc[c].levelRouted;
+    b.osc[c].heard =
+        ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
+        (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 || levelRouted));
   }
+  const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
+  b.speedDefault = speedRoute.mask == 1 && speedRoute.law == 0;
+  if (b.modConst[State::kDestSpeedDyn])
+    b.speedModGain = std::pow(10.0, b.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  b.lfoInc = s.mTempo / 60.0;
+
   b.anyPoles = anyPoles;
   b.filter.type = s.mSpeedType;
   b.filter.brake = s.mBrake;
@@ -436,22 +477,22 @@ void Ardelon4Voice::UpdatePoleGains()
   }
 }
 
-void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels, int n) const
+void Ardelon4Voice::UpdateKeyFollowGain(BlockValues& b) const
 {
-  const State& s = *mState;
-  double srcMaster = 0.0, sumL = 0.0, sumR = 0.0;
+  b.keyFollowGain = VoiceKeyFollowGain(mSmoothed.mKeyFollow * b.keyFollowPitch);
+}
+
+void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const
+{
+  double srcMaster = 0.0;
   g.speedTermDb = 0.0;
   if (b.anyPoles)
   {
     g.speedTermDb = levels[kNumOscs] * mSmoothed.mFollowSpeed * 24.0;
     srcMaster = mSmoothed.mSrcMaster;
-    if (n >= 0 && n < s.mSumLen)
-    {
-      sumL = s.mSumL ? s.mSumL[n] : 0.0;
-      sumR = s.mSumR ? s.mSumR[n] : 0.0;
-    }
   }
-  g.filterBase = VoiceFilterBase(g.speedAmount, mSmoothed.mKeyFollow * b.keyFollowPitch, srcMaster, sumL, sumR);
+  // Without a filtering oscillator the source master is 0 and the sums are not read.
+  g.filterBase = VoiceFilterBaseWithGain(g.speedAmount, b.keyFollowGain, srcMaster, g.sumL, g.sumR);
 }
 
 void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
@@ -492,8 +533,14 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
 void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMods& g, const double* levels,
                                      double& outL, double& outR)
 {
-  const int poles = std::min(mState->mOscPoles[q], kSpeedMaxPoles);
+  const int poles = b.osc[q].poles;
   const double W = VoiceFilterOpening(g.filterBase, levels[q] * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb);
+  // The open filter is the common case: it only tracks, without setting up the full filter call.
+  if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, b.filter))
+  {
+    mFilter.Bypass(q, poles, outL, outR);
+    return;
+  }
   VoiceFilter::Settings settings = b.filter;
   settings.reso = mSmoothed.mSpeedReso;
   settings.mix = mSmoothed.mSpeedMix;

@@ -4,11 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-double MatrixMaster(double master, double dyn, double mod)
-{
-  return std::min(2.0, std::max(0.0, master + dyn * mod));
-}
-
 PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src)
 {
   PhaseModulation pm;

@@ -36,7 +36,10 @@ struct PhaseModulation
 };
 
 // A matrix master with its modulated part, limited to 0..2.
-double MatrixMaster(double master, double dyn, double mod);
+inline double MatrixMaster(double master, double dyn, double mod)
+{
+  return std::min(2.0, std::max(0.0, master + dyn * mod));
+}
 
 // Phase-cell shaping: 0 x0.1, 1 x1, 2 x10, 3 signed square root, 4 signed 1 - sqrt(1 - |v|) (a full unit
 // from |v| = 1 on); any other mode passes v.
@@ -60,6 +63,27 @@ inline double PhaseCellShape(int mode, double v)
 
 // Destination row of the phase matrix: amounts[7] (-1..1), modes[7], fm the FM master.
 PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src);
+
+// The same for a row whose non-zero cells all shape x1 and read no LFO: the common case, without the per-cell
+// mode and LFO tests.
+inline PhaseModulation PlainPhaseMatrixRow(const double* amounts, double fm, const MatrixSources& src)
+{
+  PhaseModulation pm;
+  for (int c = 0; c < 6; ++c)
+  {
+    const double r = amounts[c] * fm;
+    if (r == 0.0) continue;
+    pm.u0 += r * src.outL[c];
+    pm.u1 += r * src.outR[c];
+  }
+  const double r = amounts[6] * fm;
+  if (r != 0.0)
+  {
+    pm.u0 += r * src.sumL;
+    pm.u1 += r * src.sumR;
+  }
+  return pm;
+}
 
 // One amplitude cell: the factor for cell amount W (-1..1, not 0), source value x and the destination's
 // running value v on the same channel. Modes: 0 AM, 1 Ring (and anything else), 2 Pong.

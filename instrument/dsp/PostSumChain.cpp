@@ -4,19 +4,14 @@
 #include "instrument/dsp/CurveShape.h"
 #include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/Saturation.h"
+#include "instrument/dsp/SpeedFilterCore.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace
 {
-double SignedCurve(double z)
-{
-  return z < 0.0 ? -SaturationCurve(-z) : SaturationCurve(z);
-}
-
 double Db(double db)
 {
   return std::pow(10.0, db / 20.0);
@@ -145,15 +140,6 @@ void PostSumChain::SnapGlides()
   ReadTargets(mGlide);
 }
 
-void PostSumChain::PoleGains(int n, double spread, double (&p)[kMaxPoles]) const
-{
-  for (double& g : p) g = 1.0;
-  if (n < 2 || spread == 0.0) return;
-  // The outer poles sit 3 x spread dB above and below the centre.
-  const double h = (n - 1) / 2.0;
-  for (int k = 0; k < n; ++k) p[k] = Db(3.0 * spread * ((k - h) / h));
-}
-
 double PostSumChain::ResolveGlobalMod(int dest, int sampleIndex, double speedEnvValue) const
 {
   if (dest < 0 || dest >= Ardelon4MatrixState::kNumModDestinations) return 0.0;
@@ -217,7 +203,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   b.needsComp = engine_mod::NeedsCompressorSidechain(mState);
 
   double p[kMaxPoles];
-  PoleGains(b.poles, mGlide[kGlidePoleSpread], p);
+  SpeedPoleSpread(b.poles, mGlide[kGlidePoleSpread], p);
 
   if (nFrames == 0)
   {
@@ -247,7 +233,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
       for (int g = 0; g < kNumGlides; ++g) mGlide[g] += (targets[g] - mGlide[g]) * coef;
       if (++mGlideCounter >= mGlideLength)
         for (int g = 0; g < kNumGlides; ++g) mGlide[g] = targets[g];
-      PoleGains(b.poles, mGlide[kGlidePoleSpread], p);
+      SpeedPoleSpread(b.poles, mGlide[kGlidePoleSpread], p);
     }
 
     const double e = speedEnv ? speedEnv[i] : 0.0;
@@ -294,8 +280,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
       if (b.poles > 0)
       {
         const double w = MasterFilter(ch, x, G, p, b);
-        y = x + mGlide[kGlideSpeedMix] * ((b.flip ? -w : w) - x);
-        if (std::fabs(y) > 1.0) y = y < 0.0 ? -(1.0 + SaturationCurve(-y - 1.0)) : 1.0 + SaturationCurve(y - 1.0);
+        y = SpeedSoftLimit(SpeedWetDry(x, w, mGlide[kGlideSpeedMix], b.flip));
       }
       y *= v;
       double clipped = y;
@@ -340,148 +325,59 @@ double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[
   const int c = ch == 0 ? 0 : 1;
   const int n = b.poles;
   const double reso = mGlide[kGlideSpeedReso];
-  if (b.type == 0) return FilterSpeed(c, x, G, p, b);
-
-  const double xs = b.shaping ? CurveShapeA(mState, x) : x;
   double* P = mFilterPos[c];
   double* V = mFilterVel[c];
+  double coef[kMaxPoles];
+  for (int k = 0; k < kMaxPoles; ++k) coef[k] = std::clamp(p[k] * G, 0.0, 1.0);
+
+  if (b.type == kSpeedTypeSpeed)
+  {
+    if (G == 1.0 && !b.flip && (n == 1 || mGlide[kGlidePoleSpread] == 0.0))
+    {
+      // Fully open: every pole follows its input exactly.
+      SpeedFollowTrack(x, P, V, n);
+      return x;
+    }
+    const SpeedCurve curve = b.shaping ? SpeedCurve{mState.mCurveA, mState.mCurveB} : SpeedCurve{};
+    return SpeedFollowChain(x, P, V, coef, n, reso, b.brake, curve);
+  }
+
+  const double xs = b.shaping ? CurveShapeA(mState, x) : x;
   double result = 0.0;
   switch (b.type)
   {
-  case 1: // Eco: one-pole cascade with a resonant lift of the last pole
-  {
-    double in = xs;
-    double prev = xs;
-    for (int k = 0; k < n; ++k)
-    {
-      const double ck = std::clamp(p[k] * G, 0.0, 1.0);
-      prev = in;
-      P[k] += ck * (in - P[k]);
-      in = P[k];
-    }
-    const double k1 = (b.brake ? -8.0 : 8.0) * n * reso;
-    const double k2 = 1.0 / (1.0 + 0.5 * n * std::fabs(reso));
-    result = (in + k1 * (prev - in)) * k2;
+  case kSpeedTypeEco:
+    result = SpeedEcoChain(xs, P, coef, n, reso, b.brake);
     break;
-  }
-  case 2: // SVF: trapezoidal state-variable stages
-  {
-    const double W = std::numbers::pi * std::max(0.49 * G, 0.00001);
-    const double W2 = W * W;
-    const double tn = W * (105.0 - 10.0 * W2) / (105.0 - 45.0 * W2 + W2 * W2);
-    const double R2 = std::max(2.0 * (1.0 - std::min(reso, 0.999)), 0.002);
-    double in = xs;
-    for (int k = 0; k < n; ++k)
-    {
-      const double gk = p[k] * tn;
-      const double a1 = 1.0 / (1.0 + gk * (gk + R2));
-      const double a2 = gk * a1;
-      const double a3 = gk * a2;
-      const double dif = in - P[k];
-      const double band = a1 * V[k] + a2 * dif;
-      const double low = P[k] + a2 * V[k] + a3 * dif;
-      V[k] = 2.0 * band - V[k];
-      P[k] = 2.0 * low - P[k];
-      in = (b.brake && k == n - 1) ? band : low;
-    }
-    result = in;
+  case kSpeedTypeSvf: // band memory in V, low memory in P
+    result = SpeedSvfChain(xs, V, P, p, SpeedSvfGain(G), SpeedSvfDamping(reso), n, b.brake);
     break;
-  }
-  case 3: // Moo and 303: a four-stage ladder, saturating in opposite Brake states
-  case 4:
-  {
-    const bool sat = (b.type == 3) == b.brake;
-    const int m = std::min(n - 1, 3);
-    const double fb = std::min(4.0 * reso, 3.5);
-    double in = xs - fb * SignedCurve(P[m]);
-    if (sat) in = 0.5 * SignedCurve(2.0 * in);
-    for (int k = 0; k < kMaxPoles; ++k)
-    {
-      const double ck = std::clamp(p[k] * G, 0.0, 1.0);
-      P[k] += ck * (in - P[k]);
-      in = sat ? 0.5 * SignedCurve(2.0 * P[k]) : P[k];
-    }
-    result = P[m] * (1.0 + fb);
+  case kSpeedTypeMoo:
+  case kSpeedType303:
+    result = SpeedLadder(xs, P, coef, n, reso, (b.type == kSpeedTypeMoo) == b.brake);
     break;
-  }
-  default: // 5 Fav
+  default: // Fav
     result = FilterFav(c, xs, G, p, b);
     break;
   }
   return b.shaping ? CurveShapeB(mState, result) : result;
 }
 
-double PostSumChain::FilterSpeed(int c, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
-{
-  double* P = mFilterPos[c];
-  double* V = mFilterVel[c];
-  const int n = b.poles;
-  if (G == 1.0 && !b.flip && (n == 1 || mGlide[kGlidePoleSpread] == 0.0))
-  {
-    // Fully open: every pole follows its input exactly.
-    for (int k = 0; k < n; ++k)
-    {
-      V[k] = x - P[k];
-      P[k] = x;
-    }
-    return x;
-  }
-
-  const double reso = mGlide[kGlideSpeedReso];
-  // One step toward d at rate r, through the power curve when shaping.
-  auto step = [&](double d, double r)
-  {
-    if (!b.shaping) return r * d;
-    const double s = CurveTableRead(
-        mState.mCurveB, std::clamp(r * CurveTableRead(mState.mCurveA, std::min(std::fabs(d), 1.0)), 0.0, 1.0));
-    return d < 0.0 ? -s : s;
-  };
-  double in = x;
-  for (int k = 0; k < n; ++k)
-  {
-    const double ck = std::clamp(p[k] * G, 0.0, 1.0);
-    const double t = step(in - P[k], ck);
-    double rate = ck;
-    if (!b.brake && std::fabs(t) <= std::fabs(V[k])) rate = 1.0 - reso * (1.0 - ck);
-    V[k] += step(t - V[k], rate);
-    P[k] += V[k];
-    in = P[k];
-  }
-  return in;
-}
-
 double PostSumChain::FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
 {
   const int n = b.poles;
-  const double reso = mGlide[kGlideSpeedReso];
-  const int pos = mBoxcarWrite[c];
+  const int32_t pos = mBoxcarWrite[c];
+  const double base = SpeedFavBaseLength(G);
   double in = xs;
   double lastIn = xs;
   for (int k = 0; k < n; ++k)
   {
-    float* ring = mBoxcarLines[c][k];
-    const double len = std::round(((1.0 / std::max(G, 0.0001)) - 1.0) * 4.09 / p[k]);
-    const int target = static_cast<int>(std::clamp(len, 0.0, 1023.0)) + 1;
-    const int before = mBoxcarLengths[c][k];
-    int now = before;
-    if (now < target)
-      ++now;
-    else if (now > target)
-      --now;
-    now = std::max(now, 1);
-    // The samples leaving the window are read before the new one is written: with a full 1024-sample
-    // window the oldest sample shares its slot with the newest.
-    double leaving = 0.0;
-    for (int j = now; j <= before; ++j) leaving += ring[(pos - j) & (kBoxcarLength - 1)];
-    ring[pos] = static_cast<float>(in);
-    mBoxcarSums[c][k] += in - leaving;
-    mBoxcarLengths[c][k] = now;
+    const int32_t before = mBoxcarLengths[c][k];
+    const int32_t now = SpeedFavNextLength(before, base, p[k]);
     lastIn = in;
-    in = mBoxcarSums[c][k] / now;
+    in = SpeedFavPole(mBoxcarLines[c][k], mBoxcarSums[c][k], before, now, pos, in);
+    mBoxcarLengths[c][k] = now;
   }
   mBoxcarWrite[c] = (pos + 1) & (kBoxcarLength - 1);
-  const double y = in;
-  double result = (y + 8.0 * n * reso * (lastIn - y)) / (1.0 + 0.5 * n * reso);
-  if (b.brake) result = xs - result;
-  return result;
+  return SpeedFavOutput(xs, lastIn, in, n, mGlide[kGlideSpeedReso], b.brake);
 }

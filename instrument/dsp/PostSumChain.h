@@ -4,6 +4,7 @@
 #include "KIT/KIT_HeapBuf.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/dsp/Resonator.h"
+#include "instrument/dsp/SpeedFilterCore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,8 +31,8 @@
 class PostSumChain
 {
 public:
-  static constexpr int kMaxPoles = 4;
-  static constexpr int kBoxcarLength = 1024;
+  static constexpr int kMaxPoles = kSpeedMaxPoles;
+  static constexpr int kBoxcarLength = kSpeedBoxcarLength;
 
   // The nine glided values, in this order.
   enum EGlide
@@ -86,9 +87,7 @@ private:
   struct BlockSetup;
   void SnapGlides();
   void ReadTargets(double (&targets)[kNumGlides]) const;
-  void PoleGains(int n, double spread, double (&p)[kMaxPoles]) const;
   double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
-  double FilterSpeed(int c, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
   double FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
 
   Ardelon4MatrixState& mState;
@@ -100,7 +99,8 @@ private:
   int32_t mGlideCounter = 0;
   int32_t mGlideLength = 13230;
 
-  // Master-filter memories: channel 0 has its own, every further channel uses channel 1's.
+  // Master-filter memories: channel 0 has its own, every further channel uses channel 1's. The pole kernels
+  // are the oscillators' own; the state-variable type keeps its band memory in mFilterVel, its low in mFilterPos.
   double mFilterPos[2][kMaxPoles] = {};
   double mFilterVel[2][kMaxPoles] = {};
   float mBoxcarLines[2][kMaxPoles][kBoxcarLength] = {};

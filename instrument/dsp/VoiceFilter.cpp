@@ -34,12 +34,9 @@ void VoiceFilter::Process(int q, int poles, double W, const double (&gain)[kSpee
   const int n = std::min(poles, kSpeedMaxPoles);
   const int type = (s.type > kSpeedTypeSpeed && s.type < kNumSpeedTypes) ? s.type : kSpeedTypeSpeed;
 
-  if (type == kSpeedTypeSpeed && !(W < 1.0) && !s.mixFlip && (n == 1 || !spread))
+  if (Bypassed(n, W, spread, s))
   {
-    SpeedFollowTrack(left, mFilterPos[0][q], mFilterVel[0][q], n);
-    SpeedFollowTrack(right, mFilterPos[1][q], mFilterVel[1][q], n);
-    left = SpeedSoftLimit(left);
-    right = SpeedSoftLimit(right);
+    Bypass(q, n, left, right);
     return;
   }
 
@@ -107,12 +104,5 @@ double VoiceFilter::FilterChannel(int ch, int q, int n, double W, const double* 
 
 double VoiceFilterBase(double amount, double keyFollowDb, double srcMaster, double sumL, double sumR)
 {
-  const double kfGain = (keyFollowDb != 0.0) ? std::pow(10.0, keyFollowDb / 20.0) : 1.0;
-  double srcGain = 1.0;
-  if (srcMaster != 0.0)
-  {
-    const double m = std::min(1.0, (std::fabs(sumL) + std::fabs(sumR)) / 2.0);
-    srcGain = (srcMaster > 0.0) ? 1.0 - srcMaster * (1.0 - m) : 1.0 + srcMaster * m;
-  }
-  return std::clamp(amount, 0.0, 1.0) * kfGain * srcGain;
+  return VoiceFilterBaseWithGain(amount, VoiceKeyFollowGain(keyFollowDb), srcMaster, sumL, sumR);
 }

@@ -44,6 +44,21 @@ public:
   void Process(int q, int poles, double W, const double (&gain)[kSpeedMaxPoles], bool spread, const Settings& s,
                double& left, double& right);
 
+  // Whether Process would bypass: the open "Speed" type without Mix Flip and with unspread poles.
+  static bool Bypassed(int poles, double W, bool spread, const Settings& s)
+  {
+    const bool speed = !(s.type > kSpeedTypeSpeed && s.type < kNumSpeedTypes);
+    return speed && !(W < 1.0) && !s.mixFlip && (poles == 1 || !spread);
+  }
+  // The bypass itself for oscillator q (0..5) and 1..4 poles: the memories follow the pair, which is soft-limited.
+  void Bypass(int q, int poles, double& left, double& right)
+  {
+    SpeedFollowTrack(left, mFilterPos[0][q], mFilterVel[0][q], poles);
+    SpeedFollowTrack(right, mFilterPos[1][q], mFilterVel[1][q], poles);
+    left = SpeedSoftLimit(left);
+    right = SpeedSoftLimit(right);
+  }
+
 private:
   double FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain, const int32_t* lengths,
                        const Settings& s, double x);
@@ -62,6 +77,24 @@ private:
 // octave times octaves above note 60), srcMaster the smoothed source master -1..1 and sumL, sumR the previous
 // block's voice sum at this sample. A voice with no filtering oscillator passes srcMaster 0.
 double VoiceFilterBase(double amount, double keyFollowDb, double srcMaster, double sumL, double sumR);
+
+// The two parts of VoiceFilterBase, for a voice that keeps the key follow's gain while its inputs hold: the gain
+// for keyFollowDb, and the base from that gain.
+inline double VoiceKeyFollowGain(double keyFollowDb)
+{
+  return (keyFollowDb != 0.0) ? std::pow(10.0, keyFollowDb / 20.0) : 1.0;
+}
+
+inline double VoiceFilterBaseWithGain(double amount, double keyFollowGain, double srcMaster, double sumL, double sumR)
+{
+  double srcGain = 1.0;
+  if (srcMaster != 0.0)
+  {
+    const double m = std::min(1.0, (std::fabs(sumL) + std::fabs(sumR)) / 2.0);
+    srcGain = (srcMaster > 0.0) ? 1.0 - srcMaster * (1.0 - m) : 1.0 + srcMaster * m;
+  }
+  return std::clamp(amount, 0.0, 1.0) * keyFollowGain * srcGain;
+}
 
 // An oscillator's W from the base and its level offset in dB (its envelope times Follow Own times 24, plus
 // the Speed envelope times Follow Speed times 24).

@@ -3,6 +3,7 @@
 
 #include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-kb.h"
+#include "KIT/wemu/wemu-menumodel.h"
 #include "KIT/wemu/wemu-objects.h"
 #include "platform/platform_App.h"
 
@@ -75,6 +76,64 @@ TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)
   EXPECT_EQ(info.ptMinTrackSize.y, 200);
   EXPECT_EQ(info.ptMaxTrackSize.x, 2400);
   EXPECT_EQ(info.ptMaxTrackSize.y, 1800);
+}
+
+namespace
+{
+// Every item of a menu and its submenus, one line each: depth, title, id (-1 for a popup), key equivalent.
+void Describe(HMENU menu, std::vector<std::string>& out, int depth = 0)
+{
+  WemuMenu* m = WemuMenu::FromHandle(menu);
+  if (!m) return;
+  for (WemuMenuItem* item : m->mItems)
+  {
+    out.push_back(std::string(size_t(depth), '>') + (item->separator ? "-" : item->title) + " " +
+                  std::to_string(item->submenu ? -1 : item->tag) + " " + std::to_string(item->key));
+    if (item->submenu) Describe(item->submenu->Handle(), out, depth + 1);
+  }
+}
+std::vector<std::string> Describe(HMENU menu)
+{
+  std::vector<std::string> out;
+  Describe(menu, out);
+  return out;
+}
+} // namespace
+
+// The host's menu resource passes through the main window's menu without leaving anything there.
+TEST_F(AppTest, MainWindowMenuIsACopyOfTheApplicationMenuAndQuitEndsTheHost)
+{
+  HMENU app = WEMU_CreateApplicationMenu("Ardelon4");
+  const std::vector<std::string> appItems = Describe(app);
+  ASSERT_EQ(appItems.size(), 7u);
+  WEMU_SetCurrentMenu(app);
+  WemuReleaseMenu(app); // the application holds its current menu
+
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  HMENU menu = GetMenu(gHWND);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_NE(menu, app) << "a copy: the application menu stays as it was";
+  EXPECT_EQ(Describe(menu), appItems);
+  EXPECT_EQ(WEMU_GetDefaultModalWindowMenu(), menu) << "modal dialogs show the same menu";
+
+  // Quit from the window's menu (what Ctrl+Q chooses) goes to the main window and ends the host.
+  WemuMenuItem* quit = WemuMenu::FromHandle(menu)->Find(40007, false);
+  ASSERT_NE(quit, nullptr);
+  WemuPerformMenuItem(quit);
+  platform::ProcessPendingEvents();
+  EXPECT_EQ(gHWND, nullptr);
+  EXPECT_EQ(IPluginAPPHost::GetInstance(), nullptr);
+  EXPECT_EQ(Count("plug deleted"), 1);
+
+  // Without an application menu the main window opens without one.
+  WemuSetMainMenu(nullptr);
+  WEMU_SetDefaultModalWindowMenu(nullptr);
+  g_wemu_terminating = 0;
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  EXPECT_EQ(GetMenu(gHWND), nullptr);
+  EXPECT_EQ(WEMU_GetDefaultModalWindowMenu(), nullptr);
 }
 
 TEST_F(AppTest, PlugInReachesTheMainWindowAndMidiOutputThroughItsHost)

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Starts or stops a JACK server with the dummy back end for the tests that need real audio and MIDI devices.
-#   jack-dummy.sh start <server name> <state folder>   starts it and waits until clients can connect
+#   jack-dummy.sh start <server name> <state folder> [period]
+#                                                      starts it (period in frames, 64 by default) and waits
+#                                                      until clients can connect
 #   jack-dummy.sh stop  <server name> <state folder>   stops the server this script started
 set -euo pipefail
 
 action="$1"
 server="$2"
 state="$3"
+period="${4:-64}"
 pidfile="$state/$server.pid"
 log="$state/$server.log"
 
@@ -16,7 +19,7 @@ start)
   # A server of this name left over from an interrupted run goes first.
   "$0" stop "$server" "$state" || true
   # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it.
-  jackd --no-realtime --name "$server" -d dummy -r 44100 -p 64 >"$log" 2>&1 &
+  jackd --no-realtime --name "$server" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
   echo $! >"$pidfile"
   if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null; then
     echo "jack-dummy: server $server did not start" >&2

@@ -205,3 +205,89 @@ TEST_F(WemuAppEventsTest, ControlPastesIntoAFocusedEditField)
   GetDlgItemText(dlg, 8, text, sizeof(text));
   EXPECT_STREQ(text, "440.5");
 }
+
+namespace
+{
+// A multi-line text view: Return belongs to it, Escape only leaves it.
+class MultiLineText : public WemuView
+{
+public:
+  bool AcceptsFirstResponder() const override { return true; }
+  bool IsTextView() const override { return true; }
+  bool IsMultiLineEdit() const override { return true; }
+};
+} // namespace
+
+TEST_F(WemuAppEventsTest, EscapeAndReturnAreTheDialogsKeysExceptWhereTextKeepsThem)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND ok = WEMU_MakeButton(1, "OK", 50, 8, 8, 60, 20, 0);
+  HWND edit = WEMU_MakeEditField(8, 0, 30, 100, 14, 0);
+  WemuWindow* window = WemuWindowFromHandle(dlg);
+  WemuView* dialogView = WemuViewFromHandle(dlg);
+  auto* multi = new MultiLineText();
+  dialogView->AddSubview(multi);
+  multi->Release(); // the dialog view holds it
+
+  enum Target
+  {
+    kDialog,
+    kField,
+    kMulti
+  };
+  struct Case
+  {
+    const char* name;
+    Target target;
+    char32_t key;
+    bool shift, control, okEnabled;
+    bool consumed;
+    WPARAM command; // 0: none
+    bool focusToDialog;
+  };
+  const Case cases[] = {
+      {"Escape", kDialog, 27, false, false, true, true, IDCANCEL, false},
+      {"Shift+Escape, no text", kDialog, 27, true, false, true, true, IDCANCEL, false},
+      {"Escape in a field", kField, 27, false, false, true, true, IDCANCEL, false},
+      {"Shift+Escape in a field", kField, 27, true, false, true, true, 0, true},
+      {"Escape in a multi-line view", kMulti, 27, false, false, true, true, 0, true},
+      {"Control+Escape", kDialog, 27, false, true, true, false, 0, false},
+      {"Return", kDialog, 13, false, false, true, true, 50, false},
+      {"Return in a field", kField, 13, false, false, true, true, 50, false},
+      {"Return in a multi-line view", kMulti, 13, false, false, true, false, 0, false},
+      {"Shift+Return", kDialog, 13, true, false, true, false, 0, false},
+      {"Return, default button disabled", kField, 13, false, false, false, true, 0, true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EnableWindow(ok, c.okEnabled);
+    WemuView* target = c.target == kDialog ? dialogView : c.target == kField ? WemuViewFromHandle(edit) : multi;
+    window->MakeFirstResponder(target);
+    ASSERT_EQ(window->FirstResponder(), target);
+    gRec.seen.clear();
+    platform::KeyEvent key;
+    key.text = c.key;
+    key.shift = c.shift;
+    key.control = c.control;
+    key.window = &window->Platform();
+    EXPECT_EQ(WEMUApplication::sendEvent(key), c.consumed);
+    const std::vector<UINT> commands = gRec.Only({WM_COMMAND}, dlg);
+    if (c.command)
+    {
+      ASSERT_EQ(commands.size(), 1u);
+      for (const Seen& s : gRec.seen)
+      {
+        if (s.msg == WM_COMMAND)
+        {
+          EXPECT_EQ(s.wParam, c.command);
+        }
+      }
+    }
+    else
+      EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(window->FirstResponder() == dialogView, c.focusToDialog || c.target == kDialog);
+  }
+}
