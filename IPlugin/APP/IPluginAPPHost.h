@@ -63,6 +63,8 @@ public:
   // A new host built with MakePlug and the services of sMakeServices, installed in sInstance; the host held
   // there before is destroyed.
   static IPluginAPPHost* Create();
+  // Makes host the application's one host, destroying the one held before; returns it.
+  static IPluginAPPHost* Install(std::unique_ptr<IPluginAPPHost> host);
   static IPluginAPPHost* GetInstance() { return sInstance.get(); }
   // Empties sInstance and destroys the host it held, if any.
   static void DestroyInstance();
@@ -111,12 +113,11 @@ public:
   // Any thread the plug-in sends from: one message through the output client; false without one.
   bool SendMidiOut(const uint8_t* bytes, int size) override;
 
-  // The preferences dialog (main thread). PreferencesDlgProc serves the host in sPreferencesHost; the dialog edits
+  // The preferences dialog (main thread). PreferencesDlgProc serves the application's host; the dialog edits
   // mSettings, opens MIDI ports at once and re-opens the stream on Apply, on OK (when the settings differ from
   // those the stream was opened with) and on a Cancel that restores changed settings.
   static LRESULT PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  static IPluginAPPHost* sPreferencesHost;
   bool PopulatePreferencesDialog(HWND hwnd);
   bool PopulateAudioDialogs(HWND hwnd);
   bool PopulateDriverSpecificControls(HWND hwnd);
@@ -151,6 +152,9 @@ private:
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
+  // With the stream closed: true when index still numbers the device the last probe found there, or now numbers
+  // it after a new probe; false when that device is gone.
+  bool FindMovedDevice(uint32_t& index);
 
   static std::unique_ptr<IPluginAPPHost> sInstance;
 

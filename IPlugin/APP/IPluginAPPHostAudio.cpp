@@ -116,6 +116,7 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
 {
   CloseAudio();
   if (!mAudioDriver || !mPlug) return false;
+  if (!FindMovedDevice(inputDevice) || !FindMovedDevice(outputDevice)) return false;
   const int nIn = std::max(mPlug->NInputChannels(), 0);
   const int nOut = std::max(mPlug->NOutputChannels(), 0);
 
@@ -141,6 +142,24 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
 
   if (!mAudioDriver->StartStream()) return false;
   mSettingsInUse = mSettings;
+  return true;
+}
+
+bool IPluginAPPHost::FindMovedDevice(uint32_t& index)
+{
+  // A sound server's clients come and go, and the driver numbers devices by their place in its list as it is now:
+  // a device named at the last probe that no longer sits at its number is looked for again by name. Checked with
+  // the stream closed, as the host's own stream is one of those clients.
+  const std::string name = GetAudioDeviceName(int(index));
+  if (name.empty()) return true; // not from a probe: the caller's number stands
+  AudioDeviceInfo info;
+  if (index < mAudioDriver->GetDeviceCount() && mAudioDriver->GetDeviceInfo(index, info) &&
+      DisplayName(info.mName) == name)
+    return true;
+  ProbeAudioIO();
+  const int found = FindName(mDeviceNames, name.c_str());
+  if (found < 0) return false; // gone from the server
+  index = uint32_t(found);
   return true;
 }
 

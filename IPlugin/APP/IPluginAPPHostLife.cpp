@@ -33,6 +33,15 @@ namespace
 const int sExitHook = std::atexit(&IPluginAPPHost::DestroyAtExit);
 } // namespace
 
+IPluginAPPHost* IPluginAPPHost::Install(std::unique_ptr<IPluginAPPHost> host)
+{
+  // The new host is installed before the old one goes, so sInstance never names a host being destroyed.
+  std::unique_ptr<IPluginAPPHost> old = std::move(sInstance);
+  sInstance = std::move(host);
+  old.reset();
+  return sInstance.get();
+}
+
 void IPluginAPPHost::DestroyInstance()
 {
   // Emptied before the host goes, so nothing reaches a half-destroyed host through sInstance.

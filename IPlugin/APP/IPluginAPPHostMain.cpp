@@ -80,12 +80,7 @@ namespace iplugin
 
 IPluginAPPHost* IPluginAPPHost::Create()
 {
-  auto host = std::make_unique<IPluginAPPHost>(&MakePlug, sMakeServices());
-  // The new host is installed before the old one goes, so sInstance never names a host being destroyed.
-  std::unique_ptr<IPluginAPPHost> old = std::move(sInstance);
-  sInstance = std::move(host);
-  old.reset();
-  return sInstance.get();
+  return Install(std::make_unique<IPluginAPPHost>(&MakePlug, sMakeServices()));
 }
 
 LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -140,10 +135,8 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     case ID_PREFERENCES:
       if (host)
       {
-        sPreferencesHost = host;
         const int result = WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
                                           &IPluginAPPHost::PreferencesDlgProc, 0);
-        sPreferencesHost = nullptr;
         if (result == IDOK) host->UpdateINI();
       }
       break;

@@ -15,8 +15,6 @@
 namespace iplugin
 {
 
-IPluginAPPHost* IPluginAPPHost::sPreferencesHost = nullptr;
-
 namespace
 {
 // The driver types as the host numbers them (AppState::mDriverType).
@@ -77,7 +75,7 @@ void FillChannels(HWND dlg, int leftId, int rightId, unsigned channels, uint32_t
 
 LRESULT IPluginAPPHost::PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-  IPluginAPPHost* host = sPreferencesHost;
+  IPluginAPPHost* host = GetInstance();
   return host ? host->PreferencesDialog(hwnd, msg, wParam, lParam) : 0;
 }
 

@@ -2,9 +2,9 @@
 // into a recording client of the test, and MIDI sent to the host's virtual input port reaches the device queues.
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "tests/host/FakeDevices.h"
+#include "tests/host/JackRecorder.h"
 #include "tests/support/TempFolder.h"
 
-#include <RtAudio.h>
 #include <RtMidi.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ namespace
 using testsupport::SinePlugin;
 using namespace std::chrono_literals;
 
-constexpr const char* kRecorderName = "ardelon4-test-recorder";
+constexpr const char* kRecorderName = testsupport::JackRecorder::kName;
 constexpr unsigned kPeriod = 64;    // the server's period, which the host's device buffer follows
 constexpr double kTolerance = 1e-6; // JACK carries 32-bit floats
 
@@ -37,75 +37,12 @@ protected:
   testsupport::TempFolder mHome;
 };
 
-// A JACK client of the test with two input ports that keeps what arrives on its first one.
-class Recorder
-{
-public:
-  Recorder() : mSamples(44100 * 4) {}
-  ~Recorder()
-  {
-    try
-    {
-      if (mAudio.isStreamRunning()) mAudio.stopStream();
-      if (mAudio.isStreamOpen()) mAudio.closeStream();
-    }
-    catch (const RtAudioError& e)
-    {
-      e.printMessage();
-    }
-  }
-
-  // Active, unconnected: the host finds it among the JACK devices and connects its outputs to it.
-  bool Start()
-  {
-    try
-    {
-      unsigned system = ~0u;
-      for (unsigned i = 0; i < mAudio.getDeviceCount(); i++)
-        if (mAudio.getDeviceInfo(i).name == "system") system = i;
-      if (system == ~0u) return false;
-      RtAudio::StreamParameters in;
-      in.deviceId = system;
-      in.nChannels = 2;
-      RtAudio::StreamOptions options;
-      options.flags = RTAUDIO_NONINTERLEAVED | RTAUDIO_JACK_DONT_CONNECT;
-      options.streamName = kRecorderName;
-      unsigned frames = kPeriod;
-      mAudio.openStream(nullptr, &in, RTAUDIO_FLOAT64, 44100, &frames, &Recorder::Callback, this, &options);
-      mAudio.startStream();
-      return true;
-    }
-    catch (const RtAudioError& e)
-    {
-      e.printMessage();
-      return false;
-    }
-  }
-
-  std::vector<double> Samples() const { return {mSamples.begin(), mSamples.begin() + long(mCount.load())}; }
-
-private:
-  static int Callback(void*, void* input, unsigned n, double, RtAudioStreamStatus, void* self)
-  {
-    auto* r = static_cast<Recorder*>(self);
-    const size_t count = r->mCount.load(std::memory_order_relaxed);
-    const size_t take = std::min<size_t>(n, r->mSamples.size() - count);
-    std::copy_n(static_cast<const double*>(input), take, r->mSamples.begin() + long(count));
-    r->mCount.store(count + take, std::memory_order_release);
-    return 0;
-  }
-
-  RtAudio mAudio{RtAudio::UNIX_JACK};
-  std::vector<double> mSamples;
-  std::atomic<size_t> mCount{0};
-};
-
 // One run: the stream plays for a while into the recorder, then closes. An empty string when what arrived has the
 // expected shape, else what was wrong.
 std::string PlayAndCheck()
 {
-  Recorder recorder;
-  if (!recorder.Start()) return "the recorder could not start";
+  testsupport::JackRecorder recorder;
+  if (!recorder.Start(kPeriod)) return "the recorder could not start";
 
   SinePlugin plug;
   iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));

@@ -4,10 +4,13 @@
 #include "KIT/wemu/wemu-controls.h"
 #include "platform/platform_App.h"
 #include "tests/host/HostFixture.h"
+#include "tests/host/PrefsDialogDriver.h"
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 // The font library keeps its configuration caches for the life of the process once widget text is drawn.
 extern "C" const char* __lsan_default_suppressions()
@@ -36,7 +39,9 @@ protected:
                     studio = Device("Studio", 4, 6);
     mic.mSampleRates = {44100, 48000, 96000};
     studio.mSampleRates = {96000, 48000, 44100};
-    mHost = MakeHost({mic, speakers, studio}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts);
+    // The dialog serves the application's one host.
+    mHost = IPluginAPPHost::Install(
+        MakeHost({mic, speakers, studio}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts));
     ASSERT_TRUE(mHost->InitState());
     ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
     mHost->ProbeAudioIO();
@@ -45,14 +50,12 @@ protected:
     mHost->mSettings.mAudioInDevice.Set("Mic");
     mHost->mSettings.mAudioOutDevice.Set("Speakers");
     ASSERT_TRUE(mHost->TryToChangeAudio());
-    IPluginAPPHost::sPreferencesHost = mHost.get();
   }
 
   void TearDown() override
   {
     if (mDialog) DestroyWindow(mDialog);
-    IPluginAPPHost::sPreferencesHost = nullptr;
-    mHost.reset();
+    IPluginAPPHost::DestroyInstance();
     platform::ProcessPendingEvents();
   }
 
@@ -63,36 +66,9 @@ protected:
     return mDialog;
   }
 
-  std::vector<std::string> Items(int id)
-  {
-    std::vector<std::string> out;
-    HWND list = GetDlgItem(mDialog, id);
-    for (LRESULT i = 0, n = SendMessage(list, CB_GETCOUNT, 0, 0); i < n; i++)
-    {
-      char buf[256];
-      SendMessage(list, CB_GETLBTEXT, WPARAM(i), LPARAM(reinterpret_cast<intptr_t>(buf)));
-      out.push_back(buf);
-    }
-    return out;
-  }
-
-  std::string Shown(int id)
-  {
-    HWND list = GetDlgItem(mDialog, id);
-    char buf[256] = "";
-    SendMessage(list, CB_GETLBTEXT, WPARAM(SendMessage(list, CB_GETCURSEL, 0, 0)),
-                LPARAM(reinterpret_cast<intptr_t>(buf)));
-    return buf;
-  }
-
-  // What the user's choice of an entry does.
-  void Choose(int id, const char* text)
-  {
-    HWND list = GetDlgItem(mDialog, id);
-    const LRESULT index = SendMessage(list, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(text)));
-    ASSERT_GE(index, 0) << text;
-    WemuControlFromHandle(list)->Control().UserSelect(int(index));
-  }
+  std::vector<std::string> Items(int id) { return testsupport::Items(mDialog, id); }
+  std::string Shown(int id) { return testsupport::Shown(mDialog, id); }
+  void Choose(int id, const char* text) { testsupport::Choose(mDialog, id, text); }
 
   std::string SettingsText()
   {
@@ -103,7 +79,7 @@ protected:
   }
 
   std::vector<std::string> mPorts{"Keys", "Synth"};
-  std::unique_ptr<IPluginAPPHost> mHost;
+  IPluginAPPHost* mHost = nullptr;
   HWND mDialog = nullptr;
 };
 
@@ -201,6 +177,31 @@ TEST_F(PrefsDialogTest, CancelRestoresTheStreamAndTheMidiPorts)
   EXPECT_EQ(mStream.mRequestedFrames, 512u);
   EXPECT_EQ(mMidiIn->mLog.back(), "close"); // the port the dialog opened is closed again
   EXPECT_EQ(SettingsText().find("buffer=64"), std::string::npos);
+}
+
+TEST_F(PrefsDialogTest, AudioSetupLaunchesAnInstalledToolOrSaysNoneWasFound)
+{
+  // A stand-in tool that notes how it was started.
+  testsupport::TempFolder bin;
+  const std::string marker = bin / "started";
+  testsupport::WriteFile(bin / "qjackctl", "#!/bin/sh\necho \"args:$#\" > '" + marker + "'\n");
+  ASSERT_EQ(chmod((bin / "qjackctl").c_str(), 0755), 0);
+  const std::string path = getenv("PATH") ? getenv("PATH") : "";
+  ASSERT_TRUE(Open());
+
+  setenv("PATH", (mDir / "nothing").c_str(), 1);
+  SendMessage(mDialog, WM_COMMAND, kIdAudioSetup, 0);
+  EXPECT_EQ(mMessages,
+            std::vector<std::string>{"Preferences: No audio set-up application was found (pavucontrol or qjackctl)."});
+
+  setenv("PATH", bin.Path().c_str(), 1);
+  SendMessage(mDialog, WM_COMMAND, kIdAudioSetup, 0);
+  setenv("PATH", path.c_str(), 1);
+  for (int i = 0; i < 200 && testsupport::ReadFile(marker).empty(); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(testsupport::ReadFile(marker), "args:0\n");
+  EXPECT_EQ(mMessages.size(), 1u);
+  EXPECT_NE(GetDlgItem(mDialog, IDOK), nullptr) << "the dialog stays open";
 }
 
 TEST_F(PrefsDialogTest, ModalDialogShowsItsControlsAndOkPersists)
