@@ -18,14 +18,25 @@ start)
   mkdir -p "$state"
   # A server of this name left over from an interrupted run goes first.
   "$0" stop "$server" "$state" || true
-  # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it.
-  jackd --no-realtime --name "$server" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
-  echo $! >"$pidfile"
-  if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null; then
-    echo "jack-dummy: server $server did not start" >&2
+  # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it. Servers share a
+  # registry in shared memory, so a start that collides with another server's start is tried again.
+  for attempt in 1 2 3; do
+    jackd --no-realtime --name "$server" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
+    pid=$!
+    echo "$pid" >"$pidfile"
+    for _ in $(seq 100); do
+      if [ "$(jack_wait --server "$server" --check 2>/dev/null)" = "running" ]; then
+        exit 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "jack-dummy: server $server did not start (attempt $attempt)" >&2
     cat "$log" >&2
-    exit 1
-  fi
+    "$0" stop "$server" "$state" || true
+    sleep 0.5
+  done
+  exit 1
   ;;
 stop)
   [ -f "$pidfile" ] || exit 0
