@@ -247,6 +247,9 @@ private:
   void BeginSample(RenderCall& c, SampleFrame& f, int n);
   void StepOscillator(RenderCall& c, SampleFrame& f, int q, int n);
   void EndSample(RenderCall& c, SampleFrame& f, int n);
+  // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
+  template <int N>
+  static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;
@@ -260,7 +263,8 @@ private:
   void UpdatePoleGains();
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;
-  GlobalMods ResolveGlobalMods(const BlockValues& b, int n) const;
+  // Fills g, which comes with its member initialisers (the voice sum stays 0 outside the published block).
+  void ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const;
   // A destination's modulation value at sample n: the call's constant where there is one.
   double Mod(const BlockValues& b, int dest, int q, const double* levels, int n) const
   {

@@ -61,10 +61,9 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   b.keyFollowPitch = mCurPitch + 0.75;
 }
 
-Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n) const
+void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const
 {
   const State& s = *mState;
-  GlobalMods g;
   const double m36 = Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, n);
   const double m37 = Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, n);
   g.amMaster = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, m36);
@@ -89,7 +88,6 @@ Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(const BlockValues& b,
     g.sumL = s.mSumL ? s.mSumL[n] : 0.0;
     g.sumR = s.mSumR ? s.mSumR[n] : 0.0;
   }
-  return g;
 }
 
 double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels, int n) const
@@ -279,7 +277,9 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   return true;
 }
 
-inline void Ardelon4Voice::BeginSample(RenderCall& c, SampleFrame& f, int n)
+// The stages are forced inline: as calls they would cost every voice-sample tens of instructions, which is as much
+// as the lockstep wins back.
+[[gnu::always_inline]] inline void Ardelon4Voice::BeginSample(RenderCall& c, SampleFrame& f, int n)
 {
   const State& s = *mState;
   BlockValues& b = c.b;
@@ -305,7 +305,7 @@ inline void Ardelon4Voice::BeginSample(RenderCall& c, SampleFrame& f, int n)
     UpdateKeyFollowGain(b);
   }
 
-  f.g = ResolveGlobalMods(b, n);
+  ResolveGlobalMods(b, n, f.g);
 
   // Envelopes. An oscillator that is off holds its envelope where it is, so switching it back on mid-note
   // resumes it; once the note is released, though, an off oscillator has nothing left to sound and its
@@ -338,11 +338,14 @@ inline void Ardelon4Voice::BeginSample(RenderCall& c, SampleFrame& f, int n)
 
   // The previous sample's outputs, taken after the envelopes (a finished retrigger fade clears its
   // oscillator's), which each oscillator replaces with its own as it completes.
-  std::copy(mOutL, mOutL + kNumOscs, f.curL);
-  std::copy(mOutR, mOutR + kNumOscs, f.curR);
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    f.curL[q] = mOutL[q];
+    f.curR[q] = mOutR[q];
+  }
 }
 
-inline void Ardelon4Voice::StepOscillator(RenderCall& c, SampleFrame& f, int q, int n)
+[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillator(RenderCall& c, SampleFrame& f, int q, int n)
 {
   BlockValues& b = c.b;
   const OscPlan& o = b.osc[q];
@@ -368,7 +371,7 @@ inline void Ardelon4Voice::StepOscillator(RenderCall& c, SampleFrame& f, int q, 
   mLfoSine[q] = mLfoCos[q] = 0.0;
 }
 
-inline void Ardelon4Voice::EndSample(RenderCall& c, SampleFrame& f, int n)
+[[gnu::always_inline]] inline void Ardelon4Voice::EndSample(RenderCall& c, SampleFrame& f, int n)
 {
   double sumL = 0.0, sumR = 0.0;
   for (int q = 0; q < kNumOscs; ++q)
@@ -377,11 +380,27 @@ inline void Ardelon4Voice::EndSample(RenderCall& c, SampleFrame& f, int n)
     sumL += f.curL[q] * f.oscLevel[q];
     sumR += f.curR[q] * f.oscLevel[q];
   }
-  std::copy(f.curL, f.curL + kNumOscs, mOutL);
-  std::copy(f.curR, f.curR + kNumOscs, mOutR);
-  std::copy(f.levels, f.levels + kNumOscs + 1, mPrevEnvLevels);
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    mOutL[q] = f.curL[q];
+    mOutR[q] = f.curR[q];
+  }
+  for (int i = 0; i <= kNumOscs; ++i) mPrevEnvLevels[i] = f.levels[i];
   if (c.outL) c.outL[n] += sumL;
   if (c.outR) c.outR[n] += sumR;
+}
+
+template <int N>
+void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames)
+{
+  for (int n = startIdx; n < startIdx + nFrames; ++n)
+  {
+    SampleFrame f[N];
+    for (int l = 0; l < N; ++l) voices[l]->BeginSample(calls[l], f[l], n);
+    for (int q = kNumOscs - 1; q >= 0; --q)
+      for (int l = 0; l < N; ++l) voices[l]->StepOscillator(calls[l], f[l], q, n);
+    for (int l = 0; l < N; ++l) voices[l]->EndSample(calls[l], f[l], n);
+  }
 }
 
 void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs,
@@ -390,19 +409,14 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   (void)inputs;
   (void)nInputs;
   RenderCall c;
-  if (!BeginCall(c, outputs, nOutputs, startIdx, nFrames)) return;
-  for (int n = startIdx; n < startIdx + nFrames; ++n)
-  {
-    SampleFrame f;
-    BeginSample(c, f, n);
-    for (int q = kNumOscs - 1; q >= 0; --q) StepOscillator(c, f, q, n);
-    EndSample(c, f, n);
-  }
+  Ardelon4Voice* self = this;
+  if (BeginCall(c, outputs, nOutputs, startIdx, nFrames)) RenderLockstep<1>(&self, &c, startIdx, nFrames);
 }
 
 void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs,
                                  int startIdx, int nFrames)
 {
+  static_assert(kMaxGroup == 2, "one lockstep render per group size");
   Ardelon4Voice* live[kMaxGroup];
   RenderCall calls[kMaxGroup];
   int lanes = 0;
@@ -411,14 +425,10 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
     Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
     if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
   }
-  for (int n = startIdx; n < startIdx + nFrames; ++n)
-  {
-    SampleFrame f[kMaxGroup];
-    for (int l = 0; l < lanes; ++l) live[l]->BeginSample(calls[l], f[l], n);
-    for (int q = kNumOscs - 1; q >= 0; --q)
-      for (int l = 0; l < lanes; ++l) live[l]->StepOscillator(calls[l], f[l], q, n);
-    for (int l = 0; l < lanes; ++l) live[l]->EndSample(calls[l], f[l], n);
-  }
+  if (lanes == 2)
+    RenderLockstep<2>(live, calls, startIdx, nFrames);
+  else if (lanes == 1)
+    RenderLockstep<1>(live, calls, startIdx, nFrames);
 }
 
 // Matrices, tables and filter.
