@@ -83,11 +83,10 @@ public:
   void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
   LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
 
-  // Renders up to kMaxGroup voices side by side, sample by sample and oscillator by oscillator, so that the
-  // independent voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its own
-  // ProcessSamplesAccumulating would, and the voices add into the output in the order given.
-  // voices are Ardelon4Voices handed over as the allocator holds them; like the single render, a group reads no
-  // inputs.
+  // Renders count voices, kMaxGroup at a time side by side, sample by sample and oscillator by oscillator, so that
+  // the independent voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its
+  // own ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
+  // Ardelon4Voices handed over as the allocator holds them; like the single render, a group reads no inputs.
   static constexpr int kMaxGroup = 2;
   static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                            int nFrames);

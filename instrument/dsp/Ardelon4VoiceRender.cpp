@@ -417,18 +417,22 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
                                  int startIdx, int nFrames)
 {
   static_assert(kMaxGroup == 2, "one lockstep render per group size");
-  Ardelon4Voice* live[kMaxGroup];
-  RenderCall calls[kMaxGroup];
-  int lanes = 0;
-  for (int i = 0; i < count && i < kMaxGroup; ++i)
+  // A longer group than asked for still renders every voice, pair by pair.
+  for (int at = 0; at < count; at += kMaxGroup)
   {
-    Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
-    if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
+    Ardelon4Voice* live[kMaxGroup];
+    RenderCall calls[kMaxGroup];
+    int lanes = 0;
+    for (int i = at; i < count && i < at + kMaxGroup; ++i)
+    {
+      Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
+      if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
+    }
+    if (lanes == 2)
+      RenderLockstep<2>(live, calls, startIdx, nFrames);
+    else if (lanes == 1)
+      RenderLockstep<1>(live, calls, startIdx, nFrames);
   }
-  if (lanes == 2)
-    RenderLockstep<2>(live, calls, startIdx, nFrames);
-  else if (lanes == 1)
-    RenderLockstep<1>(live, calls, startIdx, nFrames);
 }
 
 // Matrices, tables and filter.

@@ -33,12 +33,14 @@ struct Scenario
 
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
 // releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
-std::vector<double> Play(const Scenario& sc, bool grouped)
+// groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
+std::vector<double> Play(const Scenario& sc, int groupSize)
 {
   Ardelon4Voice::ResetNoteSequences();
   auto r = std::make_unique<Render>(32);
   r->GetEngine().mRequestedOversampleMode = sc.oversampleMode;
-  if (!grouped) r->GetEngine().mSynth.GetVoiceAllocator().SetGroupRender(nullptr, 1);
+  if (groupSize > 0)
+    r->GetEngine().mSynth.GetVoiceAllocator().SetGroupRender(&Ardelon4EngineVoice::ProcessGroup, groupSize);
   sc.setUp(r->State());
   r->Touch();
   r->Reset(48000.0, 64);
@@ -146,15 +148,18 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
   };
   for (const Scenario& sc : scenarios)
   {
-    const std::vector<double> single = Play(sc, false);
-    const std::vector<double> grouped = Play(sc, true);
+    const std::vector<double> single = Play(sc, 1);
     double peak = 0.0;
     for (double v : single) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.01) << sc.name;
-    ASSERT_EQ(single.size(), grouped.size());
-    size_t firstDiff = single.size();
-    for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
-      if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
-    EXPECT_EQ(firstDiff, single.size()) << sc.name;
+    for (int groupSize : {0, 5})
+    {
+      const std::vector<double> grouped = Play(sc, groupSize);
+      ASSERT_EQ(single.size(), grouped.size());
+      size_t firstDiff = single.size();
+      for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
+        if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
+      EXPECT_EQ(firstDiff, single.size()) << sc.name << ", groups of " << groupSize;
+    }
   }
 }
