@@ -24,15 +24,7 @@ enum ESound
 
 const spacetables::SpaceTable& BenchSpaceTable()
 {
-  static const spacetables::SpaceTable table = []
-  {
-    spacetables::SpaceTable t;
-    t.frames = 64;
-    t.data = SyntheticSpaceArray(64, RisingHarmonics);
-    t.extraB = SyntheticSpaceArray(64, RisingHarmonics);
-    t.extraA = SyntheticSpaceArray(64, RisingHarmonics);
-    return t;
-  }();
+  static const spacetables::SpaceTable table = RisingSpaceTable(64);
   return table;
 }
 

@@ -65,6 +65,9 @@ public:
       v->AttachSourceSmoothers(mSourceSmoothed);
       mSynth.GetVoiceAllocator().AddVoice(v, 0);
     }
+    // A voice type that renders in groups gets the busy voices handed over in groups.
+    if constexpr (requires { TVoice::ProcessGroup; })
+      mSynth.GetVoiceAllocator().SetGroupRender(&TVoice::ProcessGroup, TVoice::kMaxGroup);
   }
 
   Ardelon4DSP(const Ardelon4DSP&) = delete;

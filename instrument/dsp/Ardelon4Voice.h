@@ -19,6 +19,10 @@
 // call) are captured once per call, so the per-sample code does not decide them again. The voice reads the
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
+// The engine renders its busy voices in pairs (ProcessGroup): two voices step through the same stages in
+// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
+// Each voice's arithmetic is that of its own render, in the same order, so the output is the same to the bit.
+//
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
 
@@ -78,6 +82,14 @@ public:
   }
   void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
   LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
+
+  // Renders count voices, kMaxGroup at a time side by side, sample by sample and oscillator by oscillator, so that
+  // the independent voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its
+  // own ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
+  // Ardelon4Voices handed over as the allocator holds them; like the single render, a group reads no inputs.
+  static constexpr int kMaxGroup = 2;
+  static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
+                           int nFrames);
 
   // Silences at once: envelopes idle, phases, outputs and glide cleared. Seeds and smoothing stay.
   void HardReset();
@@ -205,6 +217,39 @@ private:
     double sumR = 0.0;
   };
 
+  // One render call of the voice: its block values, the envelope rate factors it keeps between samples and
+  // the output channels.
+  struct RenderCall
+  {
+    BlockValues b;
+    double* outL = nullptr;
+    double* outR = nullptr;
+    double timeScale = -1.0; // the envelope time the rate factors were taken for
+    double rateScale = 1.0;
+    double releaseScale = 1.0;
+  };
+
+  // What one sample carries from stage to stage.
+  struct SampleFrame
+  {
+    GlobalMods g;
+    double levels[kNumOscs + 1]; // envelope levels and the Speed-envelope value
+    double freq;                 // Hz, the note frequency with the envelope's pitch offset
+    // The outputs as the matrices read them (see RenderOscillator), and the oscillators' signed output levels.
+    double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
+  };
+
+  // The render in stages, so that a group of voices can run them in lockstep. BeginCall settles the call's
+  // values and tells whether the voice renders at all; then per sample BeginSample, StepOscillator for
+  // oscillators 6 down to 1, and EndSample, which adds the voice sum into the output.
+  bool BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames);
+  void BeginSample(RenderCall& c, SampleFrame& f, int n);
+  void StepOscillator(RenderCall& c, SampleFrame& f, int q, int n);
+  void EndSample(RenderCall& c, SampleFrame& f, int n);
+  // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
+  template <int N>
+  static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);
+
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;
   uint32_t NextRandom();
@@ -217,7 +262,8 @@ private:
   void UpdatePoleGains();
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;
-  GlobalMods ResolveGlobalMods(const BlockValues& b, int n) const;
+  // Fills g, which comes with its member initialisers (the voice sum stays 0 outside the published block).
+  void ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const;
   // A destination's modulation value at sample n: the call's constant where there is one.
   double Mod(const BlockValues& b, int dest, int q, const double* levels, int n) const
   {

@@ -61,10 +61,9 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   b.keyFollowPitch = mCurPitch + 0.75;
 }
 
-Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n) const
+void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const
 {
   const State& s = *mState;
-  GlobalMods g;
   const double m36 = Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, n);
   const double m37 = Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, n);
   g.amMaster = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, m36);
@@ -89,7 +88,6 @@ Ardelon4Voice::GlobalMods Ardelon4Voice::ResolveGlobalMods(const BlockValues& b,
     g.sumL = s.mSumL ? s.mSumL[n] : 0.0;
     g.sumR = s.mSumR ? s.mSumR[n] : 0.0;
   }
-  return g;
 }
 
 double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels, int n) const
@@ -230,16 +228,13 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   curR[q] = outR;
 }
 
-void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs,
-                                               int startIdx, int nFrames)
+bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames)
 {
-  (void)inputs;
-  (void)nInputs;
-  if (!mState) return;
-  if (BeyondActiveCount() && !AnyEnvelopeActive()) return;
+  if (!mState) return false;
+  if (BeyondActiveCount() && !AnyEnvelopeActive()) return false;
   const State& s = *mState;
 
-  BlockValues b;
+  BlockValues& b = c.b;
   b.targetPitch = mInputs[kVoiceControlPitch].mEndValue;
   if (mNewNote)
   {
@@ -276,108 +271,167 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
     mSmoothCount = 0;
   }
 
-  if (nFrames < 1) return;
-  double* outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
-  double* outR = (outputs && nOutputs > 1) ? outputs[1] : nullptr;
+  if (nFrames < 1) return false;
+  c.outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
+  c.outR = (outputs && nOutputs > 1) ? outputs[1] : nullptr;
+  return true;
+}
 
-  double timeScale = -1.0, rateScale = 1.0, releaseScale = 1.0;
+// The stages are forced inline: as calls they would cost every voice-sample tens of instructions, which is as much
+// as the lockstep wins back.
+[[gnu::always_inline]] inline void Ardelon4Voice::BeginSample(RenderCall& c, SampleFrame& f, int n)
+{
+  const State& s = *mState;
+  BlockValues& b = c.b;
+  if (mGlideLeft > 0)
+  {
+    if (--mGlideLeft == 0)
+    {
+      mCurPitch = b.targetPitch;
+      b.baseFreq = s.mTuneA * std::exp2(b.targetPitch + b.bendOctaves);
+    }
+    else
+    {
+      mCurPitch += mGlideStep;
+      b.baseFreq *= mGlideRatio;
+    }
+  }
+
+  if (mSmoothCount < mSmoothLen)
+  {
+    mSmoothed.StepToward(s, mSmoothCoef);
+    if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
+    UpdatePoleGains();
+    UpdateKeyFollowGain(b);
+  }
+
+  ResolveGlobalMods(b, n, f.g);
+
+  // Envelopes. An oscillator that is off holds its envelope where it is, so switching it back on mid-note
+  // resumes it; once the note is released, though, an off oscillator has nothing left to sound and its
+  // envelope ends, so a voice is never kept busy by a silent oscillator.
+  double* levels = f.levels;
+  if (f.g.timeScale != c.timeScale) // the envelope time rarely moves: its rate factors are kept
+  {
+    c.timeScale = f.g.timeScale;
+    c.rateScale = 1.0 / c.timeScale;
+    c.releaseScale = 1.0 / std::sqrt(c.timeScale);
+  }
+  for (int i = 0; i < kNumOscs; ++i)
+  {
+    if (b.osc[i].on)
+      levels[i] = mEnv[i].Process(s.mSustain[i], c.rateScale * b.rateMul[i], c.releaseScale * b.rateSqrtMul[i]);
+    else
+    {
+      if (mEnv[i].mReleased && !mEnv[i].IsIdle()) mEnv[i].Reset();
+      levels[i] = 0.0;
+    }
+  }
+  levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
+
+  ResolveFilterBase(f.g, b, levels);
+
+  f.freq = b.baseFreq;
+  const int pitchSource = s.mPitchSource;
+  if (pitchSource >= 1 && pitchSource <= kNumOscs + 1 && mSmoothed.mEgToPitch != 0.0)
+    f.freq = b.baseFreq * std::exp2(mSmoothed.mEgToPitch * levels[pitchSource - 1] / 12.0);
+
+  // The previous sample's outputs, taken after the envelopes (a finished retrigger fade clears its
+  // oscillator's), which each oscillator replaces with its own as it completes.
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    f.curL[q] = mOutL[q];
+    f.curR[q] = mOutR[q];
+  }
+}
+
+[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillator(RenderCall& c, SampleFrame& f, int q, int n)
+{
+  BlockValues& b = c.b;
+  const OscPlan& o = b.osc[q];
+  if (o.on && o.heard)
+  {
+    RenderOscillator(q, n, b, f.g, f.levels, f.freq, f.curL, f.curR, f.oscLevel[q]);
+    return;
+  }
+  // Nothing hears this oscillator in this call: it keeps its phase (with its phase-matrix input) and frame
+  // running and outputs silence. Its filter restarts from rest when it is heard again.
+  if (o.on)
+  {
+    double freqMod = 0.0;
+    if (o.phaseRow && f.g.fmMaster != 0.0 && !o.plainPhaseRow)
+    {
+      const MatrixSources src{f.curL, f.curR, mLfoSine, mLfoCos, b.isLFO, f.g.sumL, f.g.sumR};
+      freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], mState->mPhaseMode[q], f.g.fmMaster, src).freq;
+    }
+    AdvanceOscillator(q, n, b, f.freq, freqMod);
+    mUnheard[q] = true;
+  }
+  f.curL[q] = f.curR[q] = f.oscLevel[q] = 0.0;
+  mLfoSine[q] = mLfoCos[q] = 0.0;
+}
+
+[[gnu::always_inline]] inline void Ardelon4Voice::EndSample(RenderCall& c, SampleFrame& f, int n)
+{
+  double sumL = 0.0, sumR = 0.0;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    if (!c.b.osc[q].inSum) continue;
+    sumL += f.curL[q] * f.oscLevel[q];
+    sumR += f.curR[q] * f.oscLevel[q];
+  }
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    mOutL[q] = f.curL[q];
+    mOutR[q] = f.curR[q];
+  }
+  for (int i = 0; i <= kNumOscs; ++i) mPrevEnvLevels[i] = f.levels[i];
+  if (c.outL) c.outL[n] += sumL;
+  if (c.outR) c.outR[n] += sumR;
+}
+
+template <int N>
+void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames)
+{
   for (int n = startIdx; n < startIdx + nFrames; ++n)
   {
-    if (mGlideLeft > 0)
-    {
-      if (--mGlideLeft == 0)
-      {
-        mCurPitch = b.targetPitch;
-        b.baseFreq = s.mTuneA * std::exp2(b.targetPitch + b.bendOctaves);
-      }
-      else
-      {
-        mCurPitch += mGlideStep;
-        b.baseFreq *= mGlideRatio;
-      }
-    }
-
-    if (mSmoothCount < mSmoothLen)
-    {
-      mSmoothed.StepToward(s, mSmoothCoef);
-      if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
-      UpdatePoleGains();
-      UpdateKeyFollowGain(b);
-    }
-
-    GlobalMods g = ResolveGlobalMods(b, n);
-
-    // Envelopes. An oscillator that is off holds its envelope where it is, so switching it back on mid-note
-    // resumes it; once the note is released, though, an off oscillator has nothing left to sound and its
-    // envelope ends, so a voice is never kept busy by a silent oscillator.
-    double levels[kNumOscs + 1];
-    if (g.timeScale != timeScale) // the envelope time rarely moves: its rate factors are kept
-    {
-      timeScale = g.timeScale;
-      rateScale = 1.0 / timeScale;
-      releaseScale = 1.0 / std::sqrt(timeScale);
-    }
-    for (int i = 0; i < kNumOscs; ++i)
-    {
-      if (b.osc[i].on)
-        levels[i] = mEnv[i].Process(s.mSustain[i], rateScale * b.rateMul[i], releaseScale * b.rateSqrtMul[i]);
-      else
-      {
-        if (mEnv[i].mReleased && !mEnv[i].IsIdle()) mEnv[i].Reset();
-        levels[i] = 0.0;
-      }
-    }
-    levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
-
-    ResolveFilterBase(g, b, levels);
-
-    double freq = b.baseFreq;
-    const int pitchSource = s.mPitchSource;
-    if (pitchSource >= 1 && pitchSource <= kNumOscs + 1 && mSmoothed.mEgToPitch != 0.0)
-      freq = b.baseFreq * std::exp2(mSmoothed.mEgToPitch * levels[pitchSource - 1] / 12.0);
-
-    // The previous sample's outputs, taken after the envelopes (a finished retrigger fade clears its
-    // oscillator's), which each oscillator replaces with its own as it completes.
-    double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
-    std::copy(mOutL, mOutL + kNumOscs, curL);
-    std::copy(mOutR, mOutR + kNumOscs, curR);
+    SampleFrame f[N];
+    for (int l = 0; l < N; ++l) voices[l]->BeginSample(calls[l], f[l], n);
     for (int q = kNumOscs - 1; q >= 0; --q)
-    {
-      const OscPlan& o = b.osc[q];
-      if (o.on && o.heard)
-      {
-        RenderOscillator(q, n, b, g, levels, freq, curL, curR, oscLevel[q]);
-        continue;
-      }
-      // Nothing hears this oscillator in this call: it keeps its phase (with its phase-matrix input) and frame
-      // running and outputs silence. Its filter restarts from rest when it is heard again.
-      if (o.on)
-      {
-        double freqMod = 0.0;
-        if (o.phaseRow && g.fmMaster != 0.0 && !o.plainPhaseRow)
-        {
-          const MatrixSources src{curL, curR, mLfoSine, mLfoCos, b.isLFO, g.sumL, g.sumR};
-          freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], s.mPhaseMode[q], g.fmMaster, src).freq;
-        }
-        AdvanceOscillator(q, n, b, freq, freqMod);
-        mUnheard[q] = true;
-      }
-      curL[q] = curR[q] = oscLevel[q] = 0.0;
-      mLfoSine[q] = mLfoCos[q] = 0.0;
-    }
+      for (int l = 0; l < N; ++l) voices[l]->StepOscillator(calls[l], f[l], q, n);
+    for (int l = 0; l < N; ++l) voices[l]->EndSample(calls[l], f[l], n);
+  }
+}
 
-    double sumL = 0.0, sumR = 0.0;
-    for (int q = 0; q < kNumOscs; ++q)
+void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs,
+                                               int startIdx, int nFrames)
+{
+  (void)inputs;
+  (void)nInputs;
+  RenderCall c;
+  Ardelon4Voice* self = this;
+  if (BeginCall(c, outputs, nOutputs, startIdx, nFrames)) RenderLockstep<1>(&self, &c, startIdx, nFrames);
+}
+
+void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs,
+                                 int startIdx, int nFrames)
+{
+  static_assert(kMaxGroup == 2, "one lockstep render per group size");
+  // A longer group than asked for still renders every voice, pair by pair.
+  for (int at = 0; at < count; at += kMaxGroup)
+  {
+    Ardelon4Voice* live[kMaxGroup];
+    RenderCall calls[kMaxGroup];
+    int lanes = 0;
+    for (int i = at; i < count && i < at + kMaxGroup; ++i)
     {
-      if (!b.osc[q].inSum) continue;
-      sumL += curL[q] * oscLevel[q];
-      sumR += curR[q] * oscLevel[q];
+      Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
+      if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
     }
-    std::copy(curL, curL + kNumOscs, mOutL);
-    std::copy(curR, curR + kNumOscs, mOutR);
-    std::copy(levels, levels + kNumOscs + 1, mPrevEnvLevels);
-    if (outL) outL[n] += sumL;
-    if (outR) outR[n] += sumR;
+    if (lanes == 2)
+      RenderLockstep<2>(live, calls, startIdx, nFrames);
+    else if (lanes == 1)
+      RenderLockstep<1>(live, calls, startIdx, nFrames);
   }
 }
 

@@ -102,7 +102,7 @@ public:
     }
   }
 
-private:
+  // A MIDI message at offset (host frames) from its status byte and two data bytes.
   static iplugin::IMidiMsg Msg(int offset, int status, int d1, int d2)
   {
     iplugin::IMidiMsg m;
@@ -113,6 +113,7 @@ private:
     return m;
   }
 
+private:
   Engine mEngine;
   double mSampleRate = 44100.0;
   int mBlockSize = 64;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "instrument/dsp/VoiceTables.h"
+#include "instrument/space/SpaceTable.h"
 
 #include <cmath>
 #include <cstddef>
@@ -50,6 +51,17 @@ inline std::vector<double> SyntheticSpaceArray(int frames, const std::function<d
 inline double RisingHarmonics(int frame, double p)
 {
   return std::sin(kTwoPi * (frame + 1) * p);
+}
+
+// A space table of the given frames with rising harmonics in all three arrays.
+inline spacetables::SpaceTable RisingSpaceTable(int frames)
+{
+  spacetables::SpaceTable t;
+  t.frames = frames;
+  t.data = SyntheticSpaceArray(frames, RisingHarmonics);
+  t.extraB = SyntheticSpaceArray(frames, RisingHarmonics);
+  t.extraA = SyntheticSpaceArray(frames, RisingHarmonics);
+  return t;
 }
 
 // Amplitude of harmonic h of the samples x[0..n), taken as exactly one cycle.

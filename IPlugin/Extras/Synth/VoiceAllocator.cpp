@@ -180,8 +180,32 @@ void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
 void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
                                    int nFrames)
 {
+  if (!mGroupRender)
+  {
+    for (SynthVoice* v : mVoicePtrs)
+      if (v->GetBusy()) v->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
+    return;
+  }
+  SynthVoice* group[kMaxGroupSize];
+  int count = 0;
   for (SynthVoice* v : mVoicePtrs)
-    if (v->GetBusy()) v->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
+  {
+    if (!v->GetBusy()) continue;
+    group[count++] = v;
+    if (count < mGroupSize) continue;
+    mGroupRender(group, count, outputs, nOutputs, startIdx, nFrames);
+    count = 0;
+  }
+  if (count == 1)
+    group[0]->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
+  else if (count > 1)
+    mGroupRender(group, count, outputs, nOutputs, startIdx, nFrames);
+}
+
+void VoiceAllocator::SetGroupRender(GroupRender render, int groupSize)
+{
+  mGroupRender = groupSize >= 2 ? render : nullptr;
+  mGroupSize = std::clamp(groupSize, 1, kMaxGroupSize);
 }
 
 void VoiceAllocator::NoteOn(const VoiceInputEvent& e, int64_t sampleTime)

@@ -63,6 +63,15 @@ public:
   void ProcessEvents(int blockSize, int64_t sampleTime);
   void ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
 
+  // Renders count (2 .. the group size) busy voices together: the same samples each voice's own
+  // ProcessSamplesAccumulating would add, added in the order given. A voice type that renders faster in groups
+  // sets it once, before audio starts; ProcessVoices then hands it the busy voices in groups, in voice order, and
+  // renders a remainder of one voice alone.
+  using GroupRender = void (*)(SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
+                               int nFrames);
+  static constexpr int kMaxGroupSize = 8;
+  void SetGroupRender(GroupRender render, int groupSize);
+
   void NoteOn(const VoiceInputEvent& e, int64_t sampleTime);
   void NoteOff(const VoiceInputEvent& e, int64_t sampleTime);
 
@@ -117,6 +126,8 @@ private:
   uint64_t mQueueWrite = 0;
   uint64_t mQueueRead = 0;
   std::vector<SynthVoice*> mVoicePtrs;
+  GroupRender mGroupRender = nullptr;
+  int32_t mGroupSize = 1;
   std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
   std::vector<int> mHeldKeys;
   std::vector<int> mSustainedKeys;

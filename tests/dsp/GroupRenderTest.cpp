@@ -1,0 +1,165 @@
+// Voices rendered in groups give exactly the samples of voices rendered one at a time, for every voice stage.
+#include "instrument/dsp/OfflineRender.h"
+#include "instrument/space/SpaceTable.h"
+#include "instrument/Ardelon4EngineVoice.h"
+#include "tests/dsp/TableFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace
+{
+using Render = OfflineRender<Ardelon4EngineVoice>;
+using State = Ardelon4MatrixState;
+
+const spacetables::SpaceTable& Space()
+{
+  static const spacetables::SpaceTable table = RisingSpaceTable(8);
+  return table;
+}
+
+struct Scenario
+{
+  const char* name;
+  int oversampleMode;
+  int voiceCount; // voice count choice, -1 for all 32
+  std::function<void(State&)> setUp;
+};
+
+// Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
+// releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
+// groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
+std::vector<double> Play(const Scenario& sc, int groupSize)
+{
+  Ardelon4Voice::ResetNoteSequences();
+  auto r = std::make_unique<Render>(32);
+  r->GetEngine().mRequestedOversampleMode = sc.oversampleMode;
+  if (groupSize > 0)
+    r->GetEngine().mSynth.GetVoiceAllocator().SetGroupRender(&Ardelon4EngineVoice::ProcessGroup, groupSize);
+  sc.setUp(r->State());
+  r->Touch();
+  r->Reset(48000.0, 64);
+  if (sc.voiceCount >= 0) r->RequestVoiceCount(sc.voiceCount);
+
+  std::vector<double> l, rr;
+  for (int b = 0; b < 90; ++b)
+  {
+    if (b == 1)
+      for (int k = 0; k < 5; ++k) r->NoteOn(7 * k, 48 + 4 * k, 60 + 12 * k);
+    if (b == 12) r->NoteOn(5, 52, 127);                      // retrigger
+    if (b == 16) r->QueueMidi(Render::Msg(9, 0xE0, 0, 100)); // bend up
+    if (b == 20) r->QueueMidi(Render::Msg(0, 0xB0, 1, 90));  // mod wheel
+    if (b == 24)
+    {
+      r->State().mRatio[1] = 2.5; // a parameter change: the voices glide toward it
+      r->State().mAmpMatrix[6][1] = 0.6;
+      r->Touch();
+    }
+    if (b == 30) r->NoteOff(3, 48);
+    if (b == 34)
+      for (int k = 0; k < 4; ++k) r->NoteOn(11 * k, 62 + 3 * k, 100);
+    if (b == 50)
+      for (int k = 0; k < 5; ++k) r->NoteOff(0, 52 + 4 * k);
+    if (b == 60)
+      for (int k = 0; k < 4; ++k) r->NoteOff(2 * k, 62 + 3 * k);
+    r->Render(1, l, rr);
+  }
+  l.insert(l.end(), rr.begin(), rr.end());
+  return l;
+}
+
+void SixAudible(State& s)
+{
+  for (int i = 0; i < 6; ++i)
+  {
+    s.mAmpMatrix[6][i] = 0.4;
+    s.mRatio[i] = 1.0 + 0.5 * i;
+  }
+}
+} // namespace
+
+TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
+{
+  const Scenario scenarios[] = {
+      {"default sound", 0, -1, [](State&) {}},
+      {"cross-modulation, every phase and amplitude mode, voice-sum cells", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 7; ++c)
+           {
+             s.mPhaseMatrix[i][c] = 0.05 * (1 + (i + c) % 5) * ((i + c) % 2 ? -1.0 : 1.0);
+             s.mPhaseMode[i][c] = static_cast<uint8_t>((i + 2 * c) % 5);
+             s.mAmpMatrix[i][c] = 0.2 * ((i * c) % 3);
+             s.mAmpMode[i][c] = static_cast<uint8_t>((i + c) % 3);
+           }
+         s.mCosineLevel[2] = -0.5;
+         s.mCosineMultiply[2] = 1.0;
+         s.mPhaseDeg[3] = 90.0;
+       }},
+      {"LFOs, beat-locked and keyed, read by the phase matrix", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mIsLFO[4] = s.mIsLFO[5] = true;
+         s.mKeyMode[5] = false;
+         s.mRatio[4] = 3.0;
+         for (int i = 0; i < 4; ++i) s.mPhaseMatrix[i][4 + i % 2] = 0.3;
+       }},
+      {"voice filters of each type with spread poles and curve", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.2;
+         s.mSpeedReso = 0.6;
+         s.mPoleSpread = 0.4;
+         s.mSpeedPower = 2.0;
+         s.mSrcMaster = 0.3;
+         s.mFollowOwn = 0.5;
+       }},
+      {"frame sets and space tables", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 2; ++i)
+         {
+           s.mWaveMode[i] = 1 + i;
+           s.mWaveFrames[i] = SyntheticFrameSet().data();
+           s.mAB[i] = 0.3;
+           s.mABC[i] = 0.6;
+         }
+         s.mWaveMode[2] = 3;
+         s.mSpaceTable[2].store(&Space());
+         s.mABC[2] = 0.7;
+         s.mModRoute[6 * 2 + State::kDestAB] = {0x0004, 0}; // the mod wheel moves the space blend
+         s.mABDyn[2] = 0.5;
+         s.mOscSyncMode = 2;
+       }},
+      {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
+      {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
+  };
+  for (const Scenario& sc : scenarios)
+  {
+    const std::vector<double> single = Play(sc, 1);
+    double peak = 0.0;
+    for (double v : single) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01) << sc.name;
+    for (int groupSize : {0, 5})
+    {
+      const std::vector<double> grouped = Play(sc, groupSize);
+      ASSERT_EQ(single.size(), grouped.size());
+      size_t firstDiff = single.size();
+      for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
+        if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
+      EXPECT_EQ(firstDiff, single.size()) << sc.name << ", groups of " << groupSize;
+    }
+  }
+}
