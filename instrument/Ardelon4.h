@@ -52,8 +52,6 @@ class IGraphics;
 }
 } // namespace iplugin
 
-class Ardelon4LibraryView;
-
 class Ardelon4 : public iplugin::IPluginAPP
 {
 public:
@@ -274,7 +272,6 @@ public:
   int mBrowseFolderIndex = -1;
   int mBrowsePresetIndex = -1; // the preset last loaded from the list
   bool mPresetBrowsing = false;
-  Ardelon4LibraryView* mLibraryView = nullptr; // the open editor's side, null while it is closed
 
   // --- Shared-setting mirrors: the last choice published to or adopted from the process-wide values ---
 
@@ -353,7 +350,7 @@ public:
   float mModMeterHold[kNumModDest] = {};     // held source meter per destination
   float mModLawHold[kNumModDest] = {};       // held law meter per destination
   int32_t mMonoHeldKeysShown = 0;            // mMonoHeldKeys as of the last tick
-  Ardelon4EditorView* mEditorView = nullptr; // the open editor's controls; null while it is closed
+  Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
 
 private:
   double ParamValue(int idx) const { return GetParam(idx)->Value(); }

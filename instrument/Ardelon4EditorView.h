@@ -1,9 +1,11 @@
-// What the instrument's idle tick asks of its open editor: meter controls, strip sliders, key-scaling editors.
+// What the instrument asks of its open editor: the idle tick's meters, strip sliders and key-scaling editors, and
+// the preset browser's and tuning rows' controls.
 //
-// The idle tick computes every value the editor shows (meter holds, the strip sliders' modulation ranges) and
-// hands them over through this interface, which the editor implements over its controls. The instrument holds
-// a pointer to it only while the editor is open; with none, the tick leaves the editor-side steps out. Main
-// thread only, like the controls themselves.
+// The instrument computes everything the editor shows (meter holds, strip modulation ranges, which browser controls
+// are visible, the scale tables) and hands it over through Ardelon4EditorView, the one object the editor implements
+// over its controls. The editor plugs in by setting Ardelon4::mEditorView to itself when it opens and back to null
+// before it closes; while it is null the instrument keeps all its state and simply leaves the editor-side steps out.
+// Main thread only, like the controls themselves.
 #pragma once
 
 #include <functional>
@@ -14,6 +16,14 @@ constexpr int kCtrlTagUserCCA = 68;    // the two controls that show the user co
 constexpr int kCtrlTagUserCCB = 69;
 constexpr int kMsgTagMeters = 0x634D4554; // 'cMET': three floats, soft clip, detector level, gain reduction
 constexpr int kMsgTagUserCC = 0x7543434C; // 'uCCL': no data; the user controller numbers changed
+
+// Control tags of the preset browser.
+constexpr int kCtrlTagPresetLoad = 5;        // the Load button
+constexpr int kCtrlTagBrowseTop = 6;         // drop-downs of the three levels: 6 top folders, 7 folders, 8 presets
+constexpr int kCtrlTagPresetArrowFirst = 9;  // the two arrows, 9 and 10
+constexpr int kCtrlTagFolderQuickFirst = 11; // folder quick buttons "A".."H" for folders 0..7
+constexpr int kCtrlTagPresetQuickFirst = 19; // preset quick buttons "1".."8" for presets 0..7
+constexpr int kBrowseQuickButtons = 8;
 
 // A control that shows the modulation meters of one destination.
 class IModMeterTarget
@@ -50,12 +60,24 @@ class Ardelon4EditorView
 {
 public:
   virtual ~Ardelon4EditorView() = default;
+
+  // --- Idle tick ---
   // Calls fn for every control that shows modulation meters.
   virtual void ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>& fn) = 0;
   // Strip slider 0..6 (destinations 40..46); null when the editor has none, or none that shows modulation.
   virtual IStripModSlider* StripSlider(int i) = 0;
   // Redraws every oscillator's key-scaling editor that exists and is not hidden (they show the held keys).
   virtual void RedrawKlsEditors() = 0;
+
+  // --- Preset browser and tuning rows ---
+  // True while the main page ("M") is shown.
+  virtual bool IsMainPageShown() const = 0;
+  // Hides or shows the control with tag and marks it for redrawing; a tag without a control is skipped.
+  virtual void HideControl(int tag, bool hide) = 0;
+  // Marks the control with tag for redrawing; a tag without a control is skipped.
+  virtual void SetControlDirty(int tag) = 0;
+  // Shows user table 0 or 1 in its scale row: its degrees, and its name or "(unsaved)".
+  virtual void RefreshUserEditorRow(int table) = 0;
 };
 
 // Greying rules for the controls of switched-off oscillators (oscOn: each oscillator's "On" parameter).

@@ -3,7 +3,6 @@
 
 #include <strings.h>
 
-#include "instrument/Ardelon4LibraryView.h"
 #include "instrument/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
@@ -235,16 +234,16 @@ void Ardelon4::StepPreset(int d)
 
 void Ardelon4::RefreshPresetBrowseUI()
 {
-  if (!mLibraryView) return;
-  const bool hidden = !(mPresetBrowsing && mLibraryView->IsMainPageShown());
-  auto hide = [this](int tag, bool h) { mLibraryView->HideControl(tag, h); };
+  if (!mEditorView) return;
+  const bool hidden = !(mPresetBrowsing && mEditorView->IsMainPageShown());
+  auto hide = [this](int tag, bool h) { mEditorView->HideControl(tag, h); };
   for (int tag = kCtrlTagBrowseTop; tag <= kCtrlTagPresetArrowFirst + 1; ++tag) hide(tag, hidden);
   for (int k = 0; k < kBrowseQuickButtons; ++k)
   {
     hide(kCtrlTagFolderQuickFirst + k, hidden || int(mBrowseFolders.size()) <= k);
     hide(kCtrlTagPresetQuickFirst + k, hidden || int(mBrowsePresets.size()) <= k);
   }
-  mLibraryView->SetControlDirty(kCtrlTagPresetLoad);
+  mEditorView->SetControlDirty(kCtrlTagPresetLoad);
 }
 
 std::string Ardelon4::TopFolderNameAt(int i) const

@@ -18,7 +18,7 @@ void Ardelon4::CaptureCurrentSound(Ardelon4Preset& record) const
 
 void Ardelon4::PromptSavePreset()
 {
-  if (!mLibraryView) return;
+  if (!mEditorView) return;
   EnsureArdelon4PresetDir();
   FilePromptRequest request;
   request.action = EFilePromptAction::kSave;

@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "instrument/Ardelon4LibraryView.h"
 #include "instrument/Ardelon4ParamConvert.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/ScalaFile.h"
@@ -48,7 +47,7 @@ void Ardelon4::SetUserTableValue(int table, int degree, double semitones)
 
 void Ardelon4::SaveUserScl(int table)
 {
-  if (!ValidTable(table) || !mLibraryView) return;
+  if (!ValidTable(table) || !mEditorView) return;
   const std::string path = ChooseTuningFile(EFilePromptAction::kSave);
   if (path.empty()) return;
   std::string problem;
@@ -64,7 +63,7 @@ void Ardelon4::SaveUserScl(int table)
 
 void Ardelon4::LoadUserScl(int table)
 {
-  if (!ValidTable(table) || !mLibraryView) return;
+  if (!ValidTable(table) || !mEditorView) return;
   const std::string path = ChooseTuningFile(EFilePromptAction::kOpen);
   if (path.empty()) return;
   std::string problem;
@@ -80,5 +79,5 @@ void Ardelon4::LoadUserScl(int table)
 
 void Ardelon4::RefreshUserEditorRow(int table)
 {
-  if (mLibraryView && ValidTable(table)) mLibraryView->RefreshUserEditorRow(table);
+  if (mEditorView && ValidTable(table)) mEditorView->RefreshUserEditorRow(table);
 }

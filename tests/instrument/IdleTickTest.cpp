@@ -49,7 +49,7 @@ struct FakeSlider : IStripModSlider
   void SetDirty() override { ++dirty; }
 };
 
-struct FakeView : Ardelon4EditorView
+struct FakeView : instrumenttest::QuietEditorView
 {
   std::vector<FakeMeter*> meters;
   FakeSlider slider; // strip slider 0; the others are missing

@@ -36,6 +36,19 @@ private:
   std::string mPath;
 };
 
+// An open editor that shows nothing; a test's stand-in overrides what it watches.
+class QuietEditorView : public Ardelon4EditorView
+{
+public:
+  void ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>&) override {}
+  IStripModSlider* StripSlider(int) override { return nullptr; }
+  void RedrawKlsEditors() override {}
+  bool IsMainPageShown() const override { return true; }
+  void HideControl(int, bool) override {}
+  void SetControlDirty(int) override {}
+  void RefreshUserEditorRow(int) override {}
+};
+
 // The host's start-up steps on an instrument: rate and block size set, parameters announced, reset.
 inline void StartAudio(Ardelon4& plug, double rate = 48000.0, int blockSize = 64)
 {

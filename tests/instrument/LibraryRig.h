@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "InstrumentRig.h"
-#include "instrument/Ardelon4LibraryView.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/PresetLibrary.h"
@@ -17,7 +16,7 @@
 namespace instrumenttest
 {
 
-class FakeLibraryView : public Ardelon4LibraryView
+class FakeLibraryView : public QuietEditorView
 {
 public:
   bool mMainPage = true;
@@ -40,7 +39,7 @@ struct LibraryRig : InstrumentRig
 
   LibraryRig()
   {
-    plug->mLibraryView = &view;
+    plug->mEditorView = &view;
     LibraryPrompts& prompts = Ardelon4LibraryPrompts();
     prompts.chooseFile = [this](const FilePromptRequest& r)
     {

@@ -53,7 +53,7 @@ TEST(PresetSave, CancelClosedEditorAndFailedWritesRecordNothing)
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_NE(rig.messages[0].find("x.adl4"), std::string::npos);
 
-  rig.plug->mLibraryView = nullptr;
+  rig.plug->mEditorView = nullptr;
   rig.plug->PromptSavePreset();
   EXPECT_EQ(rig.requests.size(), 2u);
 }

@@ -63,7 +63,7 @@ TEST(UserTuning, SavesAndLoadsScalaFilesThroughThePrompts)
   rig.answer.clear();
   rig.plug->SaveUserScl(0);
   rig.plug->LoadUserScl(0);
-  rig.plug->mLibraryView = nullptr;
+  rig.plug->mEditorView = nullptr;
   rig.plug->LoadUserScl(1);
   EXPECT_EQ(rig.requests.size(), 4u);
   EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "");
