@@ -1,4 +1,5 @@
 // Top-level dialog windows and panels, dialog creation from resources, the modal loop and EndDialog.
+#include "KIT/wemu/wemu-menumodel.h"
 #include "KIT/wemu/wemu-objects.h"
 
 #include "platform/platform_App.h"
@@ -225,5 +226,11 @@ HMENU WEMU_GetDefaultModalWindowMenu()
 }
 void WEMU_SetDefaultModalWindowMenu(HMENU menu)
 {
-  sDefaultModalWindowMenu = menu;
+  // Held by reference: modal dialogs may still open after the window that owned the menu has gone, and a handle
+  // to a freed menu could later name a new one.
+  if (menu == sDefaultModalWindowMenu) return;
+  HMENU old = sDefaultModalWindowMenu;
+  WemuRetainMenu(menu);
+  sDefaultModalWindowMenu = WemuMenu::FromHandle(menu) ? menu : nullptr;
+  WemuReleaseMenu(old);
 }

@@ -110,6 +110,7 @@ int WEMU_ApplicationMain(int argc, char** argv)
         WemuOpenLaunchDocuments(documents);
       });
   platform::RunApplication();
+  WEMU_SetDefaultModalWindowMenu(nullptr); // lets go of the last window's menu
   platform::SetKeyEventFilter(nullptr);
   platform::SetActivityHandler(nullptr);
   return 0;

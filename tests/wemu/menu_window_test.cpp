@@ -1,6 +1,8 @@
 // Menus on windows: the menu bar outside the client area, its key equivalents, window menus and context menus.
 #include "wemu_test_host.h"
 
+#include "KIT/wemu/wemu-menumodel.h"
+
 #include "platform/platform_App.h"
 #include "platform/platform_Menu.h"
 
@@ -110,4 +112,30 @@ TEST_F(MenuWindowTest, ContextMenuReturnsOrSendsTheChosenCommandAndTellsTheWindo
   EXPECT_TRUE(Commands().empty());
   EXPECT_EQ(TrackPopupMenu(nullptr, 0, 10, 10, 0, dlg, nullptr), 0);
   DestroyMenu(menu);
+}
+
+// Modal dialogs keep showing the main window's menu after that window has gone; the layer holds it until it is
+// replaced, and never holds a handle that names no menu.
+TEST_F(MenuWindowTest, DefaultModalMenuOutlivesItsWindowUntilReplaced)
+{
+  HWND dlg = NewDialog();
+  HMENU first = WEMU_CreateApplicationMenu("Test");
+  ASSERT_EQ(SetMenu(dlg, first), 1);
+  WEMU_SetDefaultModalWindowMenu(first);
+  WEMU_SetDefaultModalWindowMenu(first); // setting it again takes no second reference
+  DestroyWindow(dlg);
+  platform::ProcessPendingEvents();
+  EXPECT_NE(WemuMenu::FromHandle(first), nullptr);
+  EXPECT_EQ(WEMU_GetDefaultModalWindowMenu(), first);
+
+  HMENU second = WEMU_CreateApplicationMenu("Test");
+  WEMU_SetDefaultModalWindowMenu(second);
+  EXPECT_EQ(WemuMenu::FromHandle(first), nullptr) << "the replaced menu is let go";
+  DestroyMenu(second); // the creator's reference; the layer's keeps it
+  EXPECT_NE(WemuMenu::FromHandle(second), nullptr);
+  WEMU_SetDefaultModalWindowMenu(nullptr);
+  EXPECT_EQ(WemuMenu::FromHandle(second), nullptr);
+
+  WEMU_SetDefaultModalWindowMenu(second); // freed: stored as none
+  EXPECT_EQ(WEMU_GetDefaultModalWindowMenu(), nullptr);
 }
