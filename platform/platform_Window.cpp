@@ -35,7 +35,8 @@ struct Window::Impl
   Rect frame{0, 0, 100, 100};
   int level = 0;
   bool visible = false;
-  GtkWidget* content = nullptr;
+  GtkWidget* content = nullptr; // the content view's widget; cleared when that view goes first
+  gulong contentDestroyHandler = 0;
   GtkWidget* box = nullptr;     // the menu bar above the content
   GtkWidget* menuBar = nullptr; // null without one
   GtkAccelGroup* accel = nullptr;
@@ -97,6 +98,13 @@ struct Window::Impl
     return FALSE;
   }
 
+  static void OnContentDestroy(GtkWidget*, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    impl->content = nullptr;
+    impl->contentDestroyHandler = 0;
+  }
+
   static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
   {
     static_cast<Impl*>(data)->self->SetKey(true);
@@ -143,11 +151,19 @@ void Window::SetCallbacks(Callbacks callbacks)
 
 void Window::SetContent(View* view)
 {
-  if (mImpl->content) gtk_container_remove(GTK_CONTAINER(mImpl->box), mImpl->content);
+  if (GtkWidget* old = mImpl->content)
+  {
+    g_signal_handler_disconnect(old, mImpl->contentDestroyHandler);
+    // The view may have been moved elsewhere since.
+    if (gtk_widget_get_parent(old) == mImpl->box) gtk_container_remove(GTK_CONTAINER(mImpl->box), old);
+  }
   mImpl->content = nullptr;
+  mImpl->contentDestroyHandler = 0;
   if (!view) return;
   view->RemoveFromParent();
   mImpl->content = static_cast<GtkWidget*>(view->NativeWidget());
+  mImpl->contentDestroyHandler =
+      g_signal_connect(mImpl->content, "destroy", G_CALLBACK(Impl::OnContentDestroy), mImpl.get());
   gtk_widget_set_size_request(mImpl->content, -1, -1);
   gtk_box_pack_end(GTK_BOX(mImpl->box), mImpl->content, TRUE, TRUE, 0);
 }

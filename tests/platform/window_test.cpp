@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -21,6 +24,25 @@ protected:
     setenv("NO_AT_BRIDGE", "1", 0);     // no accessibility bus: it keeps allocations until exit
     ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
   }
+};
+// Counts the toolkit's warnings and critical errors for the life of the object.
+class ToolkitComplaints
+{
+public:
+  ToolkitComplaints() { mPrevious = g_log_set_default_handler(&Count, this); }
+  ~ToolkitComplaints() { g_log_set_default_handler(mPrevious, nullptr); }
+  int count = 0;
+
+private:
+  static void Count(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data)
+  {
+    if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR))
+    {
+      static_cast<ToolkitComplaints*>(data)->count++;
+      ADD_FAILURE() << (domain ? domain : "") << ": " << message;
+    }
+  }
+  GLogFunc mPrevious = nullptr;
 };
 } // namespace
 
@@ -86,4 +108,36 @@ TEST_F(PlatformWindowTest, NestedLoopQuitsFromTheLoop)
   platform::NestedLoop early;
   early.Quit();
   early.Run(); // returns at once
+}
+
+// A content view may go before its window, or move to another window, without the first window touching it.
+TEST_F(PlatformWindowTest, ContentViewMayLeaveBeforeItsWindow)
+{
+  ToolkitComplaints complaints;
+  {
+    auto window = std::make_unique<platform::Window>(platform::kStyleTitled, false);
+    auto content = std::make_unique<platform::View>();
+    window->SetContent(content.get());
+    window->SetFrame({100, 200, 320, 240});
+    platform::ProcessPendingEvents();
+    content.reset();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    window->Snapshot(pixels, w, h); // draws the window itself, not the view that went
+    platform::View next;
+    window->SetContent(&next);
+    window.reset();
+  }
+  {
+    platform::Window first(platform::kStyleTitled, false);
+    platform::Window second(platform::kStyleTitled, false);
+    platform::View content;
+    first.SetContent(&content);
+    second.SetContent(&content);
+    first.SetContent(nullptr); // no longer the first window's: left where it is
+    EXPECT_NE(gtk_widget_get_parent(static_cast<GtkWidget*>(content.NativeWidget())), nullptr);
+    second.SetContent(nullptr);
+  }
+  platform::ProcessPendingEvents();
+  EXPECT_EQ(complaints.count, 0);
 }
