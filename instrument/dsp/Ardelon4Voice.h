@@ -246,6 +246,19 @@ private:
   void BeginSample(RenderCall& c, SampleFrame& f, int n);
   void StepOscillator(RenderCall& c, SampleFrame& f, int q, int n);
   void EndSample(RenderCall& c, SampleFrame& f, int n);
+  // How oscillator q of a pair renders: lane by lane, or in vector lanes as two plain sine oscillators (no
+  // table, no LFO, no routed or absolute level, phase rows alike in use and all in mode x1) or as two unheard
+  // ones that only keep their phase running.
+  enum PairLanes : uint8_t
+  {
+    kPairNone = 0,
+    kPairSine,
+    kPairSilent,
+  };
+  static PairLanes PairLanesFit(const OscPlan& a, const OscPlan& b);
+  // StepOscillator for both voices of a pair at once, for a kPairSine and a kPairSilent oscillator.
+  static void StepOscillatorPair(Ardelon4Voice* const* voices, RenderCall* calls, SampleFrame* f, int q, int n);
+  static void StepSilentPair(Ardelon4Voice* const* voices, RenderCall* calls, SampleFrame* f, int q);
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
   template <int N>
   static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);

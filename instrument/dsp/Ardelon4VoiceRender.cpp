@@ -5,6 +5,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/ModLaw.h"
 #include "instrument/dsp/ModMatrices.h"
+#include "instrument/dsp/PairLanes.h"
 #include "instrument/space/SpaceTable.h"
 
 #include <algorithm>
@@ -390,15 +391,185 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   if (c.outR) c.outR[n] += sumR;
 }
 
+Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const OscPlan& b)
+{
+  auto plainSine = [](const OscPlan& o)
+  {
+    return o.on && o.heard && !o.lfo && !o.levelAbs && !o.levelRouted && o.waveMode == 0 &&
+           (!o.phaseRow || o.plainPhaseRow);
+  };
+  // Unheard, its phase row (if any) in mode x1 gives no frequency offset.
+  auto silent = [](const OscPlan& o)
+  { return o.on && !o.heard && !o.lfo && !o.spaceTable && (!o.phaseRow || o.plainPhaseRow); };
+  if (plainSine(a) && plainSine(b) && a.phaseRow == b.phaseRow) return kPairSine;
+  if (silent(a) && silent(b)) return kPairSilent;
+  return kPairNone;
+}
+
+// The phase step of AdvanceOscillator for a pair of unheard oscillators without LFO, space table or frequency
+// offset; StepOscillator's silent branch around it.
+[[gnu::always_inline]] inline void Ardelon4Voice::StepSilentPair(Ardelon4Voice* const* voices, RenderCall* calls,
+                                                                 SampleFrame* f, int q)
+{
+  using namespace pairlanes;
+  double inc[2], phase[2];
+  for (int l = 0; l < 2; ++l)
+  {
+    const BlockValues& b = calls[l].b;
+    const double perSecond = b.osc[q].fixed ? b.osc[q].fixedHz : voices[l]->mSmoothed.mRatio[q] * f[l].freq;
+    inc[l] = perSecond * b.invSampleRate;
+  }
+  const Pair one = _mm_set1_pd(1.0);
+  Pair at = Make(voices[0]->mPhase[q], voices[1]->mPhase[q]) + Make(inc[0], inc[1]);
+  at = at - _mm_and_pd(_mm_cmpge_pd(at, one), one);
+  if (_mm_movemask_pd(_mm_cmpge_pd(at, one)) != 0) // more than a cycle in one step: rare
+  {
+    _mm_storeu_pd(phase, at);
+    for (double& p : phase)
+      if (p >= 1.0) p -= std::floor(p);
+    at = _mm_loadu_pd(phase);
+  }
+  // A non-finite or negative increment must not leave the phase stuck outside a cycle.
+  at = _mm_and_pd(at, _mm_and_pd(_mm_cmpge_pd(at, _mm_setzero_pd()), _mm_cmplt_pd(at, one)));
+  _mm_storeu_pd(phase, at);
+  for (int l = 0; l < 2; ++l)
+  {
+    Ardelon4Voice& v = *voices[l];
+    v.mPhase[q] = phase[l];
+    v.mUnheard[q] = true;
+    f[l].curL[q] = f[l].curR[q] = f[l].oscLevel[q] = 0.0;
+    v.mLfoSine[q] = v.mLfoCos[q] = 0.0;
+  }
+}
+
+// RenderOscillator for the plain sine oscillator of both voices: the per-voice settings and modulations are
+// resolved lane by lane, the phase row, cosine reads and level stage in vector lanes, the filter and amplitude
+// row lane by lane again.
+[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillatorPair(Ardelon4Voice* const* voices, RenderCall* calls,
+                                                                     SampleFrame* f, int q, int n)
+{
+  using namespace pairlanes;
+  const Pair zero = _mm_setzero_pd();
+
+  // A cell whose amount times the FM master is 0 adds nothing, and neither does the row of a voice whose FM
+  // master is 0: the masks leave those lanes' sums as they are.
+  Pair u0 = zero, u1 = zero;
+  if (calls[0].b.osc[q].phaseRow)
+  {
+    const Pair fm = Make(f[0].g.fmMaster, f[1].g.fmMaster);
+    const Pair rowOn = _mm_cmpneq_pd(fm, zero);
+    const double* amounts0 = voices[0]->mSmoothed.mPhaseMatrix[q];
+    const double* amounts1 = voices[1]->mSmoothed.mPhaseMatrix[q];
+    for (int col = 0; col < 7; ++col)
+    {
+      const Pair r = Make(amounts0[col], amounts1[col]) * fm;
+      const Pair use = _mm_and_pd(rowOn, _mm_cmpneq_pd(r, zero));
+      const bool sum = col == kNumOscs; // the "M" column reads the voice sum
+      const Pair xL = sum ? Make(f[0].g.sumL, f[1].g.sumL) : Make(f[0].curL[col], f[1].curL[col]);
+      const Pair xR = sum ? Make(f[0].g.sumR, f[1].g.sumR) : Make(f[0].curR[col], f[1].curR[col]);
+      u0 = u0 + _mm_and_pd(use, r * xL);
+      u1 = u1 + _mm_and_pd(use, r * xR);
+    }
+  }
+
+  double pos[2], cosLevel[2], cosSigned[2], cosTerm[2], cosPhase[2], sineLevel[2], gain[2], multiply[2], level[2];
+  for (int l = 0; l < 2; ++l)
+  {
+    Ardelon4Voice& v = *voices[l];
+    BlockValues& b = calls[l].b;
+    const SmoothedParams& p = v.mSmoothed;
+    const double* levels = f[l].levels;
+    const double phase = v.AdvanceOscillator(q, n, b, f[l].freq, 0.0);
+    if (v.mUnheard[q])
+    {
+      v.mFilter.ClearOsc(q);
+      v.mUnheard[q] = false;
+    }
+    auto mod = [&](int dest, double depth) { return depth != 0.0 ? v.Mod(b, dest, q, levels, n) : 0.0; };
+    const int d = 6 * q;
+    const double phaseDyn = p.mPhaseDyn[q];
+    pos[l] = phase + (phaseDyn * mod(d + State::kDestPhase, phaseDyn) * levels[q] + p.mPhaseDeg[q]) / 360.0;
+    const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
+    cosLevel[l] = Clamp01(std::fabs(p.mCosineLevel[q]) +
+                          mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
+    cosSigned[l] = cosSign * cosLevel[l];
+    const double cosPhaseDyn = p.mCosPhaseDyn[q];
+    cosPhase[l] = p.mCosPhase[q];
+    cosTerm[l] = cosLevel[l] != 0.0 ? mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0 : 0.0;
+    sineLevel[l] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    level[l] = p.mAmpMatrix[6][q];
+    gain[l] = levels[q] * b.klsGain[q] * kOutputScale;
+    multiply[l] = p.mCosineMultiply[q];
+    v.mLfoSine[q] = v.mLfoCos[q] = 0.0;
+  }
+
+  // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
+  const double* lut = calls[0].b.lut;
+  const Pair at = Make(pos[0], pos[1]);
+  const Pair sineL = CosTab(lut, at + u0);
+  const Pair sameSides = _mm_cmpeq_pd(u1, u0);
+  const Pair sineR = _mm_movemask_pd(sameSides) == 3 ? sineL : Select(sameSides, sineL, CosTab(lut, at + u1));
+  const Pair cosOn = _mm_cmpneq_pd(Make(cosLevel[0], cosLevel[1]), zero);
+  Pair cosValue = zero;
+  if (_mm_movemask_pd(cosOn) != 0)
+  {
+    const Pair cosAt = at + (u0 + u1) / 2.0 + Make(cosPhase[0], cosPhase[1]) + Make(cosTerm[0], cosTerm[1]);
+    cosValue = _mm_and_pd(cosOn, CosTab(lut, cosAt));
+  }
+
+  // The level stage at amplitude 1 (the level is not absolute).
+  const Pair sines = Make(sineLevel[0], sineLevel[1]);
+  const Pair cosPart = Make(cosSigned[0], cosSigned[1]) * cosValue;
+  const Pair k = Make(multiply[0], multiply[1]);
+  const Pair one = _mm_set1_pd(1.0);
+  const Pair cosL = cosPart * (k * (Abs(sineL) - 1.0) + one);
+  const Pair cosR = cosPart * (k * (Abs(sineR) - 1.0) + one);
+  const Pair g = Make(gain[0], gain[1]);
+  const Pair outL = g * (sines * sineL + cosL);
+  const Pair outR = g * (sines * sineR - cosR);
+
+  for (int l = 0; l < 2; ++l)
+  {
+    Ardelon4Voice& v = *voices[l];
+    const BlockValues& b = calls[l].b;
+    const GlobalMods& gm = f[l].g;
+    double left = l == 0 ? Lane0(outL) : Lane1(outL);
+    double right = l == 0 ? Lane0(outR) : Lane1(outR);
+    if (b.osc[q].poles >= 1) v.ApplyVoiceFilter(q, b, gm, f[l].levels, left, right);
+    if (b.osc[q].ampRow && gm.amMaster != 0.0)
+    {
+      const MatrixSources src{f[l].curL, f[l].curR, v.mLfoSine, v.mLfoCos, b.isLFO, gm.sumL, gm.sumR};
+      AmpMatrixRow(v.mSmoothed.mAmpMatrix[q], v.mState->mAmpMode[q], gm.amMaster, src, left, right);
+    }
+    f[l].curL[q] = left;
+    f[l].curR[q] = right;
+    f[l].oscLevel[q] = level[l];
+  }
+}
+
 template <int N>
 void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames)
 {
+  PairLanes lanes[kNumOscs] = {}; // oscillators the pair renders in vector lanes
+  if constexpr (N == 2)
+    for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(calls[0].b.osc[q], calls[1].b.osc[q]);
   for (int n = startIdx; n < startIdx + nFrames; ++n)
   {
     SampleFrame f[N];
     for (int l = 0; l < N; ++l) voices[l]->BeginSample(calls[l], f[l], n);
     for (int q = kNumOscs - 1; q >= 0; --q)
+    {
+      if constexpr (N == 2)
+        if (lanes[q] != kPairNone)
+        {
+          if (lanes[q] == kPairSine)
+            StepOscillatorPair(voices, calls, f, q, n);
+          else
+            StepSilentPair(voices, calls, f, q);
+          continue;
+        }
       for (int l = 0; l < N; ++l) voices[l]->StepOscillator(calls[l], f[l], q, n);
+    }
     for (int l = 0; l < N; ++l) voices[l]->EndSample(calls[l], f[l], n);
   }
 }

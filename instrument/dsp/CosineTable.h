@@ -19,13 +19,18 @@ template <> const double* GetLUT<double>();
 
 // The four-point Catmull-Rom cubic between y[1] (t = 0) and y[2] (t = 1); every table reader of the voice
 // uses it.
+// T is double or a vector of doubles, whose lanes each take the scalar arithmetic.
+template <typename T> inline T CatmullRomPoints(T y0, T y1, T y2, T y3, T t)
+{
+  const T a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+  const T b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+  const T c = 0.5 * (y2 - y0);
+  return ((a * t + b) * t + c) * t + y1;
+}
+
 inline double CatmullRom(const double* y, double t)
 {
-  const double y0 = y[0], y1 = y[1], y2 = y[2], y3 = y[3];
-  const double a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
-  const double b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-  const double c = 0.5 * (y2 - y0);
-  return ((a * t + b) * t + c) * t + y1;
+  return CatmullRomPoints(y[0], y[1], y[2], y[3], t);
 }
 
 // cos(2 pi phase) by Catmull-Rom interpolation between table points. Any phase is accepted: only its

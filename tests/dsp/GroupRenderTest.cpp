@@ -103,6 +103,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mCosineMultiply[2] = 1.0;
          s.mPhaseDeg[3] = 90.0;
        }},
+      {"x1 phase rows with voice-sum cells, cosine parts and velocity-driven levels", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 7; ++c)
+             s.mPhaseMatrix[i][c] = (i + c) % 3 == 0 ? 0.0 : 0.04 * (1 + (i + c) % 4) * ((i + c) % 2 ? -1.0 : 1.0);
+         s.mCosineLevel[1] = 0.6;
+         s.mCosineDyn[1] = 0.5;
+         s.mCosineLevel[3] = -0.4;
+         s.mCosineMultiply[3] = 1.0;
+         s.mCosPhaseDyn[3] = 30.0;
+         s.mSineDyn[0] = 0.5;
+         s.mPhaseDyn[4] = 20.0;
+         s.mPhaseDeg[4] = 45.0;
+       }},
       {"LFOs, beat-locked and keyed, read by the phase matrix", 1, -1,
        [](State& s)
        {
