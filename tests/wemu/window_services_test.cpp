@@ -5,10 +5,44 @@
 
 #include "platform/platform_App.h"
 
+#include <X11/extensions/XInput2.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 namespace
 {
+// Parallel tests share one display, and any of them may take the keyboard focus from our windows at any moment.
+// While one lives, the window system's own focus reports are dropped and the test alone says where focus is.
+class FocusFromTestOnly
+{
+public:
+  FocusFromTestOnly() { gdk_window_add_filter(nullptr, DropServerFocus, nullptr); }
+  ~FocusFromTestOnly() { gdk_window_remove_filter(nullptr, DropServerFocus, nullptr); }
+
+private:
+  // Focus reaches the toolkit as input-extension events; the core ones are dropped as well for servers without it.
+  static GdkFilterReturn DropServerFocus(GdkXEvent* native, GdkEvent*, gpointer)
+  {
+    const XEvent* event = static_cast<XEvent*>(native);
+    if (event->type == FocusIn || event->type == FocusOut) return GDK_FILTER_REMOVE;
+    if (event->type != GenericEvent || event->xcookie.extension != InputOpcode()) return GDK_FILTER_CONTINUE;
+    const int kind = event->xcookie.evtype;
+    return kind == XI_FocusIn || kind == XI_FocusOut ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+  }
+
+  static int InputOpcode()
+  {
+    static const int opcode = []
+    {
+      int major = -1, event = 0, error = 0;
+      XQueryExtension(gdk_x11_display_get_xdisplay(gdk_display_get_default()), "XInputExtension", &major, &event,
+                      &error);
+      return major;
+    }();
+    return opcode;
+  }
+};
+
 // Focus entering or leaving the application as the window system would report it; the platform decides activity.
 void SetApplicationActive(WemuWindow* window, bool active)
 {
@@ -57,6 +91,7 @@ public:
 
 TEST_F(WemuTest, OwnedWindowsRiseAboveTheirOwnerWhileActive)
 {
+  FocusFromTestOnly focus;
   HWND owner = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
   HWND a = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
   HWND b = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
