@@ -135,21 +135,14 @@ bool IPluginAPPHost::InitState()
   if (folder.empty()) return false;
   mSettingsPath.Set((folder + "/").c_str());
   // Made with its parents, mode 0755: never writable by others, whatever the process's file-creation mask.
-  if (!Exists(folder.c_str()))
+  if (!Exists(folder.c_str()) && !platform::CreateFolders(folder)) return false;
+  mSettingsPath.Append("settings.ini");
+  const char* file = mSettingsPath.Get();
+  if (Exists(file))
   {
-    if (!platform::CreateFolders(folder)) return false;
-    mSettingsPath.Append("settings.ini");
-  }
-  else
-  {
-    mSettingsPath.Append("settings.ini");
-    if (Exists(mSettingsPath.Get()))
-    {
-      const char* file = mSettingsPath.Get();
-      ReadKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
-      ReadKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0);
-      ReadKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts));
-    }
+    ReadKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
+    ReadKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0);
+    ReadKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts));
   }
   UpdateINI();
   return true;

@@ -281,8 +281,7 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     break;
   case IDCANCEL:
     EndDialog(hwnd, IDCANCEL);
-    if (!AudioSettingsInStateAreEqual(mSettings, mSettingsBeforeDialog) ||
-        !MIDISettingsInStateAreEqual(mSettings, mSettingsBeforeDialog))
+    if (mSettings != mSettingsBeforeDialog)
     {
       const bool midiChanged = !MIDISettingsInStateAreEqual(mSettings, mSettingsBeforeDialog);
       mSettings = mSettingsBeforeDialog;
