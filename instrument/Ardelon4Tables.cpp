@@ -78,10 +78,9 @@ void Ardelon4::BuildKlsHandlesFromParams(int osc)
 {
   if (!ValidOsc(osc)) return;
   const double breakNote = ParamValue(OscParam(osc, kOscKbdBreak));
-  Ardelon4BuildKlsHandles(std::isfinite(breakNote) ? std::trunc(breakNote) : breakNote,
-                          ParamValue(OscParam(osc, kOscKbdLDepth)), ParamValue(OscParam(osc, kOscKbdRDepth)),
-                          ParamValue(OscParam(osc, kOscKbdLCurve)), ParamValue(OscParam(osc, kOscKbdRCurve)),
-                          mKlsHandles[osc]);
+  Ardelon4BuildKlsHandles(std::trunc(breakNote), ParamValue(OscParam(osc, kOscKbdLDepth)),
+                          ParamValue(OscParam(osc, kOscKbdRDepth)), ParamValue(OscParam(osc, kOscKbdLCurve)),
+                          ParamValue(OscParam(osc, kOscKbdRCurve)), mKlsHandles[osc]);
 }
 
 void Ardelon4::RebuildOscKlsLut(int osc)
