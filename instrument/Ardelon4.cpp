@@ -6,6 +6,7 @@
 #include "KIT/KIT_Mutex.h"
 #include "instrument/Ardelon4ParamDeclare.h"
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/presets/PresetLibrary.h"
 
 namespace
 {
@@ -61,7 +62,9 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
 
   mDSP.mSampleRateChangedFunc = [this] { RefreshSRDependentParams(); };
 
-  // The preset folder is made by the preset library when it is first used.
+  // Made here so that the first save prompt and the browser find it; without a home folder or permission only
+  // saving and browsing presets are affected.
+  EnsureArdelon4PresetDir();
 
   for (int m = 0; m < 2; ++m)
     for (int d = 0; d < kTuningDegrees; ++d) mUserTables[m][d] = TarvexTuning(m == 1)[d];
@@ -70,6 +73,7 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
 
   RebuildAllOscEnvLUTs();
   RebuildAllMonoEnvLUTs();
+  RebuildAllOscKlsLuts();
 
   // No parameter is dispatched here: the host announces them all once audio is set up.
   DeclareArdelon4Params(*this);

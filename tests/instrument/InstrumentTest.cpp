@@ -2,12 +2,15 @@
 // offline render through the block entry.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "IPlugin/IPluginIOConfig.h"
 #include "instrument/Ardelon4ParamTable.h"
+#include "instrument/Ardelon4TableBuilders.h"
+#include "instrument/presets/PresetLibrary.h"
 #include "InstrumentRig.h"
 
 using instrumenttest::InstrumentRig;
@@ -80,6 +83,20 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
   EXPECT_DOUBLE_EQ(p.mUserTables[0][1], 1.1944280826109726);
   EXPECT_DOUBLE_EQ(p.mUserTables[1][1], 0.8446719346967759);
   EXPECT_DOUBLE_EQ(p.mUserTables[1][10], 10.175962878659401);
+
+  // The tables the voices read were built from the default handles: key-level scaling in the engine's state, the
+  // envelope stages behind every voice and the Speed envelope.
+  for (int n = 0; n < Ardelon4::kNumOscs; ++n)
+  {
+    double gains[128];
+    BuildKlsLut(p.mKlsHandles[n], gains);
+    EXPECT_EQ(std::memcmp(gains, p.mDSP.mState.mKlsGain[n], sizeof(gains)), 0) << "oscillator " << n;
+  }
+  EXPECT_EQ(p.mDSP.mSpeedEnv.mAttackLUT, p.mMonoEnvLUTs[0]);
+  EXPECT_EQ(p.mDSP.mSpeedEnv.mReleaseLUT, p.mMonoEnvLUTs[2]);
+
+  // The preset folder exists from the start, for the first save prompt and the browser.
+  EXPECT_TRUE(std::filesystem::is_directory(Ardelon4PresetRootFolder()));
 
   // The editor's two functions are installed; until the graphics layer exists opening makes nothing.
   ASSERT_TRUE(p.mMakeGraphicsFunc && p.mLayoutFunc);
