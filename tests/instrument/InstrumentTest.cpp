@@ -12,6 +12,7 @@
 #include "instrument/Ardelon4TableBuilders.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "InstrumentRig.h"
+#include "tests/dsp/SignalMeasure.h"
 
 using instrumenttest::InstrumentRig;
 
@@ -220,6 +221,14 @@ TEST(Instrument, RendersANoteOfflineWithItsParameters)
   const double loud = Energy(l, start, l.size());
   EXPECT_GT(loud, 0.0);
   for (double s : l) ASSERT_TRUE(std::isfinite(s));
+  // The default tuning is the just table on C: A is C's major sixth, 5/3 above the equal-tempered C.
+  const double justA = 440.0 * (5.0 / 3.0) / std::pow(2.0, 9.0 / 12.0);
+  EXPECT_NEAR(ZeroCrossingHz(l, l.size() - 4800, l.size(), 48000.0), justA, 0.01);
+
+  // Oscillator 1 at coarse ratio 2 sounds an octave higher once the voice has glided to it.
+  rig.Set(OscParam(0, kOscCoarse), 2.0);
+  rig.Render(300, l, r);
+  EXPECT_NEAR(ZeroCrossingHz(l, l.size() - 4800, l.size(), 48000.0), 2.0 * justA, 0.02);
 
   // Master level at 0 % silences the output once its glide has settled.
   rig.Set(kParamMaster, 0.0);
