@@ -68,6 +68,8 @@ public:
   virtual IStripModSlider* StripSlider(int i) = 0;
   // Redraws every oscillator's key-scaling editor that exists and is not hidden (they show the held keys).
   virtual void RedrawKlsEditors() = 0;
+  // Marks oscillator osc's key-scaling editor for redrawing (its curve changed), when the editor has made it.
+  virtual void MarkKlsEditorDirty(int osc) = 0;
 
   // --- Preset browser and tuning rows ---
   // True while the main page ("M") is shown.

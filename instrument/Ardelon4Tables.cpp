@@ -103,9 +103,9 @@ void Ardelon4::OnKlsHandlesEdited(int osc)
 
 void Ardelon4::RebuildOscKlsFromParams(int osc)
 {
-  // The key-scaling editor's redraw follows when the editor exists.
   BuildKlsHandlesFromParams(osc);
   RebuildOscKlsLut(osc);
+  if (mEditorView) mEditorView->MarkKlsEditorDirty(osc);
 }
 
 void Ardelon4::EnsureMorphPool()

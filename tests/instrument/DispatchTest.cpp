@@ -1,6 +1,7 @@
 // Parameter dispatch: each family's conversion into engine units, slot recording, change counting, structural
 // requests and the Space-parameter rules.
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -145,6 +146,44 @@ TEST(Dispatch, ActiveSlotRecordsSoundParametersOnly)
   p.mSlotTracking = false; // a recall: nothing recorded
   rig.Set(kParamTime, 300);
   EXPECT_NE(p.mSlots[1].params[kParamTime], 300.0);
+}
+
+// Counts the key-scaling editors marked for redrawing, per oscillator.
+struct KlsWatch : instrumenttest::QuietEditorView
+{
+  int marked[Ardelon4::kNumOscs] = {};
+  void MarkKlsEditorDirty(int osc) override { ++marked[osc]; }
+};
+
+TEST(Dispatch, KeyboardParametersReshapeTheCurveOnlyOnAHandEdit)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  Ardelon4& p = *rig.plug;
+  KlsWatch view;
+  p.mEditorView = &view;
+
+  // A recall or a paste brings its own curve: the keyboard parameters leave it, its gains and the editor alone.
+  const KlsHandles before = p.mKlsHandles[2];
+  for (auto off : {std::function<void()>([&] { p.mSlotTracking = false; }),
+                   std::function<void()>([&] { p.mSuppressKlsRebuild = true; })})
+  {
+    off();
+    rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
+    EXPECT_EQ(std::memcmp(&p.mKlsHandles[2], &before, sizeof(before)), 0);
+    EXPECT_EQ(p.mDSP.mState.mKlsGain[2][0], 1.0);
+    EXPECT_EQ(view.marked[2], 0);
+    p.mSlotTracking = true;
+    p.mSuppressKlsRebuild = false;
+  }
+
+  // A hand edit rebuilds oscillator 3's curve and gains and marks its editor only.
+  rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
+  EXPECT_NE(std::memcmp(&p.mKlsHandles[2], &before, sizeof(before)), 0);
+  EXPECT_LT(p.mDSP.mState.mKlsGain[2][0], 0.01);
+  EXPECT_EQ(view.marked[2], 1);
+  EXPECT_EQ(view.marked[1] + view.marked[3], 0);
+  p.mEditorView = nullptr;
 }
 
 TEST(Dispatch, SpeedCoefficientKeepsOneTimeConstantAtAnyRate)

@@ -43,6 +43,7 @@ public:
   void ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>&) override {}
   IStripModSlider* StripSlider(int) override { return nullptr; }
   void RedrawKlsEditors() override {}
+  void MarkKlsEditorDirty(int) override {}
   bool IsMainPageShown() const override { return true; }
   void HideControl(int, bool) override {}
   void SetControlDirty(int) override {}

@@ -221,7 +221,13 @@ TEST(Instrument, RendersANoteOfflineWithItsParameters)
   const double loud = Energy(l, start, l.size());
   EXPECT_GT(loud, 0.0);
   for (double s : l) ASSERT_TRUE(std::isfinite(s));
-  // The default tuning is the just table on C: A is C's major sixth, 5/3 above the equal-tempered C.
+  // The just table on C (the defaults; set again because the process shares its root and tuning): A is C's
+  // major sixth, 5/3 above the equal-tempered C.
+  rig.Set(kParamRootNote, 0);
+  rig.Set(kParamTuning, kTuningTarvex);
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, 69, 0));
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
+  rig.Render(300, l, r);
   const double justA = 440.0 * (5.0 / 3.0) / std::pow(2.0, 9.0 / 12.0);
   EXPECT_NEAR(ZeroCrossingHz(l, l.size() - 4800, l.size(), 48000.0), justA, 0.01);
 
