@@ -19,7 +19,7 @@ bool SameGroup(const IParam& param, const char* group)
 
 } // namespace
 
-IPluginBase::IPluginBase(int nParams, int nPresets) : IEditorDelegate(nParams)
+IPluginBase::IPluginBase(int nParams, int nPresets) : IGEditorDelegate(nParams)
 {
   for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset);
 }

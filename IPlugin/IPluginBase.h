@@ -1,10 +1,11 @@
 // IPluginBase: the plug-in's identity and version strings, the parameter block of the plug-in state, helpers over
 // ranges and groups of parameters, and the factory-preset slots with their program and bank files.
 //
-// It sits on the editor delegates (which own the parameter list) and under the API base, whose constructor fills
-// in the identity from the configuration. The parameter block is one 8-byte double per parameter in index order,
-// in the machine's byte order, with no count or tag. Everything here runs on the main thread; each parameter
-// store is atomic but a block as a whole is not, so an audio thread reading during a recall may see a mix.
+// It sits on the editor delegates (which own the parameter list and the drawn editor) and under the API base,
+// whose constructor fills in the identity from the configuration. The parameter block is one 8-byte double per
+// parameter in index order, in the machine's byte order, with no count or tag. Everything here runs on the main
+// thread; each parameter store is atomic but a block as a whole is not, so an audio thread reading during a
+// recall may see a mix.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@
 #include "KIT/IByteChunk.h"
 #include "KIT/KIT_PtrList.h"
 #include "KIT/KIT_String.h"
-#include "IPlugin/IEditorDelegate.h"
+#include "IGraphics/IGEditorDelegate.h"
 #include "IPlugin/IParam.h"
 #include "IPlugin/IPluginConstants.h"
 
@@ -30,7 +31,7 @@ struct IPreset
   IByteChunk mChunk;
 };
 
-class IPluginBase : public IEditorDelegate
+class IPluginBase : public igraphics::IGEditorDelegate
 {
 public:
   IPluginBase(int nParams, int nPresets);

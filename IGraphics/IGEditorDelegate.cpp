@@ -1,0 +1,157 @@
+// Opening and closing the drawn editor, the editor-state block, and the plug-in's sends to the controls.
+#include "IGraphics/IGEditorDelegate.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "IGraphics/IControl.h"
+
+namespace iplugin::igraphics
+{
+
+IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
+
+IGEditorDelegate::~IGEditorDelegate()
+{
+  mGraphics.reset();
+}
+
+void* IGEditorDelegate::OpenWindow(void* parent)
+{
+  if (!mGraphics)
+  {
+    mGraphics.reset(CreateGraphics());
+    if (mGraphics && mLastWidth != 0 && mLastHeight != 0 && mLastScale != 0.0f)
+      mGraphics->Resize(mLastWidth, mLastHeight, mLastScale, true);
+  }
+  return mGraphics ? mGraphics->OpenWindow(parent) : nullptr;
+}
+
+void IGEditorDelegate::CloseWindow()
+{
+  if (mClosing) return;
+  mClosing = true;
+  OnUIClose();
+  if (mGraphics)
+  {
+    mLastWidth = mGraphics->Width();
+    mLastHeight = mGraphics->Height();
+    mLastScale = mGraphics->GetDrawScale();
+    mGraphics->CloseWindow();
+    mGraphics.reset();
+  }
+  mClosing = false;
+}
+
+void IGEditorDelegate::OnParentWindowResize(int width, int height)
+{
+  if (!mGraphics) return;
+  float s = mGraphics->GetPlatformWindowScale();
+  if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f; // a broken scale must not divide the size into nonsense
+  mGraphics->Resize(static_cast<int>(width / s), static_cast<int>(height / s), 1.0f, false);
+}
+
+bool IGEditorDelegate::OnKeyDown(const IKeyPress& key)
+{
+  if (!mGraphics) return false;
+  float x = 0.0f, y = 0.0f;
+  mGraphics->GetMouseLocation(x, y);
+  return mGraphics->OnKeyDown(x, y, key);
+}
+
+bool IGEditorDelegate::OnKeyUp(const IKeyPress& key)
+{
+  if (!mGraphics) return false;
+  float x = 0.0f, y = 0.0f;
+  mGraphics->GetMouseLocation(x, y);
+  return mGraphics->OnKeyUp(x, y, key);
+}
+
+void IGEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normalizedValue)
+{
+  IControl* control = mGraphics ? mGraphics->GetControlWithTag(ctrlTag) : nullptr;
+  if (control) control->SetValueFromDelegate(normalizedValue, 0);
+}
+
+void IGEditorDelegate::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data)
+{
+  IControl* control = mGraphics ? mGraphics->GetControlWithTag(ctrlTag) : nullptr;
+  if (control) control->OnMsgFromDelegate(msgTag, dataSize, data);
+}
+
+void IGEditorDelegate::SendMidiMsgFromDelegate(const IMidiMsg& msg)
+{
+  if (mGraphics)
+    mGraphics->ForStandardControlsFunc(
+        [&msg](IControl* control)
+        {
+          if (control->GetWantsMidi()) control->OnMidi(msg);
+        });
+  OnMidiMsgUI(msg);
+}
+
+void IGEditorDelegate::SendParameterValueFromDelegate(int idx, double value, bool normalized)
+{
+  const IParam* param = GetParam(idx);
+  // A plain value can only be normalised with its parameter; without one the controls are left alone.
+  if (mGraphics && idx >= 0 && (normalized || param))
+  {
+    if (!normalized) value = param->ToNormalized(value);
+    mGraphics->ForStandardControlsFunc(
+        [idx, value](IControl* control)
+        {
+          for (int slot = 0; slot < control->NVals(); ++slot)
+            if (control->GetParamIdx(slot) == idx) control->SetValueFromDelegate(value, slot);
+        });
+  }
+  OnParamChangeUI(idx, kParamSourceDelegate);
+}
+
+bool IGEditorDelegate::SerializeEditorState(IByteChunk& chunk) const
+{
+  const int32_t width = mGraphics ? mGraphics->Width() : mLastWidth;
+  const int32_t height = mGraphics ? mGraphics->Height() : mLastHeight;
+  const float scale = mGraphics ? mGraphics->GetDrawScale() : mLastScale;
+  return chunk.Put(&width) > 0 && chunk.Put(&height) > 0 && chunk.Put(&scale) > 0;
+}
+
+int IGEditorDelegate::UnserializeEditorState(const IByteChunk& chunk, int startPos)
+{
+  int32_t width = 0, height = 0;
+  float scale = 0.0f;
+  // A failed read leaves its value 0, and the reads after it are not tried.
+  int pos = chunk.Get(&width, startPos);
+  if (pos >= 0) pos = chunk.Get(&height, pos);
+  if (pos >= 0) pos = chunk.Get(&scale, pos);
+  // A scale that is not a number tells nothing: it counts as unknown.
+  if (!std::isfinite(scale)) scale = 0.0f;
+
+  if (!mGraphics)
+  {
+    mLastWidth = width;
+    mLastHeight = height;
+    mLastScale = scale;
+  }
+  else if (width != 0 && height != 0 && scale != 0.0f)
+  {
+    mGraphics->Resize(width, height, scale, true);
+  }
+  return pos;
+}
+
+void IGEditorDelegate::SetScreenScale(float scale)
+{
+  if (mGraphics) mGraphics->SetScreenScale(scale);
+}
+
+IGraphics* IGEditorDelegate::CreateGraphics()
+{
+  return mMakeGraphicsFunc ? mMakeGraphicsFunc() : nullptr;
+}
+
+void IGEditorDelegate::LayoutUI(IGraphics* graphics)
+{
+  if (mLayoutFunc) mLayoutFunc(graphics);
+}
+
+} // namespace iplugin::igraphics

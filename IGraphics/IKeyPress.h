@@ -1,0 +1,17 @@
+// IKeyPress: one key event of the editor, as the platform view hands it to the delegate and the controls.
+#pragma once
+
+namespace iplugin::igraphics
+{
+
+// A plain value, copied freely.
+struct IKeyPress
+{
+  int VK = 0;        // Windows-style virtual-key code; letters carry their upper-case code ('A' 65 .. 'Z' 90)
+  char utf8[5] = {}; // the key's text, UTF-8, NUL-terminated
+  bool S = false;    // shift
+  bool C = false;    // control
+  bool A = false;    // alt
+};
+
+} // namespace iplugin::igraphics
