@@ -98,6 +98,11 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   mLayoutFunc = [this](iplugin::igraphics::IGraphics* graphics) { SetupUILayout(graphics); };
 }
 
+void Ardelon4::OnUIClose()
+{
+  mEditorView = nullptr;
+}
+
 // The host has stopped the audio before it deletes the instrument, so nothing reads the engine or the installed
 // space tables any more; the members go in reverse order.
 Ardelon4::~Ardelon4() = default;
@@ -116,8 +121,11 @@ IPluginAPP* MakePlug(const InstanceInfo& info)
 
 namespace igraphics
 {
-IGraphics* MakeGraphics(Ardelon4&, int, int, int, float)
+IGraphics* MakeGraphics(IGEditorDelegate&, int, int, int, float)
 {
+  // The platform graphics object (its view, frame timer and drawing surface) arrives with the editor. It will be
+  // built here from the five arguments and given the bundle identifier "com.Norvelquin.app.Ardelon4", the
+  // app-group identifier "group.com.Norvelquin.Ardelon4" and the shared-resources folder "Ardelon4".
   return nullptr;
 }
 } // namespace igraphics

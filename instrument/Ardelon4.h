@@ -44,14 +44,6 @@
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"
 
-namespace iplugin
-{
-namespace igraphics
-{
-class IGraphics;
-}
-} // namespace iplugin
-
 class Ardelon4 : public iplugin::IPluginAPP
 {
 public:
@@ -237,12 +229,11 @@ public:
 
   // --- Editor ---
 
-  // Lays out the editor on a new graphics object. The editor's pages arrive with the editor itself.
+  // Lays out the editor on a new graphics object; the layout function the constructor installs in the editor
+  // delegate calls it. The editor's pages arrive with the editor itself.
   void SetupUILayout(iplugin::igraphics::IGraphics* graphics);
-
-  // The editor delegate's two functions: make the graphics object when the editor opens, then lay it out.
-  std::function<iplugin::igraphics::IGraphics*()> mMakeGraphicsFunc;
-  std::function<void(iplugin::igraphics::IGraphics*)> mLayoutFunc;
+  // The editor closed: the instrument forgets its view of the editor's controls.
+  void OnUIClose() override;
 
   // --- Engine ---
 
@@ -383,7 +374,9 @@ IPluginAPP* MakePlug(const InstanceInfo& info);
 
 namespace igraphics
 {
-// The editor's graphics object for the instrument; null until the platform graphics layer exists.
-IGraphics* MakeGraphics(Ardelon4& plug, int width, int height, int fps, float scale);
+// The editor's graphics object for delegate dlg: the platform graphics object of width x height points at fps
+// frames a second and draw scale scale, with the instrument's identifiers for resource look-ups. Null while this
+// build has no platform graphics object: the editor then stays closed.
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale);
 } // namespace igraphics
 } // namespace iplugin

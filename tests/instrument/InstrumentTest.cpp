@@ -99,10 +99,21 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
   // The preset folder exists from the start, for the first save prompt and the browser.
   EXPECT_TRUE(std::filesystem::is_directory(Ardelon4PresetRootFolder()));
 
-  // The editor's two functions are installed; until the graphics layer exists opening makes nothing.
-  ASSERT_TRUE(p.mMakeGraphicsFunc && p.mLayoutFunc);
-  EXPECT_EQ(p.mMakeGraphicsFunc(), nullptr);
-  p.mLayoutFunc(nullptr);
+  // Opening the editor goes through the delegate's make-graphics function; without a platform graphics object
+  // it stays closed.
+  EXPECT_EQ(p.CreateGraphics(), nullptr);
+  EXPECT_EQ(p.OpenWindow(nullptr), nullptr);
+  EXPECT_EQ(p.GetUI(), nullptr);
+  p.LayoutUI(nullptr);
+}
+
+TEST(Instrument, ClosingTheEditorForgetsItsView)
+{
+  InstrumentRig rig;
+  instrumenttest::QuietEditorView view;
+  rig.plug->mEditorView = &view;
+  rig.plug->CloseWindow();
+  EXPECT_EQ(rig.plug->mEditorView, nullptr);
 }
 
 TEST(Instrument, MakePlugBuildsIndependentInstruments)
