@@ -65,7 +65,10 @@ bool IEditorDelegate::OnKeyUp(const igraphics::IKeyPress&)
 
 void IEditorDelegate::SendControlValueFromDelegate(int, double) {}
 
-void IEditorDelegate::SendControlMsgFromDelegate(int, int, int, const void*) {}
+void IEditorDelegate::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data)
+{
+  OnMessage(msgTag, ctrlTag, dataSize, data);
+}
 
 void IEditorDelegate::SendArbitraryMsgFromDelegate(int msgTag, int dataSize, const void* data)
 {
