@@ -191,9 +191,10 @@ TEST(Clipboard, MasterPasteSetsTheSpeedEnvelopeAndRecordsIt)
 TEST(Clipboard, InstancesOnSeveralThreadsShareItWhole)
 {
   constexpr int kRounds = 200;
+  instrumenttest::TempHome home;
   auto run = [](double attack)
   {
-    InstrumentRig rig;
+    instrumenttest::PlugRig rig;
     rig.Set(kParamSpdAttack, attack);
     rig.Set(kParamSpdDecay, attack);
     for (int i = 0; i < kRounds; ++i)

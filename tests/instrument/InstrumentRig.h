@@ -59,10 +59,9 @@ inline void StartAudio(Ardelon4& plug, double rate = 48000.0, int blockSize = 64
   plug.OnReset();
 }
 
-// The instrument as the host brings it up: built, its parameters announced, reset for 64-frame blocks.
-struct InstrumentRig
+// One instrument with the host's start-up steps and parameter helpers, in whatever home the process has.
+struct PlugRig
 {
-  TempHome home;
   std::unique_ptr<Ardelon4> plug = std::make_unique<Ardelon4>(iplugin::InstanceInfo{});
 
   // Stores a value in display units and dispatches it, as an editor edit does.
@@ -89,6 +88,12 @@ struct InstrumentRig
       plug->ProcessBlock(nullptr, outs, n);
     }
   }
+};
+
+// An instrument in a temporary home of its own (made before the instrument, removed after it). The home is the
+// process's environment: instruments on several threads share one TempHome made before the threads start.
+struct InstrumentRig : private TempHome, PlugRig
+{
 };
 
 } // namespace instrumenttest
