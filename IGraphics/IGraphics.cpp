@@ -90,13 +90,19 @@ void IGraphics::ReleaseMouseCapture()
   mCapturedMap.clear();
 }
 
+void IGraphics::ResizePlatformWindow(bool needsPlatformResize)
+{
+  // Points times draw scale, truncated, then times the window's pixels per point.
+  const float windowScale = GetPlatformWindowScale();
+  const int w = static_cast<int>(windowScale * static_cast<float>(static_cast<int>(mWidth * mDrawScale)));
+  const int h = static_cast<int>(windowScale * static_cast<float>(static_cast<int>(mHeight * mDrawScale)));
+  PlatformResize(mDelegate.EditorResizeFromUI(w, h, needsPlatformResize));
+}
+
 void IGraphics::SetScreenScale(float scale)
 {
   mScreenScale = scale;
-  const float windowScale = GetPlatformWindowScale();
-  const int w = static_cast<int>(static_cast<float>(static_cast<int>(mWidth * mDrawScale)) * windowScale);
-  const int h = static_cast<int>(static_cast<float>(static_cast<int>(mHeight * mDrawScale)) * windowScale);
-  PlatformResize(mDelegate.EditorResizeFromUI(w, h, true));
+  ResizePlatformWindow(true);
   ForAllControlsFunc([](IControl* control) { control->OnRescale(); });
   SetAllControlsDirty();
   DrawResize();
@@ -114,10 +120,7 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   mDrawScale = scale;
   mWidth = w;
   mHeight = h;
-  const float windowScale = GetPlatformWindowScale();
-  const int pw = static_cast<int>(windowScale * static_cast<float>(static_cast<int>(w * scale)));
-  const int ph = static_cast<int>(windowScale * static_cast<float>(static_cast<int>(h * scale)));
-  PlatformResize(mDelegate.EditorResizeFromUI(pw, ph, needsPlatformResize));
+  ResizePlatformWindow(needsPlatformResize);
   ForAllControlsFunc([](IControl* control) { control->OnResize(); });
   SetAllControlsDirty();
   DrawResize();

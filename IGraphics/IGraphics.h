@@ -116,6 +116,9 @@ protected:
   std::unordered_map<uint64_t, IControl*> mCapturedMap;
 
 private:
+  // Asks the delegate for a window of the editor's size in platform pixels and resizes the view to its answer.
+  void ResizePlatformWindow(bool needsPlatformResize);
+
   KIT_PtrList<IControl> mControls;
   std::unordered_map<int, IControl*> mTagMap;
   KIT_String mSharedResourcesSubPath;

@@ -228,9 +228,5 @@ void WEMU_SetDefaultModalWindowMenu(HMENU menu)
 {
   // Held by reference: modal dialogs may still open after the window that owned the menu has gone, and a handle
   // to a freed menu could later name a new one.
-  if (menu == sDefaultModalWindowMenu) return;
-  HMENU old = sDefaultModalWindowMenu;
-  WemuRetainMenu(menu);
-  sDefaultModalWindowMenu = WemuMenu::FromHandle(menu) ? menu : nullptr;
-  WemuReleaseMenu(old);
+  WemuReplaceHeldMenu(sDefaultModalWindowMenu, WemuMenu::FromHandle(menu) ? menu : nullptr);
 }

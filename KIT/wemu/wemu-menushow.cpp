@@ -159,6 +159,15 @@ void WemuReleaseMenu(HMENU hmenu)
   WemuScheduleMenuBarRefresh();
 }
 
+void WemuReplaceHeldMenu(HMENU& held, HMENU menu)
+{
+  if (menu == held) return;
+  HMENU old = held;
+  WemuRetainMenu(menu);
+  held = menu;
+  WemuReleaseMenu(old);
+}
+
 void WEMU_SetMenuDestination(HMENU hmenu, HWND hwnd)
 {
   WemuMenu* menu = WemuMenu::FromHandle(hmenu);

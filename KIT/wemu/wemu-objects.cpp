@@ -127,11 +127,7 @@ HMENU WemuMainMenu()
 void WemuSetMainMenu(HMENU menu)
 {
   // The application holds a reference to its main menu, so a window that lets go of its menu leaves it alive.
-  if (menu == sMainMenu) return;
-  HMENU old = sMainMenu;
-  WemuRetainMenu(menu);
-  sMainMenu = menu;
-  WemuReleaseMenu(old);
+  WemuReplaceHeldMenu(sMainMenu, menu);
 }
 
 // ---- WemuView

@@ -374,6 +374,9 @@ void WemuKillAllTimers(HWND hwnd);
 void WEMU_SetMenuDestination(HMENU menu, HWND hwnd);
 void WemuReleaseMenu(HMENU menu);
 void WemuRetainMenu(HMENU menu);
+// Makes held refer to menu: the new menu is retained before the old one is released, so that giving the same
+// menu again, or one the old menu holds, never frees it on the way.
+void WemuReplaceHeldMenu(HMENU& held, HMENU menu);
 void WEMU_DoDialogColorUpdates(HWND hwnd, DLGPROC proc, bool force);
 void WemuInvalidateView(HWND hwnd);
 void WemuPaintDialogBackground(HWND hwnd, DLGPROC proc);
