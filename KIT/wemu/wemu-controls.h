@@ -73,6 +73,7 @@ public:
   int wemuGetRadioFlags() const { return m_radioflags; }
 
   int m_radioflags = 0x1000; // 0x1000 push and owner-drawn buttons, 0 check boxes, 1 radio, 3 radio starting a group
+  bool m_allowMixed = false; // a check box with the mixed state
   bool m_isDefault = false;  // Return activates it
   HGDIOBJ m_wemuGDIimage = nullptr; // the bitmap shown, not owned
 

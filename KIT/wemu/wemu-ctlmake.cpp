@@ -267,7 +267,11 @@ HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int st
     if (kind == BS_AUTOCHECKBOX || kind == BS_AUTO3STATE)
     {
       button = MakeButtonKind(platform::ControlKind::kCheckBox, caption, id, style, frame, 0);
-      if (button) button->Control().SetAllowMixed(kind == BS_AUTO3STATE);
+      if (button)
+      {
+        button->m_allowMixed = kind == BS_AUTO3STATE;
+        button->Control().SetAllowMixed(button->m_allowMixed);
+      }
     }
     else if (kind == BS_AUTORADIOBUTTON)
     {

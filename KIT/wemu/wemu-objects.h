@@ -320,6 +320,8 @@ private:
 class Wemu_vArdelon4_dialogbox : public WemuWindow
 {
 public:
+  // The panel comes back with a reference for the caller, so that it outlives a procedure that destroys it
+  // during WM_INITDIALOG; the caller releases it.
   static Wemu_vArdelon4_dialogbox* initDialogBox(const WEMU_DialogResourceIndex* resource, HWND parent, DLGPROC proc,
                                                  LPARAM param);
   bool IsDialogBox() const override { return true; }
