@@ -307,11 +307,20 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
     else
       resignKeyWindow();
   };
+  // The first responder follows the window system's focus, wherever the user's click or Tab put it; a focus that
+  // no layer view holds (or none at all) leaves the content view as the first responder.
+  callbacks.focusChanged = [this](platform::View* focused)
+  {
+    WemuRef hold(this);
+    WemuView* view = focused && mContent ? ViewFor(mContent, focused) : nullptr;
+    FollowFocus(view ? view : mContent);
+  };
   mPlatform.SetCallbacks(std::move(callbacks));
 }
 
 WemuWindow::~WemuWindow()
 {
+  mPlatform.SetCallbacks({}); // nothing the window system reports from now on reaches a window going away
   wemuDoDestroyStuff();
   MakeFirstResponder(nullptr);
   SetContentView(nullptr);
@@ -416,6 +425,23 @@ void WemuWindow::Close()
     windows.erase(it);
     Release(); // the application's reference; may free the window
   }
+}
+
+WemuView* WemuWindow::ViewFor(WemuView* root, const platform::View* platformView)
+{
+  if (&root->Platform() == platformView) return root;
+  for (WemuView* child : root->Subviews())
+    if (WemuView* found = ViewFor(child, platformView)) return found;
+  return nullptr;
+}
+
+void WemuWindow::FollowFocus(WemuView* view)
+{
+  if (view == mFirstResponder) return;
+  if (view) view->Retain();
+  WemuView* old = mFirstResponder;
+  mFirstResponder = view;
+  if (old) old->Release();
 }
 
 void WemuWindow::MakeFirstResponder(WemuView* view)

@@ -292,6 +292,10 @@ public:
   bool mWantInitialKeyWindowOnShow = false;
 
 protected:
+  // The first responder becomes view (retained) without moving the window system's focus: it is already there.
+  void FollowFocus(WemuView* view);
+  static WemuView* ViewFor(WemuView* root, const platform::View* platformView); // in root's tree, or null
+
   platform::Window mPlatform;
   WemuView* mContent = nullptr;
   WemuView* mFirstResponder = nullptr;

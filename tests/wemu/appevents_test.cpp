@@ -4,6 +4,7 @@
 #include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemuapp-events.h"
 #include "KIT/wemu/wemuappmain.h"
+#include "tests/support/XTestKeys.h"
 
 #include <gtk/gtk.h>
 
@@ -290,4 +291,26 @@ TEST_F(WemuAppEventsTest, EscapeAndReturnAreTheDialogsKeysExceptWhereTextKeepsTh
       EXPECT_TRUE(commands.empty());
     EXPECT_EQ(window->FirstResponder() == dialogView, c.focusToDialog || c.target == kDialog);
   }
+}
+
+TEST_F(WemuAppEventsTest, TheFocusFollowsTheKeyboard)
+{
+  // Tab typed on the keyboard moves the window system's focus; GetFocus names where it went, and Space there
+  // presses that button.
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND first = WEMU_MakeButton(0, "First", 11, 10, 10, 60, 20, 0);
+  HWND second = WEMU_MakeButton(0, "Second", 12, 10, 40, 60, 20, 0);
+  platform::Window& window = WemuWindowFromHandle(dlg)->Platform();
+  SetFocus(first);
+  ASSERT_EQ(GetFocus(), first);
+  for (int tabs = 0; tabs < 4 && GetFocus() == first; tabs++) ASSERT_TRUE(testsupport::PressKey(window, "Tab"));
+  EXPECT_EQ(GetFocus(), second);
+  gRec.seen.clear();
+  ASSERT_TRUE(testsupport::PressKey(window, "space"));
+  std::vector<WPARAM> commands;
+  for (const Seen& s : gRec.seen)
+    if (s.msg == WM_COMMAND) commands.push_back(s.wParam);
+  EXPECT_EQ(commands, std::vector<WPARAM>{12}) << "the focus really is on the second button";
 }
