@@ -169,7 +169,8 @@ std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t 
       in.mProbed && !in.mSampleRates.empty())
     std::erase_if(offered, [&](uint32_t r)
                   { return std::find(in.mSampleRates.begin(), in.mSampleRates.end(), r) == in.mSampleRates.end(); });
-  auto offers = [&](uint32_t r) { return offered.empty() || std::find(offered.begin(), offered.end(), r) != offered.end(); };
+  auto offers = [&](uint32_t r)
+  { return offered.empty() || std::find(offered.begin(), offered.end(), r) != offered.end(); };
   std::vector<uint32_t> rates;
   auto add = [&](uint32_t r)
   {

@@ -279,27 +279,24 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     EndDialog(hwnd, IDOK);
     break;
   case IDCANCEL:
+  {
     EndDialog(hwnd, IDCANCEL);
-    if (mSettings != mSettingsBeforeDialog || mListingOtherType)
+    // A driver type only listed goes; the lists name the devices of the driver in use again.
+    const bool listed = mListingOtherType;
+    mListedDriver.reset();
+    mListingOtherType = false;
+    if (mSettings == mSettingsBeforeDialog)
+    {
+      if (listed) ProbeAudioIO();
+    }
+    else
     {
       const bool midiChanged = !MIDISettingsInStateAreEqual(mSettings, mSettingsBeforeDialog);
-      const bool listed = mListingOtherType;
-      mListedDriver.reset();
-      mListingOtherType = false;
       mSettings = mSettingsBeforeDialog;
-      // What ran before goes on running untouched; otherwise it is opened again as it was.
-      const bool sameStream = IsStreamOpen() && mDriverTypeInUse == mSettings.mDriverType &&
-                              AudioSettingsInStateAreEqual(mSettingsInUse, mSettings);
-      if (sameStream)
-      {
-        if (listed) ProbeAudioIO(); // the lists name the devices of the driver in use again
-      }
-      else
-      {
-        if (!mAudioDriver || mDriverTypeInUse != mSettings.mDriverType) TryToChangeAudioDriverType();
-        ProbeAudioIO();
-        TryToChangeAudio();
-      }
+      // The stream is opened again as it was before the dialog, on a driver of the type it had then.
+      if (!mAudioDriver || mDriverTypeInUse != mSettings.mDriverType) TryToChangeAudioDriverType();
+      ProbeAudioIO();
+      TryToChangeAudio();
       // Ports opened by choices in the dialog are closed and those in use before it are opened again.
       if (midiChanged)
       {
@@ -308,6 +305,7 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
       }
     }
     break;
+  }
   default:
     break;
   }

@@ -36,6 +36,7 @@ public:
   const platform::Control& Control() const { return mControl; }
 
   bool AcceptsFirstResponder() const override;
+  void TakeKeyboardFocus() override { mControl.GrabFocus(); }
   bool IsEnabled() const override { return mControl.IsEnabled(); }
   void SetEnabled(bool enabled) override { mControl.SetEnabled(enabled); }
   void FrameDidChange() override { mControl.SetSize(Frame().w, Frame().h); }

@@ -450,7 +450,7 @@ void WemuWindow::MakeFirstResponder(WemuView* view)
   if (view) view->Retain();
   WemuView* old = mFirstResponder;
   mFirstResponder = view;
-  if (view) view->Platform().GrabFocus();
+  if (view) view->TakeKeyboardFocus();
   if (old) old->Release();
 }
 

@@ -71,6 +71,8 @@ public:
   virtual bool HasMessageEntry() const { return false; }
   virtual LRESULT OnWemuMessage(UINT, WPARAM, LPARAM) { return 0; }
   virtual bool AcceptsFirstResponder() const { return false; }
+  // Becoming first responder puts the keyboard focus on the view's own widget; a control's is its control.
+  virtual void TakeKeyboardFocus() { mPlatform.GrabFocus(); }
   virtual bool IsEnabled() const { return true; }
   virtual void SetEnabled(bool) {}
   virtual bool IsFlipped() const { return true; }
