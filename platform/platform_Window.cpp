@@ -114,7 +114,13 @@ struct Window::Impl
   static void OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data)
   {
     auto focusChanged = static_cast<Impl*>(data)->callbacks.focusChanged; // the handler may replace the callbacks
-    if (focusChanged) focusChanged(View::Containing(widget));
+    if (!focusChanged) return;
+    View* holder = View::Containing(widget);
+    bool foreign = holder != nullptr;
+    for (GtkWidget* w = widget; holder && w && w != holder->NativeWidget(); w = gtk_widget_get_parent(w))
+      if (g_object_get_data(G_OBJECT(w), kControlWidgetKey)) foreign = false;
+    if (holder && widget == holder->NativeWidget()) foreign = false;
+    focusChanged(holder, foreign);
   }
 };
 

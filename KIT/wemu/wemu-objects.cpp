@@ -307,13 +307,15 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
     else
       resignKeyWindow();
   };
-  // The first responder follows the window system's focus, wherever the user's click or Tab put it; a focus that
-  // no layer view holds (or none at all) leaves the content view as the first responder.
-  callbacks.focusChanged = [this](platform::View* focused)
+  // The first responder follows the window system's focus, wherever the user's click or Tab put it. Without a
+  // focused widget the content view is first responder; a widget of other code inside a view (an embedded
+  // editor) leaves none, its keys going to that widget alone.
+  callbacks.focusChanged = [this](platform::View* focused, bool foreign)
   {
     WemuRef hold(this);
     WemuView* view = focused && mContent ? ViewFor(mContent, focused) : nullptr;
-    FollowFocus(view ? view : mContent);
+    mForeignFocus = foreign || (focused && !view);
+    FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent));
   };
   mPlatform.SetCallbacks(std::move(callbacks));
 }
@@ -437,6 +439,7 @@ WemuView* WemuWindow::ViewFor(WemuView* root, const platform::View* platformView
 
 void WemuWindow::FollowFocus(WemuView* view)
 {
+  if (view) mForeignFocus = false;
   if (view == mFirstResponder) return;
   if (view) view->Retain();
   WemuView* old = mFirstResponder;
@@ -450,6 +453,7 @@ void WemuWindow::MakeFirstResponder(WemuView* view)
   if (view) view->Retain();
   WemuView* old = mFirstResponder;
   mFirstResponder = view;
+  if (view) mForeignFocus = false;
   if (view) view->TakeKeyboardFocus();
   if (old) old->Release();
 }

@@ -291,6 +291,8 @@ public:
 
   WemuView* FirstResponder() const { return mFirstResponder; }
   void MakeFirstResponder(WemuView* view); // retained; null clears
+  // The keyboard focus is on a widget of other code inside one of the window's views; no view is first responder.
+  bool HasForeignFocus() const { return mForeignFocus; }
   bool mWantInitialKeyWindowOnShow = false;
 
 protected:
@@ -301,6 +303,7 @@ protected:
   platform::Window mPlatform;
   WemuView* mContent = nullptr;
   WemuView* mFirstResponder = nullptr;
+  bool mForeignFocus = false;
   WemuWindow* m_owner = nullptr;
   OwnedWindowListRec* m_ownedwnds = nullptr;
   double mLastFrameW = 0, mLastFrameH = 0;

@@ -314,3 +314,30 @@ TEST_F(WemuAppEventsTest, TheFocusFollowsTheKeyboard)
     if (s.msg == WM_COMMAND) commands.push_back(s.wParam);
   EXPECT_EQ(commands, std::vector<WPARAM>{12}) << "the focus really is on the second button";
 }
+
+TEST_F(WemuAppEventsTest, KeysForAForeignWidgetAreLeftToIt)
+{
+  // A widget that other code put inside a dialog (as an editor embeds its own view) and that has the focus: no
+  // layer view is first responder, and Escape goes to that widget, not to the dialog as a cancel.
+  platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  WemuWindow* window = WemuWindowFromHandle(dlg);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_fixed_put(GTK_FIXED(WemuViewFromHandle(dlg)->Platform().NativeWidget()), entry, 10, 10);
+  gtk_widget_show(entry);
+  gtk_widget_grab_focus(entry);
+  EXPECT_TRUE(window->HasForeignFocus());
+  EXPECT_EQ(window->FirstResponder(), nullptr);
+  gRec.seen.clear();
+  ASSERT_TRUE(testsupport::PressKey(window->Platform(), "Escape"));
+  EXPECT_FALSE(gRec.Saw(WM_COMMAND));
+
+  // Back on a layer view, the dialog's keys are its own again.
+  SetFocus(dlg);
+  EXPECT_FALSE(window->HasForeignFocus());
+  EXPECT_EQ(GetFocus(), dlg);
+  ASSERT_TRUE(testsupport::PressKey(window->Platform(), "Escape"));
+  EXPECT_TRUE(gRec.Saw(WM_COMMAND));
+  platform::SetKeyEventFilter(nullptr);
+}
