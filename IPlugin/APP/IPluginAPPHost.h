@@ -161,8 +161,9 @@ private:
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
   AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
-  // The rates to try on the devices: the stored one when they offer it, their preferred one, the rest they offer.
-  std::vector<uint32_t> RatesToTry(uint32_t inputDevice, uint32_t outputDevice) const;
+  // The rates to try on the devices: the stored one when they offer it, their preferred one, the rest they offer,
+  // and last the stored one again (a device may take more than it lists).
+  std::vector<uint32_t> RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const;
   // With the stream closed: true when index still numbers the device the last probe found there, or now numbers
   // it after a new probe; false when that device is gone.
   bool FindMovedDevice(uint32_t& index);

@@ -141,9 +141,10 @@ bool IPluginAPPHost::TryToChangeAudio()
   const uint32_t storedRate = mSettings.mAudioSampleRate, storedFrames = mSettings.mBufferFrames;
   std::vector<uint32_t> sizes{storedFrames};
   if (storedFrames != kDefaultBufferFrames) sizes.push_back(kDefaultBufferFrames);
+  const std::vector<uint32_t> rates = RatesToTry(uint32_t(inputId), uint32_t(outputId), storedRate);
   for (uint32_t frames : sizes)
   {
-    for (uint32_t rate : RatesToTry(uint32_t(inputId), uint32_t(outputId)))
+    for (uint32_t rate : rates)
     {
       mSettings.mAudioSampleRate = rate;
       mSettings.mBufferFrames = frames;
@@ -158,7 +159,7 @@ bool IPluginAPPHost::TryToChangeAudio()
   return false;
 }
 
-std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t outputDevice) const
+std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const
 {
   AudioDeviceInfo out, in;
   std::vector<uint32_t> offered;
@@ -177,7 +178,6 @@ std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t 
     if (r >= kLowestSampleRate && r <= kHighestSampleRate && std::find(rates.begin(), rates.end(), r) == rates.end())
       rates.push_back(r);
   };
-  const uint32_t stored = mSettings.mAudioSampleRate;
   if (offers(stored)) add(stored);
   if (out.mPreferredSampleRate && offers(out.mPreferredSampleRate)) add(out.mPreferredSampleRate);
   for (uint32_t r : offered) add(r);

@@ -88,6 +88,7 @@ TEST_F(HostTest, ARateOrBufferSizeTheDeviceRefusesGivesWayToWhatItOffers)
       {"the preferred rate before the others", {44100, 96000, 48000}, 48000, 22050, 256, {}, true, 48000, 256},
       {"no preferred rate: the first offered", {96000, 48000}, 0, 22050, 256, {}, true, 96000, 256},
       {"a buffer size the device refuses", {44100}, 44100, 44100, 4096, {4096}, true, 44100, 512},
+      {"neither the rate nor the size", {96000, 48000}, 48000, 44100, 4096, {4096}, true, 48000, 512},
       {"nothing opens", {48000}, 48000, 44100, 256, {256, 512}, false, 44100, 256},
   };
   for (const Case& c : cases)
