@@ -32,14 +32,14 @@
 #include <string>
 #include <vector>
 
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 #include "KIT/KIT_String.h"
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
-#include "instrument/Ardelon4ParamIds.h"
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "LibraryRig.h"
-#include "instrument/Ardelon4ParamTable.h"
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
 #include "tests/presets/DX7SyxBuilder.h"
 

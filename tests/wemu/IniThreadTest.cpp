@@ -1,5 +1,5 @@
 // The ini functions called from several threads at once: one lock keeps every file's model whole.
-#include "KIT/wemu/wemu-ini.h"
+#include "wemu/wemu-ini.h"
 
 #include "tests/support/TempFolder.h"
 
