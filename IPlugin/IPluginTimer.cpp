@@ -30,6 +30,9 @@ std::unique_ptr<Timer> Timer::Create(ITimerFunction callback, unsigned intervalM
   return std::make_unique<Timer_idle>();
 }
 
-void Timer::SetMaker(Maker maker) { gMaker.store(maker); }
+void Timer::SetMaker(Maker maker)
+{
+  gMaker.store(maker);
+}
 
 } // namespace iplugin

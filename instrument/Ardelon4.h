@@ -344,7 +344,12 @@ public:
   Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
 
 private:
-  double ParamValue(int idx) const { return GetParam(idx)->Value(); }
+  // 0 for an index outside the parameter list.
+  double ParamValue(int idx) const
+  {
+    const auto* param = GetParam(idx);
+    return param ? param->Value() : 0.0;
+  }
   // Sets a parameter from the audio thread or the main thread and queues the editor's update for the idle tick.
   void SetParameterFromController(int idx, double value);
 

@@ -50,7 +50,7 @@ public:
   size_t Pending() const;
 
 private:
-  WemuPostRecord* TakeRecord(); // under the lock; null when none may be had
+  WemuPostRecord* TakeRecord();                                     // under the lock; null when none may be had
   void Append(WemuPostRecord* rec, const WemuPostRecord& contents); // under the lock
 
   mutable std::mutex mMutex;

@@ -33,6 +33,9 @@ std::unique_ptr<Timer> MakeMainLoopTimer(Timer::ITimerFunction callback, unsigne
 
 } // namespace
 
-void UseMainLoopTimers() { Timer::SetMaker(&MakeMainLoopTimer); }
+void UseMainLoopTimers()
+{
+  Timer::SetMaker(&MakeMainLoopTimer);
+}
 
 } // namespace iplugin
