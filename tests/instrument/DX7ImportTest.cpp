@@ -118,7 +118,7 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
   rig.Set(kParamTuning, kTuningEqual);
 
   std::vector<dx7::DX7Voice> voices;
-  for (int i = 0; i < 32; ++i) voices.push_back(ToneVoice("V" + std::to_string(i + 1)));
+  for (int i = 0; i < 32; ++i) voices.push_back(ToneVoice(std::string("V").append(std::to_string(i + 1))));
   for (const Probe& p : kProbes)
   {
     voices[size_t(p.index)] = ToneVoice(p.name);
