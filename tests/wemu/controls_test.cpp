@@ -2,8 +2,8 @@
 // the dialog (the user's actions only), radio groups, class names and control texts.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-controls.h"
-#include "KIT/wemu/wemu-menu.h"
+#include "wemu/wemu-controls.h"
+#include "wemu/wemu-menu.h"
 #include "platform/platform_App.h"
 
 #include <cmath>
