@@ -273,7 +273,11 @@ TEST(IniFile, WritersInTwoProcessesNeverTearTheFileAndKeepItsMode)
     {
       for (int round = 0; round < kRounds; round++)
         for (int k = 0; k < kKeys; k++)
-          WritePrivateProfileString("s", ("k" + std::to_string(k)).c_str(), value(who).c_str(), file.c_str());
+        {
+          std::string key = "k";
+          key += std::to_string(k); // appended: the release build warns falsely about "k" + a number
+          WritePrivateProfileString("s", key.c_str(), value(who).c_str(), file.c_str());
+        }
       _exit(0);
     }
     writers.push_back(pid);
