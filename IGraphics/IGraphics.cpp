@@ -301,7 +301,10 @@ void IGraphics::RunPass(bool withSpecialControls, const IControlFunction& func)
     IControl* control = mPassBuffers[depth][i];
     if (!IsRetired(control)) func(control);
   }
-  if (--mPassDepth == 0) mRetired.clear();
+  if (--mPassDepth > 0) return;
+  // In the order they were removed.
+  for (auto& retired : mRetired) retired.reset();
+  mRetired.clear();
 }
 
 void IGraphics::ForAllControlsFunc(const IControlFunction& func)
