@@ -36,6 +36,7 @@
 #include "IGraphics/IInput.h"
 #include "IGraphics/IKeyPress.h"
 #include "IGraphics/IMatrix.h"
+#include "IGraphics/IPopupMenu.h"
 #include "IGraphics/IRECT.h"
 #include "IGraphics/IRECTList.h"
 #include "KIT/KIT_String.h"
@@ -310,6 +311,10 @@ protected:
   // the full search (special controls, disabled controls, capture).
   IControl* FindControlAt(float x, float y) const;
 
+  // The one menu reused for parameter value menus and context menus.
+  IPopupMenu mPromptPopupMenu;
+  // Where the frame-rate display goes; all 0 until set.
+  IRECT mPerfDisplayBounds;
   // The control each pointer pressed, by touch id (0 for the mouse), until its release.
   std::unordered_map<uint64_t, IControl*> mCapturedMap;
   IControl* mMouseOver = nullptr;

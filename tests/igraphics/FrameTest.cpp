@@ -26,7 +26,7 @@ TEST(FrameTest, AHundredControlsOnlyTheDirtyOnesAreRedrawn)
   for (int i = 0; i < 100; ++i)
   {
     const float x = 10.0f + 30.0f * (i % 10), y = 10.0f + 30.0f * (i / 10);
-    rig.Attach("c" + std::to_string(i), IRECT(x, y, x + 20, y + 20), -1, i);
+    rig.Attach(Numbered("c", i), IRECT(x, y, x + 20, y + 20), -1, i);
   }
 
   EXPECT_TRUE(g.RunFrame()) << "a new control starts dirty";
@@ -41,7 +41,7 @@ TEST(FrameTest, AHundredControlsOnlyTheDirtyOnesAreRedrawn)
     for (int tag : dirty)
     {
       g.GetControlWithTag(tag)->SetDirty(false);
-      expected.insert("c" + std::to_string(tag));
+      expected.insert(Numbered("c", tag));
     }
     ASSERT_TRUE(g.RunFrame());
     const std::vector<std::string> drawn = rig.Drawn();

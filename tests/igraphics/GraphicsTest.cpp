@@ -124,7 +124,7 @@ TEST(GraphicsTest, RemovalForgetsEveryReference)
   RigDelegate delegate;
   SpecialGraphics g(delegate, 400, 300);
   std::vector<std::string> deleted;
-  for (int tag = 0; tag < 5; ++tag) g.AttachControl(new TrackedControl("c" + std::to_string(tag), deleted), tag);
+  for (int tag = 0; tag < 5; ++tag) g.AttachControl(new TrackedControl(Numbered("c", tag), deleted), tag);
   IControl* c1 = g.GetControl(1);
   g.Capture(0, c1);
   g.Capture(7, g.GetControl(3));

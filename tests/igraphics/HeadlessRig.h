@@ -53,6 +53,12 @@ public:
   std::vector<Resize> mResizes;
 };
 
+// prefix followed by the number, as control names.
+inline std::string Numbered(const char* prefix, int n)
+{
+  return std::string(prefix).append(std::to_string(n));
+}
+
 // Records "draw <name>" in the graphics object's log when it draws.
 class RecordingControl : public IControl
 {
