@@ -369,7 +369,7 @@ private:
   KIT_String mSharedResourcesSubPath;
   KIT_String mBundleID;
   KIT_String mAppGroupID;
-  ECursor mCursorType = ECursor::ARROW;
+  ECursor mCursorType = ECursor::Arrow;
   int mWidth;
   int mHeight;
   int mFPS;

@@ -93,23 +93,23 @@ enum class EUIResizerMode
   Size       // the editor's size in points
 };
 
-// Mouse cursor shapes the editor asks the platform for.
+// Mouse cursor shapes the editor asks the platform for; the values are what the view maps to shapes.
 enum class ECursor
 {
-  ARROW = 0,
-  IBEAM,
-  WAIT,
-  CROSS,
-  UPARROW,
-  SIZENWSE,
-  SIZENESW,
-  SIZEWE,
-  SIZENS,
-  SIZEALL,
-  INO,
-  HAND,
-  APPSTARTING,
-  HELP
+  Arrow = 0,
+  IBeam = 1,
+  Busy = 2,
+  Crosshair = 3,
+  ResizeUp = 4,
+  ResizeNWSE = 5,
+  ResizeNESW = 6,
+  ResizeWE = 7,
+  ResizeNS = 8,
+  Move = 9,
+  NotAllowed = 10,
+  PointingHand = 11,
+  BusyClickable = 12,
+  Help = 13
 };
 
 // Gesture kinds a platform may recognise; no platform of this system produces any.
@@ -117,9 +117,7 @@ enum class EGestureType
 {
   Unknown = 0,
   DoubleTap,
-  TripleTap,
-  LongPress1,
-  LongPress2,
+  LongPress,
   SwipeLeft,
   SwipeRight,
   SwipeUp,

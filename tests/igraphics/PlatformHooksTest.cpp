@@ -103,8 +103,8 @@ TEST(PlatformHooksTest, DefaultsAndTooltips)
 {
   HeadlessRig rig;
   IGraphics& g = rig.graphics;
-  EXPECT_EQ(g.SetMouseCursor(ECursor::HAND), ECursor::ARROW);
-  EXPECT_EQ(g.SetMouseCursor(ECursor::IBEAM), ECursor::HAND);
+  EXPECT_EQ(g.SetMouseCursor(ECursor::PointingHand), ECursor::Arrow);
+  EXPECT_EQ(g.SetMouseCursor(ECursor::IBeam), ECursor::PointingHand);
   EXPECT_FALSE(g.WindowIsOpen());
   EXPECT_STREQ(g.GetPlatformAPIStr(), "");
   EXPECT_FALSE(g.SetFilePathInClipboard("/tmp/x"));
