@@ -252,18 +252,18 @@ double IControl::NormalizedFromParamUnits(const IParam& param, double value) con
 
 void IControl::PromptUserInput(int valIdx)
 {
-  if (valIdx < 0 || GetParamIdx(valIdx) < 0 || mPromptsDisabled || !mGraphics) return;
-  const IParam* param = GetParam(valIdx);
+  // A slot linked to a parameter the plug-in lacks has nothing to show or to set.
+  const IParam* param = mPromptsDisabled ? nullptr : GetParam(valIdx);
+  if (!param || !mGraphics) return;
   IRECT area = mRect;
-  if (!param || param->NDisplayTexts() == 0)
-    area = mRect.GetCentredInside(IRECT(0.0f, 0.0f, kPromptWidth, kPromptHeight));
+  if (param->NDisplayTexts() == 0) area = mRect.GetCentredInside(IRECT(0.0f, 0.0f, kPromptWidth, kPromptHeight));
   mGraphics->PromptUserInput(*this, area, valIdx);
   SetDirty(false);
 }
 
 void IControl::PromptUserInput(const IRECT& bounds, int valIdx)
 {
-  if (valIdx < 0 || GetParamIdx(valIdx) < 0 || mPromptsDisabled || !mGraphics) return;
+  if (mPromptsDisabled || !GetParam(valIdx) || !mGraphics) return;
   mGraphics->PromptUserInput(*this, bounds, valIdx);
 }
 

@@ -155,7 +155,7 @@ public:
 
   // Opens a value menu or text entry for slot valIdx over a 40 x 16 area centred on mRect (mRect itself for a
   // parameter with display texts), then redraws. Nothing while prompts are disabled (the default), for a negative
-  // or unlinked slot.
+  // or unlinked slot, or one linked to a parameter the plug-in lacks.
   void PromptUserInput(int valIdx = 0);
   // The same over bounds, without redrawing.
   void PromptUserInput(const IRECT& bounds, int valIdx = 0);

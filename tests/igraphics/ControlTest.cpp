@@ -149,6 +149,8 @@ TEST_F(ControlTest, PromptsOpenOverTheControlOnlyWhenEnabled)
   knob->OnMouseDown(10, 10, right);
   menu->OnMouseDown(210, 10, right);
   knob->OnMouseDown(10, 10, IMouseMod(true)); // a left click prompts nothing
+  knob->SetParamIdx(RigDelegate::kParams);    // a parameter the plug-in lacks: nothing to prompt for
+  knob->OnMouseDown(10, 10, right);
   ASSERT_EQ(graphics.mPrompts.size(), 2u);
   EXPECT_EQ(graphics.mPrompts[0].bounds, IRECT(30, 17, 70, 33)) << "a text entry, 40 x 16 in the middle";
   EXPECT_EQ(graphics.mPrompts[1].bounds, IRECT(200, 0, 300, 20)) << "a value menu over the control";
