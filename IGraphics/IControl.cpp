@@ -8,7 +8,7 @@
 #include "IGraphics/IGEditorDelegate.h"
 #include "IGraphics/IGraphics.h"
 #include "IGraphics/IPopupMenu.h"
-#include "IPlugin/IParam.h"
+#include "IPlugin/Core/IParam.h"
 
 namespace iplugin::igraphics
 {

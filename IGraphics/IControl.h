@@ -28,8 +28,8 @@
 #include "IGraphics/IPaint.h"
 #include "IGraphics/IRECT.h"
 #include "IGraphics/IText.h"
-#include "IPlugin/IMidiMsg.h"
-#include "IPlugin/ParamTuple.h"
+#include "IPlugin/Core/IMidiMsg.h"
+#include "IPlugin/Core/ParamTuple.h"
 #include "KIT/KIT_String.h"
 
 namespace iplugin

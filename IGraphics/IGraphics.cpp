@@ -8,7 +8,7 @@
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
-#include "IPlugin/IParam.h"
+#include "IPlugin/Core/IParam.h"
 
 namespace iplugin::igraphics
 {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "IGraphics/IKeyPress.h"
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 
 namespace iplugin::igraphics
 {

@@ -12,7 +12,7 @@
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IGraphics/IGraphicsHeadless.h"
-#include "IPlugin/IParam.h"
+#include "IPlugin/Core/IParam.h"
 
 namespace igraphics_test
 {
