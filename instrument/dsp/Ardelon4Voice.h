@@ -31,6 +31,7 @@
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/VoiceFilter.h"
+#include "instrument/dsp/VoiceLanes.h"
 #include "instrument/dsp/VoiceSmoothing.h"
 #include "instrument/dsp/VoiceTables.h"
 
@@ -83,13 +84,19 @@ public:
   void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
   LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
 
-  // Renders count voices, kMaxGroup at a time side by side, sample by sample and oscillator by oscillator, so that
-  // the independent voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its
-  // own ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
+  // Renders count voices, kMaxGroup at a time side by side: in vector lanes where the group's call is settled
+  // (VoiceLanes.h), otherwise in pairs, sample by sample and oscillator by oscillator, so that the independent
+  // voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its own
+  // ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
   // Ardelon4Voices handed over as the allocator holds them; like the single render, a group reads no inputs.
-  static constexpr int kMaxGroup = 2;
+  static constexpr int kMaxGroup = voicelanes::kLanes;
   static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                            int nFrames);
+
+  // The instruction set of the lane render for every voice of the process: the processor's best by default;
+  // kNone renders without lanes. For tests and measurements, which compare the sets; not while voices play.
+  static void SetLaneSet(voicelanes::LaneSet set);
+  static voicelanes::LaneSet GetLaneSet();
 
   // Silences at once: envelopes idle, phases, outputs and glide cleared. Seeds and smoothing stay.
   void HardReset();
@@ -262,6 +269,24 @@ private:
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
   template <int N>
   static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);
+  // count voices (1 .. kMaxGroup) whose calls BeginCall settled: in lanes if every call fits, else in pairs.
+  static void RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+
+  // The lane render. LaneCall is what a voice keeps beside the block for its envelopes.
+  struct LaneCall
+  {
+    double attackScale[kNumOscs] = {}; // the envelopes' rate factors for the call
+    double releaseScale[kNumOscs] = {};
+  };
+  // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: plain sine or unheard
+  // oscillators, settled smoothing, no glide, constant routes, open filters. Lane 0 sets the group's plan, which
+  // every other lane must share.
+  bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
+  // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
+  void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
+  // Takes the lane's state back at the end of the call; last is the call's last sample index.
+  void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
+  static bool RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;
@@ -301,5 +326,6 @@ private:
   void ResetOscFilter(int q);
 
   static std::atomic<uint32_t> sSpaceTriggerSeq;
+  static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the processor's best
   static std::atomic<int64_t> sReleaseSeq;
 };

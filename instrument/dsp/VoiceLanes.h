@@ -1,0 +1,95 @@
+// VoiceLanes: up to eight voices rendered side by side in vector lanes, one voice per lane.
+#pragma once
+
+// A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
+// the call, open filters, plain sine oscillators without table, LFO or amplitude row) is rendered by one kernel
+// that holds each quantity of the group in vectors: lane l is voice l. The voice resolves everything that
+// holds for the call once, into a LaneBlock (structure of arrays, lanes innermost), and computes its envelope
+// levels per chunk of samples; the kernel then runs the oscillator chain 6 down to 1 for all lanes at once.
+//
+// Every lane operation is the scalar operation of the voice's own render, in the same order, and the build
+// contracts no multiply-add, so each lane gives its voice's samples to the bit. The voices add into the output
+// one after another in lane order at each sample, the order of rendering them one at a time.
+//
+// The kernel exists twice: for SSE2 (two lanes per register, every x86-64 processor) and for AVX2 (four lanes
+// per register), chosen at run time; both give the same bits. Audio thread, no allocation.
+
+#include <cstdint>
+
+namespace voicelanes
+{
+constexpr int kLanes = 8;  // voices per group
+constexpr int kChunk = 32; // samples per envelope chunk
+constexpr int kOscs = 6;
+constexpr int kCells = 7; // phase-matrix columns: six oscillators and the voice sum
+
+// What an oscillator does in the call, the same for every voice of the group.
+enum OscKind : uint8_t
+{
+  kOscOff = 0, // switched off: silent, its phase holds
+  kOscSilent,  // on but unheard: its phase runs, it outputs silence
+  kOscHeard,   // a plain sine oscillator
+};
+
+struct alignas(32) LaneBlock
+{
+  // The group's plan.
+  OscKind kind[kOscs] = {};
+  bool phaseRow[kOscs] = {}; // reads the phase matrix
+  bool inSum[kOscs] = {};    // adds into the voice sum
+  bool limit[kOscs] = {};    // passes an open filter, which soft-limits
+  bool cosRead[kOscs] = {};  // some lane hears its cosine side
+  int lanes = 0;             // live lanes; the others compute on zeros and are not written out
+  int frames = 0;            // samples in this chunk
+  const double* lut = nullptr;
+  double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
+  double (*softLimit)(double) = nullptr;
+  double* outL = nullptr; // at the chunk's first sample; null for no channel
+  double* outR = nullptr;
+
+  // Per call, per oscillator and lane.
+  alignas(32) double inc[kOscs][kLanes] = {};          // phase increment, cycles per sample
+  alignas(32) double cell[kOscs][kCells][kLanes] = {}; // phase-matrix amount times the FM master
+  alignas(32) double posDyn[kOscs][kLanes] = {};       // phase modulation depth times its route value
+  alignas(32) double posDeg[kOscs][kLanes] = {};       // phase offset, degrees
+  alignas(32) double sineLevel[kOscs][kLanes] = {};
+  alignas(32) double cosSigned[kOscs][kLanes] = {}; // signed cosine level
+  alignas(32) double cosLevel[kOscs][kLanes] = {};
+  alignas(32) double cosPhase[kOscs][kLanes] = {};
+  alignas(32) double cosTerm[kOscs][kLanes] = {}; // the cosine phase's modulated part, cycles
+  alignas(32) double multiply[kOscs][kLanes] = {};
+  alignas(32) double kls[kOscs][kLanes] = {};   // key-scaling gain
+  alignas(32) double level[kOscs][kLanes] = {}; // output level into the voice sum, 0 for silence
+
+  // State carried from sample to sample and chunk to chunk.
+  alignas(32) double phase[kOscs][kLanes] = {};
+  alignas(32) double prevL[kOscs][kLanes] = {}; // the previous sample's outputs
+  alignas(32) double prevR[kOscs][kLanes] = {};
+  // The open filter's last two inputs ([1] the latest), from which its memories are set at the end of the call.
+  alignas(32) double filterInL[2][kOscs][kLanes] = {};
+  alignas(32) double filterInR[2][kOscs][kLanes] = {};
+
+  // Per chunk: envelope levels and the previous block's voice sum.
+  alignas(32) double env[kChunk][kOscs][kLanes]; // every lane written for each chunk
+  alignas(32) double sumL[kChunk] = {};
+  alignas(32) double sumR[kChunk] = {};
+};
+
+// The instruction sets a group can render with.
+enum class LaneSet : uint8_t
+{
+  kNone = 0, // no lane kernel: voices render one by one (or in pairs)
+  kSse2,
+  kAvx2,
+};
+
+// The best set this processor has.
+LaneSet BestLaneSet();
+
+// Renders one chunk with the given set's kernel (kNone does nothing).
+void RenderLanes(LaneSet set, LaneBlock& block);
+
+// The kernels, one per translation unit and instruction set.
+void RenderLanesSse2(LaneBlock& block);
+void RenderLanesAvx2(LaneBlock& block);
+} // namespace voicelanes
