@@ -318,9 +318,10 @@ private:
   double OscLevel(const BlockValues& b, int q, const double* levels, int n) const;
 
   void AdvanceSpaceFrame(int q, const BlockValues& b);
-  // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position.
+  // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position;
+  // cosHeard whether the cosine reading is heard (its level is not 0).
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,
-                       double cosPos, double& sineL, double& sineR, double& cosValue);
+                       double cosPos, bool cosHeard, double& sineL, double& sineR, double& cosValue);
   void ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMods& g, const double* levels, double& outL,
                         double& outR);
   void ResetOscFilter(int q);

@@ -189,14 +189,14 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double sineL = tonwell_sinlut::CosTab(lut, pos + u0);
   double sineR = (u1 == u0) ? sineL : tonwell_sinlut::CosTab(lut, pos + u1);
   double cosPos = pos, cosValue = 0.0;
-  if (waveMode != 0 || cosLevel != 0.0)
+  if (cosLevel != 0.0)
   {
     const double cosPhaseDyn = p.mCosPhaseDyn[q];
     cosPos = pos + (u0 + u1) / 2.0 + p.mCosPhase[q] + mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0;
     cosValue = tonwell_sinlut::CosTab(lut, cosPos);
   }
 
-  if (waveMode != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, sineL, sineR, cosValue);
+  if (waveMode != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, cosLevel != 0.0, sineL, sineR, cosValue);
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
   // strip-muted oscillator carries its level into its modulation depth instead.
@@ -736,7 +736,8 @@ void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
 }
 
 void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
-                                    double u1, double cosPos, double& sineL, double& sineR, double& cosValue)
+                                    double u1, double cosPos, bool cosHeard, double& sineL, double& sineR,
+                                    double& cosValue)
 {
   const State& s = *mState;
   const int mode = s.mWaveMode[q];
@@ -750,7 +751,7 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   double abc = mSmoothed.mABC[q];
   if (mode != 1 && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
-  OscReadings r{sineL, sineR, cosValue};
+  OscReadings r{sineL, sineR, cosValue, cosHeard};
   if (table)
     BlendFrameSet(mode, b.frames[q], ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), r);
   else
