@@ -849,20 +849,24 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     }
     else if (o.on)
     {
-      if (o.lfo || o.levelAbs || o.levelRouted || o.waveMode != 0 || (o.phaseRow && !o.plainPhaseRow)) return false;
+      if (o.lfo || o.levelAbs || o.levelRouted || (o.phaseRow && !o.plainPhaseRow)) return false;
+      if ((o.waveMode == 1 || o.waveMode == 2) && b.frames[q]) return false; // frame sets render one by one
       if (o.ampRow && g.amMaster != 0.0) return false;
       if (o.poles >= 1 && !VoiceFilter::Bypassed(o.poles, open, mPoleSpreadOn, b.filter)) return false;
       kind = kOscHeard;
     }
     const bool limit = kind == kOscHeard && o.poles >= 1;
+    const bool space = kind == kOscHeard && o.spaceTable;
     if (lane == 0)
     {
       blk.kind[q] = kind;
       blk.phaseRow[q] = o.phaseRow;
       blk.inSum[q] = o.inSum;
       blk.limit[q] = limit;
+      blk.space[q] = space;
     }
-    else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit)
+    else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
+             blk.space[q] != space)
       return false;
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -892,8 +896,50 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = p.mAmpMatrix[6][q];
+    if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
   }
   return fits;
+}
+
+bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel)
+{
+  const State& s = *mState;
+  const BlockValues& b = c.b;
+  const SmoothedParams& p = mSmoothed;
+  // The lanes blend the sides alone: a heard cosine side renders one by one.
+  if (cosLevel != 0.0) return false;
+  const int d = 6 * q;
+  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+  if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
+    return false;
+  const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
+  double abc = p.mABC[q];
+  if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
+  blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
+  blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
+
+  // The frame counter starts at the note's first render with a table, as in AdvanceOscillator.
+  const SpaceTableView& view = b.space[q];
+  if (mSpaceFrame[q] < 0)
+  {
+    mSpaceStartFrame[q] = SpaceStartFrame(mSyncMode, mStartRand[q], view.frames);
+    mSpaceFrame[q] = mSpaceStartFrame[q];
+  }
+  blk.frame[q][lane] = mSpaceFrame[q];
+  if (lane > 0) return true;
+  voicelanes::LaneBlock::SpaceTable& t = blk.table[q];
+  const int32_t loop = SpaceLoopFrame(s.mSpaceXFade[q], view.frames);
+  t.main = view.main;
+  t.aux = view.aux[SpaceTableView::kAux1];
+  t.length = static_cast<double>(view.frames) * kSpaceFrameLength;
+  t.frames = view.frames;
+  t.loopFrame = loop;
+  t.fadeStart = view.frames - loop;
+  t.loop = loop;
+  t.aheadShift = static_cast<double>(view.frames - loop) * kSpaceFrameLength;
+  t.mainScale = view.scale[SpaceTableView::kScaleMain];
+  t.auxScale = t.aux ? view.scale[SpaceTableView::kScaleAux1] : 0.0;
+  return true;
 }
 
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
@@ -933,6 +979,7 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   {
     const OscKind kind = blk.kind[q];
     if (kind != kOscOff) mPhase[q] = blk.phase[q][lane];
+    if (blk.space[q]) mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][lane]);
     mOutL[q] = blk.prevL[q][lane];
     mOutR[q] = blk.prevR[q][lane];
     mLfoSine[q] = mLfoCos[q] = 0.0;

@@ -16,6 +16,32 @@ namespace
 {
 constexpr double kOutputScale = 0.7071067811865475; // the voice's -3 dB per channel
 
+// A space table read at sample positions y (any value) from the cursor's frame, wrapped once into the table; a
+// position further away reads sample 0.
+template <class Ops> typename Ops::V ReadWrapped(const double* array, typename Ops::V n, typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero();
+  y = y - Ops::And(Ops::Ge(y, n), n);
+  y = y + Ops::And(Ops::Lt(y, zero), n);
+  y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
+  return Ops::Cubic(array, y);
+}
+
+// One array of the table at unwrapped phase positions at (cycles), with the cross-fade where fade is above 0.
+template <class Ops>
+typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array, typename Ops::V frame,
+                          typename Ops::V fade, bool fading, typename Ops::V at)
+{
+  using V = typename Ops::V;
+  const V n = Ops::Set1(t.length);
+  const V y0 = (at + frame) * Ops::Set1(256.0);
+  const V v = ReadWrapped<Ops>(array, n, y0);
+  if (!fading) return v;
+  const V ahead = ReadWrapped<Ops>(array, n, y0 - Ops::Set1(t.aheadShift));
+  return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
+}
+
 // One chunk for the first Vecs vectors of lanes.
 template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
 {
@@ -51,7 +77,8 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         const int at = j * W;
         // The phase step: past a cycle it wraps; a non-finite or negative phase restarts at 0.
         V p = phase[q][j] + Ops::Load(&b.inc[q][at]);
-        p = p - Ops::And(Ops::Ge(p, one), one);
+        const V wrapped = Ops::Ge(p, one);
+        p = p - Ops::And(wrapped, one);
         if (Ops::Mask(Ops::Ge(p, one)) != 0) // more than a cycle in one step: rare
         {
           alignas(32) double lanes[W];
@@ -62,6 +89,17 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         }
         p = Ops::And(p, Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
         phase[q][j] = p;
+        const LaneBlock::SpaceTable& table = b.table[q];
+        V frame = zero;
+        if (b.space[q])
+        {
+          // A space table moves on one frame per wrap, back to the loop frame past its end.
+          frame = Ops::Load(&b.frame[q][at]);
+          V next = frame + one;
+          next = Ops::Select(Ops::Ge(next, Ops::Set1(table.frames)), Ops::Set1(table.loopFrame), next);
+          frame = Ops::Select(wrapped, next, frame);
+          Ops::Store(&b.frame[q][at], frame);
+        }
         if (kind == kOscSilent) continue;
 
         // The phase matrix: a cell whose amount times the FM master is 0 adds nothing.
@@ -97,15 +135,49 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           cosValue = Ops::And(cosOn, Ops::CosTab(b, cosAt));
         }
 
+        V sideL = sineL, sideR = sineR;
+        if (b.space[q])
+        {
+          // The cursor: past the fade start the frame blends toward the material after the loop point.
+          V fade = zero;
+          if (table.loop >= 1.0)
+          {
+            const V from = p + frame - Ops::Set1(table.fadeStart);
+            const V on = Ops::Gt(p + frame, Ops::Set1(table.fadeStart));
+            fade = Ops::And(on, Ops::Min(from / Ops::Set1(table.loop), one));
+          }
+          const bool fading = Ops::Mask(Ops::Gt(fade, zero)) != 0;
+          const bool sameSides = Ops::Mask(same) == Ops::kAll;
+          const V mL = SpaceRead<Ops>(table, table.main, frame, fade, fading, pos + u0);
+          const V mR = sameSides ? mL : SpaceRead<Ops>(table, table.main, frame, fade, fading, pos + u1);
+          V aL = zero, aR = zero;
+          if (table.aux)
+          {
+            aL = SpaceRead<Ops>(table, table.aux, frame, fade, fading, pos + u0);
+            aR = sameSides ? aL : SpaceRead<Ops>(table, table.aux, frame, fade, fading, pos + u1);
+          }
+          const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
+          const V two = Ops::Set1(2.0);
+          const V ab = Ops::Load(&b.ab[q][at]);
+          const V abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
+          const V a = two - ab, bb = ab - one;
+          const V l1 = Ops::Select(abHigh, a * (sineL + s1 * mL + s2 * aL) + bb * aL, sineL + s1 * mL + ab * s2 * aL);
+          const V r1 = Ops::Select(abHigh, a * (sineR + s1 * mR + s2 * aR) + bb * aR, sineR + s1 * mR + ab * s2 * aR);
+          const V k = Ops::Load(&b.abc[q][at]);
+          const V kHigh = Ops::Nle(k, one);
+          sideL = Ops::Select(kHigh, (two - k) * l1 + (k - one) * mL, sineL + k * (l1 - sineL));
+          sideR = Ops::Select(kHigh, (two - k) * r1 + (k - one) * mR, sineR + k * (r1 - sineR));
+        }
+
         // The level stage at amplitude 1.
         const V sines = Ops::Load(&b.sineLevel[q][at]);
         const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue;
         const V k = Ops::Load(&b.multiply[q][at]);
-        const V cosL = cosPart * (k * (Ops::Abs(sineL) - one) + one);
-        const V cosR = cosPart * (k * (Ops::Abs(sineR) - one) + one);
+        const V cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
+        const V cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
         const V gain = env * Ops::Load(&b.kls[q][at]) * scale;
-        V outL = gain * (sines * sineL + cosL);
-        V outR = gain * (sines * sineR - cosR);
+        V outL = gain * (sines * sideL + cosL);
+        V outR = gain * (sines * sideR - cosR);
 
         if (b.limit[q])
         {

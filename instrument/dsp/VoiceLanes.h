@@ -39,6 +39,7 @@ struct alignas(32) LaneBlock
   bool inSum[kOscs] = {};    // adds into the voice sum
   bool limit[kOscs] = {};    // passes an open filter, which soft-limits
   bool cosRead[kOscs] = {};  // some lane hears its cosine side
+  bool space[kOscs] = {};    // blends a space table into its sides (no lane hears its cosine side)
   int lanes = 0;             // live lanes; the others compute on zeros and are not written out
   int frames = 0;            // samples in this chunk
   const double* lut = nullptr;
@@ -46,6 +47,21 @@ struct alignas(32) LaneBlock
   double (*softLimit)(double) = nullptr;
   double* outL = nullptr; // at the chunk's first sample; null for no channel
   double* outR = nullptr;
+
+  // Per call, per space-table oscillator: the table as the lanes share it.
+  struct SpaceTable
+  {
+    const double* main = nullptr;
+    const double* aux = nullptr; // the first optional array, or null
+    double length = 0.0;         // samples in the table: frames x 256
+    double frames = 0.0;
+    double loopFrame = 0.0;  // where the frame counter goes back to
+    double fadeStart = 0.0;  // frames - loop frame: the cross-fade runs past this position
+    double loop = 0.0;       // loop frame: the cross-fade's length, 0 for none
+    double aheadShift = 0.0; // (frames - loop frame) x 256: the cross-fade's partner position
+    double mainScale = 1.0;
+    double auxScale = 0.0;
+  } table[kOscs];
 
   // Per call, per oscillator and lane.
   alignas(32) double inc[kOscs][kLanes] = {};          // phase increment, cycles per sample
@@ -60,9 +76,12 @@ struct alignas(32) LaneBlock
   alignas(32) double multiply[kOscs][kLanes] = {};
   alignas(32) double kls[kOscs][kLanes] = {};   // key-scaling gain
   alignas(32) double level[kOscs][kLanes] = {}; // output level into the voice sum, 0 for silence
+  alignas(32) double ab[kOscs][kLanes] = {};    // space-table blend A/B, 0..2
+  alignas(32) double abc[kOscs][kLanes] = {};   // space-table blend AB/C, 0..2
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes] = {};
+  alignas(32) double frame[kOscs][kLanes] = {}; // a space-table oscillator's frame
   alignas(32) double prevL[kOscs][kLanes] = {}; // the previous sample's outputs
   alignas(32) double prevR[kOscs][kLanes] = {};
   // The open filter's last two inputs ([1] the latest), from which its memories are set at the end of the call.

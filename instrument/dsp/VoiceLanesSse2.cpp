@@ -25,7 +25,21 @@ struct Sse2Ops
   static int Mask(V v) { return _mm_movemask_pd(v); }
   static V Abs(V v) { return pairlanes::Abs(v); }
   static V Select(V mask, V a, V b) { return pairlanes::Select(mask, a, b); }
+  static V Nle(V a, V b) { return _mm_cmpnle_pd(a, b); }
+  static V Min(V a, V b) { return _mm_min_pd(a, b); }
   static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
+  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
+  static V Cubic(const double* array, V y)
+  {
+    const __m128i index = _mm_cvttpd_epi32(y);
+    const V t = y - _mm_cvtepi32_pd(index);
+    const double* a = array + _mm_cvtsi128_si32(index);
+    const double* b = array + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+    const V a01 = _mm_loadu_pd(a), a23 = _mm_loadu_pd(a + 2);
+    const V b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
+    return tonwell_sinlut::CatmullRomPoints(_mm_unpacklo_pd(a01, b01), _mm_unpackhi_pd(a01, b01),
+                                            _mm_unpacklo_pd(a23, b23), _mm_unpackhi_pd(a23, b23), t);
+  }
 };
 } // namespace
 

@@ -179,6 +179,23 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          std::fill(std::begin(s.mKlsGain[1]), std::end(s.mKlsGain[1]), 1.6); // beyond the soft limit's knee
          s.mCosineMultiply[3] = 1.0;
        }},
+      {"space tables with their cross-fade, blends past 100 % and sides apart", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const double abs[3] = {0.6, 1.4, 1.0}, abcs[3] = {0.7, 1.5, 2.0};
+         for (int i = 0; i < 3; ++i)
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&Space());
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mPhaseMatrix[i][4] = 0.2; // oscillator 5's sides differ: so do the readers' positions
+         }
+         s.mCosineLevel[4] = 0.7;
+         s.mSpaceXFade[1] = 512; // a short loop
+         s.mOscSyncMode = 2;
+       }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
