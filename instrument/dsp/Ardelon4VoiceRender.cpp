@@ -1015,6 +1015,15 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         voices[l]->mFilter.ClearOsc(q);
         voices[l]->mUnheard[q] = false;
       }
+  for (int q = 0; q < kNumOscs; ++q)
+    for (int col = 0; col < kCells; ++col)
+    {
+      int used = 0;
+      for (int l = 0; l < count; ++l) used += blk.cell[q][col][l] != 0.0;
+      blk.cellUse[q][col] = used == 0       ? LaneBlock::kCellNone
+                            : used == count ? LaneBlock::kCellAll
+                                            : LaneBlock::kCellSome;
+    }
   const State& s = *voices[0]->mState;
   blk.lanes = count;
   blk.lut = calls[0].b.lut;

@@ -106,17 +106,24 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         V u0 = zero, u1 = zero;
         if (b.phaseRow[q])
         {
-          for (int c = 0; c < kOscs; ++c)
+          // A lane whose cell is 0 adds nothing: not even 0 times a source that is not finite.
+          for (int c = 0; c < kCells; ++c)
           {
+            const LaneBlock::CellUse cellUse = b.cellUse[q][c];
+            if (cellUse == LaneBlock::kCellNone) continue;
             const V r = Ops::Load(&b.cell[q][c][at]);
+            const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
+            const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+            if (cellUse == LaneBlock::kCellAll)
+            {
+              u0 = u0 + r * xL;
+              u1 = u1 + r * xR;
+              continue;
+            }
             const V use = Ops::Neq(r, zero);
-            u0 = u0 + Ops::And(use, r * prevL[c][j]);
-            u1 = u1 + Ops::And(use, r * prevR[c][j]);
+            u0 = u0 + Ops::And(use, r * xL);
+            u1 = u1 + Ops::And(use, r * xR);
           }
-          const V r = Ops::Load(&b.cell[q][kOscs][at]);
-          const V use = Ops::Neq(r, zero);
-          u0 = u0 + Ops::And(use, r * Ops::Set1(b.sumL[n]));
-          u1 = u1 + Ops::And(use, r * Ops::Set1(b.sumR[n]));
         }
 
         const V env = Ops::Load(&b.env[n][q][at]);
@@ -181,10 +188,13 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
 
         if (b.limit[q])
         {
-          Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
-          Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
-          Ops::Store(&b.filterInL[1][q][at], outL);
-          Ops::Store(&b.filterInR[1][q][at], outR);
+          if (n >= b.frames - 2) // the call's last two inputs are the ones kept
+          {
+            Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
+            Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
+            Ops::Store(&b.filterInL[1][q][at], outL);
+            Ops::Store(&b.filterInR[1][q][at], outR);
+          }
           const V over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
           if (Ops::Mask(over) != 0)
           {
@@ -238,7 +248,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
     }
 }
 
-// The chunk with as few vectors as hold the live lanes.
+// The chunk with as few vectors as hold the live lanes (rounded up to an even count past two).
 template <class Ops> void RenderChunk(LaneBlock& b)
 {
   constexpr int W = Ops::kWidth;
@@ -247,12 +257,14 @@ template <class Ops> void RenderChunk(LaneBlock& b)
     RenderVecs<Ops, 1>(b);
   else if (vecs == 2)
     RenderVecs<Ops, 2>(b);
-  else if constexpr (kLanes / W >= 4)
+  else if (vecs <= 4)
+    RenderVecs<Ops, 4>(b);
+  else if constexpr (kLanes / W >= 8)
   {
-    if (vecs == 3)
-      RenderVecs<Ops, 3>(b);
+    if (vecs <= 6)
+      RenderVecs<Ops, 6>(b);
     else
-      RenderVecs<Ops, 4>(b);
+      RenderVecs<Ops, 8>(b);
   }
 }
 } // namespace

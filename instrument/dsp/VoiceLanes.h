@@ -1,4 +1,4 @@
-// VoiceLanes: up to eight voices rendered side by side in vector lanes, one voice per lane.
+// VoiceLanes: up to sixteen voices rendered side by side in vector lanes, one voice per lane.
 #pragma once
 
 // A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
@@ -18,7 +18,7 @@
 
 namespace voicelanes
 {
-constexpr int kLanes = 8;  // voices per group
+constexpr int kLanes = 16; // voices per group
 constexpr int kChunk = 32; // samples per envelope chunk
 constexpr int kOscs = 6;
 constexpr int kCells = 7; // phase-matrix columns: six oscillators and the voice sum
@@ -40,8 +40,16 @@ struct alignas(32) LaneBlock
   bool limit[kOscs] = {};    // passes an open filter, which soft-limits
   bool cosRead[kOscs] = {};  // some lane hears its cosine side
   bool space[kOscs] = {};    // blends a space table into its sides (no lane hears its cosine side)
-  int lanes = 0;             // live lanes; the others compute on zeros and are not written out
-  int frames = 0;            // samples in this chunk
+  // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
+  enum CellUse : uint8_t
+  {
+    kCellNone = 0,
+    kCellAll,
+    kCellSome,
+  };
+  CellUse cellUse[kOscs][kCells] = {};
+  int lanes = 0;  // live lanes; the others compute on zeros and are not written out
+  int frames = 0; // samples in this chunk
   const double* lut = nullptr;
   double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
   double (*softLimit)(double) = nullptr;
