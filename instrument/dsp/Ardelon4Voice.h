@@ -284,6 +284,8 @@ private:
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
   // The space-table part of FillLane for heard oscillator q, whose cosine level is cosLevel.
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
+  // Likewise for a heard oscillator blending a frame set (Table or Morph).
+  bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
   // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
   void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.

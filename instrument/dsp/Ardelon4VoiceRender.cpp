@@ -850,15 +850,16 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (o.on)
     {
       if (o.lfo || o.levelAbs || o.levelRouted || (o.phaseRow && !o.plainPhaseRow)) return false;
-      if ((o.waveMode == 1 || o.waveMode == 2) && b.frames[q]) return false; // frame sets render one by one
       if (o.ampRow && g.amMaster != 0.0) return false;
       if (o.poles >= 1 && !VoiceFilter::Bypassed(o.poles, open, mPoleSpreadOn, b.filter)) return false;
       kind = kOscHeard;
     }
     const bool limit = kind == kOscHeard && o.poles >= 1;
     const bool space = kind == kOscHeard && o.spaceTable;
+    const double* frameSet = kind == kOscHeard && (o.waveMode == 1 || o.waveMode == 2) ? b.frames[q] : nullptr;
     if (lane == 0)
     {
+      blk.frameSet[q] = frameSet;
       blk.kind[q] = kind;
       blk.phaseRow[q] = o.phaseRow;
       blk.inSum[q] = o.inSum;
@@ -866,7 +867,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.space[q] = space;
     }
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
-             blk.space[q] != space)
+             blk.space[q] != space || blk.frameSet[q] != frameSet)
       return false;
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -897,6 +898,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = p.mAmpMatrix[6][q];
     if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
+    if (frameSet && !FillFrameSetLane(c, blk, lane, q, cosLevel)) return false;
   }
   return fits;
 }
@@ -939,6 +941,44 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   t.aheadShift = static_cast<double>(view.frames - loop) * kSpaceFrameLength;
   t.mainScale = view.scale[SpaceTableView::kScaleMain];
   t.auxScale = t.aux ? view.scale[SpaceTableView::kScaleAux1] : 0.0;
+  return true;
+}
+
+bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel)
+{
+  const BlockValues& b = c.b;
+  const SmoothedParams& p = mSmoothed;
+  // The lanes blend the sides alone: a heard cosine side renders one by one.
+  if (cosLevel != 0.0) return false;
+  const int mode = b.osc[q].waveMode;
+  const int d = 6 * q;
+  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+  const bool abcRead = mode != 1 && abcDyn != 0.0;
+  if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcRead && !b.modConst[d + State::kDestABC])) return false;
+  double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
+  double abc = p.mABC[q];
+  if (abcRead) abc += b.modValue[d + State::kDestABC] * abcDyn;
+
+  // As BlendFrameSet and FrameSetRead settle them for the call.
+  ab = std::clamp(ab, 0.0, 2.0);
+  const double y = (mode == 1) ? ab : std::min(ab, 1.0);
+  const double z = std::min(y, 1.0);
+  const double at = std::clamp((1.0 - z) * (kFrameSetFrames - 1), 0.0, double(kFrameSetFrames - 1));
+  const int f = static_cast<int>(at);
+  const int f2 = std::min(f, kFrameSetFrames - 2) + 1;
+  blk.frameOffset[0][q][lane] = static_cast<double>(f) * kFrameStride;
+  blk.frameOffset[1][q][lane] = static_cast<double>(f2) * kFrameStride;
+  blk.frameMix[q][lane] = at - f;
+  if (mode == 2)
+  {
+    blk.blendKind[q][lane] = 0.0;
+    blk.blendWeight[q][lane] = std::clamp(abc, 0.0, 2.0);
+  }
+  else
+  {
+    blk.blendKind[q][lane] = y <= 1.0 ? 1.0 : 2.0;
+    blk.blendWeight[q][lane] = y <= 1.0 ? z : y - 1.0;
+  }
   return true;
 }
 

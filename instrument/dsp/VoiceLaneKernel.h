@@ -42,6 +42,33 @@ typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array, t
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
+// A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
+// two frames.
+template <class Ops> typename Ops::V FrameSetRead(const LaneBlock& b, int q, int at, typename Ops::V p)
+{
+  using V = typename Ops::V;
+  const V size = Ops::Set1(4096.0);
+  V x = p * size;
+  x = Ops::And(x, Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size)));
+  const V whole = Ops::Trunc(x);
+  const V t = x - whole;
+  const V w = Ops::Load(&b.frameMix[q][at]);
+  const V first = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[0][q][at]) + whole, t);
+  const V second = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[1][q][at]) + whole, t);
+  return (Ops::Set1(1.0) - w) * first + w * second;
+}
+
+// One side's frame-set blend.
+template <class Ops>
+typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, typename Ops::V side, typename Ops::V table)
+{
+  using V = typename Ops::V;
+  const V morph = side + weight * (table - side);
+  const V low = (Ops::Set1(1.0) - weight) * side + weight * table;
+  const V high = table + weight * (table - side);
+  return Ops::Select(Ops::Eq(kind, Ops::Zero()), morph, Ops::Select(Ops::Eq(kind, Ops::Set1(1.0)), low, high));
+}
+
 // One chunk for the first Vecs vectors of lanes.
 template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
 {
@@ -174,6 +201,17 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           const V kHigh = Ops::Nle(k, one);
           sideL = Ops::Select(kHigh, (two - k) * l1 + (k - one) * mL, sineL + k * (l1 - sineL));
           sideR = Ops::Select(kHigh, (two - k) * r1 + (k - one) * mR, sineR + k * (r1 - sineR));
+        }
+
+        if (b.frameSet[q])
+        {
+          const V fracL = Ops::Fraction(pos + u0);
+          const V tl = FrameSetRead<Ops>(b, q, at, fracL);
+          const V tr = Ops::Mask(same) == Ops::kAll ? tl : FrameSetRead<Ops>(b, q, at, Ops::Fraction(pos + u1));
+          const V kind = Ops::Load(&b.blendKind[q][at]);
+          const V weight = Ops::Load(&b.blendWeight[q][at]);
+          sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
+          sideR = FrameSetBlend<Ops>(kind, weight, sineR, tr);
         }
 
         // The level stage at amplitude 1.

@@ -35,11 +35,12 @@ struct alignas(32) LaneBlock
 {
   // The group's plan.
   OscKind kind[kOscs] = {};
-  bool phaseRow[kOscs] = {}; // reads the phase matrix
-  bool inSum[kOscs] = {};    // adds into the voice sum
-  bool limit[kOscs] = {};    // passes an open filter, which soft-limits
-  bool cosRead[kOscs] = {};  // some lane hears its cosine side
-  bool space[kOscs] = {};    // blends a space table into its sides (no lane hears its cosine side)
+  bool phaseRow[kOscs] = {};          // reads the phase matrix
+  bool inSum[kOscs] = {};             // adds into the voice sum
+  bool limit[kOscs] = {};             // passes an open filter, which soft-limits
+  bool cosRead[kOscs] = {};           // some lane hears its cosine side
+  bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
+  const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
   // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
   enum CellUse : uint8_t
   {
@@ -84,8 +85,15 @@ struct alignas(32) LaneBlock
   alignas(32) double multiply[kOscs][kLanes] = {};
   alignas(32) double kls[kOscs][kLanes] = {};   // key-scaling gain
   alignas(32) double level[kOscs][kLanes] = {}; // output level into the voice sum, 0 for silence
-  alignas(32) double ab[kOscs][kLanes] = {};    // space-table blend A/B, 0..2
-  alignas(32) double abc[kOscs][kLanes] = {};   // space-table blend AB/C, 0..2
+  // A frame-set oscillator's two neighbouring frames (their offsets in the set), the weight of the second, and
+  // its blend: kind 0 Morph (sides + weight x (table - sides)), 1 Table up to 100 % ((1 - weight) x sides +
+  // weight x table), 2 Table past 100 % (table + weight x (table - sides)).
+  alignas(32) double frameOffset[2][kOscs][kLanes] = {};
+  alignas(32) double frameMix[kOscs][kLanes] = {};
+  alignas(32) double blendKind[kOscs][kLanes] = {};
+  alignas(32) double blendWeight[kOscs][kLanes] = {};
+  alignas(32) double ab[kOscs][kLanes] = {};  // space-table blend A/B, 0..2
+  alignas(32) double abc[kOscs][kLanes] = {}; // space-table blend AB/C, 0..2
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes] = {};

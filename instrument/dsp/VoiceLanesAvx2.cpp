@@ -46,6 +46,10 @@ struct Avx2Ops
         _mm256_permute2f128_pd(lo01, lo23, 0x20), _mm256_permute2f128_pd(hi01, hi23, 0x20),
         _mm256_permute2f128_pd(lo01, lo23, 0x31), _mm256_permute2f128_pd(hi01, hi23, 0x31), t);
   }
+  // The same at whole-number indices held as doubles.
+  static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
+  static V Trunc(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
+  static V Fraction(V x) { return x - _mm256_floor_pd(x); }
   // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
   static V Cubic(const double* array, V y)
   {

@@ -28,11 +28,26 @@ struct Sse2Ops
   static V Nle(V a, V b) { return _mm_cmpnle_pd(a, b); }
   static V Min(V a, V b) { return _mm_min_pd(a, b); }
   static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y)
+  static V Trunc(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
+  // x - floor(x), with the scalar result's +0 for whole numbers; values beyond an int32 lane by lane.
+  static V Fraction(V x)
   {
-    const __m128i index = _mm_cvttpd_epi32(y);
-    const V t = y - _mm_cvtepi32_pd(index);
+    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll)
+    {
+      alignas(16) double v[kWidth];
+      Store(v, x);
+      for (double& e : v) e = e - std::floor(e);
+      return Load(v);
+    }
+    const V whole = Trunc(x);
+    return (x - (whole - And(Lt(x, whole), Set1(1.0)))) + Zero();
+  }
+  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
+  static V Cubic(const double* array, V y) { return CubicAt(array, Trunc(y), y - Trunc(y)); }
+  // The same at whole-number indices held as doubles, with fraction t.
+  static V CubicAt(const double* array, V whole, V t)
+  {
+    const __m128i index = _mm_cvttpd_epi32(whole);
     const double* a = array + _mm_cvtsi128_si32(index);
     const double* b = array + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
     const V a01 = _mm_loadu_pd(a), a23 = _mm_loadu_pd(a + 2);

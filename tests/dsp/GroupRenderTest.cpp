@@ -196,6 +196,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpaceXFade[1] = 512; // a short loop
          s.mOscSyncMode = 2;
        }},
+      {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const int modes[4] = {1, 1, 2, 2};
+         const double abs[4] = {0.45, 1.6, 0.3, 0.8}, abcs[4] = {1.0, 1.0, 0.6, 1.7};
+         for (int i = 0; i < 4; ++i)
+         {
+           s.mWaveMode[i] = modes[i];
+           s.mWaveFrames[i] = SyntheticFrameSet().data();
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mPhaseMatrix[i][4] = 0.25;
+         }
+         s.mCosineLevel[4] = 0.7;
+       }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
