@@ -1068,7 +1068,6 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
   blk.lanes = count;
   blk.lut = calls[0].b.lut;
   blk.cosScalar = &tonwell_sinlut::CosTab;
-  blk.softLimit = &SpeedSoftLimit;
   for (int at = 0; at < nFrames; at += kChunk)
   {
     const int n0 = startIdx + at;

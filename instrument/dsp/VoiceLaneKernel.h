@@ -69,6 +69,25 @@ typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, type
   return Ops::Select(Ops::Eq(kind, Ops::Zero()), morph, Ops::Select(Ops::Eq(kind, Ops::Set1(1.0)), low, high));
 }
 
+// The saturation curve y (y^2 + 27) / (9 y^2 + 27) for y >= 0, holding at 1 past 5.
+template <class Ops> typename Ops::V Saturate(typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V y2 = y * y;
+  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
+  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), Ops::Set1(1.0), curve);
+}
+
+// The open filter's soft limit: beyond +-1 the excess saturates.
+template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
+{
+  using V = typename Ops::V;
+  const V one = Ops::Set1(1.0);
+  const V above = one + Saturate<Ops>(v - one);
+  const V below = Ops::Zero() - one - Saturate<Ops>(Ops::Zero() - v - one);
+  return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
+}
+
 // One chunk for the first Vecs vectors of lanes.
 template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
 {
@@ -236,16 +255,8 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           const V over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
           if (Ops::Mask(over) != 0)
           {
-            alignas(32) double l[W], r[W];
-            Ops::Store(l, outL);
-            Ops::Store(r, outR);
-            for (int i = 0; i < W; ++i)
-            {
-              l[i] = b.softLimit(l[i]);
-              r[i] = b.softLimit(r[i]);
-            }
-            outL = Ops::Load(l);
-            outR = Ops::Load(r);
+            outL = SoftLimit<Ops>(outL);
+            outR = SoftLimit<Ops>(outR);
           }
         }
         prevL[q][j] = outL;

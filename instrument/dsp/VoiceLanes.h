@@ -53,8 +53,7 @@ struct alignas(32) LaneBlock
   int frames = 0; // samples in this chunk
   const double* lut = nullptr;
   double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
-  double (*softLimit)(double) = nullptr;
-  double* outL = nullptr; // at the chunk's first sample; null for no channel
+  double* outL = nullptr;                               // at the chunk's first sample; null for no channel
   double* outR = nullptr;
 
   // Per call, per space-table oscillator: the table as the lanes share it.
