@@ -989,25 +989,30 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
   for (int q = 0; q < kNumOscs; ++q)
   {
     LUTEnvelope<double>& e = mEnv[q];
+    double level = 0.0;
     if (!c.b.osc[q].on)
     {
       // As in the single render: an off oscillator's envelope holds, and ends once the note is released.
       if (e.mReleased && !e.IsIdle()) e.Reset();
-      for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = 0.0;
-      continue;
     }
-    if (e.mStage == LUTEnvelope<double>::kSustain)
+    else if (e.mStage == LUTEnvelope<double>::kSustain)
     {
       // A sustaining envelope gives its sustain level at every sample.
       const double sustain = s.mSustain[q];
-      const double level = sustain * e.mLevelScale;
+      level = sustain * e.mLevelScale;
       e.mOutput = sustain;
       e.mScaledOutput = level;
-      for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = level;
+    }
+    else
+    {
+      for (int n = 0; n < blk.frames; ++n)
+        blk.env[n][q][lane] = e.Process(s.mSustain[q], lc.attackScale[q], lc.releaseScale[q]);
       continue;
     }
-    for (int n = 0; n < blk.frames; ++n)
-      blk.env[n][q][lane] = e.Process(s.mSustain[q], lc.attackScale[q], lc.releaseScale[q]);
+    if (blk.envConst[q])
+      blk.envValue[q][lane] = level;
+    else
+      for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = level;
   }
 }
 
@@ -1023,7 +1028,7 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mOutL[q] = blk.prevL[q][lane];
     mOutR[q] = blk.prevR[q][lane];
     mLfoSine[q] = mLfoCos[q] = 0.0;
-    mPrevEnvLevels[q] = blk.env[blk.frames - 1][q][lane];
+    mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
@@ -1078,8 +1083,16 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
       const bool published = i >= 0 && i < s.mSumLen;
       blk.sumL[n] = published && s.mSumL ? s.mSumL[i] : 0.0;
       blk.sumR[n] = published && s.mSumR ? s.mSumR[i] : 0.0;
-      for (int q = 0; q < kNumOscs; ++q)
-        for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
+    }
+    // Envelopes that all sustain (or are off) give one level per lane for the chunk.
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      blk.envConst[q] = true;
+      for (int l = 0; l < count; ++l)
+        if (calls[l].b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain) blk.envConst[q] = false;
+      if (!blk.envConst[q])
+        for (int n = 0; n < blk.frames; ++n)
+          for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
     }
     for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(calls[l], lanes[l], blk, l);
     blk.outL = calls[0].outL ? calls[0].outL + n0 : nullptr;

@@ -118,6 +118,8 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
         continue;
       }
+      const LaneBlock::SpaceTable& table = b.table[q];
+      V frames[Vecs];
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
@@ -135,44 +137,53 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         }
         p = Ops::And(p, Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
         phase[q][j] = p;
-        const LaneBlock::SpaceTable& table = b.table[q];
-        V frame = zero;
+        frames[j] = zero;
         if (b.space[q])
         {
           // A space table moves on one frame per wrap, back to the loop frame past its end.
-          frame = Ops::Load(&b.frame[q][at]);
+          V frame = Ops::Load(&b.frame[q][at]);
           V next = frame + one;
           next = Ops::Select(Ops::Ge(next, Ops::Set1(table.frames)), Ops::Set1(table.loopFrame), next);
-          frame = Ops::Select(wrapped, next, frame);
-          Ops::Store(&b.frame[q][at], frame);
+          frames[j] = Ops::Select(wrapped, next, frame);
+          Ops::Store(&b.frame[q][at], frames[j]);
         }
-        if (kind == kOscSilent) continue;
+      }
+      if (kind == kOscSilent)
+      {
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        continue;
+      }
 
-        // The phase matrix: a cell whose amount times the FM master is 0 adds nothing.
-        V u0 = zero, u1 = zero;
-        if (b.phaseRow[q])
+      // The phase matrix. A lane whose cell is 0 adds nothing: not even 0 times a source that is not finite.
+      V rowL[Vecs], rowR[Vecs];
+      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = zero;
+      if (b.phaseRow[q])
+        for (int c = 0; c < kCells; ++c)
         {
-          // A lane whose cell is 0 adds nothing: not even 0 times a source that is not finite.
-          for (int c = 0; c < kCells; ++c)
+          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
+          if (cellUse == LaneBlock::kCellNone) continue;
+          for (int j = 0; j < Vecs; ++j)
           {
-            const LaneBlock::CellUse cellUse = b.cellUse[q][c];
-            if (cellUse == LaneBlock::kCellNone) continue;
-            const V r = Ops::Load(&b.cell[q][c][at]);
+            const V r = Ops::Load(&b.cell[q][c][j * W]);
             const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
             const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
             if (cellUse == LaneBlock::kCellAll)
             {
-              u0 = u0 + r * xL;
-              u1 = u1 + r * xR;
+              rowL[j] = rowL[j] + r * xL;
+              rowR[j] = rowR[j] + r * xR;
               continue;
             }
             const V use = Ops::Neq(r, zero);
-            u0 = u0 + Ops::And(use, r * xL);
-            u1 = u1 + Ops::And(use, r * xR);
+            rowL[j] = rowL[j] + Ops::And(use, r * xL);
+            rowR[j] = rowR[j] + Ops::And(use, r * xR);
           }
         }
 
-        const V env = Ops::Load(&b.env[n][q][at]);
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        const V p = phase[q][j], frame = frames[j], u0 = rowL[j], u1 = rowR[j];
+        const V env = b.envConst[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V pos = p + (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
 
         // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
@@ -262,8 +273,6 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         prevL[q][j] = outL;
         prevR[q][j] = outR;
       }
-      if (kind == kOscSilent)
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
     }
 
     // The voice sum in oscillator order, then into the output voice after voice.

@@ -103,7 +103,10 @@ struct alignas(32) LaneBlock
   alignas(32) double filterInL[2][kOscs][kLanes] = {};
   alignas(32) double filterInR[2][kOscs][kLanes] = {};
 
-  // Per chunk: envelope levels and the previous block's voice sum.
+  // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
+  // block's voice sum.
+  bool envConst[kOscs] = {};
+  alignas(32) double envValue[kOscs][kLanes] = {};
   alignas(32) double env[kChunk][kOscs][kLanes]; // every lane written for each chunk
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
