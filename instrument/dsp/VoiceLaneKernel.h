@@ -162,21 +162,24 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         {
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
-          for (int j = 0; j < Vecs; ++j)
-          {
-            const V r = Ops::Load(&b.cell[q][c][j * W]);
-            const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
-            const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
-            if (cellUse == LaneBlock::kCellAll)
+          const double* cell = b.cell[q][c];
+          if (c < kOscs && cellUse == LaneBlock::kCellAll)
+            for (int j = 0; j < Vecs; ++j)
             {
-              rowL[j] = rowL[j] + r * xL;
-              rowR[j] = rowR[j] + r * xR;
-              continue;
+              const V r = Ops::Load(cell + j * W);
+              rowL[j] = rowL[j] + r * prevL[c][j];
+              rowR[j] = rowR[j] + r * prevR[c][j];
             }
-            const V use = Ops::Neq(r, zero);
-            rowL[j] = rowL[j] + Ops::And(use, r * xL);
-            rowR[j] = rowR[j] + Ops::And(use, r * xR);
-          }
+          else
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
+              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+              const V use = Ops::Neq(r, zero);
+              rowL[j] = rowL[j] + Ops::And(use, r * xL);
+              rowR[j] = rowR[j] + Ops::And(use, r * xR);
+            }
         }
 
       for (int j = 0; j < Vecs; ++j)
