@@ -291,6 +291,14 @@ private:
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
   static bool RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+  // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
+  static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
+  // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).
+  struct LaneRender
+  {
+    const RenderCall* call = nullptr;
+    GlobalMods g;
+  } mLaneRender;
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;

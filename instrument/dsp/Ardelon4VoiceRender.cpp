@@ -818,13 +818,17 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
   // A filter opening that follows the envelopes or the voice sum moves within the call.
-  if (b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0)) return false;
+  const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0);
 
   GlobalMods g;
   ResolveGlobalMods(b, startIdx, g);
+  mLaneRender.call = &c;
+  mLaneRender.g = g;
+  mLaneRender.g.sumL = mLaneRender.g.sumR = 0.0;
+  blk.voice[lane] = this;
   const double noLevels[kNumOscs + 1] = {};
   ResolveFilterBase(g, b, noLevels);
-  const double open = VoiceFilterOpening(g.filterBase, 0.0);
+  const double opening = VoiceFilterOpening(g.filterBase, 0.0);
   const double rateScale = 1.0 / g.timeScale;
   const double releaseScale = 1.0 / std::sqrt(g.timeScale);
 
@@ -851,10 +855,13 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     {
       if (o.lfo || o.levelAbs || o.levelRouted || (o.phaseRow && !o.plainPhaseRow)) return false;
       if (o.ampRow && g.amMaster != 0.0) return false;
-      if (o.poles >= 1 && !VoiceFilter::Bypassed(o.poles, open, mPoleSpreadOn, b.filter)) return false;
       kind = kOscHeard;
     }
-    const bool limit = kind == kOscHeard && o.poles >= 1;
+    // A filter that stays open for the call only soft-limits; any other filters lane by lane.
+    const bool filtered = kind == kOscHeard && o.poles >= 1;
+    const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
+    const bool limit = filtered && open;
+    const bool filter = filtered && !open;
     const bool space = kind == kOscHeard && o.spaceTable;
     const double* frameSet = kind == kOscHeard && (o.waveMode == 1 || o.waveMode == 2) ? b.frames[q] : nullptr;
     if (lane == 0)
@@ -864,10 +871,11 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.phaseRow[q] = o.phaseRow;
       blk.inSum[q] = o.inSum;
       blk.limit[q] = limit;
+      blk.filter[q] = filter;
       blk.space[q] = space;
     }
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
-             blk.space[q] != space || blk.frameSet[q] != frameSet)
+             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet)
       return false;
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -982,6 +990,25 @@ bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock&
   return true;
 }
 
+void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& left, double& right)
+{
+  // The single render's filter step: the opening from this sample's voice sum and envelopes.
+  Ardelon4Voice& v = *static_cast<Ardelon4Voice*>(voice);
+  const State& s = *v.mState;
+  const BlockValues& b = v.mLaneRender.call->b;
+  GlobalMods g = v.mLaneRender.g;
+  if (n >= 0 && n < s.mSumLen)
+  {
+    g.sumL = s.mSumL ? s.mSumL[n] : 0.0;
+    g.sumR = s.mSumR ? s.mSumR[n] : 0.0;
+  }
+  double levels[kNumOscs + 1] = {};
+  levels[q] = env;
+  levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
+  v.ResolveFilterBase(g, b, levels);
+  v.ApplyVoiceFilter(q, b, g, levels, left, right);
+}
+
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
 {
   using namespace voicelanes;
@@ -1070,12 +1097,14 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
                                             : LaneBlock::kCellSome;
     }
   const State& s = *voices[0]->mState;
+  blk.filterLane = &LaneFilter;
   blk.lanes = count;
   blk.lut = calls[0].b.lut;
   blk.cosScalar = &tonwell_sinlut::CosTab;
   for (int at = 0; at < nFrames; at += kChunk)
   {
     const int n0 = startIdx + at;
+    blk.first = n0;
     blk.frames = std::min(kChunk, nFrames - at);
     for (int n = 0; n < blk.frames; ++n)
     {

@@ -273,6 +273,17 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
             outR = SoftLimit<Ops>(outR);
           }
         }
+        else if (b.filter[q])
+        {
+          alignas(32) double l[W], r[W], e[W];
+          Ops::Store(l, outL);
+          Ops::Store(r, outR);
+          Ops::Store(e, env);
+          for (int i = 0; i < W && at + i < b.lanes; ++i)
+            b.filterLane(b.voice[at + i], q, b.first + n, e[i], l[i], r[i]);
+          outL = Ops::Load(l);
+          outR = Ops::Load(r);
+        }
         prevL[q][j] = outL;
         prevR[q][j] = outR;
       }

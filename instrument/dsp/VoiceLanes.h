@@ -38,6 +38,7 @@ struct alignas(32) LaneBlock
   bool phaseRow[kOscs] = {};          // reads the phase matrix
   bool inSum[kOscs] = {};             // adds into the voice sum
   bool limit[kOscs] = {};             // passes an open filter, which soft-limits
+  bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
   const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
@@ -53,7 +54,11 @@ struct alignas(32) LaneBlock
   int frames = 0; // samples in this chunk
   const double* lut = nullptr;
   double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
-  double* outL = nullptr;                               // at the chunk's first sample; null for no channel
+  // The voice's filter for oscillator q at engine sample n, its envelope at env, on its pair in place.
+  void (*filterLane)(void* voice, int q, int n, double env, double& left, double& right) = nullptr;
+  void* voice[kLanes] = {};
+  int first = 0;          // the chunk's first sample in the engine block
+  double* outL = nullptr; // at the chunk's first sample; null for no channel
   double* outR = nullptr;
 
   // Per call, per space-table oscillator: the table as the lanes share it.
