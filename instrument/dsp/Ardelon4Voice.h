@@ -19,9 +19,12 @@
 // call) are captured once per call, so the per-sample code does not decide them again. The voice reads the
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
-// The engine renders its busy voices in pairs (ProcessGroup): two voices step through the same stages in
-// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
-// Each voice's arithmetic is that of its own render, in the same order, so the output is the same to the bit.
+// The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). A group whose render call is
+// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, or
+// AVX2 where the processor has it) is chosen at run time. Any other group renders in pairs: two voices step
+// through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
+// of dependent oscillators. Either way each voice's arithmetic is that of its own render, in the same order,
+// and the voices add into the output in order, so the output is the same to the bit.
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
