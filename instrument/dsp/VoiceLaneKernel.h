@@ -18,7 +18,8 @@ constexpr double kOutputScale = 0.7071067811865475; // the voice's -3 dB per cha
 
 // A space table read at sample positions y (any value) from the cursor's frame, wrapped once into the table; a
 // position further away reads sample 0.
-template <class Ops> typename Ops::V ReadWrapped(const double* array, typename Ops::V n, typename Ops::V y)
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V ReadWrapped(const double* array, typename Ops::V n, typename Ops::V y)
 {
   using V = typename Ops::V;
   const V zero = Ops::Zero();
@@ -30,8 +31,9 @@ template <class Ops> typename Ops::V ReadWrapped(const double* array, typename O
 
 // One array of the table at unwrapped phase positions at (cycles), with the cross-fade where fade is above 0.
 template <class Ops>
-typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array, typename Ops::V frame,
-                          typename Ops::V fade, bool fading, typename Ops::V at)
+[[gnu::always_inline]] inline typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array,
+                                                        typename Ops::V frame, typename Ops::V fade, bool fading,
+                                                        typename Ops::V at)
 {
   using V = typename Ops::V;
   const V n = Ops::Set1(t.length);
@@ -44,7 +46,8 @@ typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array, t
 
 // A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
 // two frames.
-template <class Ops> typename Ops::V FrameSetRead(const LaneBlock& b, int q, int at, typename Ops::V p)
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, int q, int at, typename Ops::V p)
 {
   using V = typename Ops::V;
   const V size = Ops::Set1(4096.0);
