@@ -110,7 +110,12 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       prevR[q][j] = Ops::Load(&b.prevR[q][j * W]);
     }
 
-  for (int n = 0; n < b.frames; ++n)
+  // Held apart from the block, which the loop writes through.
+  double* const outL = b.outL;
+  double* const outR = b.outR;
+  const int length = b.frames;
+  const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
+  for (int n = 0; n < length; ++n)
   {
     // Oscillators 6 down to 1; prev holds this sample's outputs above q and the previous sample's from q down.
     for (int q = kOscs - 1; q >= 0; --q)
@@ -262,7 +267,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
 
         if (b.limit[q])
         {
-          if (n >= b.frames - 2) // the call's last two inputs are the ones kept
+          if (n >= length - 2) // the call's last two inputs are the ones kept
           {
             Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
             Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
@@ -293,6 +298,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
     }
 
     // The voice sum in oscillator order, then into the output voice after voice.
+    alignas(32) double sumsL[Vecs * W], sumsR[Vecs * W];
     for (int j = 0; j < Vecs; ++j)
     {
       V sumL = zero, sumR = zero;
@@ -303,14 +309,20 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         sumL = sumL + prevL[q][j] * level;
         sumR = sumR + prevR[q][j] * level;
       }
-      alignas(32) double l[W], r[W];
-      Ops::Store(l, sumL);
-      Ops::Store(r, sumR);
-      const int live = b.lanes - j * W < W ? b.lanes - j * W : W;
-      if (b.outL)
-        for (int i = 0; i < live; ++i) b.outL[n] += l[i];
-      if (b.outR)
-        for (int i = 0; i < live; ++i) b.outR[n] += r[i];
+      Ops::Store(sumsL + j * W, sumL);
+      Ops::Store(sumsR + j * W, sumR);
+    }
+    if (outL)
+    {
+      double out = outL[n];
+      for (int i = 0; i < live; ++i) out += sumsL[i];
+      outL[n] = out;
+    }
+    if (outR)
+    {
+      double out = outR[n];
+      for (int i = 0; i < live; ++i) out += sumsR[i];
+      outR[n] = out;
     }
   }
 
