@@ -1,7 +1,7 @@
 // The instrument with the sounds a player meets: real-time factor per held voice count, oversampling and sound.
 #include "KIT/KIT_FlushDenormals.h"
-#include "instrument/Ardelon4ParamIds.h"
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/instrument/InstrumentRig.h"
 #include "tests/presets/DX7SyxBuilder.h"
