@@ -1,0 +1,298 @@
+// What a dialog procedure receives when a user clicks, double-clicks, drags, right-clicks and presses keys in list
+// views, list boxes and tree views (real input through the X server), and that the widget shows rows where the
+// model says they are.
+#include "wemu_test_host.h"
+#include "xtest_input.h"
+
+#include "KIT/wemu/wemu-controls.h"
+#include "KIT/wemu/wemu-treeview.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Notice
+{
+  UINT msg;
+  int code; // WM_NOTIFY: the code; WM_COMMAND: the notification code
+  int item; // list views: the item; tree views: 1 when the notice names an item
+  intptr_t handle;
+  bool operator==(const Notice& o) const { return msg == o.msg && code == o.code && item == o.item; }
+};
+std::vector<Notice> gSeen;
+LRESULT gRClickAnswer = 0;
+
+// Records the notices of lists and trees as they arrive (their records live only during the call).
+void Record(bool tree = false)
+{
+  gSeen.clear();
+  gRClickAnswer = 0;
+  gRec.handler = [tree](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT
+  {
+    if (msg == WM_NOTIFY && !tree)
+    {
+      const auto* nm = reinterpret_cast<const NMLISTVIEW*>(static_cast<intptr_t>(lParam));
+      gSeen.push_back(Notice{msg, nm->hdr.code, nm->iItem, 0});
+      if (nm->hdr.code == NM_RCLICK) return gRClickAnswer;
+    }
+    if (msg == WM_NOTIFY && tree)
+    {
+      const auto* nm = reinterpret_cast<const NMTREEVIEW*>(static_cast<intptr_t>(lParam));
+      gSeen.push_back(
+          Notice{msg, nm->hdr.code, int(nm->itemNew.hItem != nullptr), reinterpret_cast<intptr_t>(nm->itemNew.hItem)});
+      if (nm->hdr.code == NM_RCLICK) return gRClickAnswer;
+    }
+    if (msg == WM_COMMAND) gSeen.push_back(Notice{msg, int(wParam >> 16), -1, 0});
+    if (msg == WM_CONTEXTMENU || msg == WM_MOUSEMOVE || msg == WM_LBUTTONUP) gSeen.push_back(Notice{msg, 0, -1, 0});
+    return 0;
+  };
+}
+
+Notice N(int code, int item)
+{
+  return Notice{WM_NOTIFY, code, item, 0};
+}
+
+HWND NewDialog()
+{
+  return WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+}
+
+HWND MakeReportList(HWND dlg, const char* className, int style, int rows)
+{
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND list = WEMU_MakeControl("", 50, className, style, 10, 10, 220, 160, 0);
+  if (!(style & LVS_REPORT) || !strcmp(className, "SysListView32_LB")) return list;
+  LVCOLUMN col{};
+  col.mask = LVCF_WIDTH | LVCF_TEXT;
+  col.cx = 80;
+  col.pszText = const_cast<char*>("Name");
+  ListView_InsertColumn(list, 0, &col);
+  col.pszText = const_cast<char*>("Size");
+  ListView_InsertColumn(list, 1, &col);
+  for (int i = 0; i < rows; i++)
+  {
+    const std::string text = "row " + std::to_string(i);
+    LVITEM item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = const_cast<char*>(text.c_str());
+    item.lParam = 100 + i;
+    ListView_InsertItem(list, &item);
+  }
+  return list;
+}
+
+// The centre of a cell in the list's coordinates.
+void CellCentre(HWND list, int item, int subItem, double& x, double& y)
+{
+  RECT r{};
+  ListView_GetSubItemRect(list, item, subItem, 0, &r);
+  x = (r.left + r.right) / 2.0;
+  y = (r.top + r.bottom) / 2.0;
+}
+
+} // namespace
+
+TEST_F(WemuTest, ListShowsRowsWhereTheModelPutsThem)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 5);
+  ASSERT_TRUE(xinput::Show(dlg));
+  auto* lv = WemuListViewFromHandle(list);
+  double header = 0, top = 0;
+  ASSERT_TRUE(lv->Table().ShownGeometry(3, header, top));
+  RECT r{};
+  ListView_GetItemRect(list, 3, &r, 0);
+  EXPECT_NEAR(header, WEMU_GetListViewHeaderHeight(list), 0.5);
+  EXPECT_NEAR(top, r.top, 0.5);
+}
+
+TEST_F(WemuTest, ListViewClicksSelectAndNotify)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 5);
+  ASSERT_TRUE(xinput::Show(dlg));
+  WemuView* view = WemuViewFromHandle(list);
+  Record();
+  double x = 0, y = 0;
+  CellCentre(list, 1, 0, x, y);
+  xinput::Click(view, x, y);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 1), N(NM_CLICK, 1)}));
+  EXPECT_EQ(ListView_GetSelectionMark(list), 1);
+
+  gSeen.clear();
+  CellCentre(list, 3, 1, x, y);
+  xinput::DoubleClick(view, x, y);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 4; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 3), N(NM_CLICK, 3), N(NM_DBLCLK, 3), N(NM_CLICK, 3)}));
+  EXPECT_EQ(ListView_GetSelectedCount(list), 1);
+
+  // Keys move the selection and report it as the user's change.
+  gSeen.clear();
+  xinput::Key("Down");
+  xinput::Key("Home");
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 4), N(LVN_ITEMCHANGED, 0)}));
+  EXPECT_EQ(ListView_GetSelectionMark(list), 0);
+
+  // A click below the last row clears the selection.
+  gSeen.clear();
+  xinput::Click(view, 20, 150);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, -1), N(NM_CLICK, -1)}));
+}
+
+TEST_F(WemuTest, ListBoxClicksReportCommands)
+{
+  HWND dlg = NewDialog();
+  HWND box = MakeReportList(dlg, "SysListView32_LB", 0, 0);
+  for (const char* t : {"one", "two", "three"})
+    SendMessage(box, LB_ADDSTRING, 0, LPARAM(reinterpret_cast<intptr_t>(t)));
+  ASSERT_TRUE(xinput::Show(dlg));
+  Record();
+  double x = 0, y = 0;
+  CellCentre(box, 2, 0, x, y);
+  xinput::DoubleClick(WemuViewFromHandle(box), 30, y);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{{WM_COMMAND, LBN_SELCHANGE, -1, 0}, {WM_COMMAND, LBN_DBLCLK, -1, 0}}));
+  EXPECT_EQ(SendMessage(box, LB_GETCURSEL, 0, 0), 2);
+}
+
+TEST_F(WemuTest, FastClickColumnNotifiesAtMouseDownOnly)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 3);
+  WEMU_SetListViewFastClickMask(list, 1 << 1);
+  ASSERT_TRUE(xinput::Show(dlg));
+  WemuView* view = WemuViewFromHandle(list);
+  Record();
+  double x = 0, y = 0;
+  CellCentre(list, 2, 1, x, y);
+  xinput::MoveTo(view, x, y);
+  xinput::Press(1);
+  ASSERT_TRUE(xinput::WaitFor([] { return !gSeen.empty(); }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(NM_CLICK, 2)}));
+  xinput::Release(1);
+  xinput::Pump(100);
+  EXPECT_EQ(gSeen.size(), 1u);
+  EXPECT_EQ(ListView_GetSelectedCount(list), 0);
+}
+
+TEST_F(WemuTest, DragStartsOnTheFourthMove)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 4);
+  ASSERT_TRUE(xinput::Show(dlg));
+  WemuView* view = WemuViewFromHandle(list);
+  Record();
+  double x = 0, y = 0;
+  CellCentre(list, 1, 0, x, y);
+  xinput::MoveTo(view, x, y);
+  xinput::Press(1);
+  for (int i = 1; i <= 3; i++) xinput::MoveTo(view, x + 2 * i, y + 3 * i);
+  xinput::Pump(50);
+  EXPECT_TRUE(gSeen.empty());
+  xinput::MoveTo(view, x + 8, y + 12);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 1), N(LVN_BEGINDRAG, 1)}));
+  xinput::MoveTo(view, x + 10, y + 15);
+  xinput::Release(1);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 4; }));
+  EXPECT_EQ(gSeen[2].msg, UINT(WM_MOUSEMOVE));
+  EXPECT_EQ(gSeen[3].msg, UINT(WM_LBUTTONUP));
+  EXPECT_EQ(gSeen.size(), 4u); // no click after a drag
+}
+
+TEST_F(WemuTest, RightClickSelectsTheRowThenAsksForAMenu)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 4);
+  ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  ASSERT_TRUE(xinput::Show(dlg));
+  WemuView* view = WemuViewFromHandle(list);
+  Record();
+  double x = 0, y = 0;
+  CellCentre(list, 2, 0, x, y);
+  xinput::Click(view, x, y, 3);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 3; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 2), N(NM_RCLICK, 2), {WM_CONTEXTMENU, 0, -1, 0}}));
+  EXPECT_EQ(ListView_GetSelectedCount(list), 1);
+  EXPECT_EQ(ListView_GetSelectionMark(list), 2);
+
+  // A procedure that handles the right click itself gets no menu request.
+  gSeen.clear();
+  gRClickAnswer = 1;
+  CellCentre(list, 2, 1, x, y);
+  xinput::Click(view, x, y, 3);
+  ASSERT_TRUE(xinput::WaitFor([] { return !gSeen.empty(); }));
+  xinput::Pump(50);
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(NM_RCLICK, 2)}));
+}
+
+TEST_F(WemuTest, TreeClicksAndKeysExpandSelectAndNotify)
+{
+  HWND dlg = NewDialog();
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND tree = WEMU_MakeControl("", 70, "SysTreeView32", 0, 10, 10, 220, 160, 0);
+  ASSERT_NE(tree, nullptr);
+  auto insert = [&](HTREEITEM parent, const char* text, bool children)
+  {
+    TVINSERTSTRUCT in{};
+    in.hParent = parent;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT | TVIF_CHILDREN | TVIF_PARAM;
+    in.item.pszText = const_cast<char*>(text);
+    in.item.cChildren = children ? 1 : 0;
+    in.item.lParam = text[0];
+    return TreeView_InsertItem(tree, &in);
+  };
+  HTREEITEM a = insert(TVI_ROOT, "a", true);
+  HTREEITEM a0 = insert(a, "a0", false);
+  HTREEITEM a1 = insert(a, "a1", false);
+  insert(TVI_ROOT, "b", false);
+  ASSERT_TRUE(xinput::Show(dlg));
+  WemuView* view = WemuViewFromHandle(tree);
+  const double row = platform::Table::kRowHeight;
+  Record(true);
+
+  // The triangle of row 0 expands it.
+  xinput::Click(view, platform::Table::kExpanderWidth / 2, row / 2);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(NM_CLICK, 0), N(TVN_ITEMEXPANDING, 1)}));
+  TVITEM item{};
+  item.mask = TVIF_HANDLE;
+  item.hItem = a;
+  ASSERT_EQ(TreeView_GetItem(tree, &item), 1);
+  EXPECT_EQ(item.state & TVIS_EXPANDED, UINT(TVIS_EXPANDED));
+
+  // A click on a row's text selects it.
+  gSeen.clear();
+  xinput::Click(view, 60, row * 2.5);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(NM_CLICK, 0), N(TVN_SELCHANGED, 1)}));
+  EXPECT_EQ(gSeen[1].handle, reinterpret_cast<intptr_t>(a1));
+  EXPECT_EQ(TreeView_GetSelection(tree), a1);
+
+  // Up selects the row above, Left goes to the parent, Left again collapses it.
+  gSeen.clear();
+  xinput::Key("Up");
+  EXPECT_EQ(TreeView_GetSelection(tree), a0);
+  xinput::Key("Left");
+  EXPECT_EQ(TreeView_GetSelection(tree), a);
+  xinput::Key("Left");
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 3; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(TVN_SELCHANGED, 1), N(TVN_SELCHANGED, 1), N(TVN_ITEMEXPANDING, 1)}));
+  item.hItem = a;
+  TreeView_GetItem(tree, &item);
+  EXPECT_EQ(item.state, UINT(TVIS_SELECTED));
+
+  // The right button asks for a menu unless the procedure takes the click.
+  gSeen.clear();
+  xinput::Click(view, 60, row * 1.5, 3);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(NM_RCLICK, 0), {WM_CONTEXTMENU, 0, -1, 0}}));
+}
