@@ -1,4 +1,5 @@
 // Creating dialog controls: the creation context, dialog-unit coordinates, caption filtering and resource lists.
+#include "KIT/wemu/wemu-buttoncells.h"
 #include "KIT/wemu/wemu-controls.h"
 
 #include <cmath>
@@ -156,6 +157,7 @@ HWND WEMU_MakeButton(int def, const char* label, int id, int x, int y, int w, in
   auto* button =
       MakeButtonKind(platform::ControlKind::kPushButton, label, id, style, MakeCoords(x, y, w, h, true, false), 0x1000);
   if (!button) return nullptr;
+  if (style & BS_BITMAP) WemuMakeImageOnlyButton(button);
   if ((style & BS_CENTER) == BS_LEFT) button->Control().SetAlignment(-1);
   button->m_isDefault = def != 0;
   RecordGrowth(button);
@@ -291,6 +293,10 @@ HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int st
     else
       button = MakeButtonKind(platform::ControlKind::kPushButton, caption, id, style, frame, 0x1000);
     if (!button) return nullptr;
+    if (kind == BS_OWNERDRAW) WemuMakeOwnerDrawnButton(button);
+    if (kind != BS_OWNERDRAW && kind != BS_AUTOCHECKBOX && kind != BS_AUTO3STATE && kind != BS_AUTORADIOBUTTON &&
+        (style & BS_BITMAP))
+      WemuMakeImageOnlyButton(button);
     if (m_sizetofits && kind != BS_OWNERDRAW) button->SizeToFit();
     RecordGrowth(button);
     return button->Handle();

@@ -1,8 +1,9 @@
-// Tab controls, progress bars and multi-line text views: their functions and messages, and what a dialog
-// procedure receives when the user switches tabs or types (real input through the X server).
+// Tab controls, progress bars, multi-line text views and owner-drawn buttons: their functions and messages, and
+// what a dialog procedure receives when the user switches tabs, types or clicks (real input through the X server).
 #include "wemu_test_host.h"
 #include "xtest_input.h"
 
+#include "KIT/wemu/wemu-buttoncells.h"
 #include "KIT/wemu/wemu-progind.h"
 #include "KIT/wemu/wemu-tabview.h"
 #include "KIT/wemu/wemu-textview.h"
@@ -199,4 +200,45 @@ TEST_F(WemuTest, TypingInATextViewReportsFocusAndChanges)
       EXPECT_EQ(int(s.wParam & 0xFFFF), 95);
       EXPECT_EQ(s.lParam, LPARAM(reinterpret_cast<intptr_t>(edit)));
     }
+}
+
+TEST_F(WemuTest, OwnerDrawnButtonsAskTheirDialogToDrawThem)
+{
+  HWND dlg = NewDialog();
+  HWND button = WEMU_MakeControl("Hidden", 97, "Button", BS_OWNERDRAW, 20, 20, 60, 24, 0);
+  ASSERT_NE(button, nullptr);
+  struct Drawn
+  {
+    UINT type, id;
+    HWND item;
+    RECT rect;
+    bool hadContext;
+    WPARAM wParam;
+  };
+  static std::vector<Drawn> drawn;
+  drawn.clear();
+  gRec.handler = [](HWND, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT
+  {
+    if (msg != WM_DRAWITEM) return 0;
+    const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(static_cast<intptr_t>(lParam));
+    drawn.push_back(Drawn{d->CtlType, d->CtlID, d->hwndItem, d->rcItem, d->hDC != nullptr, wParam});
+    return 1;
+  };
+  ASSERT_TRUE(xinput::Show(dlg));
+  ASSERT_TRUE(xinput::WaitFor([] { return !drawn.empty(); }));
+  const Drawn& d = drawn.front();
+  EXPECT_EQ(d.type, UINT(ODT_BUTTON));
+  EXPECT_EQ(d.id, 97u);
+  EXPECT_EQ(d.wParam, 97u);
+  EXPECT_EQ(d.item, button);
+  EXPECT_TRUE(d.hadContext);
+  EXPECT_EQ(d.rect.left, 0);
+  EXPECT_EQ(d.rect.top, 0);
+  EXPECT_EQ(d.rect.right, 60);
+  EXPECT_EQ(d.rect.bottom, 24);
+
+  // It is still a button: a click reports.
+  xinput::Click(WemuViewFromHandle(button), 30, 12);
+  ASSERT_TRUE(xinput::WaitFor([] { return !Commands().empty(); }));
+  EXPECT_EQ(Commands(), std::vector<int>{BN_CLICKED});
 }
