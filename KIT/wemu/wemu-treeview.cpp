@@ -165,6 +165,10 @@ void Wemu_vArdelon4_treeview::OnMouse(const platform::TableMouse& m)
     }
     NotifyTree(NM_CLICK, 0, nullptr);
     m_fakerightmouse = false;
+    m_dragging = false;
+    m_pressItem = nullptr;
+    m_pressX = m.x;
+    m_pressY = m.y;
     const auto rows = m_items.Rows();
     const int row = RowAtPoint(m.y);
     HTREEITEM__* item = row >= 0 ? rows[size_t(row)].item : nullptr;
@@ -183,10 +187,18 @@ void Wemu_vArdelon4_treeview::OnMouse(const platform::TableMouse& m)
       NotifyTree(TVN_SELCHANGED, 0, item);
     }
     if (m.clicks >= 2) NotifyTree(NM_DBLCLK, 0, nullptr);
+    m_pressItem = m_items.Contains(item) ? item : nullptr;
     return;
   }
+  case platform::TableMouse::kDrag:
+    DragMoved(m.x, m.y);
+    return;
   case platform::TableMouse::kUp:
-    if (m_fakerightmouse || emulated) RightButton(m.x, m.y);
+    if (m_dragging)
+      DragEnded(m.x, m.y);
+    else if (m_fakerightmouse || emulated)
+      RightButton(m.x, m.y);
+    m_pressItem = nullptr;
     return;
   case platform::TableMouse::kRightUp:
     RightButton(m.x, m.y);
@@ -194,6 +206,46 @@ void Wemu_vArdelon4_treeview::OnMouse(const platform::TableMouse& m)
   default:
     return;
   }
+}
+
+LPARAM Wemu_vArdelon4_treeview::ParentPoint(double x, double y)
+{
+  WemuView* parent = Superview();
+  ToWindow(x, y);
+  if (parent) parent->FromWindow(x, y);
+  return PackPoint(x, y);
+}
+
+// Dragging inside the tree: the holder hears of the start (TVN_BEGINDRAG) and, while it holds the mouse capture,
+// follows the pointer (WM_MOUSEMOVE) and sees the drop (WM_LBUTTONUP); it moves the items itself.
+void Wemu_vArdelon4_treeview::DragMoved(double x, double y)
+{
+  constexpr double kDragDistance = 4; // points the pointer moves before a press becomes a drag
+  if (!m_dragging)
+  {
+    if ((style & TVS_DISABLEDRAGDROP) || !m_pressItem || !m_items.Contains(m_pressItem)) return;
+    if (std::fabs(x - m_pressX) < kDragDistance && std::fabs(y - m_pressY) < kDragDistance) return;
+    m_dragging = true;
+    HTREEITEM__* item = m_pressItem;
+    if (item != Selected())
+    {
+      SelectOnly(item);
+      NotifyTree(TVN_SELCHANGED, 0, item);
+    }
+    if (m_items.Contains(item)) NotifyTree(TVN_BEGINDRAG, 0, item);
+    return;
+  }
+  WemuView* parent = Superview();
+  if (parent && GetCapture() == parent->Handle()) SendToTarget(WM_MOUSEMOVE, 0, ParentPoint(x, y));
+}
+
+void Wemu_vArdelon4_treeview::DragEnded(double x, double y)
+{
+  m_dragging = false;
+  WemuView* parent = Superview();
+  // Once for the drop and once for the end of the drag, as long as the holder keeps the capture.
+  for (int i = 0; i < 2; i++)
+    if (parent && GetCapture() == parent->Handle()) SendToTarget(WM_LBUTTONUP, 0, ParentPoint(x, y));
 }
 
 void Wemu_vArdelon4_treeview::RightButton(double x, double y)

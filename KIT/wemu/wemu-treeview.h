@@ -102,6 +102,10 @@ public:
   LRESULT SendToTarget(UINT msg, WPARAM wParam, LPARAM lParam);
 
   bool m_fakerightmouse = false;
+  // A press that may become a drag inside the tree: the item under it, where it began, and whether the drag began.
+  HTREEITEM__* m_pressItem = nullptr;
+  double m_pressX = 0, m_pressY = 0;
+  bool m_dragging = false;
   int style = 0;
   WemuTreeModel m_items;
   HTREEITEM__* m_selected = nullptr;
@@ -115,6 +119,9 @@ private:
   void OnMouse(const platform::TableMouse& mouse);
   void RightButton(double x, double y);
   bool OnKey(platform::TableKey key);
+  void DragMoved(double x, double y);
+  void DragEnded(double x, double y);
+  LPARAM ParentPoint(double x, double y);
 
   platform::Table mTable;
 };

@@ -146,6 +146,32 @@ TEST_F(WemuTest, ListViewClicksSelectAndNotify)
   EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, -1), N(NM_CLICK, -1)}));
 }
 
+TEST_F(WemuTest, HeaderClicksReportTheirColumnUnlessTheHeaderDoesNotSort)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 2);
+  ASSERT_TRUE(xinput::Show(dlg));
+  WemuView* view = WemuViewFromHandle(list);
+  std::vector<int> columns;
+  gRec.handler = [&columns](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT
+  {
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(static_cast<intptr_t>(lParam));
+    if (msg == WM_NOTIFY && nm->hdr.code == LVN_COLUMNCLICK && nm->iItem == -1) columns.push_back(nm->iSubItem);
+    return 0;
+  };
+  const double header = WEMU_GetListViewHeaderHeight(list) / 2.0;
+  xinput::Click(view, 120, header);
+  ASSERT_TRUE(xinput::WaitFor([&] { return !columns.empty(); }));
+  EXPECT_EQ(columns, std::vector<int>{1});
+  EXPECT_EQ(ListView_GetSelectedCount(list), 0); // the header selects nothing
+
+  auto* lv = WemuListViewFromHandle(list);
+  lv->setWemuStyle(lv->getWemuStyle() | LVS_NOSORTHEADER);
+  xinput::Click(view, 40, header);
+  xinput::Pump(100);
+  EXPECT_EQ(columns, std::vector<int>{1});
+}
+
 TEST_F(WemuTest, ListBoxClicksReportCommands)
 {
   HWND dlg = NewDialog();
@@ -295,4 +321,51 @@ TEST_F(WemuTest, TreeClicksAndKeysExpandSelectAndNotify)
   xinput::Click(view, 60, row * 1.5, 3);
   ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
   EXPECT_EQ(gSeen, (std::vector<Notice>{N(NM_RCLICK, 0), {WM_CONTEXTMENU, 0, -1, 0}}));
+}
+
+TEST_F(WemuTest, TreeDragFollowsThePointerWhileTheDialogHoldsTheCapture)
+{
+  HWND dlg = NewDialog();
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND tree = WEMU_MakeControl("", 70, "SysTreeView32", 0, 10, 10, 220, 160, 0);
+  HWND fixed = WEMU_MakeControl("", 71, "SysTreeView32", TVS_DISABLEDRAGDROP, 10, 175, 220, 20, 0);
+  for (HWND t : {tree, fixed})
+    for (const char* text : {"one", "two", "three"})
+    {
+      TVINSERTSTRUCT in{};
+      in.hInsertAfter = TVI_LAST;
+      in.item.mask = TVIF_TEXT;
+      in.item.pszText = const_cast<char*>(text);
+      TreeView_InsertItem(t, &in);
+    }
+  ASSERT_TRUE(xinput::Show(dlg));
+  Record(true);
+  auto record = gRec.handler;
+  gRec.handler = [record, dlg](HWND h, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT
+  {
+    const LRESULT answer = record(h, msg, wParam, lParam);
+    const auto* nm = reinterpret_cast<const NMHDR*>(static_cast<intptr_t>(lParam));
+    if (msg == WM_NOTIFY && nm->code == TVN_BEGINDRAG) SetCapture(dlg);
+    return answer;
+  };
+  const double row = platform::Table::kRowHeight;
+  for (HWND t : {tree, fixed})
+  {
+    WemuView* view = WemuViewFromHandle(t);
+    gSeen.clear();
+    xinput::MoveTo(view, 40, row * 0.5);
+    xinput::Press(1);
+    for (int i = 1; i <= 4; i++) xinput::MoveTo(view, 40 + i, row * 0.5 + 4 * i);
+    xinput::Release(1);
+    xinput::Pump(80);
+    ReleaseCapture();
+    std::vector<UINT> kinds;
+    for (const Notice& n : gSeen)
+      if (n.msg != WM_NOTIFY || n.code != NM_CLICK) kinds.push_back(n.msg == WM_NOTIFY ? UINT(n.code) : n.msg);
+    if (t == tree)
+      EXPECT_EQ(kinds, (std::vector<UINT>{UINT(TVN_SELCHANGED), UINT(TVN_BEGINDRAG), WM_MOUSEMOVE, WM_MOUSEMOVE,
+                                          WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONUP}));
+    else
+      EXPECT_EQ(kinds, (std::vector<UINT>{UINT(TVN_SELCHANGED)})); // selects, never drags
+  }
 }
