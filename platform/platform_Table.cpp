@@ -84,6 +84,7 @@ struct Table::Impl
 
   int SpacerColumn() const { return columnCount; }
   int GlyphColumn() const { return columnCount + 1; }
+  int ColourColumn(int k) const { return columnCount + 2 + k; }
 
   TableMouse MouseFrom(GdkEventButton* e, TableMouse::Kind kind) const
   {
@@ -272,6 +273,7 @@ void Table::SetColumns(const std::vector<TableColumn>& columns)
   std::vector<GType> types(columns.size(), G_TYPE_STRING);
   types.push_back(G_TYPE_INT);    // the first column's indentation and expander width
   types.push_back(G_TYPE_STRING); // the expander glyph
+  for (size_t k = 0; k < columns.size(); k++) types.push_back(G_TYPE_STRING); // text colours, null for the theme's
   GtkListStore* store = gtk_list_store_newv(gint(types.size()), types.data());
   gtk_tree_view_set_model(tv, GTK_TREE_MODEL(store));
   if (m.store) g_object_unref(m.store);
@@ -310,6 +312,7 @@ void Table::SetColumns(const std::vector<TableColumn>& columns)
     gtk_cell_renderer_set_fixed_size(cell, -1, int(kRowHeight));
     gtk_tree_view_column_pack_start(column, cell, TRUE);
     gtk_tree_view_column_add_attribute(column, cell, "text", int(k));
+    gtk_tree_view_column_add_attribute(column, cell, "foreground", m.ColourColumn(int(k)));
     gtk_tree_view_append_column(tv, column);
   }
 }
@@ -328,7 +331,11 @@ void Table::SetRows(const std::vector<TableRow>& rows)
     GtkTreeIter it;
     gtk_list_store_append(m.store, &it);
     for (int k = 0; k < m.columnCount; k++)
+    {
       gtk_list_store_set(m.store, &it, k, size_t(k) < row.texts.size() ? row.texts[size_t(k)].c_str() : "", -1);
+      const int64_t colour = size_t(k) < row.textColours.size() ? row.textColours[size_t(k)] : -1;
+      gtk_list_store_set(m.store, &it, m.ColourColumn(k), colour >= 0 ? Hex(colour).c_str() : nullptr, -1);
+    }
     const bool tree = row.depth > 0 || row.expander != 0;
     const int spacer = tree ? Round(row.depth * m.indent + kExpanderWidth) : 0;
     gtk_list_store_set(m.store, &it, m.SpacerColumn(), spacer, m.GlyphColumn(),

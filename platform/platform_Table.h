@@ -34,6 +34,7 @@ struct TableRow
   int depth = 0;                  // tree rows: levels below the root
   int expander = 0;               // tree rows: 0 none, 1 collapsed, 2 expanded
   bool selected = false;
+  std::vector<int64_t> textColours; // by display position: 0x00RRGGBB, -1 (or missing) for the theme's
 };
 
 struct TableMouse

@@ -125,13 +125,42 @@ void Wemu_vArdelon4_listview::Reload()
       }
       else
         row.texts.push_back(m_items.CellText(r, index));
+      row.textColours.push_back(CellTextColour(r, index));
     }
   }
   mTable.SetRows(rows);
   int64_t selection[4] = {-1, -1, -1, -1};
   for (size_t i = 0; i < 4 && i < m_selColors.size(); i++) selection[i] = m_selColors[i];
-  mTable.SetColours(m_bgColor, m_fgColor, m_gridColor, selection);
+  selection[1] = selection[3] = -1; // selected text takes its colour cell by cell
+  mTable.SetColours(m_bgColor, -1, m_gridColor, selection);
   mTable.SetGridLines(m_gridlines);
+}
+
+int64_t Wemu_vArdelon4_listview::CellTextColour(int row, int index)
+{
+  WemuView* holder = Superview();
+  if (holder && holder->HasMessageEntry())
+  {
+    auto* view = static_cast<Wemu_vArdelon4_hwnd*>(holder);
+    if (!view->wemuHasBeenDestroyed() && (view->getWemuDialogProc() || view->getWemuWindowProc()))
+    {
+      NMLVCUSTOMDRAW draw{};
+      draw.hdr = NMHDR{Handle(), uintptr_t(Tag()), NM_CUSTOMDRAW};
+      draw.dwDrawStage = CDDS_ITEMPREPAINT;
+      draw.dwItemSpec = uintptr_t(row);
+      draw.iSubItem = m_cols.empty() ? 0 : index;
+      draw.clrText = -1;
+      draw.clrTextBk = -1;
+      SendToTarget(WM_NOTIFY, WPARAM(int64_t(int32_t(Tag()))), LPARAM(reinterpret_cast<intptr_t>(&draw)));
+      if (draw.clrText != -1) return draw.clrText & 0xFFFFFF;
+    }
+  }
+  if (!m_selColors.empty() && m_items.IsSelected(row))
+  {
+    const size_t entry = mTable.HasFocus() ? 1 : 3;
+    if (m_selColors.size() >= entry + 1) return m_selColors[entry];
+  }
+  return m_fgColor;
 }
 
 // ---- items

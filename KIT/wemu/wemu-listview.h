@@ -14,6 +14,7 @@
 // item. Main thread only.
 #pragma once
 
+#include "KIT/wemu/wemu-gdi.h"
 #include "KIT/wemu/wemu-objects.h"
 #include "KIT/wemu/wemu-rowmodel.h"
 #include "platform/platform_Table.h"
@@ -119,6 +120,25 @@ struct NMLISTVIEW
   LPARAM lParam;
 };
 
+enum
+{
+  NM_CUSTOMDRAW = -12,
+  CDDS_ITEMPREPAINT = 0x10001,
+};
+
+struct NMLVCUSTOMDRAW
+{
+  NMHDR hdr;
+  uint32_t dwDrawStage;
+  HDC hdc;
+  RECT rc;
+  uintptr_t dwItemSpec;
+  UINT uItemState;
+  int32_t clrText; // 0x00RRGGBB; -1 leaves the colour to the list
+  int32_t clrTextBk;
+  int iSubItem;
+};
+
 struct LVITEM
 {
   UINT mask;
@@ -189,6 +209,8 @@ public:
 
   // Shows the model again (not while the owner holds redrawing off).
   void Reload();
+  // The text colour of a shown cell: the holder's custom-draw answer, else the selection or text colour, else -1.
+  int64_t CellTextColour(int row, int index);
 
   // Columns: m_cols in index order; m_order[p] is the index of the column at display position p.
   struct Column

@@ -34,6 +34,7 @@ void Record(bool tree = false)
     if (msg == WM_NOTIFY && !tree)
     {
       const auto* nm = reinterpret_cast<const NMLISTVIEW*>(static_cast<intptr_t>(lParam));
+      if (nm->hdr.code == NM_CUSTOMDRAW) return 0;
       gSeen.push_back(Notice{msg, nm->hdr.code, nm->iItem, 0});
       if (nm->hdr.code == NM_RCLICK) return gRClickAnswer;
     }

@@ -53,11 +53,8 @@ void RecordNotices()
   gNotices.clear();
   gRec.handler = [](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT
   {
-    if (msg == WM_NOTIFY)
-    {
-      const auto* nm = reinterpret_cast<const NMLISTVIEW*>(static_cast<intptr_t>(lParam));
-      gNotices.emplace_back(nm->hdr.code, nm->iItem);
-    }
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(static_cast<intptr_t>(lParam));
+    if (msg == WM_NOTIFY && nm->hdr.code != NM_CUSTOMDRAW) gNotices.emplace_back(nm->hdr.code, nm->iItem);
     return 0;
   };
 }
@@ -333,4 +330,42 @@ TEST_F(WemuTest, ItemRectanglesAndHitTests)
 
   EXPECT_EQ(ListView_GetCountPerPage(list), (150 - header) / row);
   EXPECT_EQ(ListView_GetTopIndex(list), 0);
+}
+
+TEST_F(WemuTest, CellTextColoursComeFromCustomDrawThenSelectionThenText)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeList(dlg, "SysListView32", LVS_REPORT, 50);
+  LVCOLUMN col{};
+  col.mask = LVCF_WIDTH;
+  col.cx = 60;
+  ListView_InsertColumn(list, 0, &col);
+  ListView_InsertColumn(list, 1, &col);
+  for (const char* t : {"a", "b"}) Insert(list, 99, t);
+  ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetTextColor(list, 0x112233);
+  const int colours[4] = {0x000080, 0xFFFFFF, 0x808080, 0x00FF00};
+  ListView_SetSelColors(list, colours, 4);
+  // The procedure colours row 1, column 1 only.
+  gRec.handler = [](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT
+  {
+    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(static_cast<intptr_t>(lParam));
+    if (msg == WM_NOTIFY && draw->hdr.code == NM_CUSTOMDRAW && draw->dwDrawStage == CDDS_ITEMPREPAINT &&
+        draw->dwItemSpec == 1 && draw->iSubItem == 1)
+      draw->clrText = 0xAA0000;
+    return 0;
+  };
+  auto* lv = WemuListViewFromHandle(list);
+  struct Case
+  {
+    int row, column;
+    int64_t colour;
+  } cases[] = {
+      {1, 1, 0xAA0000}, // the procedure's answer
+      {1, 0, 0x112233}, // the text colour
+      {0, 0, 0x00FF00}, // selected, the list without the focus: entry 3
+  };
+  for (const Case& c : cases) EXPECT_EQ(lv->CellTextColour(c.row, c.column), c.colour) << c.row << "," << c.column;
+  ListView_SetSelColors(list, colours, 2); // no entry 3: the text colour
+  EXPECT_EQ(lv->CellTextColour(0, 0), 0x112233);
 }
