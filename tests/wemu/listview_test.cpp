@@ -59,6 +59,22 @@ void RecordNotices()
   };
 }
 
+// A report list in a new dialog with two columns of the given widths and one row per text.
+HWND MakeTwoColumnList(std::initializer_list<int> widths, std::initializer_list<const char*> texts)
+{
+  HWND list = MakeList(NewDialog(), "SysListView32", LVS_REPORT, 50);
+  LVCOLUMN col{};
+  col.mask = LVCF_WIDTH;
+  int index = 0;
+  for (int w : widths)
+  {
+    col.cx = w;
+    ListView_InsertColumn(list, index++, &col);
+  }
+  for (const char* t : texts) Insert(list, 99, t);
+  return list;
+}
+
 LPARAM Text(const char* s)
 {
   return LPARAM(reinterpret_cast<intptr_t>(s));
@@ -273,15 +289,7 @@ TEST_F(WemuTest, ListBoxMessages)
 
 TEST_F(WemuTest, ItemRectanglesAndHitTests)
 {
-  HWND dlg = NewDialog();
-  HWND list = MakeList(dlg, "SysListView32", LVS_REPORT, 50);
-  LVCOLUMN col{};
-  col.mask = LVCF_WIDTH;
-  col.cx = 60;
-  ListView_InsertColumn(list, 0, &col);
-  col.cx = 80;
-  ListView_InsertColumn(list, 1, &col);
-  for (const char* t : {"a", "b", "c"}) Insert(list, 99, t);
+  HWND list = MakeTwoColumnList({60, 80}, {"a", "b", "c"});
   const int header = WEMU_GetListViewHeaderHeight(list), row = int(platform::Table::kRowHeight);
 
   RECT r{};
@@ -334,14 +342,7 @@ TEST_F(WemuTest, ItemRectanglesAndHitTests)
 
 TEST_F(WemuTest, CellTextColoursComeFromCustomDrawThenSelectionThenText)
 {
-  HWND dlg = NewDialog();
-  HWND list = MakeList(dlg, "SysListView32", LVS_REPORT, 50);
-  LVCOLUMN col{};
-  col.mask = LVCF_WIDTH;
-  col.cx = 60;
-  ListView_InsertColumn(list, 0, &col);
-  ListView_InsertColumn(list, 1, &col);
-  for (const char* t : {"a", "b"}) Insert(list, 99, t);
+  HWND list = MakeTwoColumnList({60, 60}, {"a", "b"});
   ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
   ListView_SetTextColor(list, 0x112233);
   const int colours[4] = {0x000080, 0xFFFFFF, 0x808080, 0x00FF00};
