@@ -1,5 +1,6 @@
 // The table over a scrolled tree widget and a flat list store that the owner refills; fixed row and header sizes.
 #include "platform/platform_Table.h"
+#include "platform/platform_Canvas.h"
 #include "platform/platform_View.h"
 
 #include <gtk/gtk.h>
@@ -202,6 +203,37 @@ struct Table::Impl
     // Keys the owner leaves alone must not change what the widget shows on its own.
     return key != TableKey::kOther || !(e->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
   }
+  static gboolean OnDrawAfter(GtkWidget* widget, cairo_t* cr, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    if (!impl->callbacks.drawRow) return FALSE;
+    auto draw = impl->callbacks.drawRow; // the handler may change the callbacks
+    GtkTreeView* tv = GTK_TREE_VIEW(widget);
+    GtkTreePath *first = nullptr, *last = nullptr;
+    if (!gtk_tree_view_get_visible_range(tv, &first, &last)) return FALSE;
+    const int from = gtk_tree_path_get_indices(first)[0], to = gtk_tree_path_get_indices(last)[0];
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+    int sx = 0, sy = 0;
+    gtk_widget_translate_coordinates(widget, impl->scrolled, 0, 0, &sx, &sy);
+    for (int row = from; row <= to; row++)
+    {
+      GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+      GdkRectangle area;
+      gtk_tree_view_get_background_area(tv, path, nullptr, &area);
+      gtk_tree_path_free(path);
+      int wx = 0, wy = 0;
+      gtk_tree_view_convert_bin_window_to_widget_coords(tv, area.x, area.y, &wx, &wy);
+      cairo_save(cr);
+      cairo_translate(cr, -sx, -sy); // host coordinates
+      cairo_rectangle(cr, wx + sx, wy + sy, area.width, area.height);
+      cairo_clip(cr);
+      Canvas canvas(cr);
+      draw(canvas, row, Rect{double(wx + sx), double(wy + sy), double(area.width), double(area.height)});
+      cairo_restore(cr);
+    }
+    return FALSE;
+  }
   static void OnHeaderClicked(GtkTreeViewColumn* column, gpointer data)
   {
     auto* impl = static_cast<Impl*>(data);
@@ -234,6 +266,7 @@ Table::Table(View& host) : mImpl(std::make_unique<Impl>())
   g_signal_connect(m.tree, "button-release-event", G_CALLBACK(Impl::OnRelease), mImpl.get());
   g_signal_connect(m.tree, "motion-notify-event", G_CALLBACK(Impl::OnMotion), mImpl.get());
   g_signal_connect(m.tree, "key-press-event", G_CALLBACK(Impl::OnKey), mImpl.get());
+  g_signal_connect_after(m.tree, "draw", G_CALLBACK(Impl::OnDrawAfter), mImpl.get());
   gtk_container_add(GTK_CONTAINER(m.scrolled), m.tree);
   gtk_widget_show_all(m.scrolled);
   g_object_set_data(G_OBJECT(m.scrolled), kControlWidgetKey, mImpl.get());

@@ -7,6 +7,8 @@
 // expands or notifies. Main thread.
 #pragma once
 
+#include "platform/platform_Geometry.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +19,7 @@ namespace platform
 {
 
 class View;
+class Canvas;
 
 struct TableColumn
 {
@@ -81,6 +84,9 @@ public:
     // A key pressed while the table has the focus; true when the owner used it.
     std::function<bool(TableKey key, bool shift, bool control)> key;
     std::function<void(int columnId)> headerClick;
+    // When set, each shown row is drawn by the owner after the widget drew its background: the canvas is in the
+    // host view's top-down coordinates, clipped to the row's area there.
+    std::function<void(Canvas& canvas, int row, const Rect& area)> drawRow;
   };
 
   explicit Table(View& host);

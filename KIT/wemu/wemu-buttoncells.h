@@ -3,23 +3,11 @@
 #pragma once
 
 #include "KIT/wemu/wemu-controls.h"
+#include "KIT/wemu/wemu-listview.h"
 
 enum
 {
   ODT_BUTTON = 4,
-};
-
-struct DRAWITEMSTRUCT
-{
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  UINT itemAction;
-  UINT itemState;
-  HWND hwndItem;
-  HDC hDC;
-  RECT rcItem;
-  uintptr_t itemData;
 };
 
 void WemuMakeOwnerDrawnButton(Wemu_vArdelon4_button* button);

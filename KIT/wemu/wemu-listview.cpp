@@ -59,6 +59,23 @@ Wemu_vArdelon4_listview::Wemu_vArdelon4_listview(bool listBox, int s) : mTable(P
     WemuRef hold(this);
     NotifyList(LVN_COLUMNCLICK, -1, index, 0, 0, 0);
   };
+  if (listBox && (s & LBS_OWNERDRAWFIXED))
+    callbacks.drawRow = [this](platform::Canvas& canvas, int row, const platform::Rect& area)
+    {
+      // An owner-drawn list box asks its holder to draw each row.
+      WemuRef hold(this);
+      HDC context = WEMU_CreateGfxContext(&canvas);
+      DRAWITEMSTRUCT item{};
+      item.CtlType = ODT_LISTBOX;
+      item.CtlID = UINT(Tag());
+      item.itemID = UINT(row);
+      item.hwndItem = Handle();
+      item.hDC = context;
+      item.rcItem = RECT{WemuRound(area.x), WemuRound(area.y), WemuRound(area.x + area.w), WemuRound(area.y + area.h)};
+      item.itemData = uintptr_t(m_items.Has(row) ? m_items.Row(row).param : 0);
+      SendToTarget(WM_DRAWITEM, WPARAM(uint32_t(Tag())), LPARAM(reinterpret_cast<intptr_t>(&item)));
+      WEMU_DeleteGfxContext(context);
+    };
   mTable.SetCallbacks(callbacks);
 }
 
@@ -123,6 +140,8 @@ void Wemu_vArdelon4_listview::Reload()
         SendToTarget(WM_NOTIFY, WPARAM(int64_t(int32_t(Tag()))), LPARAM(reinterpret_cast<intptr_t>(&info)));
         row.texts.push_back(info.item.pszText ? std::string(info.item.pszText) : std::string());
       }
+      else if (m_lbMode && (style & LBS_OWNERDRAWFIXED))
+        row.texts.emplace_back(); // the holder draws the row
       else
         row.texts.push_back(m_items.CellText(r, index));
       row.textColours.push_back(CellTextColour(r, index));

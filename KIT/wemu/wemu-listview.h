@@ -139,6 +139,20 @@ struct NMLVCUSTOMDRAW
   int iSubItem;
 };
 
+// The record of WM_DRAWITEM: what to draw (a list-box row, a button), with a device context on its area.
+struct DRAWITEMSTRUCT
+{
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  uintptr_t itemData;
+};
+
 struct LVITEM
 {
   UINT mask;

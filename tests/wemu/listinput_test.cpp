@@ -7,6 +7,7 @@
 #include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-treeview.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -368,5 +369,38 @@ TEST_F(WemuTest, TreeDragFollowsThePointerWhileTheDialogHoldsTheCapture)
                                           WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONUP}));
     else
       EXPECT_EQ(kinds, (std::vector<UINT>{UINT(TVN_SELCHANGED)})); // selects, never drags
+  }
+}
+
+TEST_F(WemuTest, OwnerDrawnListBoxAsksForEachRow)
+{
+  HWND dlg = NewDialog();
+  HWND box = MakeReportList(dlg, "SysListView32_LB", LBS_OWNERDRAWFIXED, 0);
+  for (const char* t : {"one", "two"}) SendMessage(box, LB_ADDSTRING, 0, LPARAM(reinterpret_cast<intptr_t>(t)));
+  SendMessage(box, LB_SETITEMDATA, 1, 0x5150);
+  static std::vector<DRAWITEMSTRUCT> drawn;
+  drawn.clear();
+  gRec.handler = [](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT
+  {
+    if (msg == WM_DRAWITEM) drawn.push_back(*reinterpret_cast<const DRAWITEMSTRUCT*>(static_cast<intptr_t>(lParam)));
+    return 1;
+  };
+  ASSERT_TRUE(xinput::Show(dlg));
+  ASSERT_TRUE(xinput::WaitFor([] { return drawn.size() >= 2; }));
+  for (int row = 0; row < 2; row++)
+  {
+    SCOPED_TRACE(row);
+    const auto it =
+        std::find_if(drawn.begin(), drawn.end(), [&](const DRAWITEMSTRUCT& d) { return int(d.itemID) == row; });
+    ASSERT_NE(it, drawn.end());
+    EXPECT_EQ(it->CtlType, UINT(ODT_LISTBOX));
+    EXPECT_EQ(it->CtlID, 50u);
+    EXPECT_EQ(it->hwndItem, box);
+    EXPECT_NE(it->hDC, nullptr);
+    EXPECT_EQ(it->itemData, row == 1 ? 0x5150u : 0u);
+    RECT r{};
+    ListView_GetItemRect(box, row, &r, 0);
+    EXPECT_EQ(it->rcItem.top, r.top);
+    EXPECT_EQ(it->rcItem.bottom, r.bottom);
   }
 }
