@@ -77,6 +77,8 @@ struct Table::Impl
   GtkCssProvider* colours = nullptr;
   Callbacks callbacks;
   int columnCount = 0;
+  bool movable = false;
+  int settingColumns = 0; // > 0 while the owner replaces the columns: their changes are not the user's
   double indent = 16;
   // Click counting: a press soon after the last one and near it continues the count.
   guint32 lastPressTime = 0;
@@ -234,6 +236,16 @@ struct Table::Impl
     }
     return FALSE;
   }
+  static void OnColumnsChanged(GtkTreeView* tv, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    if (impl->settingColumns > 0 || !impl->callbacks.columnsMoved) return;
+    std::vector<int> ids;
+    for (int k = 0; GtkTreeViewColumn* column = gtk_tree_view_get_column(tv, k); k++)
+      ids.push_back(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(column), "a4-column-id")));
+    auto copy = impl->callbacks.columnsMoved;
+    copy(ids);
+  }
   static void OnHeaderClicked(GtkTreeViewColumn* column, gpointer data)
   {
     auto* impl = static_cast<Impl*>(data);
@@ -267,6 +279,7 @@ Table::Table(View& host) : mImpl(std::make_unique<Impl>())
   g_signal_connect(m.tree, "motion-notify-event", G_CALLBACK(Impl::OnMotion), mImpl.get());
   g_signal_connect(m.tree, "key-press-event", G_CALLBACK(Impl::OnKey), mImpl.get());
   g_signal_connect_after(m.tree, "draw", G_CALLBACK(Impl::OnDrawAfter), mImpl.get());
+  g_signal_connect(m.tree, "columns-changed", G_CALLBACK(Impl::OnColumnsChanged), mImpl.get());
   gtk_container_add(GTK_CONTAINER(m.scrolled), m.tree);
   gtk_widget_show_all(m.scrolled);
   g_object_set_data(G_OBJECT(m.scrolled), kControlWidgetKey, mImpl.get());
@@ -300,6 +313,7 @@ void Table::SetHeaderVisible(bool visible)
 void Table::SetColumns(const std::vector<TableColumn>& columns)
 {
   Impl& m = *mImpl;
+  m.settingColumns++;
   GtkTreeView* tv = GTK_TREE_VIEW(m.tree);
   while (GtkTreeViewColumn* old = gtk_tree_view_get_column(tv, 0)) gtk_tree_view_remove_column(tv, old);
   m.columnCount = int(columns.size());
@@ -346,8 +360,17 @@ void Table::SetColumns(const std::vector<TableColumn>& columns)
     gtk_tree_view_column_pack_start(column, cell, TRUE);
     gtk_tree_view_column_add_attribute(column, cell, "text", int(k));
     gtk_tree_view_column_add_attribute(column, cell, "foreground", m.ColourColumn(int(k)));
+    gtk_tree_view_column_set_reorderable(column, m.movable);
     gtk_tree_view_append_column(tv, column);
   }
+  m.settingColumns--;
+}
+
+void Table::SetColumnsMovable(bool movable)
+{
+  mImpl->movable = movable;
+  for (int k = 0; GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(mImpl->tree), k); k++)
+    gtk_tree_view_column_set_reorderable(column, movable);
 }
 
 void Table::SetRows(const std::vector<TableRow>& rows)

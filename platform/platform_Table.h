@@ -84,6 +84,8 @@ public:
     // A key pressed while the table has the focus; true when the owner used it.
     std::function<bool(TableKey key, bool shift, bool control)> key;
     std::function<void(int columnId)> headerClick;
+    // The user dragged a column header to a new place: the column ids in their new display order.
+    std::function<void(const std::vector<int>& columnIds)> columnsMoved;
     // When set, each shown row is drawn by the owner after the widget drew its background: the canvas is in the
     // host view's top-down coordinates, clipped to the row's area there.
     std::function<void(Canvas& canvas, int row, const Rect& area)> drawRow;
@@ -101,6 +103,7 @@ public:
   void SetRows(const std::vector<TableRow>& rows);          // texts by the display order given to SetColumns
   void SetIndent(double points);                            // tree rows: indentation per level
   void SetGridLines(bool on);
+  void SetColumnsMovable(bool movable); // the user may drag column headers to reorder them
   // Colours 0x00RRGGBB, -1 for the theme's. Selection colours: background and text, with and without focus.
   void SetColours(int64_t background, int64_t text, int64_t grid, const int64_t selection[4]);
 

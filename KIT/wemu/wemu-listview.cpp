@@ -59,6 +59,12 @@ Wemu_vArdelon4_listview::Wemu_vArdelon4_listview(bool listBox, int s) : mTable(P
     WemuRef hold(this);
     NotifyList(LVN_COLUMNCLICK, -1, index, 0, 0, 0);
   };
+  callbacks.columnsMoved = [this](const std::vector<int>& ids)
+  {
+    // The user reordered the header: the display order follows, the column indexes stay.
+    if (ids.size() != m_order.size()) return;
+    m_order = ids;
+  };
   if (listBox && (s & LBS_OWNERDRAWFIXED))
     callbacks.drawRow = [this](platform::Canvas& canvas, int row, const platform::Rect& area)
     {
@@ -153,6 +159,7 @@ void Wemu_vArdelon4_listview::Reload()
   selection[1] = selection[3] = -1; // selected text takes its colour cell by cell
   mTable.SetColours(m_bgColor, -1, m_gridColor, selection);
   mTable.SetGridLines(m_gridlines);
+  mTable.SetColumnsMovable(m_reorder);
 }
 
 int64_t Wemu_vArdelon4_listview::CellTextColour(int row, int index)

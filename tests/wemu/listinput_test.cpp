@@ -7,6 +7,8 @@
 #include "KIT/wemu/wemu-controls.h"
 #include "KIT/wemu/wemu-treeview.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -403,4 +405,25 @@ TEST_F(WemuTest, OwnerDrawnListBoxAsksForEachRow)
     EXPECT_EQ(it->rcItem.top, r.top);
     EXPECT_EQ(it->rcItem.bottom, r.bottom);
   }
+}
+
+TEST_F(WemuTest, DraggedHeadersReorderTheColumnsWhereAllowed)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 2);
+  ASSERT_TRUE(xinput::Show(dlg));
+  auto* tv = GTK_TREE_VIEW(WemuListViewFromHandle(list)->Table().NativeWidget());
+  EXPECT_FALSE(gtk_tree_view_column_get_reorderable(gtk_tree_view_get_column(tv, 0)));
+  ListView_SetExtendedListViewStyleEx(list, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
+  ASSERT_TRUE(gtk_tree_view_column_get_reorderable(gtk_tree_view_get_column(tv, 0)));
+  // What the header does when the user drops the first column after the second.
+  gtk_tree_view_move_column_after(tv, gtk_tree_view_get_column(tv, 0), gtk_tree_view_get_column(tv, 1));
+  int order[2] = {};
+  ASSERT_EQ(ListView_GetColumnOrderArray(list, 2, order), 1);
+  EXPECT_EQ(order[0], 1);
+  EXPECT_EQ(order[1], 0);
+  // The cells follow their columns.
+  RECT r{};
+  ListView_GetSubItemRect(list, 0, 0, 0, &r);
+  EXPECT_EQ(r.left, 80);
 }
