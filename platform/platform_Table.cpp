@@ -14,6 +14,14 @@ namespace platform
 
 namespace
 {
+void ForwardFocus(GtkWidget* inner)
+{
+  if (!gtk_widget_has_focus(inner)) gtk_widget_grab_focus(inner);
+}
+} // namespace
+
+namespace
+{
 // Rows exactly kRowHeight and a header exactly kHeaderHeight tall, whatever the theme.
 const char* const kTableCss = "treeview.a4-table { -GtkTreeView-vertical-separator: 0;"
                               "  -GtkTreeView-horizontal-separator: 0; font-size: 10pt; padding: 0; }"
@@ -284,6 +292,9 @@ Table::Table(View& host) : mImpl(std::make_unique<Impl>())
   gtk_widget_show_all(m.scrolled);
   g_object_set_data(G_OBJECT(m.scrolled), kControlWidgetKey, mImpl.get());
   gtk_fixed_put(GTK_FIXED(m.host), m.scrolled, 0, 0);
+  // The layer focuses the host view: the focus belongs to the widget inside it.
+  g_signal_connect_object(host.NativeWidget(), "grab-focus", G_CALLBACK(ForwardFocus), m.tree,
+                          GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
   SetColumns({});
 }
 

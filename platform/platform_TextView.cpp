@@ -10,6 +10,14 @@
 namespace platform
 {
 
+namespace
+{
+void ForwardFocus(GtkWidget* inner)
+{
+  if (!gtk_widget_has_focus(inner)) gtk_widget_grab_focus(inner);
+}
+} // namespace
+
 struct TextView::Impl
 {
   GtkWidget* scrolled = nullptr;
@@ -58,6 +66,9 @@ TextView::TextView(View& host, bool horizontal) : mImpl(std::make_unique<Impl>()
   gtk_widget_show_all(m.scrolled);
   g_object_set_data(G_OBJECT(m.scrolled), kControlWidgetKey, mImpl.get());
   gtk_fixed_put(GTK_FIXED(host.NativeWidget()), m.scrolled, 0, 0);
+  // The layer focuses the host view: the focus belongs to the widget inside it.
+  g_signal_connect_object(host.NativeWidget(), "grab-focus", G_CALLBACK(ForwardFocus), m.text,
+                          GConnectFlags(G_CONNECT_SWAPPED | G_CONNECT_AFTER));
 }
 
 TextView::~TextView()

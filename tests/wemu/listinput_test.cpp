@@ -427,3 +427,18 @@ TEST_F(WemuTest, DraggedHeadersReorderTheColumnsWhereAllowed)
   ListView_GetSubItemRect(list, 0, 0, 0, &r);
   EXPECT_EQ(r.left, 80);
 }
+
+TEST_F(WemuTest, FocusGivenToAListTakesItsKeys)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 3);
+  ASSERT_TRUE(xinput::Show(dlg));
+  xinput::MoveTo(WemuViewFromHandle(dlg), 280, 190); // the pointer over the dialog, away from the list
+  SetFocus(list);
+  xinput::Pump(50);
+  EXPECT_TRUE(WemuListViewFromHandle(list)->Table().HasFocus());
+  Record();
+  xinput::Key("End");
+  ASSERT_TRUE(xinput::WaitFor([] { return !gSeen.empty(); }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 2)}));
+}
