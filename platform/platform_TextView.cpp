@@ -25,6 +25,7 @@ struct TextView::Impl
   GtkCssProvider* font = nullptr;
   Callbacks callbacks;
   int quiet = 0; // > 0 while the program changes the text
+  bool menu = true;
 
   GtkTextBuffer* Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)); }
 
@@ -39,6 +40,11 @@ struct TextView::Impl
     auto* impl = static_cast<Impl*>(data);
     if (impl->quiet == 0) Fire(impl->callbacks.textChanged);
   }
+  static gboolean OnPress(GtkWidget*, GdkEventButton* e, gpointer data)
+  {
+    return e->button == 3 && !static_cast<Impl*>(data)->menu; // no menu: the press goes nowhere
+  }
+  static gboolean OnPopupMenu(GtkWidget*, gpointer data) { return !static_cast<Impl*>(data)->menu; }
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data)
   {
     Fire(static_cast<Impl*>(data)->callbacks.focused);
@@ -61,6 +67,8 @@ TextView::TextView(View& host, bool horizontal) : mImpl(std::make_unique<Impl>()
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(m.text), horizontal ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
   g_signal_connect(m.Buffer(), "changed", G_CALLBACK(Impl::OnChanged), mImpl.get());
   g_signal_connect(m.text, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
+  g_signal_connect(m.text, "button-press-event", G_CALLBACK(Impl::OnPress), mImpl.get());
+  g_signal_connect(m.text, "popup-menu", G_CALLBACK(Impl::OnPopupMenu), mImpl.get());
   g_signal_connect(m.text, "focus-out-event", G_CALLBACK(Impl::OnFocusOut), mImpl.get());
   gtk_container_add(GTK_CONTAINER(m.scrolled), m.text);
   gtk_widget_show_all(m.scrolled);
@@ -112,6 +120,11 @@ void TextView::SetFont(const std::string& description, int points)
   mImpl->font = gtk_css_provider_new();
   gtk_css_provider_load_from_data(mImpl->font, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(mImpl->font), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void TextView::SetContextMenuEnabled(bool enabled)
+{
+  mImpl->menu = enabled;
 }
 
 void TextView::SetText(const std::string& text)

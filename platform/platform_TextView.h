@@ -33,6 +33,7 @@ public:
   void SetSize(double w, double h);
   void SetEditable(bool editable);
   void SetFont(const std::string& description, int points);
+  void SetContextMenuEnabled(bool enabled); // the right button's menu of editing commands
 
   void SetText(const std::string& text); // UTF-8
   std::string Text() const;

@@ -32,7 +32,11 @@ public:
   bool OnControlMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void Place(const platform::Rect& frame);
 
-  void wemuDisableContextMenu(bool disable) { m_disable_menu = disable; }
+  void wemuDisableContextMenu(bool disable)
+  {
+    m_disable_menu = disable;
+    mText.SetContextMenuEnabled(!disable);
+  }
   bool wemuWantsContextMenu() const { return !m_disable_menu; }
   platform::TextView& Text() { return mText; }
 

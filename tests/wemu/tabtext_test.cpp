@@ -172,6 +172,10 @@ TEST_F(WemuTest, TextViewEditMessages)
   SendMessage(edit, EM_REPLACESEL, 0, Text(""));
   GetDlgItemText(dlg, 95, buf, sizeof(buf));
   EXPECT_STREQ(buf, "goodbye");
+  auto* view = static_cast<Wemu_vArdelon4_textview*>(WemuViewFromHandle(edit));
+  EXPECT_TRUE(view->wemuWantsContextMenu());
+  WEMU_DisableContextMenu(edit, true);
+  EXPECT_FALSE(view->wemuWantsContextMenu());
   SetDlgItemText(dlg, 95, "");
   SendMessage(edit, EM_REPLACESEL, 0, Text("fresh"));
   GetDlgItemText(dlg, 95, buf, sizeof(buf));
