@@ -442,3 +442,41 @@ TEST_F(WemuTest, FocusGivenToAListTakesItsKeys)
   ASSERT_TRUE(xinput::WaitFor([] { return !gSeen.empty(); }));
   EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 2)}));
 }
+
+TEST_F(WemuTest, ScrolledListsAgreeWithTheWidget)
+{
+  HWND dlg = NewDialog();
+  HWND list = MakeReportList(dlg, "SysListView32", LVS_REPORT, 30);
+  ASSERT_TRUE(xinput::Show(dlg));
+  auto* lv = WemuListViewFromHandle(list);
+  const int perPage = ListView_GetCountPerPage(list);
+  ASSERT_GT(perPage, 2);
+  ASSERT_LT(perPage, 30);
+  ListView_EnsureVisible(list, 25, false);
+  xinput::Pump(100);
+  const int top = ListView_GetTopIndex(list);
+  EXPECT_GT(top, 0);
+  EXPECT_LE(top, 25);
+  EXPECT_GE(top + perPage, 25);
+  RECT r{};
+  ListView_GetItemRect(list, 25, &r, 0);
+  EXPECT_GE(r.top, WEMU_GetListViewHeaderHeight(list));
+  EXPECT_LE(r.bottom, 160);
+  double header = 0, shown = 0;
+  ASSERT_TRUE(lv->Table().ShownGeometry(25, header, shown));
+  EXPECT_NEAR(shown, r.top, 0.5);
+
+  // Scrolling by rows, then a hit test and a click on the scrolled rows.
+  ListView_Scroll(list, 0, -3 * int(platform::Table::kRowHeight));
+  xinput::Pump(50);
+  POINT scroll{};
+  ListView_GetScroll(list, &scroll);
+  EXPECT_EQ(scroll.y, int(ListView_GetTopIndex(list) * platform::Table::kRowHeight));
+  ListView_GetItemRect(list, 20, &r, 0);
+  LVHITTESTINFO info{{30, (r.top + r.bottom) / 2}, 0, 0, 0};
+  EXPECT_EQ(ListView_HitTest(list, &info), 20);
+  Record();
+  xinput::Click(WemuViewFromHandle(list), 30, (r.top + r.bottom) / 2.0);
+  ASSERT_TRUE(xinput::WaitFor([] { return gSeen.size() >= 2; }));
+  EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 20), N(NM_CLICK, 20)}));
+}
