@@ -500,4 +500,14 @@ void* Table::NativeWidget() const
   return mImpl->tree;
 }
 
+void Table::SetEnabled(bool enabled)
+{
+  gtk_widget_set_sensitive(mImpl->scrolled, enabled);
+}
+
+bool Table::IsEnabled() const
+{
+  return gtk_widget_get_sensitive(mImpl->scrolled);
+}
+
 } // namespace platform

@@ -112,6 +112,8 @@ public:
   double ScrollY() const;
   void ScrollTo(double x, double y); // clamped to the content
 
+  void SetEnabled(bool enabled); // a disabled control shows greyed and takes no input
+  bool IsEnabled() const;
   void GrabFocus();
   bool HasFocus() const;
 

@@ -104,4 +104,14 @@ void* Tabs::NativeWidget() const
   return mImpl->notebook;
 }
 
+void Tabs::SetEnabled(bool enabled)
+{
+  gtk_widget_set_sensitive(mImpl->notebook, enabled);
+}
+
+bool Tabs::IsEnabled() const
+{
+  return gtk_widget_get_sensitive(mImpl->notebook);
+}
+
 } // namespace platform

@@ -24,6 +24,8 @@ public:
   void SetSelectionCallback(std::function<void(int index)> callback);
   void SetSize(double w, double h);
 
+  void SetEnabled(bool enabled); // a disabled control shows greyed and takes no input
+  bool IsEnabled() const;
   int Count() const;
   void Insert(int index, const std::string& label); // index clamped to 0..count
   void Remove(int index);

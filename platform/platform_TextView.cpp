@@ -221,4 +221,14 @@ void* TextView::NativeWidget() const
   return mImpl->text;
 }
 
+void TextView::SetEnabled(bool enabled)
+{
+  gtk_widget_set_sensitive(mImpl->scrolled, enabled);
+}
+
+bool TextView::IsEnabled() const
+{
+  return gtk_widget_get_sensitive(mImpl->scrolled);
+}
+
 } // namespace platform

@@ -44,6 +44,8 @@ public:
   void ScrollToStart();
   void ScrollToEnd();
 
+  void SetEnabled(bool enabled); // a disabled control shows greyed and takes no input
+  bool IsEnabled() const;
   void GrabFocus();
   bool HasFocus() const;
   void Copy();

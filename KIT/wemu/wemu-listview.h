@@ -204,7 +204,9 @@ public:
   ~Wemu_vArdelon4_listview() override;
 
   const char* ControlClassName() const override { return m_lbMode ? "SysListView32_LB" : "SysListView32"; }
-  bool AcceptsFirstResponder() const override { return !IsHidden(); }
+  bool IsEnabled() const override { return mTable.IsEnabled(); }
+  void SetEnabled(bool enabled) override { mTable.SetEnabled(enabled); }
+  bool AcceptsFirstResponder() const override { return IsEnabled() && !IsHidden(); }
   void FrameDidChange() override;
   bool StoredStyle(LONG_PTR& s) const override
   {

@@ -22,6 +22,8 @@ class Wemu_vArdelon4_tabview : public WemuView
 public:
   Wemu_vArdelon4_tabview();
   const char* ControlClassName() const override { return "SysTabControl32"; }
+  bool IsEnabled() const override { return mTabs.IsEnabled(); }
+  void SetEnabled(bool enabled) override { mTabs.SetEnabled(enabled); }
   void FrameDidChange() override { mTabs.SetSize(Frame().w, Frame().h); }
   void Place(const platform::Rect& frame);
 

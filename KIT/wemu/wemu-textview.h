@@ -19,7 +19,9 @@ class Wemu_vArdelon4_textview : public WemuView
 public:
   explicit Wemu_vArdelon4_textview(bool horizontal);
   const char* ControlClassName() const override { return "Edit"; }
-  bool AcceptsFirstResponder() const override { return !IsHidden(); }
+  bool IsEnabled() const override { return mText.IsEnabled(); }
+  void SetEnabled(bool enabled) override { mText.SetEnabled(enabled); }
+  bool AcceptsFirstResponder() const override { return IsEnabled() && !IsHidden(); }
   bool IsTextView() const override { return true; }
   bool IsMultiLineEdit() const override { return true; }
   bool IsText() const override { return true; }

@@ -77,7 +77,9 @@ public:
   ~Wemu_vArdelon4_treeview() override;
 
   const char* ControlClassName() const override { return "SysTreeView32"; }
-  bool AcceptsFirstResponder() const override { return !IsHidden(); }
+  bool IsEnabled() const override { return mTable.IsEnabled(); }
+  void SetEnabled(bool enabled) override { mTable.SetEnabled(enabled); }
+  bool AcceptsFirstResponder() const override { return IsEnabled() && !IsHidden(); }
   void FrameDidChange() override { mTable.SetSize(Frame().w, Frame().h); }
   bool StoredStyle(LONG_PTR& s) const override
   {

@@ -441,6 +441,19 @@ TEST_F(WemuTest, FocusGivenToAListTakesItsKeys)
   xinput::Key("End");
   ASSERT_TRUE(xinput::WaitFor([] { return !gSeen.empty(); }));
   EXPECT_EQ(gSeen, (std::vector<Notice>{N(LVN_ITEMCHANGED, 2)}));
+
+  // A disabled list takes neither the focus nor clicks.
+  EnableWindow(list, 0);
+  EXPECT_FALSE(IsWindowEnabled(list));
+  gSeen.clear();
+  double x = 0, y = 0;
+  CellCentre(list, 0, 0, x, y);
+  xinput::Click(WemuViewFromHandle(list), x, y);
+  xinput::Pump(100);
+  EXPECT_TRUE(gSeen.empty());
+  EXPECT_EQ(ListView_GetSelectionMark(list), 2);
+  EnableWindow(list, 1);
+  EXPECT_TRUE(IsWindowEnabled(list));
 }
 
 TEST_F(WemuTest, ScrolledListsAgreeWithTheWidget)
