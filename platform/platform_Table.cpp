@@ -85,6 +85,8 @@ struct Table::Impl
   GtkCssProvider* colours = nullptr;
   Callbacks callbacks;
   int columnCount = 0;
+  std::vector<TableColumn> shownColumns;
+  bool haveColumns = false;
   bool movable = false;
   int settingColumns = 0; // > 0 while the owner replaces the columns: their changes are not the user's
   double indent = 16;
@@ -251,6 +253,7 @@ struct Table::Impl
     std::vector<int> ids;
     for (int k = 0; GtkTreeViewColumn* column = gtk_tree_view_get_column(tv, k); k++)
       ids.push_back(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(column), "a4-column-id")));
+    impl->haveColumns = false; // the store's columns no longer follow the display order: rebuild next time
     auto copy = impl->callbacks.columnsMoved;
     copy(ids);
   }
@@ -324,6 +327,10 @@ void Table::SetHeaderVisible(bool visible)
 void Table::SetColumns(const std::vector<TableColumn>& columns)
 {
   Impl& m = *mImpl;
+  // Replacing the columns would end a header drag or click in progress: only real changes rebuild them.
+  if (m.haveColumns && columns == m.shownColumns && !m.shownColumns.empty()) return;
+  m.haveColumns = true;
+  m.shownColumns = columns;
   m.settingColumns++;
   GtkTreeView* tv = GTK_TREE_VIEW(m.tree);
   while (GtkTreeViewColumn* old = gtk_tree_view_get_column(tv, 0)) gtk_tree_view_remove_column(tv, old);

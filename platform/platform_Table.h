@@ -29,6 +29,12 @@ struct TableColumn
   bool hidden = false;
   int align = -1;    // < 0 left, 0 centred, > 0 right
   int indicator = 0; // sort indicator in the header: 0 none, 1 ascending, 2 descending
+
+  bool operator==(const TableColumn& o) const
+  {
+    return id == o.id && title == o.title && width == o.width && hidden == o.hidden && align == o.align &&
+           indicator == o.indicator;
+  }
 };
 
 struct TableRow
@@ -99,7 +105,7 @@ public:
   void SetCallbacks(Callbacks callbacks);
   void SetSize(double w, double h);
   void SetHeaderVisible(bool visible);
-  void SetColumns(const std::vector<TableColumn>& columns); // in display order
+  void SetColumns(const std::vector<TableColumn>& columns); // in display order; the same columns again change nothing
   void SetRows(const std::vector<TableRow>& rows);          // texts by the display order given to SetColumns
   void SetIndent(double points);                            // tree rows: indentation per level
   void SetGridLines(bool on);
