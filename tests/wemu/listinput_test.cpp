@@ -169,11 +169,32 @@ TEST_F(WemuTest, HeaderClicksReportTheirColumnUnlessTheHeaderDoesNotSort)
   EXPECT_EQ(columns, std::vector<int>{1});
   EXPECT_EQ(ListView_GetSelectedCount(list), 0); // the header selects nothing
 
+  // The usual answer: sort by the column and show its indicator, from inside the click.
+  gRec.handler = [&columns, list](HWND, UINT msg, WPARAM, LPARAM lParam) -> LRESULT
+  {
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(static_cast<intptr_t>(lParam));
+    if (msg != WM_NOTIFY || nm->hdr.code != LVN_COLUMNCLICK) return 0;
+    columns.push_back(nm->iSubItem);
+    HDITEM item{HDI_FORMAT, HDF_SORTDOWN};
+    Header_SetItem(list, nm->iSubItem, &item);
+    ListView_SortItems(
+        list, [](LPARAM a, LPARAM b, LPARAM) { return int(b - a); }, 0);
+    return 0;
+  };
+  xinput::Click(view, 40, header);
+  ASSERT_TRUE(xinput::WaitFor([&] { return columns.size() == 2; }));
+  HDITEM item{HDI_FORMAT, 0};
+  Header_GetItem(list, 0, &item);
+  EXPECT_EQ(item.fmt, HDF_SORTDOWN);
+  char text[16];
+  ListView_GetItemText(list, 0, 0, text, sizeof(text));
+  EXPECT_STREQ(text, "row 1");
+
   auto* lv = WemuListViewFromHandle(list);
   lv->setWemuStyle(lv->getWemuStyle() | LVS_NOSORTHEADER);
-  xinput::Click(view, 40, header);
+  xinput::Click(view, 120, header);
   xinput::Pump(100);
-  EXPECT_EQ(columns, std::vector<int>{1});
+  EXPECT_EQ(columns, (std::vector<int>{1, 0}));
 }
 
 TEST_F(WemuTest, ListBoxClicksReportCommands)
