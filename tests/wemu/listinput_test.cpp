@@ -107,7 +107,7 @@ TEST_F(WemuTest, ListShowsRowsWhereTheModelPutsThem)
   ASSERT_TRUE(xinput::Show(dlg));
   auto* lv = WemuListViewFromHandle(list);
   double header = 0, top = 0;
-  ASSERT_TRUE(lv->Table().ShownGeometry(3, header, top));
+  ASSERT_TRUE(xinput::WaitFor([&] { return lv->Table().ShownGeometry(3, header, top); }));
   RECT r{};
   ListView_GetItemRect(list, 3, &r, 0);
   EXPECT_NEAR(header, WEMU_GetListViewHeaderHeight(list), 0.5);
