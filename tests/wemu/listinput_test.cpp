@@ -4,8 +4,8 @@
 #include "wemu_test_host.h"
 #include "xtest_input.h"
 
-#include "KIT/wemu/wemu-controls.h"
-#include "KIT/wemu/wemu-treeview.h"
+#include "wemu/wemu-controls.h"
+#include "wemu/wemu-treeview.h"
 
 #include <gtk/gtk.h>
 

@@ -2,8 +2,8 @@
 // its notices, sorting, cells and columns, list-box messages, rectangles and hit tests.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-controls.h"
-#include "KIT/wemu/wemu-listview.h"
+#include "wemu/wemu-controls.h"
+#include "wemu/wemu-listview.h"
 
 #include <cstring>
 #include <string>

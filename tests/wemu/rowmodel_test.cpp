@@ -1,7 +1,7 @@
 // The list view's row model and the tree view's item model as tables: sorted places, the stable sort with its
 // selection, insertion and removal moving the selection, the wrapping text search, look-up and shown rows.
-#include "KIT/wemu/wemu-rowmodel.h"
-#include "KIT/wemu/wemu-treemodel.h"
+#include "wemu/wemu-rowmodel.h"
+#include "wemu/wemu-treemodel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "wemu_test_host.h"
 #include "xtest_input.h"
 
-#include "KIT/wemu/wemu-buttoncells.h"
-#include "KIT/wemu/wemu-progind.h"
-#include "KIT/wemu/wemu-tabview.h"
-#include "KIT/wemu/wemu-textview.h"
+#include "wemu/wemu-buttoncells.h"
+#include "wemu/wemu-progind.h"
+#include "wemu/wemu-tabview.h"
+#include "wemu/wemu-textview.h"
 
 #include <string>
 #include <vector>

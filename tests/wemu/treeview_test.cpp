@@ -2,8 +2,8 @@
 // item records and hit tests.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-controls.h"
-#include "KIT/wemu/wemu-treeview.h"
+#include "wemu/wemu-controls.h"
+#include "wemu/wemu-treeview.h"
 
 #include <string>
 #include <vector>

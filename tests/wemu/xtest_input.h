@@ -2,7 +2,7 @@
 // go through the window system exactly as a user's would.
 #pragma once
 
-#include "KIT/wemu/wemu-objects.h"
+#include "wemu/wemu-objects.h"
 
 #include <functional>
 
