@@ -70,6 +70,9 @@ public:
   // The message entry; only views with a window procedure have one.
   virtual bool HasMessageEntry() const { return false; }
   virtual LRESULT OnWemuMessage(UINT, WPARAM, LPARAM) { return 0; }
+  // Messages a control view without a window procedure answers itself (list boxes, progress bars, text views);
+  // false when the message is not one of them.
+  virtual bool OnControlMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
   virtual bool AcceptsFirstResponder() const { return false; }
   // Becoming first responder puts the keyboard focus on the view's own widget; a control's is its control.
   virtual void TakeKeyboardFocus() { mPlatform.GrabFocus(); }
