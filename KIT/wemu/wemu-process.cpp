@@ -72,11 +72,14 @@ void Watch(std::shared_ptr<WemuChild> child)
     RecordEnd(*child, kExitUnknown); // someone else collected it: it has ended all the same
     return;
   }
+  // The status waitid saw is the one reaped now: an exit code, or the signal that ended the child.
   int status = 0;
   while (waitpid(child->pid, &status, 0) < 0 && errno == EINTR)
   {
   }
-  RecordEnd(*child, ExitCodeOf(status));
+  const bool exited = info.si_code == CLD_EXITED;
+  const bool killed = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+  RecordEnd(*child, exited || killed ? info.si_status : kExitUnknown);
 }
 
 // Without a watcher (no thread could be started) the end is looked for on every query; with one, only the
