@@ -1,7 +1,7 @@
 // A module that is not linked against the window layer: it finds the layer's functions by name through the
 // application's exported table getter and uses them, as a module loaded at run time does.
-#include "KIT/wemu/wemu-kernel.h"
-#include "KIT/wemu/wemu-sys.h"
+#include "wemu/wemu-kernel.h"
+#include "wemu/wemu-sys.h"
 
 #include <cstring>
 #include <dlfcn.h>

@@ -2,8 +2,8 @@
 // lacks.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-embed.h"
-#include "KIT/wemu/wemu-metal.h"
+#include "wemu/wemu-embed.h"
+#include "wemu/wemu-metal.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Kernel objects of the window layer: events, socket events, waiting on several sockets, threads and processes.
-#include "KIT/wemu/wemu-kernel.h"
+#include "wemu/wemu-kernel.h"
 
 #include <gtest/gtest.h>
 
