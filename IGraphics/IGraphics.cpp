@@ -1,21 +1,31 @@
-// The graphics object's control registry, pointer capture, and resizing and rescaling of the editor.
+// The graphics object's control registry, its passes over the controls, pointer capture, and resizing and
+// rescaling of the editor.
 #include "IGraphics/IGraphics.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
+#include "IPlugin/Core/IParam.h"
 
 namespace iplugin::igraphics
 {
 
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float drawScale)
-    : mWidth(w), mHeight(h), mFPS(fps), mDrawScale(drawScale), mDelegate(dlg)
+    : mWidth(w), mHeight(h), mFPS(fps), mDrawScale(drawScale), mClock(&SteadyClock()), mDelegate(dlg)
 {
 }
 
 IGraphics::~IGraphics()
 {
+  // The platform class is gone already: nothing may ask it to show the cursor.
+  mCursorHidden = false;
   RemoveAllControls();
 }
+
+// --- Attaching ---
 
 IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group)
 {
@@ -27,14 +37,181 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
   control->OnResize();
   control->OnRescale();
   control->mGroup.Set(group ? group : "");
-  if (!mControls.Add(control))
-  {
-    // Out of memory: the control stays the caller's and leaves no trace here.
-    if (tag >= 0) mTagMap.erase(tag);
-    return nullptr;
-  }
+  mControls.emplace_back(control);
   control->OnAttached();
   return control;
+}
+
+void IGraphics::AttachBackgroundControl(IControl* control)
+{
+  if (!control) return;
+  control->mDelegate = &mDelegate;
+  control->mGraphics = this;
+  control->OnInit();
+  control->OnResize();
+  control->OnRescale();
+  mControls.emplace(mControls.begin(), control);
+}
+
+std::unique_ptr<IControl>& IGraphics::SpecialSlot(ESpecialControl which)
+{
+  switch (which)
+  {
+  case ESpecialControl::PerfDisplay:
+    return mPerfDisplay;
+  case ESpecialControl::CornerResizer:
+    return mCornerResizer;
+  case ESpecialControl::TextEntry:
+    return mTextEntryControl;
+  case ESpecialControl::PopupMenu:
+    break;
+  }
+  return mPopupMenuControl;
+}
+
+bool IGraphics::AttachSpecialControl(ESpecialControl which, IControl* control)
+{
+  std::unique_ptr<IControl> owned(control);
+  std::unique_ptr<IControl>& slot = SpecialSlot(which);
+  if (!owned || slot) return false;
+  owned->mDelegate = &mDelegate;
+  owned->mGraphics = this;
+  owned->OnInit();
+  owned->OnResize();
+  owned->OnRescale();
+  slot = std::move(owned);
+  return true;
+}
+
+void IGraphics::RemoveSpecialControl(ESpecialControl which)
+{
+  std::unique_ptr<IControl>& slot = SpecialSlot(which);
+  if (!slot) return;
+  ForgetControl(slot.get());
+  Dispose(std::move(slot));
+}
+
+void IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize)
+{
+  if (!AttachSpecialControl(ESpecialControl::CornerResizer, control)) return;
+  mResizerMode = mode;
+  mLayoutOnResize = layoutOnResize;
+}
+
+void IGraphics::AttachBubbleControl(IControl* control)
+{
+  if (!control) return;
+  control->mDelegate = &mDelegate;
+  control->mGraphics = this;
+  control->OnInit();
+  control->OnResize();
+  control->OnRescale();
+  mBubbleControls.emplace_back(control);
+}
+
+void IGraphics::RemovePopupMenuControl()
+{
+  RemoveSpecialControl(ESpecialControl::PopupMenu);
+}
+
+void IGraphics::RemoveTextEntryControl()
+{
+  RemoveSpecialControl(ESpecialControl::TextEntry);
+}
+
+// --- Removing ---
+
+void IGraphics::ForgetControl(IControl* control)
+{
+  if (ControlIsCaptured(control)) ReleaseMouseCapture();
+  if (mMouseOver == control)
+  {
+    mMouseOver = nullptr;
+    mMouseOverIdx = -1;
+  }
+  if (mInTextEntry == control) mInTextEntry = nullptr;
+  if (mInPopupMenu == control) mInPopupMenu = nullptr;
+  std::erase_if(mTagMap, [control](const auto& entry) { return entry.second == control; });
+}
+
+void IGraphics::Dispose(std::unique_ptr<IControl> control)
+{
+  if (mPassDepth > 0)
+    mRetired.push_back(std::move(control));
+  else
+    control.reset();
+}
+
+void IGraphics::RemoveAt(int idx)
+{
+  ForgetControl(mControls[idx].get());
+  std::unique_ptr<IControl> control = std::move(mControls[idx]);
+  mControls.erase(mControls.begin() + idx);
+  Dispose(std::move(control));
+}
+
+void IGraphics::RemoveControl(IControl* control)
+{
+  const int idx = GetControlIdx(control);
+  if (idx >= 0) RemoveAt(idx);
+  SetAllControlsDirty();
+}
+
+void IGraphics::RemoveControl(int idx)
+{
+  if (idx >= 0 && idx < NControls()) RemoveAt(idx);
+  SetAllControlsDirty();
+}
+
+void IGraphics::RemoveControls(int fromIndex)
+{
+  if (fromIndex < 0) fromIndex = 0;
+  for (int idx = NControls() - 1; idx >= fromIndex; --idx) RemoveAt(idx);
+  SetAllControlsDirty();
+}
+
+void IGraphics::RemoveControlWithTag(int tag)
+{
+  RemoveControl(GetControlWithTag(tag) ? GetControlIdx(GetControlWithTag(tag)) : -1);
+}
+
+void IGraphics::RemoveAllControls()
+{
+  ReleaseMouseCapture();
+  mMouseOver = nullptr;
+  mMouseOverIdx = -1;
+  mInTextEntry = nullptr;
+  mInPopupMenu = nullptr;
+  Dispose(std::move(mPopupMenuControl));
+  Dispose(std::move(mTextEntryControl));
+  Dispose(std::move(mCornerResizer));
+  Dispose(std::move(mPerfDisplay));
+  while (!mBubbleControls.empty())
+  {
+    Dispose(std::move(mBubbleControls.back()));
+    mBubbleControls.pop_back();
+  }
+  mTagMap.clear();
+  while (!mControls.empty())
+  {
+    std::unique_ptr<IControl> control = std::move(mControls.back());
+    mControls.pop_back();
+    Dispose(std::move(control));
+  }
+}
+
+// --- Finding ---
+
+IControl* IGraphics::GetControl(int idx) const
+{
+  return idx >= 0 && idx < NControls() ? mControls[idx].get() : nullptr;
+}
+
+int IGraphics::GetControlIdx(const IControl* control) const
+{
+  for (int i = 0; i < NControls(); ++i)
+    if (control && mControls[i].get() == control) return i;
+  return -1;
 }
 
 IControl* IGraphics::GetControlWithTag(int tag) const
@@ -43,27 +220,140 @@ IControl* IGraphics::GetControlWithTag(int tag) const
   return it == mTagMap.end() ? nullptr : it->second;
 }
 
-void IGraphics::RemoveAllControls()
+IControl* IGraphics::GetControlWithParamIdx(int paramIdx) const
+{
+  for (const auto& control : mControls)
+    if (control->LinkedToParam(paramIdx) >= 0) return control.get();
+  return nullptr;
+}
+
+void IGraphics::SetControlPosition(IControl* control, float x, float y)
+{
+  if (!control) return;
+  control->SetPosition(x, y);
+  if (!control->IsHidden()) SetAllControlsDirty();
+}
+
+void IGraphics::SetControlSize(IControl* control, float w, float h)
+{
+  if (!control) return;
+  control->SetSize(w, h);
+  if (!control->IsHidden()) SetAllControlsDirty();
+}
+
+void IGraphics::SetControlBounds(IControl* control, const IRECT& bounds)
+{
+  if (!control) return;
+  control->SetTargetAndDrawRECTs(bounds);
+  if (!control->IsHidden()) SetAllControlsDirty();
+}
+
+void IGraphics::HideControl(int paramIdx, bool hide)
+{
+  ForControlWithParam(paramIdx, [hide](IControl* control) { control->Hide(hide); });
+}
+
+void IGraphics::DisableControl(int paramIdx, bool disable)
+{
+  ForControlWithParam(paramIdx, [disable](IControl* control) { control->SetDisabled(disable); });
+}
+
+bool IGraphics::ControlIsCaptured(const IControl* control) const
+{
+  for (const auto& entry : mCapturedMap)
+    if (entry.second == control) return true;
+  return false;
+}
+
+void IGraphics::ReleaseMouseCapture()
 {
   mCapturedMap.clear();
-  mTagMap.clear();
-  mControls.Empty(true);
+  if (mCursorHidden) HideMouseCursor(false, true);
 }
 
-void IGraphics::ForAllControlsFunc(IControlFunction func)
+// --- Passes ---
+
+bool IGraphics::IsRetired(const IControl* control) const
 {
-  ForStandardControlsFunc(std::move(func));
+  for (const auto& retired : mRetired)
+    if (retired.get() == control) return true;
+  return false;
 }
 
-void IGraphics::ForStandardControlsFunc(IControlFunction func)
+void IGraphics::RunPass(bool withSpecialControls, const IControlFunction& func)
 {
-  // By index, re-reading the size: a control's hook may change the list.
-  for (int i = 0; i < mControls.GetSize(); ++i) func(mControls.Get(i));
+  if (static_cast<int>(mPassBuffers.size()) <= mPassDepth) mPassBuffers.emplace_back();
+  // By index: a nested pass may grow mPassBuffers and move the vectors it holds.
+  const int depth = mPassDepth++;
+  {
+    std::vector<IControl*>& snapshot = mPassBuffers[depth];
+    snapshot.clear();
+    for (const auto& control : mControls) snapshot.push_back(control.get());
+    if (withSpecialControls)
+    {
+      for (const auto* slot : {&mPerfDisplay, &mCornerResizer, &mTextEntryControl, &mPopupMenuControl})
+        if (*slot) snapshot.push_back(slot->get());
+      for (const auto& bubble : mBubbleControls) snapshot.push_back(bubble.get());
+    }
+  }
+  for (size_t i = 0; i < mPassBuffers[depth].size(); ++i)
+  {
+    IControl* control = mPassBuffers[depth][i];
+    if (!IsRetired(control)) func(control);
+  }
+  if (--mPassDepth > 0) return;
+  // In the order they were removed.
+  for (auto& retired : mRetired) retired.reset();
+  mRetired.clear();
+}
+
+void IGraphics::ForAllControlsFunc(const IControlFunction& func)
+{
+  RunPass(true, func);
+}
+
+void IGraphics::ForStandardControlsFunc(const IControlFunction& func)
+{
+  RunPass(false, func);
+}
+
+void IGraphics::ForControlWithParam(int paramIdx, const IControlFunction& func)
+{
+  ForStandardControlsFunc(
+      [&](IControl* control)
+      {
+        if (control->LinkedToParam(paramIdx) >= 0) func(control);
+      });
+}
+
+void IGraphics::ForControlWithParam(std::initializer_list<int> paramIdxs, const IControlFunction& func)
+{
+  ForStandardControlsFunc(
+      [&](IControl* control)
+      {
+        for (int paramIdx : paramIdxs)
+          if (control->LinkedToParam(paramIdx) >= 0 && !IsRetired(control)) func(control);
+      });
+}
+
+void IGraphics::ForControlInGroup(const char* group, const IControlFunction& func)
+{
+  if (!group || !*group) return;
+  ForStandardControlsFunc(
+      [&](IControl* control)
+      {
+        if (std::strcmp(control->GetGroup(), group) == 0) func(control);
+      });
 }
 
 void IGraphics::SetAllControlsDirty()
 {
-  ForAllControlsFunc([](IControl* control) { control->SetDirty(false, -1); });
+  ForAllControls(&IControl::SetDirty, false, -1);
+}
+
+void IGraphics::SetAllControlsClean()
+{
+  ForAllControls(&IControl::SetClean);
 }
 
 void IGraphics::UpdatePeers(IControl* caller, int valIdx)
@@ -78,17 +368,26 @@ void IGraphics::UpdatePeers(IControl* caller, int valIdx)
       });
 }
 
-bool IGraphics::ControlIsCaptured(const IControl* control) const
+void IGraphics::AssignParamNameToolTips()
 {
-  for (const auto& entry : mCapturedMap)
-    if (entry.second == control) return true;
-  return false;
+  ForStandardControlsFunc(
+      [](IControl* control)
+      {
+        if (const IParam* param = control->GetParam(0)) control->SetTooltip(param->GetName());
+      });
 }
 
-void IGraphics::ReleaseMouseCapture()
+void IGraphics::OnGUIIdle()
 {
-  mCapturedMap.clear();
+  ForAllControls(&IControl::OnGUIIdle);
 }
+
+void IGraphics::OnAppearanceChanged(EUIAppearance appearance)
+{
+  if (mAppearanceChangedFunc) mAppearanceChangedFunc(appearance);
+}
+
+// --- Size and scale ---
 
 void IGraphics::ResizePlatformWindow(bool needsPlatformResize)
 {
@@ -103,7 +402,7 @@ void IGraphics::SetScreenScale(float scale)
 {
   mScreenScale = scale;
   ResizePlatformWindow(true);
-  ForAllControlsFunc([](IControl* control) { control->OnRescale(); });
+  ForAllControls(&IControl::OnRescale);
   SetAllControlsDirty();
   DrawResize();
 }
@@ -120,11 +419,18 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   mDrawScale = scale;
   mWidth = w;
   mHeight = h;
+  if (mCornerResizer) mCornerResizer->OnRescale();
   ResizePlatformWindow(needsPlatformResize);
-  ForAllControlsFunc([](IControl* control) { control->OnResize(); });
+  ForAllControls(&IControl::OnResize);
   SetAllControlsDirty();
   DrawResize();
   if (mLayoutOnResize) mDelegate.LayoutUI(this);
+}
+
+void IGraphics::SetScaleConstraints(float lo, float hi)
+{
+  mMinScale = std::min(lo, hi);
+  mMaxScale = std::max(lo, hi);
 }
 
 } // namespace iplugin::igraphics

@@ -1,5 +1,8 @@
-// IKeyPress: one key event of the editor, as the platform view hands it to the delegate and the controls.
+// IKeyPress: one key event of the editor, as the platform view hands it to the delegate and the controls, and
+// the editor's handler of keys no control took.
 #pragma once
+
+#include <functional>
 
 namespace iplugin::igraphics
 {
@@ -13,5 +16,8 @@ struct IKeyPress
   bool C = false;    // control
   bool A = false;    // alt
 };
+
+// The editor's handler of keys no control handled: (key, isUp); whether it used the key.
+using KeyHandlerFunc = std::function<bool(const IKeyPress& key, bool isUp)>;
 
 } // namespace iplugin::igraphics

@@ -3,6 +3,7 @@
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IGraphics/IGraphics.h"
+#include "IGraphics/IGraphicsHeadless.h"
 #include "IGraphics/IKeyPress.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ int Count(const std::string& what)
 
 // The platform: a made-up view, window scale 2, the mouse at (12, 34); its window removal calls the delegate's
 // CloseWindow back, as a real view does when it leaves its window.
-class TestGraphics : public IGraphics
+class TestGraphics : public IGraphicsHeadless
 {
 public:
-  TestGraphics(IGEditorDelegate& dlg, int w, int h) : IGraphics(dlg, w, h, 60, 1.0f) {}
+  TestGraphics(IGEditorDelegate& dlg, int w, int h) : IGraphicsHeadless(dlg, w, h) {}
   ~TestGraphics() override { gLog.push_back("graphics deleted"); }
 
   void* OpenWindow(void*) override
@@ -78,6 +79,7 @@ public:
   ~TestControl() override { gLog.push_back("control deleted"); }
   void OnMidi(const IMidiMsg& msg) override { mMidi.push_back(msg.mData1); }
   void OnMsgFromDelegate(int msgTag, int dataSize, const void*) override { mMsgs.emplace_back(msgTag, dataSize); }
+  void Draw(IGraphics&) override {}
 
   std::vector<int> mMidi;
   std::vector<std::pair<int, int>> mMsgs;
@@ -103,10 +105,10 @@ public:
     mMakeGraphicsFunc = [this] { return new TestGraphics(*this, 800, 600); };
     mLayoutFunc = [](IGraphics* g)
     {
-      g->AttachControl(new TestControl(0), kTagLinked);
-      IControl* pair = g->AttachControl(new TestControl({-1, 0}), kTagPair);
+      g->AttachControl(new TestControl(IRECT(), 0), kTagLinked);
+      IControl* pair = g->AttachControl(new TestControl(IRECT(), {-1, 0}), kTagPair);
       static_cast<TestControl*>(pair)->SetWantsMidi(true);
-      g->AttachControl(new TestControl(), kTagFree);
+      g->AttachControl(new TestControl(IRECT()), kTagFree);
     };
   }
 
