@@ -167,8 +167,9 @@ class Wemu_vArdelon4_hwnd : public WemuView
 {
 public:
   // Creation sends WM_CREATE or WM_INITDIALOG; see Wemu_vArdelon4_hwnd::InitChild.
+  // A subclass passes its own new object as allocated; otherwise a plain window view is made.
   static Wemu_vArdelon4_hwnd* InitChild(const WEMU_DialogResourceIndex* resource, WemuObject* parent, DLGPROC proc,
-                                        LPARAM param);
+                                        LPARAM param, Wemu_vArdelon4_hwnd* allocated = nullptr);
   ~Wemu_vArdelon4_hwnd() override;
 
   bool HasMessageEntry() const override { return true; }
@@ -182,6 +183,8 @@ public:
   void FrameDidChange() override;
   void DidHide() override;
   void DidUnhide() override;
+  // A window timer fired: the window procedure hears WM_TIMER.
+  virtual void WEMU_Timer(UINT_PTR id) { OnWemuMessage(WM_TIMER, WPARAM(id), 0); }
 
   bool wemuCanPostMessage() const { return m_hashaddestroy == 0; }
   bool wemuHasBeenDestroyed() const { return m_hashaddestroy != 0; }
@@ -212,9 +215,12 @@ public:
   int wemuEnumProps(BOOL (*proc)(HWND, const char*, void*, LPARAM), LPARAM lParam);
 
   WemuWindow* mLastTopLevelOwner = nullptr; // weak: checked against the live windows before use
+  int8_t m_use_metal = 0;                   // presentation mode (wemu-metal.h): 0, or negative once asked
+
+protected:
+  Wemu_vArdelon4_hwnd() = default;
 
 private:
-  Wemu_vArdelon4_hwnd() = default;
   void Teardown(WPARAM wParam, LPARAM lParam, LRESULT* answer = nullptr);
   LRESULT CallWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   void FreeProps();
