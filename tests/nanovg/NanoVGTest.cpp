@@ -1,7 +1,11 @@
 // Pixel probes of the vector drawing library on image surfaces, each against what its drawing rules predict.
 #include "platform/nanovg/NanoVG.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <stb_image_write.h>
 
 #include <cairo.h>
 
@@ -303,41 +307,68 @@ TEST_F(Canvas, ImagePatternStretchesClampsAndMultipliesAlpha)
   }
 }
 
-TEST_F(Canvas, ImagesDecodeFromBytesAndRefuseWhatDoesNotDecode)
+void AppendBytes(void* closure, void* data, int length)
 {
-  // A 3 x 2 PNG made by Cairo from known premultiplied pixels.
+  auto* out = static_cast<std::vector<unsigned char>*>(closure);
+  out->insert(out->end(), static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + length);
+}
+
+TEST_F(Canvas, ImagesDecodeFromBytesAndFilesAndRefuseWhatDoesNotDecode)
+{
+  // A 3 x 2 PNG of half-transparent green (stored straight, as PNG does), and an 8 x 8 red JPEG.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
   cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgba(cr, 0, 1, 0, 1);
+  cairo_set_source_rgba(cr, 0, 1, 0, 128 / 255.0);
   cairo_paint(cr);
   cairo_destroy(cr);
-  std::vector<unsigned char> png;
+  std::vector<unsigned char> png, jpeg;
   cairo_surface_write_to_png_stream(
       s,
       [](void* closure, const unsigned char* data, unsigned int length)
       {
-        auto* out = static_cast<std::vector<unsigned char>*>(closure);
-        out->insert(out->end(), data, data + length);
+        AppendBytes(closure, const_cast<unsigned char*>(data), (int)length);
         return CAIRO_STATUS_SUCCESS;
       },
       &png);
   cairo_surface_destroy(s);
-  const int img = nvgCreateImageMem(ctx, 0, png.data(), (int)png.size());
-  ASSERT_NE(img, 0);
-  int w = 0, h = 0;
-  nvgImageSize(ctx, img, &w, &h);
-  EXPECT_EQ(w, 3);
-  EXPECT_EQ(h, 2);
-  unsigned char px[4];
-  mnvgReadPixels(ctx, img, 2, 1, 1, 1, px);
-  ExpectNear(Rgba{px[0], px[1], px[2], px[3]}, Rgba{0, 255, 0, 255}, 0, "decoded pixel");
+  std::vector<unsigned char> red(8 * 8 * 3);
+  for (size_t i = 0; i < red.size(); i += 3) red[i] = 255;
+  ASSERT_NE(stbi_write_jpg_to_func(AppendBytes, &jpeg, 8, 8, 3, red.data(), 95), 0);
+  testsupport::TempFolder dir;
+  testsupport::WriteFile(dir / "knob.png", std::string(png.begin(), png.end()));
 
+  struct Case
+  {
+    const char* name;
+    int image;
+    int w, h;
+    Rgba pixel; // premultiplied read-back
+    int tol;
+  };
+  const Case cases[] = {
+      {"PNG from memory", nvgCreateImageMem(ctx, 0, png.data(), (int)png.size()), 3, 2, {0, 128, 0, 128}, 1},
+      {"PNG from a file", nvgCreateImage(ctx, (dir / "knob.png").c_str(), 0), 3, 2, {0, 128, 0, 128}, 1},
+      {"JPEG from memory", nvgCreateImageMem(ctx, 0, jpeg.data(), (int)jpeg.size()), 8, 8, {255, 0, 0, 255}, 8},
+  };
+  for (const Case& c : cases)
+  {
+    ASSERT_NE(c.image, 0) << c.name;
+    int w = 0, h = 0;
+    nvgImageSize(ctx, c.image, &w, &h);
+    EXPECT_EQ(w, c.w) << c.name;
+    EXPECT_EQ(h, c.h) << c.name;
+    unsigned char px[4];
+    mnvgReadPixels(ctx, c.image, c.w - 1, c.h - 1, 1, 1, px);
+    ExpectNear(Rgba{px[0], px[1], px[2], px[3]}, c.pixel, c.tol, c.name);
+  }
+
+  // What does not decode gives no image (0), so nothing is kept for it; sizes beyond the limits are refused.
   unsigned char junk[64];
   std::memset(junk, 0x5a, sizeof(junk));
   std::vector<unsigned char> cut(png.begin(), png.begin() + 20);
   EXPECT_EQ(nvgCreateImageMem(ctx, 0, junk, sizeof(junk)), 0);
   EXPECT_EQ(nvgCreateImageMem(ctx, 0, cut.data(), (int)cut.size()), 0);
-  EXPECT_EQ(nvgCreateImage(ctx, "/nonexistent/knob.png", 0), 0);
+  EXPECT_EQ(nvgCreateImage(ctx, (dir / "missing.png").c_str(), 0), 0);
   EXPECT_EQ(nvgCreateImageRGBA(ctx, 0, 5, 0, nullptr), 0);
   EXPECT_EQ(nvgCreateImageRGBA(ctx, 100000, 100000, 0, nullptr), 0);
 }
