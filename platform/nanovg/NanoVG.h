@@ -48,8 +48,8 @@ struct NVGpaint
 };
 
 // One row of nvgTextBreakLines: [start, end) is the row's text without leading and trailing white space, next is
-// where the following row begins; width is the row's advance, minx..maxx its horizontal ink and advance extent, in
-// user units relative to the row's start.
+// where the following row begins; width is the row's advance in user units, minx..maxx its horizontal extent (0 to
+// width) relative to the row's start.
 struct NVGtextRow
 {
   const char* start;
@@ -185,14 +185,14 @@ void nvgPathWinding(NVGcontext* ctx, int dir); // NVG_SOLID or NVG_HOLE, for the
 void nvgFill(NVGcontext* ctx);
 void nvgStroke(NVGcontext* ctx);
 
-// Paints, in user space (the transform is applied when the paint is set).
+// Paints, in user space (the transform is applied when the paint is set). Gradients ramp from the inner to the outer
+// colour over at least one unit. An image pattern of image 0 (a failed load) draws nothing.
 NVGpaint nvgLinearGradient(NVGcontext* ctx, float sx, float sy, float ex, float ey, NVGcolor icol, NVGcolor ocol);
 NVGpaint nvgRadialGradient(NVGcontext* ctx, float cx, float cy, float inr, float outr, NVGcolor icol, NVGcolor ocol);
 NVGpaint nvgBoxGradient(NVGcontext* ctx, float x, float y, float w, float h, float r, float f, NVGcolor icol,
                         NVGcolor ocol);
 NVGpaint nvgImagePattern(NVGcontext* ctx, float ox, float oy, float ex, float ey, float angle, int image, float alpha);
 
-// An image pattern of image 0 (a failed load) draws nothing.
 // Images: PNG and JPEG (and what else the decoder knows); RGBA bytes are straight alpha, rows top-down.
 int nvgCreateImage(NVGcontext* ctx, const char* filename, int imageFlags);
 int nvgCreateImageMem(NVGcontext* ctx, int imageFlags, unsigned char* data, int ndata);
