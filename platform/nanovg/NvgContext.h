@@ -74,9 +74,11 @@ struct NVGcontext
   MNVGframebuffer* bound = nullptr;
   cairo_t* cr = nullptr;               // drawing on the current target; made lazily
   cairo_surface_t* crTarget = nullptr; // the surface cr draws on
-  float ratio = 1.f;                   // pixels per frame unit
-  float tessTol = 0.25f;               // flattening tolerance, frame units
-  float distTol = 0.01f;               // points closer than this are merged, frame units
+  double targetScaleX = 1.0;           // its own device scale, given back when drawing on it ends
+  double targetScaleY = 1.0;
+  float ratio = 1.f;     // pixels per frame unit
+  float tessTol = 0.25f; // flattening tolerance, frame units
+  float distTol = 0.01f; // points closer than this are merged, frame units
 
   nvgimpl::State states[nvgimpl::kMaxStates];
   int nstates = 1;

@@ -93,11 +93,8 @@ static cairo_surface_t* BoundSurface(NVGcontext* ctx)
 
 void ResetMatrix(NVGcontext* ctx, cairo_t* cr)
 {
-  // A view surface may carry a device scale; the frame's ratio is meant in pixels.
-  double sx = 1.0, sy = 1.0;
-  cairo_surface_get_device_scale(cairo_get_target(cr), &sx, &sy);
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, ctx->ratio / sx, ctx->ratio / sy);
+  cairo_matrix_init_scale(&m, ctx->ratio, ctx->ratio);
   cairo_set_matrix(cr, &m);
 }
 
@@ -108,6 +105,10 @@ cairo_t* Target(NVGcontext* ctx)
   if (!s) return nullptr;
   if (!ctx->cr)
   {
+    // A view surface may carry a device scale for the window system; while it is drawn here its pixels are the
+    // device units, so the frame's ratio alone maps frame units to pixels.
+    cairo_surface_get_device_scale(s, &ctx->targetScaleX, &ctx->targetScaleY);
+    cairo_surface_set_device_scale(s, 1.0, 1.0);
     ctx->cr = cairo_create(s);
     ctx->crTarget = cairo_surface_reference(s);
     cairo_set_antialias(ctx->cr, (ctx->flags & NVG_ANTIALIAS) ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -132,6 +133,7 @@ void DropTarget(NVGcontext* ctx)
   if (ctx->crTarget)
   {
     cairo_surface_flush(ctx->crTarget);
+    cairo_surface_set_device_scale(ctx->crTarget, ctx->targetScaleX, ctx->targetScaleY);
     cairo_surface_destroy(ctx->crTarget);
     ctx->crTarget = nullptr;
   }

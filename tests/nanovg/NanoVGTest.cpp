@@ -482,6 +482,32 @@ TEST_F(Canvas, FramebuffersAreImagesAndTheViewIsTheNullBinding)
   cairo_surface_destroy(view);
 }
 
+TEST_F(Canvas, AViewSurfaceWithADeviceScaleIsDrawnInPixels)
+{
+  // The view's surface carries the screen scale for the window system; the frame's ratio still maps to pixels.
+  cairo_surface_t* view = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+  cairo_surface_set_device_scale(view, 2.0, 2.0);
+  NVGcontext* vctx = nvgCreateMTL(view, NVG_ANTIALIAS);
+  nvgBeginFrame(vctx, 20, 10, 2.f);
+  nvgBeginPath(vctx);
+  nvgRect(vctx, 0, 0, 5, 10);                                                                  // pixels 0..10
+  nvgFillPaint(vctx, nvgBoxGradient(vctx, 0, 0, 5, 10, 0, 1, Color(0, 0, 1), Color(0, 1, 0))); // rasterised
+  nvgFill(vctx);
+  nvgEndFrame(vctx);
+  double sx = 0, sy = 0;
+  cairo_surface_get_device_scale(view, &sx, &sy);
+  EXPECT_EQ(sx, 2.0) << "the view's own scale is given back";
+  auto at = [&](int x, int y)
+  {
+    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(view) +
+                                       y * cairo_image_surface_get_stride(view))[x];
+  };
+  EXPECT_EQ(at(8, 15), 0xff0000ffu);
+  EXPECT_EQ(at(12, 15), 0u);
+  nvgDeleteMTL(vctx);
+  cairo_surface_destroy(view);
+}
+
 // Text: DejaVu Sans at size 40, so one font unit is 40 / (1901 + 483) frame units.
 class Text : public Canvas
 {
