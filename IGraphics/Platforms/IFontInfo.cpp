@@ -32,6 +32,9 @@ void AppendUtf8(std::string& out, uint32_t cp)
 
 } // namespace
 
+namespace iplugin::igraphics
+{
+
 IFontInfo::IFontInfo(const void* data, uint32_t size, uint32_t faceIdx)
 {
   mFile = static_cast<const uint8_t*>(data);
@@ -223,3 +226,5 @@ int PlatformFont::GetFaceIdx(const void* data, int size, const char* styleName)
     if (std::strcmp(info.GetStyle().Get(), styleName) == 0) return i;
   }
 }
+
+} // namespace iplugin::igraphics

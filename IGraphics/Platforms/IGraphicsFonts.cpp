@@ -7,6 +7,9 @@
 #include <iterator>
 #include <sys/stat.h>
 
+namespace iplugin::igraphics
+{
+
 FontStorage<IFontData> sFontCache;
 FontStorage<FontDescriptor> sFontDescriptorCache;
 
@@ -125,3 +128,5 @@ FontDescriptor* GetFontDescriptor(const char* fontID)
 }
 
 } // namespace FontHelpers
+
+} // namespace iplugin::igraphics

@@ -31,6 +31,9 @@
 #include <string>
 #include <vector>
 
+namespace iplugin::igraphics
+{
+
 // Names, metrics and table locations of one face of a font file.
 class IFontInfo
 {
@@ -236,3 +239,5 @@ void CachePlatformFont(const char* fontID, const PlatformFont& font);
 FontDescriptor* GetFontDescriptor(const char* fontID);
 
 } // namespace FontHelpers
+
+} // namespace iplugin::igraphics

@@ -22,6 +22,8 @@ extern "C" const char* __lsan_default_suppressions()
 namespace
 {
 
+using namespace iplugin::igraphics;
+
 const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 using Bytes = std::vector<uint8_t>;
