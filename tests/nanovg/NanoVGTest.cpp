@@ -169,6 +169,41 @@ TEST_F(Canvas, StrokeWidthFollowsTheTransformScale)
   EXPECT_EQ(Pixel(50, 46)[3], 0);
 }
 
+TEST_F(Canvas, CurvesPassThroughTheirMidpoints)
+{
+  // Each curve runs from (10, 90) to (90, 90) with its midpoint at (50, 30), moved by the translation; the path
+  // closes along the bottom, so the fill's top edge at x 50 is the curve's midpoint.
+  struct Case
+  {
+    const char* name;
+    bool quad;
+    float dy; // a translation set before the curve is built: every point of it moves
+  };
+  const Case cases[] = {{"cubic", false, 0.f},
+                        {"quadratic", true, 0.f},
+                        {"quadratic under a translation", true, -10.f},
+                        {"cubic under a translation", false, -10.f}};
+  for (const Case& c : cases)
+  {
+    mnvgClearWithColor(ctx, Color(0, 0, 0, 0));
+    nvgSave(ctx);
+    nvgTranslate(ctx, 0, c.dy);
+    nvgBeginPath(ctx);
+    nvgMoveTo(ctx, 10, 90);
+    if (c.quad)
+      nvgQuadTo(ctx, 50, -30, 90, 90);
+    else
+      nvgBezierTo(ctx, 10, 10, 90, 10, 90, 90);
+    nvgClosePath(ctx);
+    nvgFill(ctx);
+    nvgRestore(ctx);
+    const int top = 30 + (int)c.dy;
+    EXPECT_EQ(Pixel(50, top + 2)[3], 255) << c.name;
+    EXPECT_EQ(Pixel(50, top - 2)[3], 0) << c.name;
+    EXPECT_EQ(Pixel(50, 92 + (int)c.dy)[3], 0) << c.name << ": below the closing edge";
+  }
+}
+
 TEST_F(Canvas, ArcsJoinTheCurrentPointAndSweepAtMostOneTurn)
 {
   struct Case
