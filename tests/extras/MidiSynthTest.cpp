@@ -266,7 +266,7 @@ TEST(MPEFifteenMembers, LastLowerMemberKeepsItsExpression)
   r.Send(NoteOn(60, 100, 0, 15));
   r.Send(Bend(16383, 1, 15));
   r.Send({1, 0xCF, 3, 0}); // program change on a member: dropped
-  r.Run(512);               // the bend glides in over the 10 ms control glide
+  r.Run(512);              // the bend glides in over the 10 ms control glide
   EXPECT_NEAR(r.V(0).Ramp(SynthVoice::kVoiceControlPitchBend), 8191.0 / 8192 * 4, 1e-5);
   EXPECT_TRUE(r.Of('G').empty());
 }
