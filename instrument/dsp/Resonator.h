@@ -75,6 +75,11 @@ public:
   double mFeedbackTarget = 0.0; // "Reso Feedback" / 100, -2..2
   double mMixTarget = 0.0;      // "Reso Mix" / 100, -1..1
 
+  // Phase delay (samples) that the two tone low-passes and the DC blocker add to a trip round the loop ringing
+  // at frequency (Hz) with the given period (samples), through a tap of gain tapGain at the current feedback
+  // target; negative where the blocker's lead outweighs the low-passes' lag. 0 outside 0..rate / 2.
+  double LoopFilterDelay(double frequency, double period, double tapGain) const;
+
 private:
   static int LineLength(double rate);
 

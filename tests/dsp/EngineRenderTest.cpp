@@ -25,6 +25,7 @@ struct Stereo
 std::unique_ptr<Render> MakeRender(int mode)
 {
   SineTestVoice::sBright = false;
+  SineTestVoice::sClick = false;
   auto r = std::make_unique<Render>(32);
   r->GetEngine().mRequestedOversampleMode = mode;
   r->Reset(kRate, kBlock);
@@ -160,4 +161,32 @@ TEST(EngineRender, ControllerSourcesAreSmoothedAndMetered)
   EXPECT_EQ(st.mSourceValues[5][kBlock - 1], 0.0);
   r->Render(100, s.l, s.r);
   EXPECT_NEAR(r->GetEngine().mModSourceMeters[0].load(), 1.0, 1e-3);
+}
+
+// The resonator rings at the played note: a click into the loop at feedback 0.99 decays at the note's pitch
+// within 5 cents from C1 to C7 at every factor. The loop's tone low-passes and DC blocker shift the ring by up
+// to a few semitones (flat at high notes, sharp at low ones, where the blocker leads) unless the tap leaves
+// them their delay.
+TEST(EngineRender, ResonatorRingsAtTheNotesPitch)
+{
+  for (int mode = 0; mode <= 4; ++mode)
+    for (int octave = 1; octave <= 7; ++octave)
+    {
+      const int note = 12 * (octave + 1);
+      const double hz = 440.0 * std::exp2((note - 69) / 12.0);
+      auto r = MakeRender(mode);
+      Resonator& reso = r->GetEngine().mResonator;
+      reso.mFeedbackTarget = 0.99;
+      reso.mMixTarget = 1.0;
+      r->State().mSpeedSustain = 1.0;
+      r->Reset(kRate, kBlock);                       // the glides start on their targets
+      r->GetEngine().mSpeedEnv.Start(1.0, 0.0, 1.0); // the resonator's output follows the Speed envelope
+      SineTestVoice::sClick = true;
+      Stereo s;
+      r->NoteOn(0, note, 64);
+      r->Render(600, s.l, s.r); // 0.8 s
+      SineTestVoice::sClick = false;
+      const double cents = 1200.0 * std::log2(RingHz(s.l, kRate, hz) / hz);
+      EXPECT_NEAR(cents, 0.0, 5.0) << "factor " << (1 << mode) << " C" << octave;
+    }
 }
