@@ -190,3 +190,24 @@ TEST(EngineRender, ResonatorRingsAtTheNotesPitch)
       EXPECT_NEAR(cents, 0.0, 5.0) << "factor " << (1 << mode) << " C" << octave;
     }
 }
+
+// A block before the first Reset finds nothing sized: it is silent and counted, whatever its length.
+TEST(EngineRender, BlockBeforeTheFirstResetIsSilentAndCounted)
+{
+  Render r(32);
+  int refused = 0;
+  for (int frames : {1, 32, 64})
+  {
+    std::vector<double> l(frames, 1.0), rr(frames, 1.0);
+    double* outs[2] = {l.data(), rr.data()};
+    r.GetEngine().ProcessBlock(nullptr, outs, 2, frames);
+    EXPECT_EQ(Peak(l, 0, frames), 0.0) << frames;
+    EXPECT_EQ(Peak(rr, 0, frames), 0.0) << frames;
+    EXPECT_EQ(r.GetEngine().GetRefusedBlocks(), ++refused);
+  }
+  r.Reset(kRate, kBlock); // and it plays once reset
+  Stereo s;
+  r.NoteOn(0, 69, 127);
+  r.Render(20, s.l, s.r);
+  EXPECT_GT(Peak(s.l, 0, s.l.size()), 0.1);
+}

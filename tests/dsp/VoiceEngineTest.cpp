@@ -69,3 +69,14 @@ TEST(VoiceEngine, RandomPhaseChordRendersAgainBitForBit)
   const std::vector<double> first = play();
   EXPECT_EQ(first, play());
 }
+
+// The harness sets the front end up as the instrument does: a full bend up moves the note by "PB Hi" (2).
+TEST(VoiceEngine, HarnessBendFollowsTheSoundsRange)
+{
+  auto r = MakeRender(1);
+  std::vector<double> l, rr;
+  ASSERT_TRUE(r->NoteOn(0, 69, 100));
+  ASSERT_TRUE(r->QueueMidi(Render::Msg(0, 0xE0, 0x7F, 0x7F)));
+  r->Render(300, l, rr);
+  EXPECT_NEAR(ZeroCrossingHz(l, 9600, 19200, kRate), 440.0 * std::exp2(2.0 / 12 * 8191 / 8192), 0.05);
+}
