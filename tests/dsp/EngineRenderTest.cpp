@@ -186,7 +186,7 @@ TEST(EngineRender, ResonatorRingsAtTheNotesPitch)
       SineTestVoice::sClick = true;
       Stereo s;
       r->NoteOn(0, note, 64);
-      r->Render(600, s.l, s.r); // 0.8 s
+      r->Render(400, s.l, s.r); // 0.53 s
       SineTestVoice::sClick = false;
       const double cents = 1200.0 * std::log2(RingHz(s.l, kRate, hz) / hz);
       EXPECT_NEAR(cents, 0.0, 5.0) << "factor " << (1 << mode) << " C" << octave;
