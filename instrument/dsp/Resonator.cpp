@@ -20,9 +20,9 @@ double ClipTapSum(double s)
   return s < 0.0 ? -c : c;
 }
 
-// Phase (radians) of the loop's filters at z = radius e^jw: two one-pole low-passes y += (x - y) a, each
-// a / (1 - (1 - a) z^-1), and the DC blocker x - lowpass(x) with coefficient c, (1 - c) (1 - z^-1) / (1 - (1 - c)
-// z^-1). Summed per factor, so the result is not wrapped. Also gives their gain.
+// Phase (radians) and gain of the loop's filters at z = radius e^jw. Each tone low-pass y += (x - y) a answers
+// a / (1 - (1 - a) z^-1); the DC blocker, x less its low-pass with coefficient c, answers
+// (1 - c) (1 - z^-1) / (1 - (1 - c) z^-1). The phases are summed factor by factor, so they are not wrapped.
 double LoopFilterPhase(double toneCoef, double dcCoef, double radius, double w, double& gain)
 {
   const std::complex<double> u = std::polar(1.0 / radius, -w); // z^-1
@@ -37,10 +37,10 @@ double Resonator::LoopFilterDelay(double frequency, double period, double tapGai
 {
   const double w = 2.0 * std::numbers::pi * frequency / mSampleRate;
   if (!(w > 0.0 && w < std::numbers::pi) || !(period > 0.0)) return 0.0;
-  // The ring decays (or grows) by the loop gain per trip, so its frequency is that of a pole off the unit circle,
-  // at radius r per sample: r^period = feedback x tap gain x filter gain there. The delay is taken at that
-  // radius; a few rounds settle it. With little loop gain the ring hardly sounds: below a tenth it counts as
-  // a tenth.
+  // The ring decays (or grows) by the loop gain per trip, so it sounds at the angle of a pole off the unit
+  // circle, at radius r per sample, where r^(tap delay + 1) = feedback x tap gain x the filters' gain there.
+  // The filters' phase delay is taken at that radius; a few rounds settle it. With little loop gain the ring
+  // hardly sounds: below a tenth it counts as a tenth.
   const double feedback = std::clamp(std::fabs(mFeedbackTarget * tapGain), 0.1, 2.0);
   double radius = 1.0;
   double delay = 0.0;

@@ -204,6 +204,7 @@ void MidiSynth::SetMPEZones(int channel, int memberChannels)
   {
     mMPEMode = false;
     for (ChannelState& s : mChannelStates) s.mPitchBendRange = uint8_t(mPitchBendRange);
+    mMasterBendWheel[0] = mMasterBendWheel[1] = 0.f; // a later zone starts centred
   }
 
   QueueDiagnostic("MPE mode: %s\n", mMPEMode ? "ON" : "OFF");
