@@ -13,8 +13,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "IPlugin/IMidiMsg.h"
-#include "IPlugin/ParamTuple.h"
+#include "IPlugin/Core/IMidiMsg.h"
+#include "IPlugin/Core/ParamTuple.h"
 #include "KIT/KIT_String.h"
 
 namespace iplugin::igraphics

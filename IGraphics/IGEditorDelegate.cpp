@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "IGraphics/IControl.h"
+#include "IGraphics/IGraphics.h"
 
 namespace iplugin::igraphics
 {

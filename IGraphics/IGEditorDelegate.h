@@ -12,11 +12,13 @@
 #include <functional>
 #include <memory>
 
-#include "IGraphics/IGraphics.h"
-#include "IPlugin/IEditorDelegate.h"
+#include "IPlugin/Core/IEditorDelegate.h"
 
 namespace iplugin::igraphics
 {
+
+// Only IGEditorDelegate.cpp needs the whole graphics object, so the plug-in bases above do not recompile with it.
+class IGraphics;
 
 class IGEditorDelegate : public IEditorDelegate
 {

@@ -11,12 +11,12 @@
 
 #include <memory>
 
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 #include "IPlugin/IPluginBase.h"
 #include "IPlugin/IPluginConfig.h"
 #include "IPlugin/IPluginTimer.h"
-#include "IPlugin/ParamTuple.h"
-#include "IPlugin/TransferQueue.h"
+#include "IPlugin/Core/ParamTuple.h"
+#include "IPlugin/Core/TransferQueue.h"
 #include "KIT/KIT_String.h"
 #include "KIT/KIT_TypedBuf.h"
 

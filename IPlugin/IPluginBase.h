@@ -15,8 +15,8 @@
 #include "KIT/KIT_PtrList.h"
 #include "KIT/KIT_String.h"
 #include "IGraphics/IGEditorDelegate.h"
-#include "IPlugin/IParam.h"
-#include "IPlugin/IPluginConstants.h"
+#include "IPlugin/Core/IParam.h"
+#include "IPlugin/Core/IPluginConstants.h"
 
 namespace iplugin
 {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "IPlugin/Base64.h"
-#include "IPlugin/ClassicNumbers.h"
+#include "IPlugin/Core/ClassicNumbers.h"
 
 namespace iplugin
 {

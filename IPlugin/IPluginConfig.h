@@ -1,7 +1,7 @@
 // Config: the plug-in's configuration record, filled by the plug-in and read by the framework constructors.
 #pragma once
 
-#include "IPlugin/IPluginConstants.h"
+#include "IPlugin/Core/IPluginConstants.h"
 
 namespace iplugin
 {

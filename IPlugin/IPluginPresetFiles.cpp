@@ -70,8 +70,9 @@ bool GetBE32(const IByteChunk& in, int& pos, int& v)
 
 void PutName(IByteChunk& out, const char* name)
 {
+  // At most kNameBytes - 1 characters, zero-padded: the field always ends in a zero.
   char bytes[kNameBytes] = {};
-  std::snprintf(bytes, sizeof(bytes), "%s", name ? name : "");
+  if (name) std::memcpy(bytes, name, strnlen(name, kNameBytes - 1));
   out.PutBytes(bytes, kNameBytes);
 }
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 #include "IPlugin/IPluginConfig.h"
 #include "IPlugin/IPluginIOConfig.h"
 #include "KIT/KIT_PtrList.h"

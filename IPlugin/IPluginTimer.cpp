@@ -1,7 +1,7 @@
-// Timer on the platform layer's main-loop timer.
+// Timer creation through the maker the main loop's owner installed.
 #include "IPlugin/IPluginTimer.h"
 
-#include "platform/Timer.h"
+#include <atomic>
 
 namespace iplugin
 {
@@ -9,27 +9,30 @@ namespace iplugin
 namespace
 {
 
-class Timer_impl final : public Timer
+// Running until stopped, never firing: the timer of a process whose main loop does not run timers.
+class Timer_idle final : public Timer
 {
 public:
-  // The callback is shared with the platform timer's own copy, which lives until a firing returns, so the
-  // callback may delete this timer.
-  Timer_impl(ITimerFunction callback, unsigned intervalMs)
-      : mTimer([this, shared = std::make_shared<ITimerFunction>(std::move(callback))] { (*shared)(*this); }, intervalMs)
-  {
-  }
-  void Stop() override { mTimer.Stop(); }
-  bool IsRunning() const override { return mTimer.IsRunning(); }
+  void Stop() override { mRunning = false; }
+  bool IsRunning() const override { return mRunning; }
 
 private:
-  platform::Timer mTimer;
+  bool mRunning = true;
 };
+
+std::atomic<Timer::Maker> gMaker{nullptr};
 
 } // namespace
 
 std::unique_ptr<Timer> Timer::Create(ITimerFunction callback, unsigned intervalMs)
 {
-  return std::make_unique<Timer_impl>(std::move(callback), intervalMs);
+  if (Maker maker = gMaker.load()) return maker(std::move(callback), intervalMs);
+  return std::make_unique<Timer_idle>();
+}
+
+void Timer::SetMaker(Maker maker)
+{
+  gMaker.store(maker);
 }
 
 } // namespace iplugin

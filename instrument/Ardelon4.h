@@ -32,14 +32,14 @@
 #include <string>
 #include <vector>
 
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 #include "KIT/KIT_String.h"
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
-#include "instrument/Ardelon4ParamIds.h"
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"
@@ -344,7 +344,12 @@ public:
   Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
 
 private:
-  double ParamValue(int idx) const { return GetParam(idx)->Value(); }
+  // 0 for an index outside the parameter list.
+  double ParamValue(int idx) const
+  {
+    const auto* param = GetParam(idx);
+    return param ? param->Value() : 0.0;
+  }
   // Sets a parameter from the audio thread or the main thread and queues the editor's update for the idle tick.
   void SetParameterFromController(int idx, double value);
 

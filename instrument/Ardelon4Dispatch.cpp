@@ -1,7 +1,7 @@
 // Parameter dispatch: routing by index, the oscillator family, the output levels and the two matrices.
 #include "instrument/Ardelon4.h"
 
-#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 
 void Ardelon4::OnParamChange(int paramIdx)
 {

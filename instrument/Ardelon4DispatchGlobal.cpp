@@ -1,7 +1,7 @@
 // Parameter dispatch of the global, resonator, "Speed" and tuning and performance parameters.
 #include "instrument/Ardelon4.h"
 
-#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 #include "instrument/Ardelon4SharedSetting.h"
 
 void Ardelon4::DispatchGlobalParam(int idx, double v)

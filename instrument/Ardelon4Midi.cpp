@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 #include "instrument/dsp/StructuralRequests.h"
 
 namespace

@@ -24,7 +24,7 @@
 #include <functional>
 #include <thread>
 
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4TableBuilders.h"
 
 class MorphBaker

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4TableBuilders.h"
 
 constexpr int kMorphOutlineMaxPoints = 140; // room for 1 + 8 x 17 + 1 = 138 outline vertices

@@ -1,7 +1,7 @@
 // Declaration of the parameter table into IParam objects: one framework initialiser call per table row kind.
 #include "instrument/Ardelon4ParamDeclare.h"
 
-#include "IPlugin/IParam.h"
+#include "IPlugin/Core/IParam.h"
 #include "IPlugin/IPluginBase.h"
 
 using iplugin::IParam;

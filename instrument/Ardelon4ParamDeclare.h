@@ -1,7 +1,7 @@
 // Declares the instrument's parameters into the framework's parameter objects, walking the parameter table.
 #pragma once
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 
 namespace iplugin
 {

@@ -3,7 +3,7 @@
 
 #include <strings.h>
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7TreeImport.h"

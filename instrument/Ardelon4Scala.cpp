@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/ScalaFile.h"
 

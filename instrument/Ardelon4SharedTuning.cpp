@@ -1,7 +1,7 @@
 // The instrument's tuning: the active table, key pitches, and publishing and adopting the shared root and tuning.
 #include "instrument/Ardelon4.h"
 
-#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 #include "instrument/Ardelon4SharedSetting.h"
 
 void Ardelon4::RebuildActiveTuningTable()

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/presets/Ardelon4KlsBuild.h" // Ardelon4BuildKlsHandles
 #include "instrument/dsp/DecaySolver.h"
 

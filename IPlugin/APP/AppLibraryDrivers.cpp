@@ -1,7 +1,7 @@
 // The audio and MIDI library drivers: every library call is wrapped, its error printed and reported as failure.
 #include "IPlugin/APP/AppDrivers.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
-#include "KIT/wemu/wemu-miscdlg.h"
+#include "wemu/wemu-miscdlg.h"
 
 #include <RtAudio.h>
 #include <RtMidi.h>

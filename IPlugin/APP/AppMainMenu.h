@@ -1,7 +1,7 @@
 // The host's menu resource (File, Debug and Help popups) and the main window's menu made from the application menu.
 #pragma once
 
-#include "KIT/wemu/wemu-menu.h"
+#include "wemu/wemu-menu.h"
 
 namespace iplugin
 {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "IPlugin/APP/AppProcessor.h"
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 
 namespace iplugin
 {

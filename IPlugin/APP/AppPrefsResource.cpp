@@ -1,7 +1,7 @@
 // The preferences dialog resource: 334 x 463 points, controls in dialog units scaled by 1.5.
 #include "IPlugin/APP/AppPrefsResource.h"
 
-#include "KIT/wemu/wemu-controls.h"
+#include "wemu/wemu-controls.h"
 
 namespace iplugin
 {

@@ -1,7 +1,7 @@
 // The preferences dialog's resource: its size, its 32 control records and the create function that makes them.
 #pragma once
 
-#include "KIT/wemu/wemu.h"
+#include "wemu/wemu.h"
 
 struct WEMU_DialogItemRecord;
 

@@ -1,7 +1,7 @@
 // AppProcessor: what the host's audio and MIDI callbacks need of the plug-in.
 #pragma once
 
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 
 namespace iplugin
 {

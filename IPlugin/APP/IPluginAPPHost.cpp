@@ -2,7 +2,7 @@
 #include "IPlugin/APP/IPluginAPPHost.h"
 
 #include "IPlugin/APP/AppPluginProcessor.h"
-#include "KIT/wemu/wemu-ini.h"
+#include "wemu/wemu-ini.h"
 #include "platform/platform_Folders.h"
 
 #include <cstring>

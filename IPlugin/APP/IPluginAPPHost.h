@@ -15,11 +15,11 @@
 #pragma once
 
 #include "IPlugin/APP/AppDrivers.h"
-#include "IPlugin/APP/AppHostLink.h"
+#include "IPlugin/AppHostLink.h"
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/APP/AppState.h"
 #include "KIT/KIT_String.h"
-#include "KIT/wemu/wemu.h"
+#include "wemu/wemu.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // host that is still alive when the process exits.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,13 @@
 // The application entry WEMUAppMain and the main window: start-up, menu commands, key pre-routing, shut-down.
 #include "IPlugin/APP/AppMainMenu.h"
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/IPluginAPPResources.h"
+#include "IPlugin/APP/IPluginAPPTimer.h"
 #include "KIT/KIT_String.h"
-#include "KIT/wemu/wemu-kb.h"
-#include "KIT/wemu/wemu-miscdlg.h"
-#include "KIT/wemu/wemuappmain.h"
+#include "wemu/wemu-kb.h"
+#include "wemu/wemu-miscdlg.h"
+#include "wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
 
@@ -163,6 +164,8 @@ INT_PTR WEMUAppMain(int msg, INT_PTR parm1, INT_PTR parm2)
   {
   case APPMSG_ONLOAD:
   {
+    // This program owns the main loop: the plug-in's timers run on it.
+    iplugin::UseMainLoopTimers();
     IPluginAPPHost* host = IPluginAPPHost::Create();
     host->Init();
     host->TryToChangeAudio();

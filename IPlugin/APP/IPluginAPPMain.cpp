@@ -1,5 +1,5 @@
 // The application's process entry: everything happens inside the window layer's application loop.
-#include "KIT/wemu/wemuappmain.h"
+#include "wemu/wemuappmain.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 #include "IPlugin/APP/AppPrefsResource.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 
-#include "KIT/wemu/wemu-controls.h"
+#include "wemu/wemu-controls.h"
 #include "platform/platform_Launch.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The host's dialog and menu resources, registered with the window layer at program start.
 #pragma once
 
-#include "KIT/wemu/wemu.h"
+#include "wemu/wemu.h"
 
 enum
 {

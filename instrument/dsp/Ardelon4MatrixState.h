@@ -65,35 +65,35 @@ struct Ardelon4MatrixState
   static ModRoute DefaultModRoute(int dest);
 
   // Oscillators.
-  double mRatio[kNumOscs];                 // frequency ratio to the note
-  double mPhaseDeg[kNumOscs];              // degrees -180..180
-  double mSineLevel[kNumOscs];             // percent
-  double mSineDyn[kNumOscs];               // percent
-  double mCosineLevel[kNumOscs];           // percent, negated while cosine-invert is on
-  double mCosPhase[kNumOscs];              // fraction of a cycle, (degrees + 90) / 360
-  double mCosineDyn[kNumOscs];             // percent, negated like mCosineLevel
-  double mCosPhaseDyn[kNumOscs];           // degrees
-  double mCosineMultiply[kNumOscs];        // 0.0 or 1.0
-  double mSustain[kNumOscs];               // percent
-  double mDecayLo[kNumOscs];               // percent
-  double mPhaseDyn[kNumOscs];              // degrees
-  bool mIsLFO[kNumOscs];                   // runs as an LFO
-  bool mStripMute[kNumOscs];               // left out of the voice sum (still modulates)
-  bool mKeyMode[kNumOscs];                 // LFO phase keyed to the note (true) or to the beat (false)
-  bool mOscOn[kNumOscs];                   // sounds and runs its envelope
-  int32_t mWaveMode[kNumOscs];             // 0 Sine, 1 Table, 2 Morph, 3 Space
-  double mAB[kNumOscs];                    // percent 0..2
-  double mABC[kNumOscs];                   // percent 0..2
-  double mABDyn[kNumOscs];                 // percent
-  double mABCDyn[kNumOscs];                // percent
-  bool mFixed[kNumOscs];                   // fixed frequency instead of a ratio
-  double mFixedHz[kNumOscs];               // Hz
-  double mKlsGain[kNumOscs][128];          // key-level-scaling gain per MIDI note
-  double mKbdRate[kNumOscs];               // 0..7
-  int32_t mOscSyncMode;                    // 0 On, 1 R.Per, 2 Off
-  double mEgToPitch;                       // semitones
-  int32_t mPitchSource;                    // 0 off, 1..7 envelope (7 = Speed envelope)
-  int32_t mSpaceXFade[kNumOscs];           // cross-fade length in periods x 256
+  double mRatio[kNumOscs];          // frequency ratio to the note
+  double mPhaseDeg[kNumOscs];       // degrees -180..180
+  double mSineLevel[kNumOscs];      // percent
+  double mSineDyn[kNumOscs];        // percent
+  double mCosineLevel[kNumOscs];    // percent, negated while cosine-invert is on
+  double mCosPhase[kNumOscs];       // fraction of a cycle, (degrees + 90) / 360
+  double mCosineDyn[kNumOscs];      // percent, negated like mCosineLevel
+  double mCosPhaseDyn[kNumOscs];    // degrees
+  double mCosineMultiply[kNumOscs]; // 0.0 or 1.0
+  double mSustain[kNumOscs];        // percent
+  double mDecayLo[kNumOscs];        // percent
+  double mPhaseDyn[kNumOscs];       // degrees
+  bool mIsLFO[kNumOscs];            // runs as an LFO
+  bool mStripMute[kNumOscs];        // left out of the voice sum (still modulates)
+  bool mKeyMode[kNumOscs];          // LFO phase keyed to the note (true) or to the beat (false)
+  bool mOscOn[kNumOscs];            // sounds and runs its envelope
+  int32_t mWaveMode[kNumOscs];      // 0 Sine, 1 Table, 2 Morph, 3 Space
+  double mAB[kNumOscs];             // percent 0..2
+  double mABC[kNumOscs];            // percent 0..2
+  double mABDyn[kNumOscs];          // percent
+  double mABCDyn[kNumOscs];         // percent
+  bool mFixed[kNumOscs];            // fixed frequency instead of a ratio
+  double mFixedHz[kNumOscs];        // Hz
+  double mKlsGain[kNumOscs][128];   // key-level-scaling gain per MIDI note
+  double mKbdRate[kNumOscs];        // 0..7
+  int32_t mOscSyncMode;             // 0 On, 1 R.Per, 2 Off
+  double mEgToPitch;                // semitones
+  int32_t mPitchSource;             // 0 off, 1..7 envelope (7 = Speed envelope)
+  int32_t mSpaceXFade[kNumOscs];    // cross-fade length in periods x 256
   // Published by the controller with a release store, read by the voices with an acquire load; read only
   // while mWaveMode is 3. A replaced table stays alive in the space-table registry's retired list.
   std::atomic<const spacetables::SpaceTable*> mSpaceTable[kNumOscs];

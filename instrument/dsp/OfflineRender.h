@@ -1,7 +1,7 @@
 // OfflineRender: MIDI in, samples out, with no device: builds the engine and drives it as the instrument does.
 #pragma once
 
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 #include "KIT/KIT_FlushDenormals.h"
 #include "instrument/dsp/Ardelon4DSP.h"
 #include "instrument/dsp/StructuralRequests.h"

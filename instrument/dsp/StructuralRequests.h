@@ -14,7 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 
 // Voice count of a "Max Voices" choice: 1, 2, 4, 8, 16 for 0..4 and 32 for any other value.
 constexpr int VoiceCountOfChoice(int choice)

@@ -5,7 +5,7 @@
 // when one of them changes. Pure function, any thread.
 #pragma once
 
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 
 // breakNote: MIDI key of the break point; depths and curves -100..100 (curve -100 logarithmic, 0 linear, +100
 // exponential; depth 100 is 12 dB per octave away from the break on the linear curve, limited to -48..+12 dB).

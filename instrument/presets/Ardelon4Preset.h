@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "instrument/Ardelon4CurveHandles.h"
-#include "instrument/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/space/SpaceTableKey.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4KlsBuild.h"
 
 namespace dx7

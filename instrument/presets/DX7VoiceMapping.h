@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "instrument/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/presets/Ardelon4Preset.h"
 #include "instrument/presets/DX7Voice.h"
 

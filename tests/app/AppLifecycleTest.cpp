@@ -1,10 +1,10 @@
 // The application's start-up order, main window, close paths, commands and key pre-routing.
 #include "tests/app/AppTestRig.h"
 
-#include "KIT/wemu/wemu-controls.h"
-#include "KIT/wemu/wemu-kb.h"
-#include "KIT/wemu/wemu-menumodel.h"
-#include "KIT/wemu/wemu-objects.h"
+#include "wemu/wemu-controls.h"
+#include "wemu/wemu-kb.h"
+#include "wemu/wemu-menumodel.h"
+#include "wemu/wemu-objects.h"
 #include "platform/platform_App.h"
 
 #include <filesystem>

@@ -2,9 +2,9 @@
 // temporary home, so a whole start-up and shut-down runs without devices.
 #pragma once
 
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
-#include "KIT/wemu/wemuappmain.h"
+#include "wemu/wemuappmain.h"
 #include "platform/Prompts.h"
 #include "tests/support/TempFolder.h"
 

@@ -107,7 +107,12 @@ struct Rig
     std::string s;
     for (const Call& c : log)
       if (kinds.find(c.kind) != std::string::npos)
-        s += (s.empty() ? "" : " ") + std::string(1, c.kind) + std::to_string(c.voice);
+      {
+        // Appended piece by piece: GCC 12 at -O3 takes a literal + temporary string for an overlapping copy.
+        if (!s.empty()) s += ' ';
+        s += c.kind;
+        s += std::to_string(c.voice);
+      }
     return s;
   }
   std::vector<Call> Of(char kind) const

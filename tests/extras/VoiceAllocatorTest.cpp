@@ -69,7 +69,7 @@ TEST(VoiceAllocator, StealsOldestSoundingVoiceOrEarliestReleased)
     r.log.clear();
     r.Send(NoteOn(70, 100));
     r.Run(32);
-    EXPECT_EQ(r.Calls(), "T" + std::to_string(c.expectedVoice));
+    EXPECT_EQ(r.Calls(), std::string("T").append(std::to_string(c.expectedVoice)));
     EXPECT_EQ(r.V(c.expectedVoice).GetKey(), 70);
   }
 }

@@ -4,7 +4,7 @@
 
 #include "IPlugin/APP/AppDrivers.h"
 #include "IPlugin/APP/AppProcessor.h"
-#include "IPlugin/TransferQueue.h"
+#include "IPlugin/Core/TransferQueue.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,7 +3,7 @@
 // kept in settings.ini for the next launch, and Cancel puts the stream and the MIDI input back as they were.
 #include "IPlugin/APP/AppPrefsResource.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
-#include "KIT/wemu/wemu-controls.h"
+#include "wemu/wemu-controls.h"
 #include "platform/platform_App.h"
 #include "tests/host/FakeDevices.h"
 #include "tests/host/JackRecorder.h"

@@ -1,7 +1,7 @@
 // Reads the preferences dialog's lists and picks entries in them as the user would.
 #pragma once
 
-#include "KIT/wemu/wemu-controls.h"
+#include "wemu/wemu-controls.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The preferences dialog on fake drivers: its controls from the resource, the lists it fills, the choices it
 // applies, OK writing settings.ini and Cancel restoring the stream and the MIDI ports in use before it opened.
 #include "IPlugin/APP/AppPrefsResource.h"
-#include "KIT/wemu/wemu-controls.h"
+#include "wemu/wemu-controls.h"
 #include "platform/platform_App.h"
 #include "tests/host/HostFixture.h"
 #include "tests/host/PrefsDialogDriver.h"

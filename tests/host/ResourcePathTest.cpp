@@ -1,6 +1,6 @@
 // Tests of resource look-up: the application's Resources folder, the shared folder under Music, plain paths,
 // and names whose type does not match.
-#include "IPlugin/APP/IPlugPaths.h"
+#include "IPlugin/APP/IPluginResourcePaths.h"
 #include "platform/platform_Folders.h"
 #include "tests/support/TempFolder.h"
 

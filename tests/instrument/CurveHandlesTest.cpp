@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "instrument/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4CurveHandles.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "LibraryRig.h"
-#include "instrument/Ardelon4ParamTable.h"
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
@@ -118,7 +118,7 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
   rig.Set(kParamTuning, kTuningEqual);
 
   std::vector<dx7::DX7Voice> voices;
-  for (int i = 0; i < 32; ++i) voices.push_back(ToneVoice("V" + std::to_string(i + 1)));
+  for (int i = 0; i < 32; ++i) voices.push_back(ToneVoice(std::string("V").append(std::to_string(i + 1))));
   for (const Probe& p : kProbes)
   {
     voices[size_t(p.index)] = ToneVoice(p.name);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "instrument/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 #include "InstrumentRig.h"
 
 using instrumenttest::InstrumentRig;

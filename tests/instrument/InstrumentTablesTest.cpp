@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "InstrumentRig.h"
-#include "instrument/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
 
 using instrumenttest::InstrumentRig;
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "IPlugin/IPluginIOConfig.h"
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/Ardelon4TableBuilders.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "InstrumentRig.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "IPlugin/IParam.h"
+#include "IPlugin/Core/IParam.h"
 #include "IPlugin/IPluginBase.h"
 #include "instrument/Ardelon4ParamDeclare.h"
 

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 
 namespace
 {

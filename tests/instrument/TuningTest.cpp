@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "instrument/Ardelon4SharedSetting.h"
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 
 namespace
 {

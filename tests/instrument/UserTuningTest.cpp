@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "LibraryRig.h"
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/ScalaFile.h"
 
 namespace

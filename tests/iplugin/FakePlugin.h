@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "IPlugin/APP/IPluginAPP.h"
+#include "IPlugin/IPluginAPP.h"
 
 namespace iplugin::test
 {

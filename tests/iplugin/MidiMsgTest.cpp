@@ -1,5 +1,5 @@
 // Tests of what the MIDI message accessors read from the three bytes, and of the queued SysEx record.
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "IPlugin/IParam.h"
+#include "IPlugin/Core/IParam.h"
 
 using iplugin::IParam;
 

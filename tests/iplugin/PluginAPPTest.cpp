@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakePlugin.h"
+#include "IPlugin/APP/IPluginAPPTimer.h"
 
 using namespace iplugin;
 using namespace iplugin::test;
@@ -226,6 +227,7 @@ template <typename Done> void RunMainLoopUntil(Done done, int maxMs = 2000)
 
 TEST(PluginAPPTimer, DrainsQueuesTowardTheEditorOnTheMainLoop)
 {
+  UseMainLoopTimers(); // as the host does before it makes the plug-in
   FakePlugin plug;
   plug.SetBlockSize(64);
   Block block;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 
+#include "IPlugin/APP/IPluginAPPTimer.h"
 #include "IPlugin/IPluginTimer.h"
 
 using namespace iplugin;
@@ -21,7 +22,26 @@ void RunMainLoopFor(int ms)
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
 }
 
-TEST(Timer, FiresFirstOnTheNextLoopPassThenRepeats)
+// Timers made by the maker the host installs, on this thread's main loop.
+class MainLoopTimer : public ::testing::Test
+{
+protected:
+  void SetUp() override { UseMainLoopTimers(); }
+  void TearDown() override { Timer::SetMaker(nullptr); }
+};
+
+TEST(Timer, WithoutAMakerRunsAndNeverFires)
+{
+  int fired = 0;
+  auto timer = Timer::Create([&](Timer&) { ++fired; }, 1);
+  EXPECT_TRUE(timer->IsRunning());
+  RunMainLoopFor(20);
+  EXPECT_EQ(fired, 0);
+  timer->Stop();
+  EXPECT_FALSE(timer->IsRunning());
+}
+
+TEST_F(MainLoopTimer, FiresFirstOnTheNextLoopPassThenRepeats)
 {
   int fired = 0;
   auto timer = Timer::Create([&](Timer&) { ++fired; }, 20);
@@ -38,7 +58,7 @@ TEST(Timer, FiresFirstOnTheNextLoopPassThenRepeats)
   EXPECT_GE(elapsed, std::chrono::milliseconds(38));
 }
 
-TEST(Timer, StoppedTimerNoLongerFires)
+TEST_F(MainLoopTimer, StoppedTimerNoLongerFires)
 {
   int fired = 0;
   auto timer = Timer::Create([&](Timer&) { ++fired; }, 5);
@@ -52,7 +72,7 @@ TEST(Timer, StoppedTimerNoLongerFires)
   timer.reset(); // destroying a stopped timer is safe
 }
 
-TEST(Timer, MayBeStoppedOrDestroyedFromItsOwnCallback)
+TEST_F(MainLoopTimer, MayBeStoppedOrDestroyedFromItsOwnCallback)
 {
   int fired = 0;
   std::unique_ptr<Timer> timer;

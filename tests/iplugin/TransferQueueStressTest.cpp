@@ -1,6 +1,6 @@
 // Two-thread stress test of the transfer queue: order, no loss, no duplicates, no torn items, refusals only when full.
-#include "IPlugin/IMidiMsg.h"
-#include "IPlugin/TransferQueue.h"
+#include "IPlugin/Core/IMidiMsg.h"
+#include "IPlugin/Core/TransferQueue.h"
 
 #include <gtest/gtest.h>
 

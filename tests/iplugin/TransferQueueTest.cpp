@@ -1,7 +1,7 @@
 // Tests of the transfer queue's full, empty and wrap-around behaviour on one thread.
-#include "IPlugin/IMidiMsg.h"
-#include "IPlugin/ParamTuple.h"
-#include "IPlugin/TransferQueue.h"
+#include "IPlugin/Core/IMidiMsg.h"
+#include "IPlugin/Core/ParamTuple.h"
+#include "IPlugin/Core/TransferQueue.h"
 
 #include <gtest/gtest.h>
 

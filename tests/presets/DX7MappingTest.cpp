@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/presets/DX7SyxBuilder.h"
 

@@ -182,8 +182,10 @@ TEST(DX7ParseSyx, FindsBanksAndSingleVoicesAndSkipsTheRest)
       {"unpacked single-voice edit buffer",
        []
        {
-         Bytes m = {0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B};
-         m.resize(6 + 155 + 1, 0x20);
+         // Sized first and the header written over it: GCC 12 at -O3 sees a resize of a 6-byte list out of bounds.
+         Bytes m(6 + 155 + 1, 0x20);
+         const uint8_t header[] = {0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B};
+         std::copy(std::begin(header), std::end(header), m.begin());
          m.push_back(0xF7);
          return m;
        },
@@ -245,7 +247,7 @@ TEST(DX7ParseSyx, BankVoicesAreReadFromTheirOwnBlocks)
   std::vector<dx7::DX7Voice> in;
   for (int i = 0; i < 32; ++i)
   {
-    dx7::DX7Voice v = dx7test::NamedVoice("V" + std::to_string(i));
+    dx7::DX7Voice v = dx7test::NamedVoice(std::string("V").append(std::to_string(i)));
     v.algorithm = uint8_t(i);
     v.op[0].outputLevel = uint8_t(i * 3);
     in.push_back(v);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7TreeImport.h"
 #include "tests/presets/DX7SyxBuilder.h"

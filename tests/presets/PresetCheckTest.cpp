@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "instrument/Ardelon4ParamTable.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "instrument/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/ScalaFile.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,5 +1,5 @@
 // Tests of the ini files: reading odd input, the canonical rewrite, numbers, structs, lists, names and failures.
-#include "KIT/wemu/wemu-ini.h"
+#include "wemu/wemu-ini.h"
 
 #include "tests/support/TempFolder.h"
 

@@ -1,5 +1,5 @@
 // The ini functions called from several threads at once: one lock keeps every file's model whole.
-#include "KIT/wemu/wemu-ini.h"
+#include "wemu/wemu-ini.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -24,7 +24,7 @@ TEST(IniThreads, ConcurrentWritersAndReadersLoseNoKey)
         {
           for (int k = 0; k < kKeys; k++)
           {
-            const std::string key = "t" + std::to_string(t) + "k" + std::to_string(k);
+            const std::string key = std::string("t").append(std::to_string(t)).append("k").append(std::to_string(k));
             WritePrivateProfileString("s", key.c_str(), std::to_string(k).c_str(), file.c_str());
             EXPECT_EQ(GetPrivateProfileInt("s", key.c_str(), -1, file.c_str()), k);
           }
@@ -33,7 +33,7 @@ TEST(IniThreads, ConcurrentWritersAndReadersLoseNoKey)
   for (int t = 0; t < kThreads; t++)
     for (int k = 0; k < kKeys; k++)
     {
-      const std::string key = "t" + std::to_string(t) + "k" + std::to_string(k);
+      const std::string key = std::string("t").append(std::to_string(t)).append("k").append(std::to_string(k));
       EXPECT_EQ(GetPrivateProfileInt("s", key.c_str(), -1, file.c_str()), k) << key;
     }
 }

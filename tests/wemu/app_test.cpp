@@ -1,5 +1,5 @@
 // The application object with a small host: start-up messages, main window, a modal dialog and a clean quit.
-#include "KIT/wemu/wemuappmain.h"
+#include "wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
 

@@ -1,9 +1,9 @@
 // The application delegate's activation and document messages, and the clipboard keys of dialogs.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-controls.h"
-#include "KIT/wemu/wemuapp-events.h"
-#include "KIT/wemu/wemuappmain.h"
+#include "wemu/wemu-controls.h"
+#include "wemu/wemuapp-events.h"
+#include "wemu/wemuappmain.h"
 
 #include <gtk/gtk.h>
 

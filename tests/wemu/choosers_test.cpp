@@ -1,5 +1,5 @@
 // File, folder, colour and font choosers answered by the test responder: what they ask and what they deliver.
-#include "KIT/wemu/wemu-miscdlg.h"
+#include "wemu/wemu-miscdlg.h"
 
 #include "platform/Prompts.h"
 

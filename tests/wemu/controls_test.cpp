@@ -2,7 +2,7 @@
 // the dialog (the user's actions only), radio groups, class names and control texts.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-controls.h"
+#include "wemu/wemu-controls.h"
 
 #include <cstring>
 #include <string>

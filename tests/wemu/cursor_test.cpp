@@ -1,6 +1,6 @@
 // Cursors without a display: shapes kept for the process, cursor files and resources, the show count and the
 // virtual pointer of relative mode.
-#include "KIT/wemu/wemu-kb.h"
+#include "wemu/wemu-kb.h"
 
 #include "platform/platform_Cursor.h"
 #include "tests/support/TempFolder.h"

@@ -2,7 +2,7 @@
 // background and WM_PAINT reaching the screen.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-gdi.h"
+#include "wemu/wemu-gdi.h"
 #include "platform/platform_App.h"
 
 #include <cstring>

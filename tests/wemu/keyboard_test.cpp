@@ -1,5 +1,5 @@
 // Key translation: virtual keys, characters and flags of key events, and the shifted digits of the US layout.
-#include "KIT/wemu/wemu-kb.h"
+#include "wemu/wemu-kb.h"
 
 #include "platform/platform_App.h"
 

@@ -1,5 +1,5 @@
 // Menus without a display: captions and key equivalents, resource lists, item edits, copies and lifetimes.
-#include "KIT/wemu/wemu-menumodel.h"
+#include "wemu/wemu-menumodel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Menus on windows: the menu bar outside the client area, its key equivalents, window menus and context menus.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-menumodel.h"
+#include "wemu/wemu-menumodel.h"
 
 #include "platform/platform_App.h"
 #include "platform/platform_Menu.h"

@@ -1,5 +1,5 @@
 // Message boxes through the prompt service: button sets, default buttons and answers, with no person needed.
-#include "KIT/wemu/wemu-miscdlg.h"
+#include "wemu/wemu-miscdlg.h"
 
 #include "platform/Prompts.h"
 

@@ -1,5 +1,5 @@
 // The posted-message queue on its own: order, the pending limit, timer requests, clearing, posting threads.
-#include "KIT/wemu/wemu-postqueue.h"
+#include "wemu/wemu-postqueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The layer's system helpers: arithmetic, rectangles, strings, time, memory, settings and loadable modules.
-#include "KIT/wemu/wemu-sys.h"
+#include "wemu/wemu-sys.h"
 
 #include <gtest/gtest.h>
 

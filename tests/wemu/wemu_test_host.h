@@ -1,7 +1,7 @@
 // A small stand-in host for the window layer's tests: dialog resources and a recording dialog procedure.
 #pragma once
 
-#include "KIT/wemu/wemu-objects.h"
+#include "wemu/wemu-objects.h"
 
 #include <gtest/gtest.h>
 

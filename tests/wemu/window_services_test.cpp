@@ -1,7 +1,7 @@
 // Owned-window levels, the dragging rectangle and mouse events routed to the view that claims them.
 #include "wemu_test_host.h"
 
-#include "KIT/wemu/wemu-focusrect.h"
+#include "wemu/wemu-focusrect.h"
 
 #include "platform/platform_App.h"
 

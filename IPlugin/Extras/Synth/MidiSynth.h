@@ -19,7 +19,7 @@
 
 #include "IPlugin/Extras/Synth/MidiQueue.h"
 #include "IPlugin/Extras/Synth/VoiceAllocator.h"
-#include "IPlugin/IMidiMsg.h"
+#include "IPlugin/Core/IMidiMsg.h"
 
 #include <atomic>
 #include <cstdint>

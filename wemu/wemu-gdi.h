@@ -1,0 +1,123 @@
+// The layer's GDI: device contexts and GDI objects (pens, brushes, fonts, bitmaps), painting and window contexts.
+//
+// A device context draws on a platform canvas: the window system's surface while a window view paints, or a
+// 32-bit memory bitmap it owns (pixel words 0xXXRRGGBB, rows of width x 4 bytes, the first row at the top).
+// Colour values are 0x00RRGGBB: red in bits 16-23, green 8-15, blue 0-7 (not the Win32 order). Handles 1, 2 and
+// 3 stand for "no pen", "no brush" and "no font"; 0 to 4 are never objects. Contexts and objects are recycled
+// through free pools shared by all threads under one mutex; each context or object is used by one thread at a
+// time, in practice the main thread.
+#pragma once
+
+#include "wemu/wemu.h"
+
+#include <string>
+
+namespace platform
+{
+class Canvas;
+}
+
+struct HDC__;
+typedef HDC__* HDC;
+struct HGDIOBJ__;
+typedef HGDIOBJ__* HGDIOBJ;
+typedef HGDIOBJ HPEN;
+typedef HGDIOBJ HBRUSH;
+typedef HGDIOBJ HFONT;
+typedef HGDIOBJ HBITMAP;
+typedef HGDIOBJ HICON;
+
+enum
+{
+  WEMU_GDI_PEN = 1,
+  WEMU_GDI_BRUSH = 2,
+  WEMU_GDI_FONT = 3,
+  WEMU_GDI_BITMAP = 4,
+  NULL_PEN = 1,   // GetStockObject: an invisible pen
+  NULL_BRUSH = 2, // GetStockObject: an invisible brush
+  OPAQUE = 1,
+  TRANSPARENT = 0,
+};
+
+struct PAINTSTRUCT
+{
+  HDC hdc;
+  uint8_t fErase;
+  RECT rcPaint;
+};
+
+struct BITMAP
+{
+  int32_t bmWidth, bmHeight, bmWidthBytes;
+  uint16_t bmPlanes, bmBitsPixel;
+  void* bmBits;
+};
+
+struct LOGFONT
+{
+  int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
+  uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
+  char lfFaceName[32];
+};
+
+enum : UINT
+{
+  WM_NCPAINT = 0x85,
+  WM_CTLCOLORBTN = 0x135,
+  WM_CTLCOLORDLG = 0x136,
+};
+
+// Contexts.
+HDC WEMU_GDP_CTX_NEW();
+HDC WEMU_CreateGfxContext(platform::Canvas* canvas); // draws on canvas, which the caller keeps
+HDC WEMU_CreateMemContext(HDC unused, int width, int height);
+void WEMU_DeleteGfxContext(HDC ctx);
+platform::Canvas* WEMU_GetCtxGC(HDC ctx);
+void* WEMU_GetCtxFrameBuffer(HDC ctx);
+int WEMU_IsRetinaDC(HDC ctx);
+HDC GetDC(HWND hwnd);
+HDC GetWindowDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC ctx);
+void WEMU_PushClipRegion(HDC ctx);
+void WEMU_SetClipRegion(HDC ctx, const RECT* rect);
+void WEMU_PopClipRegion(HDC ctx);
+void SetTextColor(HDC ctx, int colour);
+int GetTextColor(HDC ctx);
+bool WEMU_HasTextColor(HDC ctx); // whether SetTextColor was called on it
+void SetBkColor(HDC ctx, int colour);
+void SetBkMode(HDC ctx, int mode);
+
+// Objects.
+HPEN CreatePen(int style, int width, int colour);
+HPEN CreatePenAlpha(int style, int width, int colour, float alpha);
+HBRUSH CreateSolidBrush(int colour);
+HBRUSH CreateSolidBrushAlpha(int colour, float alpha);
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, char italic, char underline,
+                 char strikeOut, char charset, char outPrecision, char clipPrecision, char quality, char pitchAndFamily,
+                 const char* faceName);
+HFONT CreateFontIndirect(const LOGFONT* font);
+HGDIOBJ GetStockObject(int index);
+HGDIOBJ SelectObject(HDC ctx, HGDIOBJ obj);
+void DeleteObject(HGDIOBJ obj);
+HGDIOBJ WEMU_CloneGDIObject(HGDIOBJ obj);
+int GetObject(HGDIOBJ obj, int size, void* out);
+// 32 bits per pixel only: data holds width x height little-endian 0xAARRGGBB words; other depths give null.
+HBITMAP CreateBitmap(int width, int height, int planes, int bitsPerPixel, const unsigned char* data);
+
+// What an object holds, for the layer's own drawing and controls.
+int WEMU_GetObjectType(HGDIOBJ obj); // 0 for anything that is not a live object
+bool WEMU_GetFontInfo(HGDIOBJ font, std::string* name, int* points);
+bool WEMU_GetBrushColour(HGDIOBJ brush, int* colour, float* alpha);
+bool WEMU_GetBitmapPixel(HGDIOBJ bitmap, int x, int y, uint32_t* argb);
+
+// Drawing used by window painting.
+void WEMU_FillRect(HDC ctx, const RECT* rect, HBRUSH brush);
+void WEMU_FillDialogBackground(HDC ctx, const RECT* rect, int which);
+
+// Window painting.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+// Paints a window view on canvas (the area rect, in the view's top-down coordinates), as the window system's
+// drawing does.
+void WemuPaintView(HWND view, platform::Canvas& canvas, double x, double y, double w, double h);

@@ -1,0 +1,99 @@
+// The process's posted-message queue: posting from any thread, the 50 ms delivery on the main thread, clearing.
+#include "wemu/wemu-objects.h"
+#include "wemu/wemu-postqueue.h"
+#include "wemu/wemu-timer.h"
+
+#include "platform/Timer.h"
+#include "platform/platform_App.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace
+{
+constexpr unsigned kFlushIntervalMs = 50;
+
+WemuPostQueue sQueue;
+std::atomic<bool> sQueueReady{false};
+std::thread::id sMainThread;                  // written once before sQueueReady is set
+std::unique_ptr<platform::Timer> sFlushTimer; // never stopped before exit: the queue serves the whole process
+
+void Deliver(const WemuPostRecord& rec)
+{
+  if (rec.kind == WemuPostRecord::kTimer)
+  {
+    if (rec.msg == WemuPostQueue::kKillElapse)
+      KillTimer(rec.hwnd, UINT_PTR(rec.wParam));
+    else
+      SetTimer(rec.hwnd, UINT_PTR(rec.wParam), rec.msg, reinterpret_cast<TIMERPROC>(rec.lParam));
+    return;
+  }
+  Wemu_vArdelon4_hwnd* view = WemuWindowView(rec.hwnd);
+  if (view && view->wemuCanPostMessage()) SendMessage(rec.hwnd, rec.msg, rec.wParam, rec.lParam);
+}
+} // namespace
+
+bool WemuIsOffQueueThread()
+{
+  return sQueueReady.load(std::memory_order_acquire) && std::this_thread::get_id() != sMainThread;
+}
+
+void WemuQueueTimerRequest(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
+{
+  if (!hwnd || !sQueueReady.load(std::memory_order_acquire)) return;
+  sQueue.PostTimer(hwnd, WPARAM(id), elapse, LPARAM(reinterpret_cast<intptr_t>(proc)));
+}
+
+void WEMU_Internal_PostMessage_Init()
+{
+  if (sQueueReady.load(std::memory_order_acquire)) return;
+  sMainThread = std::this_thread::get_id();
+  sFlushTimer = std::make_unique<platform::Timer>(&WEMU_MessageQueue_Flush, kFlushIntervalMs, true);
+  sQueueReady.store(true, std::memory_order_release);
+}
+
+BOOL WEMU_Internal_PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  if (!sQueueReady.load(std::memory_order_acquire)) return 0;
+  return sQueue.Post(hwnd, msg, wParam, lParam) ? 1 : 0;
+}
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  return WEMU_Internal_PostMessage(hwnd, msg, wParam, lParam);
+}
+
+void WEMU_MessageQueue_Flush()
+{
+  if (!sQueueReady.load(std::memory_order_acquire)) return;
+  sQueue.Flush(&Deliver);
+}
+
+void WEMU_MessageQueue_Clear(HWND hwnd)
+{
+  WEMU_Internal_PMQ_ClearAllMessages(hwnd);
+}
+
+void WEMU_Internal_PMQ_ClearAllMessages(HWND hwnd)
+{
+  if (sQueueReady.load(std::memory_order_acquire)) sQueue.Clear(hwnd);
+}
+
+void WEMU_RunEvents()
+{
+  platform::DispatchPendingEvents(100);
+}
+
+void WEMU_RunRunLoop(int ms)
+{
+  if (ms > 0) platform::RunLoopFor(unsigned(ms));
+}
+
+void WEMU_RunRunLoopEx(int ms, HWND hwnd)
+{
+  const HWND previous = g_wemu_only_timerhwnd;
+  g_wemu_only_timerhwnd = hwnd;
+  WEMU_RunRunLoop(ms);
+  if (g_wemu_only_timerhwnd == hwnd) g_wemu_only_timerhwnd = previous;
+}
