@@ -38,6 +38,7 @@
 #include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"
@@ -51,7 +52,7 @@ public:
   static constexpr int kNumSlots = 3;
   static constexpr int kNumVoices = 32;
   static constexpr int kLUTSize = 1024;
-  static constexpr int kEnvStages = 3; // attack, decay, release
+  static constexpr int kEnvStages = kNumEnvStages; // attack, decay, release
   static constexpr int kMaxStackKeys = Ardelon4Preset::kMaxStackKeys;
   static constexpr uint8_t kNoModPlanet = 255;
   static constexpr int kEditorWidth = 800;

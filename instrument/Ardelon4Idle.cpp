@@ -9,16 +9,15 @@
 #include <cmath>
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 namespace
 {
 constexpr float kOutputMeterFall = 0.96f; // per tick
 constexpr float kModMeterFall = 0.85f;    // per tick
 constexpr float kMinLawGlide = 0.15f;     // per tick, toward the fresh value, for minimum-tracking laws
-constexpr uint8_t kMinimumLaw = 16;       // the law whose meter tracks a minimum
 constexpr int kStripDest = 40;            // destinations 40..46 drive the seven strip sliders
 constexpr double kStripTolerance = 0.001; // a shown range closer than this is not redrawn
-constexpr int kSpaceWaveMode = 3;
 
 bool Differs(float shown, double value)
 {
@@ -58,9 +57,9 @@ void Ardelon4::OnIdle()
     float fresh[kNumModDest];
     for (int j = 0; j < kNumModDest; ++j)
     {
-      const bool minimum = mModRoute[j].law == kMinimumLaw;
+      const bool minimum = mModRoute[j].law == kModLawMinimum;
       mModMeterHold[j] = std::max(mModMeterHold[j], mDSP.mModSourceMeters[j].exchange(0.f));
-      fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kMinimumLaw ? 1.f : 0.f);
+      fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kModLawMinimum ? 1.f : 0.f);
       mModLawHold[j] = minimum ? std::min(mModLawHold[j], fresh[j]) : std::max(mModLawHold[j], fresh[j]);
     }
 
@@ -95,7 +94,7 @@ void Ardelon4::OnIdle()
     for (int j = 0; j < kNumModDest; ++j)
     {
       mModMeterHold[j] *= kModMeterFall;
-      if (mModRoute[j].law == kMinimumLaw)
+      if (mModRoute[j].law == kModLawMinimum)
         mModLawHold[j] += (fresh[j] - mModLawHold[j]) * kMinLawGlide;
       else
         mModLawHold[j] *= kModMeterFall;
@@ -121,7 +120,7 @@ void Ardelon4::OnIdle()
   // A Space oscillator without a table is asked again at every tick until one is installed.
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
-    if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kSpaceWaveMode) continue;
+    if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kWaveModeSpace) continue;
     bool installed = false;
     {
       std::lock_guard<std::mutex> lock(mSpaceMutex);

@@ -26,6 +26,7 @@
 
 #include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4TableBuilders.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 class MorphBaker
 {
@@ -35,8 +36,8 @@ public:
   static constexpr int kFrames = 1024;
   static constexpr std::size_t kBufferDoubles = static_cast<std::size_t>(kFrames) * kWaveFrameLength;
   static constexpr int kHoldBackTicks = 2;
-  static constexpr int kModeTable = 1;
-  static constexpr int kModeMorph = 2;
+  static constexpr int kModeTable = kWaveModeTable;
+  static constexpr int kModeMorph = kWaveModeMorph;
 
   // How the baker gets memory and threads; replaceable so that failures can be exercised.
   struct System

@@ -24,8 +24,8 @@ bool ValidStage(int stage)
 void Ardelon4::RecalcOscEnvLUT(int osc, int stage)
 {
   if (!ValidOsc(osc) || !ValidStage(stage)) return;
-  if (stage == 1)
-    BuildDecayAB<double>(mDecayHandles[osc], mEnvLUTs[osc][1], mEnvDecayBlendLUTs[osc], kLUTSize);
+  if (stage == kEnvStageDecay)
+    BuildDecayAB<double>(mDecayHandles[osc], mEnvLUTs[osc][kEnvStageDecay], mEnvDecayBlendLUTs[osc], kLUTSize);
   else
     BuildEnvStageLUT(mEnvHandles[osc][stage], mEnvLUTs[osc][stage], kLUTSize);
 }

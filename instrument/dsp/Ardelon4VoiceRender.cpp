@@ -7,6 +7,7 @@
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/PairLanes.h"
 #include "instrument/space/SpaceTable.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g
 
 double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels, int n) const
 {
-  const double level = mSmoothed.mAmpMatrix[6][q];
+  const double level = mSmoothed.mAmpMatrix[kAmpOutputRow][q];
   if (!b.osc[q].levelRouted) return level;
   return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), mState->mStripModRange[q]);
 }
@@ -497,7 +498,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
     cosPhase[l] = p.mCosPhase[q];
     cosTerm[l] = cosLevel[l] != 0.0 ? mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0 : 0.0;
     sineLevel[l] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
-    level[l] = p.mAmpMatrix[6][q];
+    level[l] = p.mAmpMatrix[kAmpOutputRow][q];
     gain[l] = levels[q] * b.klsGain[q] * kOutputScale;
     multiply[l] = p.mCosineMultiply[q];
     v.mLfoSine[q] = v.mLfoCos[q] = 0.0;
@@ -618,8 +619,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   {
     OscPlan& o = b.osc[q];
     const int mode = s.mWaveMode[q];
-    b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
-    b.space[q] = (mode == 3) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire)) : SpaceTableView{};
+    b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
+    b.space[q] = (mode == kWaveModeSpace) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire))
+                                          : SpaceTableView{};
     o.on = s.mOscOn[q];
     o.lfo = s.mIsLFO[q];
     o.beatLfo = o.lfo && !s.mKeyMode[q];
@@ -628,7 +630,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     o.levelAbs = o.lfo || s.mStripMute[q];
     o.inSum = o.on && !o.levelAbs;
     o.waveMode = mode;
-    o.spaceTable = mode == 3 && b.space[q].Valid();
+    o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
     o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
     const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
     o.levelRouted = level.mask != 0 || level.law != 0;
@@ -661,10 +663,11 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   for (int d = 0; d < State::kNumModDestinations; ++d)
   {
     const State::ModRoute route = s.mModRoute[d];
-    if (route.law >= 8 && route.law < 8 + kNumOscs) readers |= 1u << (route.law - 8);
-    const bool perSample = (route.mask & kControllerSourceBits) != 0 || (route.law >= 1 && route.law <= 17);
+    if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs) readers |= 1u << (route.law - kModLawOsc1);
+    const bool perSample =
+        (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
     b.modConst[d] = !perSample;
-    if (route.mask == 1 && route.law == 0)
+    if (route.mask == 1 && route.law == kModLawPlain)
       b.modValue[d] = mVelocity;
     else
       b.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
@@ -672,9 +675,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   for (int c = 0; c < kNumOscs; ++c)
   {
     const bool levelRouted = b.osc[c].levelRouted;
-    b.osc[c].heard =
-        ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
-        (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 || levelRouted));
+    b.osc[c].heard = ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
+                     (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
+                                           s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == 0;
@@ -731,15 +734,15 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
 {
   const State& s = *mState;
   const int mode = s.mWaveMode[q];
-  const bool table = (mode == 1 || mode == 2) && b.frames[q];
-  const bool space = mode == 3 && b.space[q].Valid() && mSpaceFrame[q] >= 0;
+  const bool table = WaveModeReadsFrames(mode) && b.frames[q];
+  const bool space = mode == kWaveModeSpace && b.space[q].Valid() && mSpaceFrame[q] >= 0;
   if (!table && !space) return;
 
   const int d = 6 * q;
   const double abDyn = mSmoothed.mABDyn[q], abcDyn = mSmoothed.mABCDyn[q];
   const double ab = mSmoothed.mAB[q] + (abDyn != 0.0 ? ResolveMod(d + State::kDestAB, q, levels, n) * abDyn : 0.0);
   double abc = mSmoothed.mABC[q];
-  if (mode != 1 && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
+  if (mode != kWaveModeTable && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
   OscReadings r{sineL, sineR, cosValue};
   if (table)

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "instrument/sound/Ardelon4CurveHandles.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/space/SpaceTableKey.h"
@@ -23,8 +24,8 @@
 struct Ardelon4Preset
 {
   static constexpr int kNumOscs = kArdelon4NumOscs;
-  static constexpr int kEnvStages = 3;      // attack, decay, release
-  static constexpr int kAmpCells = 7 * 7;   // AM matrix cell modes: 0 "AM", 1 "Ring", 2 "Pong"
+  static constexpr int kEnvStages = kNumEnvStages; // attack, decay, release
+  static constexpr int kAmpCells = 7 * 7;          // AM matrix cell modes: 0 "AM", 1 "Ring", 2 "Pong"
   static constexpr int kPhaseCells = 6 * 7; // FM matrix phase scales: 0 "x0.1", 1 "x1", 2 "x10", 3 "sqrt", 4 "isqrt"
   static constexpr int kTuningDegrees = 12;
   static constexpr int kModRoutes = 48;   // modulation destinations, numbered as in the matrix state
