@@ -75,7 +75,7 @@ void Ardelon4::OnIdle()
       IStripModSlider* slider = mEditorView->StripSlider(i);
       if (!slider) continue;
       const Ardelon4MatrixState::ModRoute& route = mModRoute[kStripDest + i];
-      if (route.mask == 0 && route.law == 0)
+      if (route.mask == 0 && route.law == kModLawPlain)
       {
         HideStripRange(*slider);
         continue;

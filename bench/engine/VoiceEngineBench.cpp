@@ -83,7 +83,7 @@ void VoiceEngine(benchmark::State& st)
 
 BENCHMARK(VoiceEngine)
     ->ArgNames({"voices", "os", "sound"})
-    ->ArgsProduct({{1, 16, 32}, {0, 2, 4}, {kDefaultSound, kCrossModSound, kTableSound}})
+    ->ArgsProduct({{1, 16, 32}, {0, 2, 3, 4}, {kDefaultSound, kCrossModSound, kTableSound}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

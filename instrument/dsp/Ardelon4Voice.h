@@ -19,9 +19,12 @@
 // call) are captured once per call, so the per-sample code does not decide them again. The voice reads the
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
-// The engine renders its busy voices in pairs (ProcessGroup): two voices step through the same stages in
-// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
-// Each voice's arithmetic is that of its own render, in the same order, so the output is the same to the bit.
+// The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). A group whose render call is
+// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, or
+// AVX2 where the processor has it) is chosen at run time. Any other group renders in pairs: two voices step
+// through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
+// of dependent oscillators. Either way each voice's arithmetic is that of its own render, in the same order,
+// and the voices add into the output in order, so the output is the same to the bit.
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
@@ -31,6 +34,7 @@
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/VoiceFilter.h"
+#include "instrument/dsp/VoiceLanes.h"
 #include "instrument/dsp/VoiceSmoothing.h"
 #include "instrument/dsp/VoiceTables.h"
 
@@ -83,13 +87,19 @@ public:
   void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
   LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
 
-  // Renders count voices, kMaxGroup at a time side by side, sample by sample and oscillator by oscillator, so that
-  // the independent voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its
-  // own ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
+  // Renders count voices, kMaxGroup at a time side by side: in vector lanes where the group's call is settled
+  // (VoiceLanes.h), otherwise in pairs, sample by sample and oscillator by oscillator, so that the independent
+  // voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its own
+  // ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
   // Ardelon4Voices handed over as the allocator holds them; like the single render, a group reads no inputs.
-  static constexpr int kMaxGroup = 2;
+  static constexpr int kMaxGroup = voicelanes::kLanes;
   static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                            int nFrames);
+
+  // The instruction set of the lane render for every voice of the process: the processor's best by default;
+  // kNone renders without lanes. For tests and measurements, which compare the sets; not while voices play.
+  static void SetLaneSet(voicelanes::LaneSet set);
+  static voicelanes::LaneSet GetLaneSet();
 
   // Silences at once: envelopes idle, phases, outputs and glide cleared. Seeds and smoothing stay.
   void HardReset();
@@ -262,6 +272,36 @@ private:
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
   template <int N>
   static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);
+  // count voices (1 .. kMaxGroup) whose calls BeginCall settled: in lanes if every call fits, else in pairs.
+  static void RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+
+  // The lane render. LaneCall is what a voice keeps beside the block for its envelopes.
+  struct LaneCall
+  {
+    double attackScale[kNumOscs] = {}; // the envelopes' rate factors for the call
+    double releaseScale[kNumOscs] = {};
+  };
+  // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: plain sine or unheard
+  // oscillators, settled smoothing, no glide, constant routes, open filters. Lane 0 sets the group's plan, which
+  // every other lane must share.
+  bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
+  // The space-table part of FillLane for heard oscillator q, whose cosine level is cosLevel.
+  bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
+  // Likewise for a heard oscillator blending a frame set (Table or Morph).
+  bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
+  // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
+  void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
+  // Takes the lane's state back at the end of the call; last is the call's last sample index.
+  void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
+  static bool RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+  // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
+  static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
+  // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).
+  struct LaneRender
+  {
+    const RenderCall* call = nullptr;
+    GlobalMods g;
+  } mLaneRender;
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;
@@ -293,13 +333,15 @@ private:
   double OscLevel(const BlockValues& b, int q, const double* levels, int n) const;
 
   void AdvanceSpaceFrame(int q, const BlockValues& b);
-  // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position.
+  // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position;
+  // cosHeard whether the cosine reading is heard (its level is not 0).
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,
-                       double cosPos, double& sineL, double& sineR, double& cosValue);
+                       double cosPos, bool cosHeard, double& sineL, double& sineR, double& cosValue);
   void ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMods& g, const double* levels, double& outL,
                         double& outR);
   void ResetOscFilter(int q);
 
   static std::atomic<uint32_t> sSpaceTriggerSeq;
+  static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the processor's best
   static std::atomic<int64_t> sReleaseSeq;
 };

@@ -190,14 +190,15 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double sineL = tonwell_sinlut::CosTab(lut, pos + u0);
   double sineR = (u1 == u0) ? sineL : tonwell_sinlut::CosTab(lut, pos + u1);
   double cosPos = pos, cosValue = 0.0;
-  if (waveMode != 0 || cosLevel != 0.0)
+  if (cosLevel != 0.0)
   {
     const double cosPhaseDyn = p.mCosPhaseDyn[q];
     cosPos = pos + (u0 + u1) / 2.0 + p.mCosPhase[q] + mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0;
     cosValue = tonwell_sinlut::CosTab(lut, cosPos);
   }
 
-  if (waveMode != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, sineL, sineR, cosValue);
+  if (waveMode != kWaveModeSine)
+    ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, cosLevel != 0.0, sineL, sineR, cosValue);
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
   // strip-muted oscillator carries its level into its modulation depth instead.
@@ -396,7 +397,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 {
   auto plainSine = [](const OscPlan& o)
   {
-    return o.on && o.heard && !o.lfo && !o.levelAbs && !o.levelRouted && o.waveMode == 0 &&
+    return o.on && o.heard && !o.lfo && !o.levelAbs && !o.levelRouted && o.waveMode == kWaveModeSine &&
            (!o.phaseRow || o.plainPhaseRow);
   };
   // Unheard, its phase row (if any) in mode x1 gives no frequency offset.
@@ -582,14 +583,26 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
   (void)nInputs;
   RenderCall c;
   Ardelon4Voice* self = this;
-  if (BeginCall(c, outputs, nOutputs, startIdx, nFrames)) RenderLockstep<1>(&self, &c, startIdx, nFrames);
+  if (BeginCall(c, outputs, nOutputs, startIdx, nFrames)) RenderCalls(&self, &c, 1, startIdx, nFrames);
+}
+
+void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames)
+{
+  if (RenderLanes(voices, calls, count, startIdx, nFrames)) return;
+  // One pair after another: each voice still adds into the output after the ones before it.
+  for (int at = 0; at < count; at += 2)
+  {
+    if (at + 1 < count)
+      RenderLockstep<2>(voices + at, calls + at, startIdx, nFrames);
+    else
+      RenderLockstep<1>(voices + at, calls + at, startIdx, nFrames);
+  }
 }
 
 void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs,
                                  int startIdx, int nFrames)
 {
-  static_assert(kMaxGroup == 2, "one lockstep render per group size");
-  // A longer group than asked for still renders every voice, pair by pair.
+  // A longer group than asked for still renders every voice, kMaxGroup at a time.
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
@@ -600,10 +613,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
       Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
       if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
     }
-    if (lanes == 2)
-      RenderLockstep<2>(live, calls, startIdx, nFrames);
-    else if (lanes == 1)
-      RenderLockstep<1>(live, calls, startIdx, nFrames);
+    if (lanes > 0) RenderCalls(live, calls, lanes, startIdx, nFrames);
   }
 }
 
@@ -680,7 +690,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
                                            s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
-  b.speedDefault = speedRoute.mask == 1 && speedRoute.law == 0;
+  b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
   if (b.modConst[State::kDestSpeedDyn])
     b.speedModGain = std::pow(10.0, b.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
   b.lfoInc = s.mTempo / 60.0;
@@ -730,7 +740,8 @@ void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
 }
 
 void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
-                                    double u1, double cosPos, double& sineL, double& sineR, double& cosValue)
+                                    double u1, double cosPos, bool cosHeard, double& sineL, double& sineR,
+                                    double& cosValue)
 {
   const State& s = *mState;
   const int mode = s.mWaveMode[q];
@@ -744,7 +755,7 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   double abc = mSmoothed.mABC[q];
   if (mode != kWaveModeTable && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
-  OscReadings r{sineL, sineR, cosValue};
+  OscReadings r{sineL, sineR, cosValue, cosHeard};
   if (table)
     BlendFrameSet(mode, b.frames[q], ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), r);
   else
@@ -778,4 +789,349 @@ void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMo
 void Ardelon4Voice::ResetOscFilter(int q)
 {
   mFilter.ClearOsc(q);
+}
+
+// The lane render.
+
+std::atomic<int> Ardelon4Voice::sLaneSet{-1};
+
+void Ardelon4Voice::SetLaneSet(voicelanes::LaneSet set)
+{
+  sLaneSet.store(static_cast<int>(set), std::memory_order_relaxed);
+}
+
+voicelanes::LaneSet Ardelon4Voice::GetLaneSet()
+{
+  const int set = sLaneSet.load(std::memory_order_relaxed);
+  return set < 0 ? voicelanes::BestLaneSet() : static_cast<voicelanes::LaneSet>(set);
+}
+
+bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  const BlockValues& b = c.b;
+  const SmoothedParams& p = mSmoothed;
+  // Values that move within the call: the smoothing, the glide, routes read per sample, the pitch envelope.
+  if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
+  if (!b.modConst[State::kDestAmDyn] || !b.modConst[State::kDestFmDyn] || !b.modConst[State::kDestTimeDyn])
+    return false;
+  if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
+  if (s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0) return false;
+  // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop.
+  for (int q = 0; q < kNumOscs; ++q)
+    if (b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
+  // A filter opening that follows the envelopes or the voice sum moves within the call.
+  const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0);
+
+  GlobalMods g;
+  ResolveGlobalMods(b, startIdx, g);
+  mLaneRender.call = &c;
+  mLaneRender.g = g;
+  mLaneRender.g.sumL = mLaneRender.g.sumR = 0.0;
+  blk.voice[lane] = this;
+  const double noLevels[kNumOscs + 1] = {};
+  ResolveFilterBase(g, b, noLevels);
+  const double opening = VoiceFilterOpening(g.filterBase, 0.0);
+  const double rateScale = 1.0 / g.timeScale;
+  const double releaseScale = 1.0 / std::sqrt(g.timeScale);
+
+  bool fits = true;
+  // A modulation depth of 0 skips its route; otherwise the route must hold for the call.
+  auto mod = [&](int dest, double depth)
+  {
+    if (depth == 0.0) return 0.0;
+    fits = fits && b.modConst[dest];
+    return b.modValue[dest];
+  };
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const OscPlan& o = b.osc[q];
+    lc.attackScale[q] = rateScale * b.rateMul[q];
+    lc.releaseScale[q] = releaseScale * b.rateSqrtMul[q];
+    OscKind kind = kOscOff;
+    if (o.on && !o.heard)
+    {
+      if (o.lfo || o.spaceTable || (o.phaseRow && !o.plainPhaseRow)) return false;
+      kind = kOscSilent;
+    }
+    else if (o.on)
+    {
+      if (o.lfo || o.levelAbs || o.levelRouted || (o.phaseRow && !o.plainPhaseRow)) return false;
+      if (o.ampRow && g.amMaster != 0.0) return false;
+      kind = kOscHeard;
+    }
+    // A filter that stays open for the call only soft-limits; any other filters lane by lane.
+    const bool filtered = kind == kOscHeard && o.poles >= 1;
+    const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
+    const bool limit = filtered && open;
+    const bool filter = filtered && !open;
+    const bool space = kind == kOscHeard && o.spaceTable;
+    const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
+    if (lane == 0)
+    {
+      blk.frameSet[q] = frameSet;
+      blk.kind[q] = kind;
+      blk.phaseRow[q] = o.phaseRow;
+      blk.inSum[q] = o.inSum;
+      blk.limit[q] = limit;
+      blk.filter[q] = filter;
+      blk.space[q] = space;
+    }
+    else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
+             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet)
+      return false;
+    // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
+    blk.prevL[q][lane] = mOutL[q];
+    blk.prevR[q][lane] = mOutR[q];
+    if (kind == kOscOff) continue;
+
+    const double inc = o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
+    blk.inc[q][lane] = inc * b.invSampleRate;
+    blk.phase[q][lane] = mPhase[q];
+    if (kind == kOscSilent) continue;
+
+    const bool row = o.phaseRow && g.fmMaster != 0.0;
+    for (int col = 0; col < voicelanes::kCells; ++col)
+      blk.cell[q][col][lane] = row ? p.mPhaseMatrix[q][col] * g.fmMaster : 0.0;
+    const int d = 6 * q;
+    blk.posDyn[q][lane] = p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]);
+    blk.posDeg[q][lane] = p.mPhaseDeg[q];
+    const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
+    const double cosLevel = Clamp01(std::fabs(p.mCosineLevel[q]) +
+                                    mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
+    blk.cosLevel[q][lane] = cosLevel;
+    blk.cosSigned[q][lane] = cosSign * cosLevel;
+    blk.cosPhase[q][lane] = p.mCosPhase[q];
+    blk.cosTerm[q][lane] = mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]) * p.mCosPhaseDyn[q] / 360.0;
+    blk.cosRead[q] = blk.cosRead[q] || cosLevel != 0.0;
+    blk.sineLevel[q][lane] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    blk.multiply[q][lane] = p.mCosineMultiply[q];
+    blk.kls[q][lane] = b.klsGain[q];
+    blk.level[q][lane] = p.mAmpMatrix[kAmpOutputRow][q];
+    if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
+    if (frameSet && !FillFrameSetLane(c, blk, lane, q, cosLevel)) return false;
+  }
+  return fits;
+}
+
+bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel)
+{
+  const State& s = *mState;
+  const BlockValues& b = c.b;
+  const SmoothedParams& p = mSmoothed;
+  // The lanes blend the sides alone: a heard cosine side renders one by one.
+  if (cosLevel != 0.0) return false;
+  const int d = 6 * q;
+  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+  if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
+    return false;
+  const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
+  double abc = p.mABC[q];
+  if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
+  blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
+  blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
+
+  // The frame counter starts at the note's first render with a table, as in AdvanceOscillator.
+  const SpaceTableView& view = b.space[q];
+  if (mSpaceFrame[q] < 0)
+  {
+    mSpaceStartFrame[q] = SpaceStartFrame(mSyncMode, mStartRand[q], view.frames);
+    mSpaceFrame[q] = mSpaceStartFrame[q];
+  }
+  blk.frame[q][lane] = mSpaceFrame[q];
+  if (lane > 0) return true;
+  voicelanes::LaneBlock::SpaceTable& t = blk.table[q];
+  const int32_t loop = SpaceLoopFrame(s.mSpaceXFade[q], view.frames);
+  t.main = view.main;
+  t.aux = view.aux[SpaceTableView::kAux1];
+  t.length = static_cast<double>(view.frames) * kSpaceFrameLength;
+  t.frames = view.frames;
+  t.loopFrame = loop;
+  t.fadeStart = view.frames - loop;
+  t.loop = loop;
+  t.aheadShift = static_cast<double>(view.frames - loop) * kSpaceFrameLength;
+  t.mainScale = view.scale[SpaceTableView::kScaleMain];
+  t.auxScale = t.aux ? view.scale[SpaceTableView::kScaleAux1] : 0.0;
+  return true;
+}
+
+bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel)
+{
+  const BlockValues& b = c.b;
+  const SmoothedParams& p = mSmoothed;
+  // The lanes blend the sides alone: a heard cosine side renders one by one.
+  if (cosLevel != 0.0) return false;
+  const int mode = b.osc[q].waveMode;
+  const int d = 6 * q;
+  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+  const bool abcRead = mode != kWaveModeTable && abcDyn != 0.0;
+  if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcRead && !b.modConst[d + State::kDestABC])) return false;
+  double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
+  double abc = p.mABC[q];
+  if (abcRead) abc += b.modValue[d + State::kDestABC] * abcDyn;
+
+  // As BlendFrameSet and FrameSetRead settle them for the call.
+  ab = std::clamp(ab, 0.0, 2.0);
+  const double y = (mode == kWaveModeTable) ? ab : std::min(ab, 1.0);
+  const double z = std::min(y, 1.0);
+  const double at = std::clamp((1.0 - z) * (kFrameSetFrames - 1), 0.0, double(kFrameSetFrames - 1));
+  const int f = static_cast<int>(at);
+  const int f2 = std::min(f, kFrameSetFrames - 2) + 1;
+  blk.frameOffset[0][q][lane] = static_cast<double>(f) * kFrameStride;
+  blk.frameOffset[1][q][lane] = static_cast<double>(f2) * kFrameStride;
+  blk.frameMix[q][lane] = at - f;
+  if (mode == kWaveModeMorph)
+  {
+    blk.blendKind[q][lane] = 0.0;
+    blk.blendWeight[q][lane] = std::clamp(abc, 0.0, 2.0);
+  }
+  else
+  {
+    blk.blendKind[q][lane] = y <= 1.0 ? 1.0 : 2.0;
+    blk.blendWeight[q][lane] = y <= 1.0 ? z : y - 1.0;
+  }
+  return true;
+}
+
+void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& left, double& right)
+{
+  // The single render's filter step: the opening from this sample's voice sum and envelopes.
+  Ardelon4Voice& v = *static_cast<Ardelon4Voice*>(voice);
+  const State& s = *v.mState;
+  const BlockValues& b = v.mLaneRender.call->b;
+  GlobalMods g = v.mLaneRender.g;
+  if (n >= 0 && n < s.mSumLen)
+  {
+    g.sumL = s.mSumL ? s.mSumL[n] : 0.0;
+    g.sumR = s.mSumR ? s.mSumR[n] : 0.0;
+  }
+  double levels[kNumOscs + 1] = {};
+  levels[q] = env;
+  levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
+  v.ResolveFilterBase(g, b, levels);
+  v.ApplyVoiceFilter(q, b, g, levels, left, right);
+}
+
+void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    LUTEnvelope<double>& e = mEnv[q];
+    double level = 0.0;
+    if (!c.b.osc[q].on)
+    {
+      // As in the single render: an off oscillator's envelope holds, and ends once the note is released.
+      if (e.mReleased && !e.IsIdle()) e.Reset();
+    }
+    else if (e.mStage == LUTEnvelope<double>::kSustain)
+    {
+      // A sustaining envelope gives its sustain level at every sample.
+      const double sustain = s.mSustain[q];
+      level = sustain * e.mLevelScale;
+      e.mOutput = sustain;
+      e.mScaledOutput = level;
+    }
+    else
+    {
+      for (int n = 0; n < blk.frames; ++n)
+        blk.env[n][q][lane] = e.Process(s.mSustain[q], lc.attackScale[q], lc.releaseScale[q]);
+      continue;
+    }
+    if (blk.envConst[q])
+      blk.envValue[q][lane] = level;
+    else
+      for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = level;
+  }
+}
+
+void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const OscKind kind = blk.kind[q];
+    if (kind != kOscOff) mPhase[q] = blk.phase[q][lane];
+    if (blk.space[q]) mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][lane]);
+    mOutL[q] = blk.prevL[q][lane];
+    mOutR[q] = blk.prevR[q][lane];
+    mLfoSine[q] = mLfoCos[q] = 0.0;
+    mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
+    if (kind == kOscSilent) mUnheard[q] = true;
+    if (!blk.limit[q]) continue;
+    // The open filter's memories follow its input: after two samples they depend on the last two alone.
+    const int poles = c.b.osc[q].poles;
+    for (int k = nFrames >= 2 ? 0 : 1; k < 2; ++k)
+    {
+      double l = blk.filterInL[k][q][lane], r = blk.filterInR[k][q][lane];
+      mFilter.Bypass(q, poles, l, r);
+    }
+  }
+  mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
+}
+
+bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames)
+{
+  using namespace voicelanes;
+  const LaneSet set = GetLaneSet();
+  if (set == LaneSet::kNone || count < 1 || count > kLanes) return false;
+  LaneBlock blk;
+  LaneCall lanes[kLanes];
+  for (int l = 0; l < count; ++l)
+    if (!voices[l]->FillLane(calls[l], blk, l, lanes[l], startIdx)) return false;
+
+  // Settled: from here the lanes render. A heard oscillator that was unheard restarts its filter from rest.
+  for (int l = 0; l < count; ++l)
+    for (int q = 0; q < kNumOscs; ++q)
+      if (blk.kind[q] == kOscHeard && voices[l]->mUnheard[q])
+      {
+        voices[l]->mFilter.ClearOsc(q);
+        voices[l]->mUnheard[q] = false;
+      }
+  for (int q = 0; q < kNumOscs; ++q)
+    for (int col = 0; col < kCells; ++col)
+    {
+      int used = 0;
+      for (int l = 0; l < count; ++l) used += blk.cell[q][col][l] != 0.0;
+      blk.cellUse[q][col] = used == 0       ? LaneBlock::kCellNone
+                            : used == count ? LaneBlock::kCellAll
+                                            : LaneBlock::kCellSome;
+    }
+  const State& s = *voices[0]->mState;
+  blk.filterLane = &LaneFilter;
+  blk.lanes = count;
+  blk.lut = calls[0].b.lut;
+  blk.cosScalar = &tonwell_sinlut::CosTab;
+  for (int at = 0; at < nFrames; at += kChunk)
+  {
+    const int n0 = startIdx + at;
+    blk.first = n0;
+    blk.frames = std::min(kChunk, nFrames - at);
+    for (int n = 0; n < blk.frames; ++n)
+    {
+      const int i = n0 + n;
+      const bool published = i >= 0 && i < s.mSumLen;
+      blk.sumL[n] = published && s.mSumL ? s.mSumL[i] : 0.0;
+      blk.sumR[n] = published && s.mSumR ? s.mSumR[i] : 0.0;
+    }
+    // Envelopes that all sustain (or are off) give one level per lane for the chunk.
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      blk.envConst[q] = true;
+      for (int l = 0; l < count; ++l)
+        if (calls[l].b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain) blk.envConst[q] = false;
+      if (!blk.envConst[q])
+        for (int n = 0; n < blk.frames; ++n)
+          for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
+    }
+    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(calls[l], lanes[l], blk, l);
+    blk.outL = calls[0].outL ? calls[0].outL + n0 : nullptr;
+    blk.outR = calls[0].outR ? calls[0].outR + n0 : nullptr;
+    voicelanes::RenderLanes(set, blk);
+  }
+  for (int l = 0; l < count; ++l) voices[l]->EndLane(calls[l], blk, l, nFrames, startIdx + nFrames - 1);
+  return true;
 }

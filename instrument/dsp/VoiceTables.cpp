@@ -32,9 +32,11 @@ void BlendFrameSet(int mode, const double* frames, double ab, double abc, double
   ab = std::clamp(ab, 0.0, 2.0);
   const double y = (mode == kWaveModeTable) ? ab : std::min(ab, 1.0);
   const double z = std::min(y, 1.0);
+  // Equal positions read once; an unheard cosine side is not read.
   const double tl = FrameSetRead(frames, z, pL);
-  const double tr = FrameSetRead(frames, z, pR);
-  const double tc = FrameSetRead(frames, z, pc);
+  const double tr = pR == pL ? tl : FrameSetRead(frames, z, pR);
+  const double tc = r.cosineHeard ? FrameSetRead(frames, z, pc) : 0.0;
+  const double cosine = r.cosine;
   if (mode == kWaveModeMorph)
   {
     // Morph: A/B picks the frame, AB/C the blend.
@@ -57,6 +59,7 @@ void BlendFrameSet(int mode, const double* frames, double ab, double abc, double
     r.sineR = tr + e * (tr - r.sineR);
     r.cosine = tc + e * (tc - r.cosine);
   }
+  if (!r.cosineHeard) r.cosine = cosine;
 }
 
 int32_t SpaceStartFrame(int syncMode, uint32_t random, int32_t frames)
@@ -124,16 +127,20 @@ void BlendSpaceTable(const SpaceTableView& t, const SpaceCursor& cur, const Spac
   const double* aux4 = t.aux[V::kAux4];
   const double* aux5 = t.aux[V::kAux5];
 
+  // Equal positions read once; an unheard cosine side is not read.
+  const bool same = q.right == q.left;
+  const bool cosine = r.cosineHeard;
   const double mL = SpaceRead(t.main, f, cur, q.left);
-  const double mR = SpaceRead(t.main, f, cur, q.right);
-  const double e3 = aux5 ? SpaceRead(aux5, f, cur, q.mid) : SpaceRead(t.main, f, cur, q.cosine);
+  const double mR = same ? mL : SpaceRead(t.main, f, cur, q.right);
+  const double e3 = !cosine ? 0.0 : aux5 ? SpaceRead(aux5, f, cur, q.mid) : SpaceRead(t.main, f, cur, q.cosine);
   double aL = 0.0, aR = 0.0, a3 = 0.0;
   if (aux1)
   {
     aL = SpaceRead(aux1, f, cur, q.left);
-    aR = SpaceRead(aux1, f, cur, q.right);
-    a3 = aux2 ? SpaceRead(aux2, f, cur, q.mid) : SpaceRead(aux1, f, cur, q.cosine);
+    aR = same ? aL : SpaceRead(aux1, f, cur, q.right);
+    a3 = !cosine ? 0.0 : aux2 ? SpaceRead(aux2, f, cur, q.mid) : SpaceRead(aux1, f, cur, q.cosine);
   }
+  const double heldCosine = r.cosine;
   const double s1 = t.scale[V::kScaleMain];
   const double s2 = aux1 ? t.scale[V::kScaleAux1] : 0.0;
   const double s3 = aux5 ? t.scale[V::kScaleAux5] : s1;
@@ -170,7 +177,9 @@ void BlendSpaceTable(const SpaceTableView& t, const SpaceCursor& cur, const Spac
     r.cosine = (2.0 - k) * k1 + (k - 1.0) * e3;
   }
 
-  if (aux3)
+  if (!cosine)
+    r.cosine = heldCosine;
+  else if (aux3)
   {
     const double c = SpaceRead(aux3, f, cur, q.cosine) * t.scale[V::kScaleAux3];
     const double d = SpaceRead(aux4, f, cur, q.cosine) * t.scale[V::kScaleAux4];

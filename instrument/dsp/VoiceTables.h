@@ -8,12 +8,15 @@
 // readings with samples from a table. The voice captures the table pointers once per render call; a null
 // frame set or an invalid space view leaves the readings untouched. Pure functions, audio thread.
 
-// The three readings an oscillator's level stage consumes; the blends replace them.
+// The three readings an oscillator's level stage consumes; the blends replace them. An oscillator whose cosine
+// side is multiplied by a level of 0 clears cosineHeard: the blends then leave cosine alone and read nothing
+// for it.
 struct OscReadings
 {
   double sineL;
   double sineR;
   double cosine;
+  bool cosineHeard = true;
 };
 
 // Frame sets: 1024 frames of 4099 doubles; within a frame entries 1..4096 are one cycle, entry 0 repeats the

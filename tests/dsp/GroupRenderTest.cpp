@@ -159,23 +159,87 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mABDyn[2] = 0.5;
          s.mOscSyncMode = 2;
        }},
+      {"soft-limited open filters, fixed pitch, unheard and switched-off oscillators read by the matrix", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 4; ++i)
+         {
+           s.mAmpMatrix[6][i] = 1.0;
+           s.mCosineLevel[i] = i % 2 ? 1.0 : -1.0;
+         }
+         s.mAmpMatrix[6][4] = 0.0; // read by nothing: it only keeps its phase running
+         s.mOscOn[5] = false;
+         s.mPhaseMatrix[0][5] = 0.3;
+         s.mPhaseMatrix[1][2] = 0.2;
+         s.mPhaseMatrix[3][6] = 0.1;
+         s.mFixed[2] = true;
+         s.mFixedHz[2] = 300.0;
+         s.mPhaseDyn[1] = 30.0;
+         std::fill(std::begin(s.mKlsGain[1]), std::end(s.mKlsGain[1]), 1.6); // beyond the soft limit's knee
+         s.mCosineMultiply[3] = 1.0;
+       }},
+      {"space tables with their cross-fade, blends past 100 % and sides apart", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const double abs[3] = {0.6, 1.4, 1.0}, abcs[3] = {0.7, 1.5, 2.0};
+         for (int i = 0; i < 3; ++i)
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&Space());
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mPhaseMatrix[i][4] = 0.2; // oscillator 5's sides differ: so do the readers' positions
+         }
+         s.mCosineLevel[4] = 0.7;
+         s.mSpaceXFade[1] = 512; // a short loop
+         s.mOscSyncMode = 2;
+       }},
+      {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const int modes[4] = {1, 1, 2, 2};
+         const double abs[4] = {0.45, 1.6, 0.3, 0.8}, abcs[4] = {1.0, 1.0, 0.6, 1.7};
+         for (int i = 0; i < 4; ++i)
+         {
+           s.mWaveMode[i] = modes[i];
+           s.mWaveFrames[i] = SyntheticFrameSet().data();
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mPhaseMatrix[i][4] = 0.25;
+         }
+         s.mCosineLevel[4] = 0.7;
+       }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
+  // The reference renders voice by voice without lanes; every instruction set this processor has renders in
+  // lanes alone, as the engine groups, and in groups of three and five.
+  using voicelanes::LaneSet;
+  std::vector<LaneSet> sets = {LaneSet::kNone, LaneSet::kSse2};
+  if (voicelanes::BestLaneSet() == LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
   for (const Scenario& sc : scenarios)
   {
+    Ardelon4Voice::SetLaneSet(LaneSet::kNone);
     const std::vector<double> single = Play(sc, 1);
     double peak = 0.0;
     for (double v : single) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.01) << sc.name;
-    for (int groupSize : {0, 5})
-    {
-      const std::vector<double> grouped = Play(sc, groupSize);
-      ASSERT_EQ(single.size(), grouped.size());
-      size_t firstDiff = single.size();
-      for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
-        if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
-      EXPECT_EQ(firstDiff, single.size()) << sc.name << ", groups of " << groupSize;
-    }
+    for (LaneSet set : sets)
+      for (int groupSize : {1, 0, 3, 5})
+      {
+        if (set == LaneSet::kNone && groupSize == 1) continue;
+        Ardelon4Voice::SetLaneSet(set);
+        const std::vector<double> grouped = Play(sc, groupSize);
+        ASSERT_EQ(single.size(), grouped.size());
+        size_t firstDiff = single.size();
+        for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
+          if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
+        EXPECT_EQ(firstDiff, single.size())
+            << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
+      }
   }
+  Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
 }

@@ -206,6 +206,37 @@ TEST(VoiceTables, SpaceBlendMixesTheArraysByABAndABC)
   EXPECT_EQ(r.cosine, 0.3);
 }
 
+TEST(VoiceTables, AnUnheardCosineSideIsLeftAloneAndTheSidesBlendAsWhenHeard)
+{
+  const double* frames = SyntheticFrameSet().data();
+  const SpaceFixture withCD(2, {2, 3, 6, 7, 4});
+  const SpaceTableView view = withCD.View();
+  const SpaceCursor cur = SpaceCursorAt(1, 256, 2, 0.7); // in the cross-fade
+  struct Case
+  {
+    int mode; // 1 Table, 2 Morph, 3 Space
+    double ab, abc;
+  };
+  const Case cases[] = {{1, 0.5, 1.0}, {1, 1.5, 1.0}, {2, 0.3, 0.6}, {3, 0.5, 1.0}, {3, 1.5, 1.7}};
+  for (const Case& c : cases)
+    for (const double pL : {0.0, 0.2, 0.71})
+      for (const double pR : {pL, pL + 0.13}) // equal sides are read once
+      {
+        OscReadings heard{0.1, 0.2, 0.3}, unheard{0.1, 0.2, 0.3, false};
+        for (OscReadings* r : {&heard, &unheard})
+        {
+          if (c.mode == 3)
+            BlendSpaceTable(view, cur, {pL, pR, (pL + pR) / 2.0, 0.4}, c.ab, c.abc, *r);
+          else
+            BlendFrameSet(c.mode, frames, c.ab, c.abc, pL, pR, 0.4, *r);
+        }
+        EXPECT_EQ(unheard.sineL, heard.sineL) << c.mode << " " << pL << " " << pR;
+        EXPECT_EQ(unheard.sineR, heard.sineR) << c.mode << " " << pL << " " << pR;
+        EXPECT_EQ(unheard.cosine, 0.3) << c.mode;
+        EXPECT_NE(heard.cosine, 0.3) << c.mode;
+      }
+}
+
 TEST(VoiceTables, SpaceViewDropsArraysThatDoNotFitTheTable)
 {
   // The record's field names as the registry stores them.

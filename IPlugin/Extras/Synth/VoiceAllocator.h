@@ -69,7 +69,7 @@ public:
   // renders a remainder of one voice alone.
   using GroupRender = void (*)(SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                                int nFrames);
-  static constexpr int kMaxGroupSize = 8;
+  static constexpr int kMaxGroupSize = 16;
   void SetGroupRender(GroupRender render, int groupSize);
 
   void NoteOn(const VoiceInputEvent& e, int64_t sampleTime);

@@ -1,0 +1,358 @@
+// The lane kernel's body, written once over a vector type and compiled once per instruction set.
+#pragma once
+
+// Included only by the per-set translation units, each with its own Ops (a vector of kWidth doubles and the
+// operations the kernel needs). Everything here has internal linkage, so the two compilations never meet at
+// link time. The arithmetic follows the voice's single render step by step; see VoiceLanes.h.
+
+#include "instrument/dsp/CosineTable.h"
+#include "instrument/dsp/VoiceLanes.h"
+
+#include <cmath>
+
+namespace voicelanes
+{
+namespace
+{
+constexpr double kOutputScale = 0.7071067811865475; // the voice's -3 dB per channel
+
+// A space table read at sample positions y (any value) from the cursor's frame, wrapped once into the table; a
+// position further away reads sample 0.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V ReadWrapped(const double* array, typename Ops::V n, typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero();
+  y = y - Ops::And(Ops::Ge(y, n), n);
+  y = y + Ops::And(Ops::Lt(y, zero), n);
+  y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
+  return Ops::Cubic(array, y);
+}
+
+// One array of the table at unwrapped phase positions at (cycles), with the cross-fade where fade is above 0.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array,
+                                                        typename Ops::V frame, typename Ops::V fade, bool fading,
+                                                        typename Ops::V at)
+{
+  using V = typename Ops::V;
+  const V n = Ops::Set1(t.length);
+  const V y0 = (at + frame) * Ops::Set1(256.0);
+  const V v = ReadWrapped<Ops>(array, n, y0);
+  if (!fading) return v;
+  const V ahead = ReadWrapped<Ops>(array, n, y0 - Ops::Set1(t.aheadShift));
+  return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
+}
+
+// A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
+// two frames.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, int q, int at, typename Ops::V p)
+{
+  using V = typename Ops::V;
+  const V size = Ops::Set1(4096.0);
+  V x = p * size;
+  x = Ops::And(x, Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size)));
+  const V whole = Ops::Trunc(x);
+  const V t = x - whole;
+  const V w = Ops::Load(&b.frameMix[q][at]);
+  const V first = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[0][q][at]) + whole, t);
+  const V second = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[1][q][at]) + whole, t);
+  return (Ops::Set1(1.0) - w) * first + w * second;
+}
+
+// One side's frame-set blend.
+template <class Ops>
+typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, typename Ops::V side, typename Ops::V table)
+{
+  using V = typename Ops::V;
+  const V morph = side + weight * (table - side);
+  const V low = (Ops::Set1(1.0) - weight) * side + weight * table;
+  const V high = table + weight * (table - side);
+  return Ops::Select(Ops::Eq(kind, Ops::Zero()), morph, Ops::Select(Ops::Eq(kind, Ops::Set1(1.0)), low, high));
+}
+
+// The saturation curve y (y^2 + 27) / (9 y^2 + 27) for y >= 0, holding at 1 past 5.
+template <class Ops> typename Ops::V Saturate(typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V y2 = y * y;
+  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
+  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), Ops::Set1(1.0), curve);
+}
+
+// The open filter's soft limit: beyond +-1 the excess saturates.
+template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
+{
+  using V = typename Ops::V;
+  const V one = Ops::Set1(1.0);
+  const V above = one + Saturate<Ops>(v - one);
+  const V below = Ops::Zero() - one - Saturate<Ops>(Ops::Zero() - v - one);
+  return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
+}
+
+// One chunk for the first Vecs vectors of lanes.
+template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero();
+  const V one = Ops::Set1(1.0);
+  const V scale = Ops::Set1(kOutputScale);
+  const V k360 = Ops::Set1(360.0);
+
+  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs];
+  for (int q = 0; q < kOscs; ++q)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      phase[q][j] = Ops::Load(&b.phase[q][j * W]);
+      prevL[q][j] = Ops::Load(&b.prevL[q][j * W]);
+      prevR[q][j] = Ops::Load(&b.prevR[q][j * W]);
+    }
+
+  // Held apart from the block, which the loop writes through.
+  double* const outL = b.outL;
+  double* const outR = b.outR;
+  const int length = b.frames;
+  const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
+  for (int n = 0; n < length; ++n)
+  {
+    // Oscillators 6 down to 1; prev holds this sample's outputs above q and the previous sample's from q down.
+    for (int q = kOscs - 1; q >= 0; --q)
+    {
+      const OscKind kind = b.kind[q];
+      if (kind == kOscOff)
+      {
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        continue;
+      }
+      const LaneBlock::SpaceTable& table = b.table[q];
+      V frames[Vecs];
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        // The phase step: past a cycle it wraps; a non-finite or negative phase restarts at 0.
+        V p = phase[q][j] + Ops::Load(&b.inc[q][at]);
+        const V wrapped = Ops::Ge(p, one);
+        p = p - Ops::And(wrapped, one);
+        if (Ops::Mask(Ops::Ge(p, one)) != 0) // more than a cycle in one step: rare
+        {
+          alignas(32) double lanes[W];
+          Ops::Store(lanes, p);
+          for (double& x : lanes)
+            if (x >= 1.0) x -= std::floor(x);
+          p = Ops::Load(lanes);
+        }
+        p = Ops::And(p, Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
+        phase[q][j] = p;
+        frames[j] = zero;
+        if (b.space[q])
+        {
+          // A space table moves on one frame per wrap, back to the loop frame past its end.
+          V frame = Ops::Load(&b.frame[q][at]);
+          V next = frame + one;
+          next = Ops::Select(Ops::Ge(next, Ops::Set1(table.frames)), Ops::Set1(table.loopFrame), next);
+          frames[j] = Ops::Select(wrapped, next, frame);
+          Ops::Store(&b.frame[q][at], frames[j]);
+        }
+      }
+      if (kind == kOscSilent)
+      {
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        continue;
+      }
+
+      // The phase matrix. A lane whose cell is 0 adds nothing: not even 0 times a source that is not finite.
+      V rowL[Vecs], rowR[Vecs];
+      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = zero;
+      if (b.phaseRow[q])
+        for (int c = 0; c < kCells; ++c)
+        {
+          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
+          if (cellUse == LaneBlock::kCellNone) continue;
+          const double* cell = b.cell[q][c];
+          if (c < kOscs && cellUse == LaneBlock::kCellAll)
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              rowL[j] = rowL[j] + r * prevL[c][j];
+              rowR[j] = rowR[j] + r * prevR[c][j];
+            }
+          else
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
+              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+              const V use = Ops::Neq(r, zero);
+              rowL[j] = rowL[j] + Ops::And(use, r * xL);
+              rowR[j] = rowR[j] + Ops::And(use, r * xR);
+            }
+        }
+
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        const V p = phase[q][j], frame = frames[j], u0 = rowL[j], u1 = rowR[j];
+        const V env = b.envConst[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        const V pos = p + (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
+
+        // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
+        const V sineL = Ops::CosTab(b, pos + u0);
+        const V same = Ops::Eq(u1, u0);
+        const V sineR = Ops::Mask(same) == Ops::kAll ? sineL : Ops::Select(same, sineL, Ops::CosTab(b, pos + u1));
+        V cosValue = zero;
+        if (b.cosRead[q])
+        {
+          const V cosOn = Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero);
+          const V cosAt =
+              pos + (u0 + u1) / Ops::Set1(2.0) + Ops::Load(&b.cosPhase[q][at]) + Ops::Load(&b.cosTerm[q][at]);
+          cosValue = Ops::And(cosOn, Ops::CosTab(b, cosAt));
+        }
+
+        V sideL = sineL, sideR = sineR;
+        if (b.space[q])
+        {
+          // The cursor: past the fade start the frame blends toward the material after the loop point.
+          V fade = zero;
+          if (table.loop >= 1.0)
+          {
+            const V from = p + frame - Ops::Set1(table.fadeStart);
+            const V on = Ops::Gt(p + frame, Ops::Set1(table.fadeStart));
+            fade = Ops::And(on, Ops::Min(from / Ops::Set1(table.loop), one));
+          }
+          const bool fading = Ops::Mask(Ops::Gt(fade, zero)) != 0;
+          const bool sameSides = Ops::Mask(same) == Ops::kAll;
+          const V mL = SpaceRead<Ops>(table, table.main, frame, fade, fading, pos + u0);
+          const V mR = sameSides ? mL : SpaceRead<Ops>(table, table.main, frame, fade, fading, pos + u1);
+          V aL = zero, aR = zero;
+          if (table.aux)
+          {
+            aL = SpaceRead<Ops>(table, table.aux, frame, fade, fading, pos + u0);
+            aR = sameSides ? aL : SpaceRead<Ops>(table, table.aux, frame, fade, fading, pos + u1);
+          }
+          const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
+          const V two = Ops::Set1(2.0);
+          const V ab = Ops::Load(&b.ab[q][at]);
+          const V abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
+          const V a = two - ab, bb = ab - one;
+          const V l1 = Ops::Select(abHigh, a * (sineL + s1 * mL + s2 * aL) + bb * aL, sineL + s1 * mL + ab * s2 * aL);
+          const V r1 = Ops::Select(abHigh, a * (sineR + s1 * mR + s2 * aR) + bb * aR, sineR + s1 * mR + ab * s2 * aR);
+          const V k = Ops::Load(&b.abc[q][at]);
+          const V kHigh = Ops::Nle(k, one);
+          sideL = Ops::Select(kHigh, (two - k) * l1 + (k - one) * mL, sineL + k * (l1 - sineL));
+          sideR = Ops::Select(kHigh, (two - k) * r1 + (k - one) * mR, sineR + k * (r1 - sineR));
+        }
+
+        if (b.frameSet[q])
+        {
+          const V fracL = Ops::Fraction(pos + u0);
+          const V tl = FrameSetRead<Ops>(b, q, at, fracL);
+          const V tr = Ops::Mask(same) == Ops::kAll ? tl : FrameSetRead<Ops>(b, q, at, Ops::Fraction(pos + u1));
+          const V kind = Ops::Load(&b.blendKind[q][at]);
+          const V weight = Ops::Load(&b.blendWeight[q][at]);
+          sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
+          sideR = FrameSetBlend<Ops>(kind, weight, sineR, tr);
+        }
+
+        // The level stage at amplitude 1.
+        const V sines = Ops::Load(&b.sineLevel[q][at]);
+        const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue;
+        const V k = Ops::Load(&b.multiply[q][at]);
+        const V cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
+        const V cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
+        const V gain = env * Ops::Load(&b.kls[q][at]) * scale;
+        V outL = gain * (sines * sideL + cosL);
+        V outR = gain * (sines * sideR - cosR);
+
+        if (b.limit[q])
+        {
+          if (n >= length - 2) // the call's last two inputs are the ones kept
+          {
+            Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
+            Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
+            Ops::Store(&b.filterInL[1][q][at], outL);
+            Ops::Store(&b.filterInR[1][q][at], outR);
+          }
+          const V over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
+          if (Ops::Mask(over) != 0)
+          {
+            outL = SoftLimit<Ops>(outL);
+            outR = SoftLimit<Ops>(outR);
+          }
+        }
+        else if (b.filter[q])
+        {
+          alignas(32) double l[W], r[W], e[W];
+          Ops::Store(l, outL);
+          Ops::Store(r, outR);
+          Ops::Store(e, env);
+          for (int i = 0; i < W && at + i < b.lanes; ++i)
+            b.filterLane(b.voice[at + i], q, b.first + n, e[i], l[i], r[i]);
+          outL = Ops::Load(l);
+          outR = Ops::Load(r);
+        }
+        prevL[q][j] = outL;
+        prevR[q][j] = outR;
+      }
+    }
+
+    // The voice sum in oscillator order, then into the output voice after voice.
+    alignas(32) double sumsL[Vecs * W], sumsR[Vecs * W];
+    for (int j = 0; j < Vecs; ++j)
+    {
+      V sumL = zero, sumR = zero;
+      for (int q = 0; q < kOscs; ++q)
+      {
+        if (!b.inSum[q]) continue;
+        const V level = Ops::Load(&b.level[q][j * W]);
+        sumL = sumL + prevL[q][j] * level;
+        sumR = sumR + prevR[q][j] * level;
+      }
+      Ops::Store(sumsL + j * W, sumL);
+      Ops::Store(sumsR + j * W, sumR);
+    }
+    if (outL)
+    {
+      double out = outL[n];
+      for (int i = 0; i < live; ++i) out += sumsL[i];
+      outL[n] = out;
+    }
+    if (outR)
+    {
+      double out = outR[n];
+      for (int i = 0; i < live; ++i) out += sumsR[i];
+      outR[n] = out;
+    }
+  }
+
+  for (int q = 0; q < kOscs; ++q)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      Ops::Store(&b.phase[q][j * W], phase[q][j]);
+      Ops::Store(&b.prevL[q][j * W], prevL[q][j]);
+      Ops::Store(&b.prevR[q][j * W], prevR[q][j]);
+    }
+}
+
+// The chunk with as few vectors as hold the live lanes (rounded up to an even count past two).
+template <class Ops> void RenderChunk(LaneBlock& b)
+{
+  constexpr int W = Ops::kWidth;
+  const int vecs = (b.lanes + W - 1) / W;
+  if (vecs <= 1)
+    RenderVecs<Ops, 1>(b);
+  else if (vecs == 2)
+    RenderVecs<Ops, 2>(b);
+  else if (vecs <= 4)
+    RenderVecs<Ops, 4>(b);
+  else if constexpr (kLanes / W >= 8)
+  {
+    if (vecs <= 6)
+      RenderVecs<Ops, 6>(b);
+    else
+      RenderVecs<Ops, 8>(b);
+  }
+}
+} // namespace
+} // namespace voicelanes

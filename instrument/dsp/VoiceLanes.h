@@ -1,0 +1,137 @@
+// VoiceLanes: up to sixteen voices rendered side by side in vector lanes, one voice per lane.
+#pragma once
+
+// A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
+// the call, open filters, plain sine oscillators without table, LFO or amplitude row) is rendered by one kernel
+// that holds each quantity of the group in vectors: lane l is voice l. The voice resolves everything that
+// holds for the call once, into a LaneBlock (structure of arrays, lanes innermost), and computes its envelope
+// levels per chunk of samples; the kernel then runs the oscillator chain 6 down to 1 for all lanes at once.
+//
+// Every lane operation is the scalar operation of the voice's own render, in the same order, and the build
+// contracts no multiply-add, so each lane gives its voice's samples to the bit. The voices add into the output
+// one after another in lane order at each sample, the order of rendering them one at a time.
+//
+// The kernel exists twice: for SSE2 (two lanes per register, every x86-64 processor) and for AVX2 (four lanes
+// per register), chosen at run time; both give the same bits. Audio thread, no allocation.
+
+#include <cstdint>
+
+namespace voicelanes
+{
+constexpr int kLanes = 16; // voices per group
+constexpr int kChunk = 32; // samples per envelope chunk
+constexpr int kOscs = 6;
+constexpr int kCells = 7; // phase-matrix columns: six oscillators and the voice sum
+
+// What an oscillator does in the call, the same for every voice of the group.
+enum OscKind : uint8_t
+{
+  kOscOff = 0, // switched off: silent, its phase holds
+  kOscSilent,  // on but unheard: its phase runs, it outputs silence
+  kOscHeard,   // a plain sine oscillator
+};
+
+struct alignas(32) LaneBlock
+{
+  // The group's plan.
+  OscKind kind[kOscs] = {};
+  bool phaseRow[kOscs] = {};          // reads the phase matrix
+  bool inSum[kOscs] = {};             // adds into the voice sum
+  bool limit[kOscs] = {};             // passes an open filter, which soft-limits
+  bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
+  bool cosRead[kOscs] = {};           // some lane hears its cosine side
+  bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
+  const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
+  // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
+  enum CellUse : uint8_t
+  {
+    kCellNone = 0,
+    kCellAll,
+    kCellSome,
+  };
+  CellUse cellUse[kOscs][kCells] = {};
+  int lanes = 0;  // live lanes; the others compute on zeros and are not written out
+  int frames = 0; // samples in this chunk
+  const double* lut = nullptr;
+  double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
+  // The voice's filter for oscillator q at engine sample n, its envelope at env, on its pair in place.
+  void (*filterLane)(void* voice, int q, int n, double env, double& left, double& right) = nullptr;
+  void* voice[kLanes] = {};
+  int first = 0;          // the chunk's first sample in the engine block
+  double* outL = nullptr; // at the chunk's first sample; null for no channel
+  double* outR = nullptr;
+
+  // Per call, per space-table oscillator: the table as the lanes share it.
+  struct SpaceTable
+  {
+    const double* main = nullptr;
+    const double* aux = nullptr; // the first optional array, or null
+    double length = 0.0;         // samples in the table: frames x 256
+    double frames = 0.0;
+    double loopFrame = 0.0;  // where the frame counter goes back to
+    double fadeStart = 0.0;  // frames - loop frame: the cross-fade runs past this position
+    double loop = 0.0;       // loop frame: the cross-fade's length, 0 for none
+    double aheadShift = 0.0; // (frames - loop frame) x 256: the cross-fade's partner position
+    double mainScale = 1.0;
+    double auxScale = 0.0;
+  } table[kOscs];
+
+  // Per call, per oscillator and lane.
+  alignas(32) double inc[kOscs][kLanes] = {};          // phase increment, cycles per sample
+  alignas(32) double cell[kOscs][kCells][kLanes] = {}; // phase-matrix amount times the FM master
+  alignas(32) double posDyn[kOscs][kLanes] = {};       // phase modulation depth times its route value
+  alignas(32) double posDeg[kOscs][kLanes] = {};       // phase offset, degrees
+  alignas(32) double sineLevel[kOscs][kLanes] = {};
+  alignas(32) double cosSigned[kOscs][kLanes] = {}; // signed cosine level
+  alignas(32) double cosLevel[kOscs][kLanes] = {};
+  alignas(32) double cosPhase[kOscs][kLanes] = {};
+  alignas(32) double cosTerm[kOscs][kLanes] = {}; // the cosine phase's modulated part, cycles
+  alignas(32) double multiply[kOscs][kLanes] = {};
+  alignas(32) double kls[kOscs][kLanes] = {};   // key-scaling gain
+  alignas(32) double level[kOscs][kLanes] = {}; // output level into the voice sum, 0 for silence
+  // A frame-set oscillator's two neighbouring frames (their offsets in the set), the weight of the second, and
+  // its blend: kind 0 Morph (sides + weight x (table - sides)), 1 Table up to 100 % ((1 - weight) x sides +
+  // weight x table), 2 Table past 100 % (table + weight x (table - sides)).
+  alignas(32) double frameOffset[2][kOscs][kLanes] = {};
+  alignas(32) double frameMix[kOscs][kLanes] = {};
+  alignas(32) double blendKind[kOscs][kLanes] = {};
+  alignas(32) double blendWeight[kOscs][kLanes] = {};
+  alignas(32) double ab[kOscs][kLanes] = {};  // space-table blend A/B, 0..2
+  alignas(32) double abc[kOscs][kLanes] = {}; // space-table blend AB/C, 0..2
+
+  // State carried from sample to sample and chunk to chunk.
+  alignas(32) double phase[kOscs][kLanes] = {};
+  alignas(32) double frame[kOscs][kLanes] = {}; // a space-table oscillator's frame
+  alignas(32) double prevL[kOscs][kLanes] = {}; // the previous sample's outputs
+  alignas(32) double prevR[kOscs][kLanes] = {};
+  // The open filter's last two inputs ([1] the latest), from which its memories are set at the end of the call.
+  alignas(32) double filterInL[2][kOscs][kLanes] = {};
+  alignas(32) double filterInR[2][kOscs][kLanes] = {};
+
+  // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
+  // block's voice sum.
+  bool envConst[kOscs] = {};
+  alignas(32) double envValue[kOscs][kLanes] = {};
+  alignas(32) double env[kChunk][kOscs][kLanes]; // every lane written for each chunk
+  alignas(32) double sumL[kChunk] = {};
+  alignas(32) double sumR[kChunk] = {};
+};
+
+// The instruction sets a group can render with.
+enum class LaneSet : uint8_t
+{
+  kNone = 0, // no lane kernel: voices render one by one (or in pairs)
+  kSse2,
+  kAvx2,
+};
+
+// The best set this processor has.
+LaneSet BestLaneSet();
+
+// Renders one chunk with the given set's kernel (kNone does nothing).
+void RenderLanes(LaneSet set, LaneBlock& block);
+
+// The kernels, one per translation unit and instruction set.
+void RenderLanesSse2(LaneBlock& block);
+void RenderLanesAvx2(LaneBlock& block);
+} // namespace voicelanes

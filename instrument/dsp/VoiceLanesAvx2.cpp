@@ -1,0 +1,85 @@
+// The lane kernel for AVX2: four voices per register. Built with AVX2 enabled (and no fused multiply-add);
+// called only on processors that have it.
+#include "instrument/dsp/VoiceLaneKernel.h"
+
+#include <immintrin.h>
+
+namespace voicelanes
+{
+namespace
+{
+struct Avx2Ops
+{
+  using V = __m256d;
+  static constexpr int kWidth = 4;
+  static constexpr int kAll = 15;
+  static V Zero() { return _mm256_setzero_pd(); }
+  static V Set1(double x) { return _mm256_set1_pd(x); }
+  static V Load(const double* p) { return _mm256_load_pd(p); }
+  static void Store(double* p, V v) { _mm256_store_pd(p, v); }
+  static V And(V a, V b) { return _mm256_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm256_or_pd(a, b); }
+  static V Eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  static V Neq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NEQ_UQ); }
+  static V Ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+  static V Gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static V Lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static int Mask(V v) { return _mm256_movemask_pd(v); }
+  static V Abs(V v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
+  static V Select(V mask, V a, V b) { return _mm256_blendv_pd(b, a, mask); }
+
+  static V Nle(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLE_UQ); }
+  static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+
+  // The four points from each lane's index, as one vector per point, through the cubic at fraction t.
+  static V CubicAt(const double* array, __m128i index, V t)
+  {
+    alignas(16) int32_t at[kWidth];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    const V r0 = _mm256_loadu_pd(array + at[0]);
+    const V r1 = _mm256_loadu_pd(array + at[1]);
+    const V r2 = _mm256_loadu_pd(array + at[2]);
+    const V r3 = _mm256_loadu_pd(array + at[3]);
+    const V lo01 = _mm256_unpacklo_pd(r0, r1), hi01 = _mm256_unpackhi_pd(r0, r1);
+    const V lo23 = _mm256_unpacklo_pd(r2, r3), hi23 = _mm256_unpackhi_pd(r2, r3);
+    return tonwell_sinlut::CatmullRomPoints(
+        _mm256_permute2f128_pd(lo01, lo23, 0x20), _mm256_permute2f128_pd(hi01, hi23, 0x20),
+        _mm256_permute2f128_pd(lo01, lo23, 0x31), _mm256_permute2f128_pd(hi01, hi23, 0x31), t);
+  }
+  // The same at whole-number indices held as doubles.
+  static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
+  static V Trunc(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
+  static V Fraction(V x) { return x - _mm256_floor_pd(x); }
+  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
+  static V Cubic(const double* array, V y)
+  {
+    const __m128i index = _mm256_cvttpd_epi32(y);
+    return CubicAt(array, index, y - _mm256_cvtepi32_pd(index));
+  }
+
+  // The cosine-table read of four lanes: the same index, fraction and cubic as the scalar reader. Phases whose
+  // scaled value does not fit an int32 (or is not finite) take the scalar reader lane by lane.
+  static V CosTab(const LaneBlock& b, V phase)
+  {
+    using tonwell_sinlut::kSize;
+    const V x = phase * static_cast<double>(kSize);
+    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll)
+    {
+      alignas(32) double p[kWidth];
+      Store(p, phase);
+      for (double& v : p) v = b.cosScalar(b.lut, v);
+      return Load(p);
+    }
+    const __m128i truncated = _mm256_cvttpd_epi32(x);
+    const V whole = _mm256_cvtepi32_pd(truncated);
+    const V k = whole - And(Lt(x, whole), Set1(1.0)); // floor
+    return CubicAt(b.lut, _mm_and_si128(_mm256_cvttpd_epi32(k), _mm_set1_epi32(kSize - 1)), x - k);
+  }
+};
+} // namespace
+
+void RenderLanesAvx2(LaneBlock& block)
+{
+  RenderChunk<Avx2Ops>(block);
+}
+} // namespace voicelanes

@@ -1,0 +1,65 @@
+// The lane kernel for SSE2: two voices per register.
+#include "instrument/dsp/PairLanes.h"
+#include "instrument/dsp/VoiceLaneKernel.h"
+
+namespace voicelanes
+{
+namespace
+{
+struct Sse2Ops
+{
+  using V = __m128d;
+  static constexpr int kWidth = 2;
+  static constexpr int kAll = 3;
+  static V Zero() { return _mm_setzero_pd(); }
+  static V Set1(double x) { return _mm_set1_pd(x); }
+  static V Load(const double* p) { return _mm_load_pd(p); }
+  static void Store(double* p, V v) { _mm_store_pd(p, v); }
+  static V And(V a, V b) { return _mm_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm_or_pd(a, b); }
+  static V Eq(V a, V b) { return _mm_cmpeq_pd(a, b); }
+  static V Neq(V a, V b) { return _mm_cmpneq_pd(a, b); }
+  static V Ge(V a, V b) { return _mm_cmpge_pd(a, b); }
+  static V Gt(V a, V b) { return _mm_cmpgt_pd(a, b); }
+  static V Lt(V a, V b) { return _mm_cmplt_pd(a, b); }
+  static int Mask(V v) { return _mm_movemask_pd(v); }
+  static V Abs(V v) { return pairlanes::Abs(v); }
+  static V Select(V mask, V a, V b) { return pairlanes::Select(mask, a, b); }
+  static V Nle(V a, V b) { return _mm_cmpnle_pd(a, b); }
+  static V Min(V a, V b) { return _mm_min_pd(a, b); }
+  static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
+  static V Trunc(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
+  // x - floor(x), with the scalar result's +0 for whole numbers; values beyond an int32 lane by lane.
+  static V Fraction(V x)
+  {
+    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll)
+    {
+      alignas(16) double v[kWidth];
+      Store(v, x);
+      for (double& e : v) e = e - std::floor(e);
+      return Load(v);
+    }
+    const V whole = Trunc(x);
+    return (x - (whole - And(Lt(x, whole), Set1(1.0)))) + Zero();
+  }
+  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
+  static V Cubic(const double* array, V y) { return CubicAt(array, Trunc(y), y - Trunc(y)); }
+  // The same at whole-number indices held as doubles, with fraction t.
+  static V CubicAt(const double* array, V whole, V t)
+  {
+    const __m128i index = _mm_cvttpd_epi32(whole);
+    const double* a = array + _mm_cvtsi128_si32(index);
+    const double* b = array + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+    const V a01 = _mm_loadu_pd(a), a23 = _mm_loadu_pd(a + 2);
+    const V b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
+    return tonwell_sinlut::CatmullRomPoints(_mm_unpacklo_pd(a01, b01), _mm_unpackhi_pd(a01, b01),
+                                            _mm_unpacklo_pd(a23, b23), _mm_unpackhi_pd(a23, b23), t);
+  }
+};
+} // namespace
+
+void RenderLanesSse2(LaneBlock& block)
+{
+  RenderChunk<Sse2Ops>(block);
+}
+} // namespace voicelanes
