@@ -22,7 +22,9 @@ const char* const kCompactCss =
     ".a4-compact check, .a4-compact radio { min-height: 12px; min-width: 12px; margin: 0 2px; }"
     ".a4-compact scale slider { min-height: 10px; min-width: 10px; }"
     ".a4-font8, .a4-font8 * { font-size: 8pt; }"
-    ".a4-font10, .a4-font10 * { font-size: 10pt; }";
+    ".a4-font10, .a4-font10 * { font-size: 10pt; }"
+    "button.a4-ownerdrawn { background-image: none; background-color: transparent; border-color: transparent;"
+    "  box-shadow: none; outline-color: transparent; }";
 
 void InstallCss()
 {
@@ -191,6 +193,22 @@ ControlKind Control::Kind() const
 void Control::SetCallbacks(Callbacks callbacks)
 {
   mImpl->callbacks = std::move(callbacks);
+}
+
+void Control::SetOwnerDrawn(bool ownerDrawn)
+{
+  GtkStyleContext* style = gtk_widget_get_style_context(mImpl->widget);
+  if (ownerDrawn)
+    gtk_style_context_add_class(style, "a4-ownerdrawn");
+  else
+    gtk_style_context_remove_class(style, "a4-ownerdrawn");
+  SetCaptionHidden(ownerDrawn);
+}
+
+void Control::SetCaptionHidden(bool hidden)
+{
+  if (!GTK_IS_BUTTON(mImpl->widget)) return;
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(mImpl->widget))) gtk_widget_set_child_visible(child, !hidden);
 }
 
 void Control::SetSize(double w, double h)

@@ -61,6 +61,10 @@ public:
   void SetEnabled(bool enabled);
   bool IsEnabled() const;
   void SetTextColour(uint32_t rgb); // 0x00RRGGBB
+  // Push buttons: drawn by their owner (no frame, background or caption of their own, so the host view's drawing
+  // shows through; clicks still count), or showing no caption (an image-only button).
+  void SetOwnerDrawn(bool ownerDrawn);
+  void SetCaptionHidden(bool hidden);
   void GrabFocus();
   bool HasFocus() const;
   // The size the control would take to show its content, in points.

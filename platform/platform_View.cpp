@@ -11,6 +11,10 @@ namespace platform
 {
 
 const char* const kControlWidgetKey = "ardelon4-control-widget";
+namespace
+{
+const char* const kViewKey = "ardelon4-platform-view";
+}
 
 struct View::Impl
 {
@@ -31,18 +35,37 @@ struct View::Impl
     draw(canvas, Rect{x1, y1, x2 - x1, y2 - y1});
     return FALSE;
   }
+
+  // Tab and the arrow keys: a view with children passes the focus through them in their order and on to what
+  // follows, as a container that takes no focus itself does (one that did would keep the focus for ever, its
+  // children out of reach); a view without children takes the focus itself.
+  static gboolean OnFocus(GtkWidget* widget, GtkDirectionType direction, gpointer)
+  {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    const bool hasChildren = children != nullptr;
+    g_list_free(children);
+    if (!hasChildren) return FALSE; // the default: the view itself
+    gtk_widget_set_can_focus(widget, FALSE);
+    const gboolean inside = GTK_WIDGET_GET_CLASS(widget)->focus(widget, direction);
+    gtk_widget_set_can_focus(widget, TRUE);
+    if (!inside) g_signal_stop_emission_by_name(widget, "focus");
+    return inside;
+  }
 };
 
 View::View() : mImpl(std::make_unique<Impl>())
 {
   mImpl->widget = gtk_fixed_new();
   g_object_ref_sink(mImpl->widget);
+  g_object_set_data(G_OBJECT(mImpl->widget), kViewKey, this);
+  g_signal_connect(mImpl->widget, "focus", G_CALLBACK(Impl::OnFocus), nullptr);
   gtk_widget_set_can_focus(mImpl->widget, TRUE);
   gtk_widget_show(mImpl->widget);
 }
 
 View::~View()
 {
+  g_object_set_data(G_OBJECT(mImpl->widget), kViewKey, nullptr);
   RemoveFromParent();
   gtk_widget_destroy(mImpl->widget);
   g_object_unref(mImpl->widget);
@@ -113,6 +136,13 @@ void View::Invalidate()
 void* View::NativeWidget() const
 {
   return mImpl->widget;
+}
+
+View* View::Containing(void* widget)
+{
+  for (auto* w = static_cast<GtkWidget*>(widget); w; w = gtk_widget_get_parent(w))
+    if (auto* view = static_cast<View*>(g_object_get_data(G_OBJECT(w), kViewKey))) return view;
+  return nullptr;
 }
 
 } // namespace platform

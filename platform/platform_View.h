@@ -37,6 +37,9 @@ public:
   void Invalidate(); // the whole view is drawn again soon
 
   void* NativeWidget() const; // the GtkWidget, for platform code only
+  // The view whose container holds the widget (a view's own widget, a control's, anything placed inside), or
+  // null; for platform code only.
+  static View* Containing(void* widget);
 
 private:
   struct Impl;

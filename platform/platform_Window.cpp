@@ -110,6 +110,18 @@ struct Window::Impl
     static_cast<Impl*>(data)->self->SetKey(true);
     return FALSE;
   }
+
+  static void OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data)
+  {
+    auto focusChanged = static_cast<Impl*>(data)->callbacks.focusChanged; // the handler may replace the callbacks
+    if (!focusChanged) return;
+    View* holder = View::Containing(widget);
+    bool foreign = holder != nullptr;
+    for (GtkWidget* w = widget; holder && w && w != holder->NativeWidget(); w = gtk_widget_get_parent(w))
+      if (g_object_get_data(G_OBJECT(w), kControlWidgetKey)) foreign = false;
+    if (holder && widget == holder->NativeWidget()) foreign = false;
+    focusChanged(holder, foreign);
+  }
 };
 
 Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
@@ -130,6 +142,7 @@ Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
   g_signal_connect(mImpl->window, "delete-event", G_CALLBACK(Impl::OnDelete), mImpl.get());
   g_signal_connect(mImpl->window, "configure-event", G_CALLBACK(Impl::OnConfigure), mImpl.get());
   g_signal_connect(mImpl->window, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
+  g_signal_connect(mImpl->window, "set-focus", G_CALLBACK(Impl::OnSetFocus), mImpl.get());
   mImpl->Place();
 }
 

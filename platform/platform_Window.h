@@ -36,6 +36,10 @@ public:
     std::function<void()> closeRequest;                  // the close box was pressed; the window stays open
     std::function<void(const Rect& frame)> frameChanged; // the user or the window system moved or sized it
     std::function<void(bool key)> keyChanged;            // became or stopped being the key window
+    // The keyboard focus moved inside the window (a click, Tab, a program's grab): the view holding the focused
+    // widget, null when no view holds it or nothing has the focus. foreign: the widget is neither that view's own
+    // nor part of a control placed in it (a widget some other code put there, such as an embedded editor).
+    std::function<void(View* focused, bool foreign)> focusChanged;
   };
 
   Window(unsigned styleMask, bool panel);

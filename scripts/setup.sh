@@ -12,7 +12,7 @@ PACKAGES=(
   # audio and MIDI
   librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
   # display for the tests and for driving the real binary
-  xvfb xauth xdotool
+  xvfb xauth xdotool libxtst-dev
 )
 
 missing=()

@@ -36,6 +36,7 @@ public:
   const platform::Control& Control() const { return mControl; }
 
   bool AcceptsFirstResponder() const override;
+  void TakeKeyboardFocus() override { mControl.GrabFocus(); }
   bool IsEnabled() const override { return mControl.IsEnabled(); }
   void SetEnabled(bool enabled) override { mControl.SetEnabled(enabled); }
   void FrameDidChange() override { mControl.SetSize(Frame().w, Frame().h); }
@@ -73,6 +74,7 @@ public:
   int wemuGetRadioFlags() const { return m_radioflags; }
 
   int m_radioflags = 0x1000; // 0x1000 push and owner-drawn buttons, 0 check boxes, 1 radio, 3 radio starting a group
+  bool m_allowMixed = false; // a check box with the mixed state
   bool m_isDefault = false;  // Return activates it
   HGDIOBJ m_wemuGDIimage = nullptr; // the bitmap shown, not owned
 
@@ -203,6 +205,12 @@ HWND WEMU_MakeGroupBox(const char* name, int id, int x, int y, int w, int h, int
 HWND WEMU_MakeCombo(int id, int x, int y, int w, int h, int style);
 HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int style, int x, int y, int w, int h,
                       int exstyle);
+// The list view, list box, tree view, tab control and progress bar for a class name, or null (frame: the scaled
+// rectangle; tabFrame: the tab control's, one unit higher and six taller).
+HWND WemuMakeComplexControl(const char* classname, int id, int style, const platform::Rect& frame,
+                            const platform::Rect& tabFrame, WemuView* owner);
+// A multi-line text view for an edit field with a scroll-bar style.
+HWND WemuMakeTextView(int id, int style, const platform::Rect& frame, WemuView* owner);
 void WEMU_RegisterCustomControlCreator(WEMU_ControlCreator creator);
 void WEMU_UnregisterCustomControlCreator(WEMU_ControlCreator creator);
 const char* WEMU_GetRecentPrefixRemoval(const char* text);

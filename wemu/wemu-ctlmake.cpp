@@ -1,4 +1,5 @@
 // Creating dialog controls: the creation context, dialog-unit coordinates, caption filtering and resource lists.
+#include "wemu/wemu-buttoncells.h"
 #include "wemu/wemu-controls.h"
 
 #include <cmath>
@@ -65,9 +66,13 @@ platform::Rect MakeCoords(int x, int y, int w, int h, bool wantauto, bool ignore
 }
 
 // After an auto-placed control took its final size: how far it grew past the remembered right edge.
-void RecordGrowth(WemuControl* control)
+void RecordGrowthOf(WemuView* control)
 {
   if (m_doautoright) m_lastdoauto[2] = control->Frame().x + control->Frame().w - m_lastdoauto[0];
+}
+void RecordGrowth(WemuControl* control)
+{
+  RecordGrowthOf(control);
 }
 
 int FontSize()
@@ -152,6 +157,7 @@ HWND WEMU_MakeButton(int def, const char* label, int id, int x, int y, int w, in
   auto* button =
       MakeButtonKind(platform::ControlKind::kPushButton, label, id, style, MakeCoords(x, y, w, h, true, false), 0x1000);
   if (!button) return nullptr;
+  if (style & BS_BITMAP) WemuMakeImageOnlyButton(button);
   if ((style & BS_CENTER) == BS_LEFT) button->Control().SetAlignment(-1);
   button->m_isDefault = def != 0;
   RecordGrowth(button);
@@ -160,7 +166,12 @@ HWND WEMU_MakeButton(int def, const char* label, int id, int x, int y, int w, in
 
 HWND WEMU_MakeEditField(int id, int x, int y, int w, int h, int style)
 {
-  // Multi-line text views join with the text-view control; every edit is a single-line field until then.
+  if (uint32_t(style) & (WS_VSCROLL | WS_HSCROLL))
+  {
+    HWND view = WemuMakeTextView(id, style, MakeCoords(x, y, w, h, true, false), Owner());
+    if (WemuView* made = WemuViewFromHandle(view)) RecordGrowthOf(made);
+    return view;
+  }
   auto* field = new Wemu_vArdelon4_textfield(true);
   field->Control().SetEditable(!(style & ES_READONLY));
   field->Control().SetAlignment((style & ES_CENTER) ? 0 : ((style & ES_RIGHT) ? 1 : -1));
@@ -267,7 +278,11 @@ HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int st
     if (kind == BS_AUTOCHECKBOX || kind == BS_AUTO3STATE)
     {
       button = MakeButtonKind(platform::ControlKind::kCheckBox, caption, id, style, frame, 0);
-      if (button) button->Control().SetAllowMixed(kind == BS_AUTO3STATE);
+      if (button)
+      {
+        button->m_allowMixed = kind == BS_AUTO3STATE;
+        button->Control().SetAllowMixed(button->m_allowMixed);
+      }
     }
     else if (kind == BS_AUTORADIOBUTTON)
     {
@@ -282,12 +297,16 @@ HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int st
     else
       button = MakeButtonKind(platform::ControlKind::kPushButton, caption, id, style, frame, 0x1000);
     if (!button) return nullptr;
+    if (kind == BS_OWNERDRAW) WemuMakeOwnerDrawnButton(button);
+    if (kind != BS_OWNERDRAW && kind != BS_AUTOCHECKBOX && kind != BS_AUTO3STATE && kind != BS_AUTORADIOBUTTON &&
+        (style & BS_BITMAP))
+      WemuMakeImageOnlyButton(button);
     if (m_sizetofits && kind != BS_OWNERDRAW) button->SizeToFit();
     RecordGrowth(button);
     return button->Handle();
   }
-  // List views, tree views, tab controls and progress bars join with those controls.
-  return nullptr;
+  return WemuMakeComplexControl(classname, id, style, MakeCoords(x, y, w, h, false, false),
+                                MakeCoords(x, y - 1, w, h + 6, false, false), owner);
 }
 
 void WEMU_GenerateDialogFromList(const void* list, int count)

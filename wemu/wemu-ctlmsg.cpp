@@ -1,6 +1,7 @@
 // The messages SendMessage carries out for dialog controls, the combo-box and trackbar functions behind them,
 // check states and the class-name queries.
 #include "wemu/wemu-controls.h"
+#include "wemu/wemu-textview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,6 +276,8 @@ void WEMU_DisableContextMenu(HWND hwnd, bool disable)
 {
   if (auto* field = WemuControlAs<Wemu_vArdelon4_textfield>(hwnd)) field->m_disable_menu = disable;
   if (auto* cbox = WemuControlAs<Wemu_vArdelon4_cbox>(hwnd)) cbox->m_disable_menu = disable;
+  WemuView* view = WemuViewFromHandle(hwnd);
+  if (auto* text = view ? dynamic_cast<Wemu_vArdelon4_textview*>(view) : nullptr) text->wemuDisableContextMenu(disable);
 }
 
 int WEMU_GetDefaultButtonID(HWND hwnd, bool onlyIfEnabled)

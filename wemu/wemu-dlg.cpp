@@ -21,9 +21,9 @@ bool NamesMatch(const char* recordName, const char* name)
 } // namespace
 
 Wemu_vArdelon4_hwnd* Wemu_vArdelon4_hwnd::InitChild(const WEMU_DialogResourceIndex* resource, WemuObject* parent,
-                                                    DLGPROC proc, LPARAM param)
+                                                    DLGPROC proc, LPARAM param, Wemu_vArdelon4_hwnd* allocated)
 {
-  auto* view = new Wemu_vArdelon4_hwnd();
+  auto* view = allocated ? allocated : new Wemu_vArdelon4_hwnd();
   view->SetFrameSilently(resource ? platform::Rect{0, 0, double(resource->width), double(resource->height)}
                                   : platform::Rect{0, 0, 300, 200});
   view->m_wndproc = WemuDialogDefaultWindowProc;

@@ -95,7 +95,7 @@ Wemu_vArdelon4_dialogbox* Wemu_vArdelon4_dialogbox::initDialogBox(const WEMU_Dia
   auto* window = new Wemu_vArdelon4_dialogbox(style, true);
   window->SetFrame(platform::Rect{0, 0, double(resource->width), double(resource->height)});
   WemuRegisterWindow(window);
-  WemuRef hold(window);
+  window->Retain(); // the caller's
   AdoptByParent(window, parent);
   if (resource->title) SetDlgItemText(window->Handle(), 0, resource->title);
   Wemu_vArdelon4_hwnd* view = Wemu_vArdelon4_hwnd::InitChild(resource, window, proc, param);
@@ -170,9 +170,10 @@ int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND paren
   if (!platform::ApplicationStarted()) return -1;
   Wemu_vArdelon4_dialogbox* panel = Wemu_vArdelon4_dialogbox::initDialogBox(resource, parent, proc, param);
   WemuRef hold(panel);
-  if (panel->wemuHasModalRetVal())
+  panel->Release(); // initDialogBox's reference for us; hold keeps it now
+  if (panel->wemuHasModalRetVal() || panel->IsClosed())
   {
-    // EndDialog during WM_INITDIALOG: no loop runs.
+    // EndDialog during WM_INITDIALOG, or the dialog destroyed there: no loop runs.
     if (Wemu_vArdelon4_hwnd* view = panel->ContentWindowView()) view->OnWemuMessage(WM_DESTROY, 0, 0);
     panel->Close();
     return panel->wemuGetModalRetVal();

@@ -8,6 +8,7 @@
 // time, in practice the main thread.
 #pragma once
 
+#include "wemu/wemu-logfont.h"
 #include "wemu/wemu.h"
 
 #include <string>
@@ -51,13 +52,6 @@ struct BITMAP
   int32_t bmWidth, bmHeight, bmWidthBytes;
   uint16_t bmPlanes, bmBitsPixel;
   void* bmBits;
-};
-
-struct LOGFONT
-{
-  int32_t lfHeight, lfWidth, lfEscapement, lfOrientation, lfWeight;
-  uint8_t lfItalic, lfUnderline, lfStrikeOut, lfCharSet, lfOutPrecision, lfClipPrecision, lfQuality, lfPitchAndFamily;
-  char lfFaceName[32];
 };
 
 enum : UINT

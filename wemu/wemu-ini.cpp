@@ -153,29 +153,45 @@ IniFileContext& GetFileContext(IniState& state, const char* name)
   return *ctx;
 }
 
-// /dir/name becomes /dir/.name.new, in the file's own folder so that rename replaces it in one step.
-std::string TemporaryName(const std::string& path)
+// /dir/name is written as /dir/.name.XXXXXX, a name of its own for each writer, in the file's own folder so that
+// rename replaces the file in one step: two processes writing at once each replace it whole, never mix.
+std::string TemporaryTemplate(const std::string& path)
 {
   const size_t slash = path.rfind('/');
   const size_t cut = slash == std::string::npos ? 0 : slash + 1;
-  return path.substr(0, cut) + "." + path.substr(cut) + ".new";
+  return path.substr(0, cut) + "." + path.substr(cut) + ".XXXXXX";
+}
+
+// The new file keeps the old one's permissions; a new file is readable by all and writable by its owner only,
+// whatever the process's file-creation mask.
+mode_t ModeFor(const std::string& path)
+{
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
+  return 0644;
 }
 
 // Rewrites the file from the model. On failure the temporary file is removed, the file keeps its old contents
 // and the context remembers that the model differs from it.
 bool WriteBackFile(IniFileContext& ctx)
 {
-  const std::string temp = TemporaryName(ctx.mPath);
-  FILE* file = fopen(temp.c_str(), "w");
+  std::string temp = TemporaryTemplate(ctx.mPath);
+  const int fd = mkstemp(temp.data());
+  FILE* file = fd >= 0 ? fdopen(fd, "w") : nullptr;
   if (!file)
   {
+    if (fd >= 0)
+    {
+      close(fd);
+      unlink(temp.c_str());
+    }
     ctx.mUnsaved = true;
     return false;
   }
-  flock(fileno(file), LOCK_EX);
-  bool ok = wemu::WriteIniModel(file, ctx.mSections);
+  bool ok = fchmod(fd, ModeFor(ctx.mPath)) == 0;
+  ok = wemu::WriteIniModel(file, ctx.mSections) && ok;
   ok = fflush(file) == 0 && ok;
-  flock(fileno(file), LOCK_UN);
+  ok = fsync(fd) == 0 && ok; // on disk before it takes the file's name
   ok = fclose(file) == 0 && ok;
   if (!ok || rename(temp.c_str(), ctx.mPath.c_str()) != 0)
   {

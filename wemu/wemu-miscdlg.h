@@ -4,6 +4,7 @@
 // of a person. They run nested modal loops on the main thread; timers and posted messages keep being delivered.
 #pragma once
 
+#include "wemu/wemu-logfont.h"
 #include "wemu/wemu.h"
 
 // MessageBox button sets (low 4 bits of the type), default-button flags and answers.
@@ -49,24 +50,6 @@ void BrowseFile_SetTemplate(const char* dialogId, DLGPROC dialogProc, WEMU_Dialo
 
 // Colour chooser over a 0x00RRGGBB value, read and written; answers 1 when the user confirmed.
 BOOL WEMU_ChooseColor(HWND owner, uint32_t* color, int ncustom, uint32_t* custom);
-
-struct LOGFONT
-{
-  int32_t lfHeight;
-  int32_t lfWidth;
-  int32_t lfEscapement;
-  int32_t lfOrientation;
-  int32_t lfWeight;
-  uint8_t lfItalic;
-  uint8_t lfUnderline;
-  uint8_t lfStrikeOut;
-  uint8_t lfCharSet;
-  uint8_t lfOutPrecision;
-  uint8_t lfClipPrecision;
-  uint8_t lfQuality;
-  uint8_t lfPitchAndFamily;
-  char lfFaceName[32];
-};
 
 // Font chooser over a LOGFONT; answers 1 when the user confirmed a font that changed the record.
 BOOL WEMU_ChooseFont(HWND owner, LOGFONT* font);

@@ -307,11 +307,22 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
     else
       resignKeyWindow();
   };
+  // The first responder follows the window system's focus, wherever the user's click or Tab put it. Without a
+  // focused widget the content view is first responder; a widget of other code inside a view (an embedded
+  // editor) leaves none, its keys going to that widget alone.
+  callbacks.focusChanged = [this](platform::View* focused, bool foreign)
+  {
+    WemuRef hold(this);
+    WemuView* view = focused && mContent ? ViewFor(mContent, focused) : nullptr;
+    mForeignFocus = foreign || (focused && !view);
+    FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent));
+  };
   mPlatform.SetCallbacks(std::move(callbacks));
 }
 
 WemuWindow::~WemuWindow()
 {
+  mPlatform.SetCallbacks({}); // nothing the window system reports from now on reaches a window going away
   wemuDoDestroyStuff();
   MakeFirstResponder(nullptr);
   SetContentView(nullptr);
@@ -351,6 +362,7 @@ void WemuWindow::SetContentView(WemuView* view)
 
 void WemuWindow::SetFrame(const platform::Rect& frame)
 {
+  WemuRef hold(this); // WM_SIZE and WM_MOVE handlers may destroy the window
   const platform::Rect old = Frame();
   mPlatform.SetFrame(frame);
   if (mContent) mContent->SetFrame(platform::Rect{0, 0, frame.w, frame.h});
@@ -361,6 +373,7 @@ void WemuWindow::SetFrame(const platform::Rect& frame)
 void WemuWindow::Zoom(bool zoom)
 {
   if (zoom == mZoomed) return;
+  WemuRef hold(this);
   if (zoom)
   {
     mUnzoomedFrame = Frame();
@@ -382,13 +395,16 @@ void WemuWindow::Zoom(bool zoom)
 void WemuWindow::OrderFront(bool makeKey)
 {
   if (mClosed) return;
+  // The size limits and becoming key run the window procedure, which may destroy the window on the way.
+  WemuRef hold(this);
   WemuOrderWindowFront(this);
   double minW, minH, maxW, maxH;
   minSize(minW, minH);
   maxSize(maxW, maxH);
+  if (mClosed) return;
   if (mPlatform.StyleMask() & platform::kStyleResizable) mPlatform.SetSizeLimits(minW, minH, maxW, maxH);
   mPlatform.Show();
-  if (makeKey) mPlatform.MakeKey();
+  if (makeKey && !mClosed) mPlatform.MakeKey();
 }
 
 void WemuWindow::OrderOut()
@@ -400,6 +416,9 @@ void WemuWindow::Close()
 {
   if (mClosed) return;
   mClosed = true;
+  // A modal dialog that goes by any way but EndDialog (DestroyWindow on it or on its owner) ends its loop too;
+  // WEMU_DialogBox then answers the result stored, 0 without one.
+  WemuStopModal(this);
   OrderOut();
   auto& windows = Windows();
   auto it = std::find(windows.begin(), windows.end(), this);
@@ -410,18 +429,38 @@ void WemuWindow::Close()
   }
 }
 
+WemuView* WemuWindow::ViewFor(WemuView* root, const platform::View* platformView)
+{
+  if (&root->Platform() == platformView) return root;
+  for (WemuView* child : root->Subviews())
+    if (WemuView* found = ViewFor(child, platformView)) return found;
+  return nullptr;
+}
+
+void WemuWindow::FollowFocus(WemuView* view)
+{
+  if (view) mForeignFocus = false;
+  if (view == mFirstResponder) return;
+  if (view) view->Retain();
+  WemuView* old = mFirstResponder;
+  mFirstResponder = view;
+  if (old) old->Release();
+}
+
 void WemuWindow::MakeFirstResponder(WemuView* view)
 {
   if (view == mFirstResponder) return;
   if (view) view->Retain();
   WemuView* old = mFirstResponder;
   mFirstResponder = view;
-  if (view) view->Platform().GrabFocus();
+  if (view) mForeignFocus = false;
+  if (view) view->TakeKeyboardFocus();
   if (old) old->Release();
 }
 
 void WemuWindow::minSize(double& w, double& h)
 {
+  WemuRef hold(this);
   MINMAXINFO info{};
   info.ptMinTrackSize = POINT{int32_t(kPlatformMinSize), int32_t(kPlatformMinSize)};
   if (Wemu_vArdelon4_hwnd* view = ContentWindowView())
@@ -432,6 +471,7 @@ void WemuWindow::minSize(double& w, double& h)
 
 void WemuWindow::maxSize(double& w, double& h)
 {
+  WemuRef hold(this);
   MINMAXINFO info{};
   info.ptMaxTrackSize = POINT{int32_t(kPlatformMaxSize), int32_t(kPlatformMaxSize)};
   if (Wemu_vArdelon4_hwnd* view = ContentWindowView())
@@ -502,6 +542,7 @@ bool WemuWindow::windowShouldClose()
 void WemuWindow::becomeKeyWindow()
 {
   if (g_wemu_terminating) return;
+  WemuRef hold(this);
   Wemu_vArdelon4_hwnd* previous = nullptr;
   if (WemuIsLiveWindow(sLastKeyWindow))
   {
@@ -548,6 +589,7 @@ void WemuWindow::resignKeyWindow()
 
 void WemuWindow::setFrameDisplay()
 {
+  WemuRef hold(this);
   const double w = std::trunc(Frame().w), h = std::trunc(Frame().h);
   if (w == mLastFrameW && h == mLastFrameH && mZoomed == m_lastZoom) return;
   const bool justZoomed = mZoomed && !m_lastZoom;
@@ -564,6 +606,7 @@ void WemuWindow::setFrameDisplay()
 
 void WemuWindow::windowDidMove()
 {
+  WemuRef hold(this);
   if (Wemu_vArdelon4_hwnd* view = ContentWindowView())
   {
     WemuRef holdView(view);

@@ -70,7 +70,12 @@ public:
   // The message entry; only views with a window procedure have one.
   virtual bool HasMessageEntry() const { return false; }
   virtual LRESULT OnWemuMessage(UINT, WPARAM, LPARAM) { return 0; }
+  // Messages a control view without a window procedure answers itself (list boxes, progress bars, text views);
+  // false when the message is not one of them.
+  virtual bool OnControlMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
   virtual bool AcceptsFirstResponder() const { return false; }
+  // Becoming first responder puts the keyboard focus on the view's own widget; a control's is its control.
+  virtual void TakeKeyboardFocus() { mPlatform.GrabFocus(); }
   virtual bool IsEnabled() const { return true; }
   virtual void SetEnabled(bool) {}
   virtual bool IsFlipped() const { return true; }
@@ -162,8 +167,9 @@ class Wemu_vArdelon4_hwnd : public WemuView
 {
 public:
   // Creation sends WM_CREATE or WM_INITDIALOG; see Wemu_vArdelon4_hwnd::InitChild.
+  // A subclass passes its own new object as allocated; otherwise a plain window view is made.
   static Wemu_vArdelon4_hwnd* InitChild(const WEMU_DialogResourceIndex* resource, WemuObject* parent, DLGPROC proc,
-                                        LPARAM param);
+                                        LPARAM param, Wemu_vArdelon4_hwnd* allocated = nullptr);
   ~Wemu_vArdelon4_hwnd() override;
 
   bool HasMessageEntry() const override { return true; }
@@ -177,6 +183,8 @@ public:
   void FrameDidChange() override;
   void DidHide() override;
   void DidUnhide() override;
+  // A window timer fired: the window procedure hears WM_TIMER.
+  virtual void WEMU_Timer(UINT_PTR id) { OnWemuMessage(WM_TIMER, WPARAM(id), 0); }
 
   bool wemuCanPostMessage() const { return m_hashaddestroy == 0; }
   bool wemuHasBeenDestroyed() const { return m_hashaddestroy != 0; }
@@ -207,9 +215,12 @@ public:
   int wemuEnumProps(BOOL (*proc)(HWND, const char*, void*, LPARAM), LPARAM lParam);
 
   WemuWindow* mLastTopLevelOwner = nullptr; // weak: checked against the live windows before use
+  int8_t m_use_metal = 0;                   // presentation mode (wemu-metal.h): 0, or negative once asked
+
+protected:
+  Wemu_vArdelon4_hwnd() = default;
 
 private:
-  Wemu_vArdelon4_hwnd() = default;
   void Teardown(WPARAM wParam, LPARAM lParam, LRESULT* answer = nullptr);
   LRESULT CallWindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
   void FreeProps();
@@ -289,12 +300,19 @@ public:
 
   WemuView* FirstResponder() const { return mFirstResponder; }
   void MakeFirstResponder(WemuView* view); // retained; null clears
+  // The keyboard focus is on a widget of other code inside one of the window's views; no view is first responder.
+  bool HasForeignFocus() const { return mForeignFocus; }
   bool mWantInitialKeyWindowOnShow = false;
 
 protected:
+  // The first responder becomes view (retained) without moving the window system's focus: it is already there.
+  void FollowFocus(WemuView* view);
+  static WemuView* ViewFor(WemuView* root, const platform::View* platformView); // in root's tree, or null
+
   platform::Window mPlatform;
   WemuView* mContent = nullptr;
   WemuView* mFirstResponder = nullptr;
+  bool mForeignFocus = false;
   WemuWindow* m_owner = nullptr;
   OwnedWindowListRec* m_ownedwnds = nullptr;
   double mLastFrameW = 0, mLastFrameH = 0;
@@ -320,6 +338,8 @@ private:
 class Wemu_vArdelon4_dialogbox : public WemuWindow
 {
 public:
+  // The panel comes back with a reference for the caller, so that it outlives a procedure that destroys it
+  // during WM_INITDIALOG; the caller releases it.
   static Wemu_vArdelon4_dialogbox* initDialogBox(const WEMU_DialogResourceIndex* resource, HWND parent, DLGPROC proc,
                                                  LPARAM param);
   bool IsDialogBox() const override { return true; }

@@ -50,7 +50,7 @@ std::function<void()> FiringFor(HWND hwnd, UINT_PTR id, TIMERPROC proc)
   {
     if (SkippedWhileRestricted(hwnd)) return;
     Wemu_vArdelon4_hwnd* view = WemuWindowView(hwnd);
-    if (view && view->Handle() == hwnd && !view->wemuHasBeenDestroyed()) view->OnWemuMessage(WM_TIMER, id, 0);
+    if (view && view->Handle() == hwnd && !view->wemuHasBeenDestroyed()) view->WEMU_Timer(id);
   };
 }
 

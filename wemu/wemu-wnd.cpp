@@ -12,6 +12,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   {
     if (view->HasMessageEntry()) return view->OnWemuMessage(msg, wParam, lParam);
     LRESULT result = 0;
+    if (view->OnControlMessage(msg, wParam, lParam, result)) return result;
     return WemuControlMessage(view, msg, wParam, lParam, result) ? result : 0;
   }
   if (WemuWindow* window = object->AsWindow())

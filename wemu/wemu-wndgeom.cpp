@@ -112,12 +112,15 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, int
   if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE)) return 1;
   if (window)
   {
+    // The size limits and the size report run the window procedure, which may destroy the window.
+    WemuRef holdWindow(window);
     platform::Rect frame = window->Frame();
     if (!(flags & SWP_NOMOVE)) frame.x = float(x), frame.y = float(y);
     if (!(flags & SWP_NOSIZE)) frame.w = float(cx), frame.h = float(std::abs(cy));
     double minW, minH, maxW, maxH;
     window->minSize(minW, minH);
     window->maxSize(maxW, maxH);
+    if (window->IsClosed()) return 1;
     frame.w = frame.w < minW ? minW : (frame.w > maxW ? maxW : frame.w);
     frame.h = frame.h < minH ? minH : (frame.h > maxH ? maxH : frame.h);
     window->SetFrame(frame);
@@ -213,7 +216,19 @@ int GetSystemMetrics(int index)
   case SM_CXHSCROLL:
     return 16;
   case SM_CYMENU:
-    return 0; // the menu bar joins with the menus; until then there is none
+  {
+    // The bar of a window that shows the main menu; else any window's bar (each window shows its menu there).
+    double height = 0;
+    for (WemuWindow* window : WemuApplicationWindows())
+    {
+      const double bar = window->Platform().MenuBarHeight();
+      if (bar <= 0) continue;
+      Wemu_vArdelon4_hwnd* content = window->ContentWindowView();
+      if (content && content->wemuGetMenu() && content->wemuGetMenu() == WemuMainMenu()) return WemuRound(bar);
+      if (height == 0) height = bar;
+    }
+    return WemuRound(height);
+  }
   default:
     return 0;
   }

@@ -1,4 +1,5 @@
 // Window longs (user data, styles, ids, procedures, owner, extra data), window text and the class name.
+#include "wemu/wemu-controls.h"
 #include "wemu/wemu-objects.h"
 
 #include <cstdio>
@@ -24,6 +25,41 @@ LONG_PTR ComposeStyle(WemuView* view)
     if (mask & platform::kStyleResizable) style |= WS_THICKFRAME;
   }
   return style;
+}
+
+// The kind bits of a control's style: a kept creation style (without WS_VISIBLE, which follows the view), or a
+// button's kind; 0 for other views.
+LONG_PTR ControlKindStyle(WemuView* view)
+{
+  LONG_PTR stored = 0;
+  if (view->StoredStyle(stored)) return stored & ~LONG_PTR(WS_VISIBLE);
+  auto* button = dynamic_cast<Wemu_vArdelon4_button*>(view);
+  if (!button) return 0;
+  if (button->Control().Kind() == platform::ControlKind::kPopupList) return CBS_DROPDOWNLIST;
+  if (button->m_allowMixed) return BS_AUTO3STATE;
+  const int radio = button->wemuGetRadioFlags();
+  if (radio == 0x1000) return 0; // push button
+  if (radio != 0) return LONG_PTR(BS_AUTORADIOBUTTON) | ((radio & 2) ? LONG_PTR(WS_GROUP) : 0);
+  return BS_AUTOCHECKBOX;
+}
+
+// A button takes a new kind: check box (with or without the mixed state) or radio button; other kinds change
+// nothing. The platform control keeps its look; what the layer answers and does follows the new kind.
+void SetButtonKind(Wemu_vArdelon4_button* button, LONG_PTR style)
+{
+  const int kind = int(style & 0xF);
+  if (kind == BS_AUTOCHECKBOX || kind == BS_AUTO3STATE)
+  {
+    button->m_radioflags = 0;
+    button->m_allowMixed = kind == BS_AUTO3STATE;
+    button->Control().SetAllowMixed(button->m_allowMixed);
+  }
+  else if (kind == BS_AUTORADIOBUTTON)
+  {
+    button->m_radioflags = (style & WS_GROUP) ? 3 : 1;
+    button->m_allowMixed = false;
+    button->Control().SetAllowMixed(false);
+  }
 }
 
 // A new frame for a content view whose caption or thick frame changes; the old window goes.
@@ -118,15 +154,13 @@ LONG_PTR GetWindowLong(HWND hwnd, int index)
                : 0;
   }
   case GWL_USERDATA:
-    return windowView ? LONG_PTR(windowView->getWemuUserData()) : 0;
+    if (windowView) return LONG_PTR(windowView->getWemuUserData());
+    if (auto* control = dynamic_cast<WemuControl*>(view)) return control->m_userdata;
+    return 0;
   case GWL_EXSTYLE:
     return windowView ? LONG_PTR(windowView->wemuGetExtendedStyle()) : 0;
   case GWL_STYLE:
-  {
-    LONG_PTR stored = 0;
-    if (view && view->StoredStyle(stored)) return stored;
-    return view ? ComposeStyle(view) : LONG_PTR(WS_VISIBLE);
-  }
+    return view ? ControlKindStyle(view) | ComposeStyle(view) : LONG_PTR(WS_VISIBLE);
   case GWL_ID:
     return view ? LONG_PTR(view->Tag()) : 0;
   case DWL_DLGPROC:
@@ -167,6 +201,12 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
     return old;
   }
   case GWL_USERDATA:
+    if (auto* control = dynamic_cast<WemuControl*>(view))
+    {
+      old = control->m_userdata;
+      control->m_userdata = value;
+      return old;
+    }
     if (!windowView) return 0;
     old = LONG_PTR(windowView->getWemuUserData());
     windowView->setWemuUserData(value);
@@ -177,6 +217,18 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value)
     windowView->wemuSetExtendedStyle(uint32_t(value));
     return old;
   case GWL_STYLE:
+    if (auto* control = dynamic_cast<WemuControl*>(view); control && control->m_hasStyle)
+    {
+      old = LONG_PTR(control->m_style);
+      control->m_style = int(value & ~LONG_PTR(WS_VISIBLE));
+      return old;
+    }
+    if (auto* button = dynamic_cast<Wemu_vArdelon4_button*>(view))
+    {
+      old = ControlKindStyle(view) | ComposeStyle(view);
+      SetButtonKind(button, value);
+      return old;
+    }
     if (view && view->ContentOf() && (value & 0xC40000) != (ComposeStyle(view) & 0xC40000)) RebuildFrame(view, value);
     return 0;
   case GWL_ID:
@@ -226,7 +278,16 @@ BOOL SetDlgItemText(HWND hwnd, int id, const char* text)
     windowView->onWemuSetText(text);
     return 1;
   }
-  if (!window && view && view->SetControlText(text)) return 1;
+  if (!window && view && view->SetControlText(text))
+  {
+    // An edit field tells its dialog that its text changed, whoever changed it; labels and combo boxes do not.
+    auto* field = dynamic_cast<Wemu_vArdelon4_textfield*>(view);
+    if (field && field->Control().IsEditable())
+      if (WemuView* parent = view->Superview())
+        SendMessage(parent->Handle(), WM_COMMAND, MAKEWPARAM(uint16_t(view->Tag()), EN_CHANGE),
+                    LPARAM(reinterpret_cast<intptr_t>(view->Handle())));
+    return 1;
+  }
   return window ? 1 : 0;
 }
 

@@ -1,4 +1,5 @@
 // Window properties, keyboard focus, the layer's own mouse capture, and finding windows by point or by name.
+#include "wemu/wemu-controls.h"
 #include "wemu/wemu-objects.h"
 
 #include <cstring>
@@ -87,6 +88,8 @@ HWND SetFocus(HWND hwnd)
   WemuObject* object = WemuObject::FromHandle(hwnd);
   if (!object) return previous;
   WemuRef hold(object);
+  // Bringing the window front runs its procedure (WM_GETMINMAXINFO, WM_ACTIVATE), which may destroy it: it is
+  // held until the end, and a window closed on the way takes no first responder.
   if (WemuWindow* window = object->AsWindow())
   {
     window->MakeFirstResponder(window->ContentView());
@@ -96,8 +99,10 @@ HWND SetFocus(HWND hwnd)
   WemuView* view = object->AsView();
   WemuWindow* window = view->Window();
   if (!window) return previous;
+  WemuRef holdWindow(window);
   if (window->IsVisible()) window->OrderFront(true);
-  if (view->AcceptsFirstResponder()) window->MakeFirstResponder(view);
+  if (!window->IsClosed() && view->Window() == window && view->AcceptsFirstResponder())
+    window->MakeFirstResponder(view);
   return previous;
 }
 
@@ -185,7 +190,10 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const cha
     {
       HWND h = children[i]->Handle();
       if (!textMatches(h)) continue;
-      if (className && !(GetClassName(h, name, sizeof(name)) && strcmp(name, className) == 0)) continue;
+      // "Static" in any case also finds every text field, labels and edit fields alike.
+      if (className && !(GetClassName(h, name, sizeof(name)) && strcmp(name, className) == 0) &&
+          !(strcasecmp(className, "Static") == 0 && dynamic_cast<Wemu_vArdelon4_textfield*>(children[i])))
+        continue;
       return h;
     }
     return nullptr;

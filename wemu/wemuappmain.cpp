@@ -20,6 +20,9 @@ bool WEMUApplication::sendEvent(const platform::KeyEvent& key)
   WemuWindow* modal = WemuModalWindow();
   WemuWindow* keyWindow = WemuWindowForPlatform(key.window);
   WemuView* target = keyWindow ? keyWindow->FirstResponder() : nullptr;
+  // A window whose focus no widget holds has its content view as the first responder, as GetFocus answers; keys
+  // for a foreign widget (an embedded editor) are left to the window system.
+  if (!target && keyWindow && !keyWindow->HasForeignFocus()) target = keyWindow->ContentView();
   int flags = 0;
   const int vk = WEMU_MacKeyToWindowsKey(&key, &flags);
   if (!modal && (!keyWindow || target))

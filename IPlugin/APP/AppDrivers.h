@@ -23,6 +23,7 @@ struct AudioDeviceInfo
   bool mIsDefaultInput = false;
   bool mIsDefaultOutput = false;
   std::vector<unsigned> mSampleRates;
+  unsigned mPreferredSampleRate = 0; // the rate the device runs best at (a sound server's own rate); 0: none named
 };
 
 // Audio thread: n frames of non-interleaved doubles (channel c at c * n); either buffer is null without channels.

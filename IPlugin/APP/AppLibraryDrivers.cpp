@@ -75,6 +75,7 @@ public:
           info.mIsDefaultInput = d.isDefaultInput;
           info.mIsDefaultOutput = d.isDefaultOutput;
           info.mSampleRates = d.sampleRates;
+          info.mPreferredSampleRate = d.preferredSampleRate;
         });
   }
 

@@ -8,6 +8,14 @@
 namespace iplugin
 {
 
+// The values a stream can be opened with; anything outside them read from settings.ini is taken as unset.
+constexpr uint32_t kLowestSampleRate = 8000; // Hz
+constexpr uint32_t kHighestSampleRate = 384000;
+constexpr uint32_t kSmallestBufferFrames = 16;
+constexpr uint32_t kLargestBufferFrames = 8192; // the largest size Preferences offers
+constexpr uint32_t kDefaultSampleRate = 44100;
+constexpr uint32_t kDefaultBufferFrames = 512;
+
 // Devices are named by display name; the channel fields are stored and shown, but the stream always uses every
 // plug-in channel from device channel 0 and MIDI is not filtered by channel.
 struct AppState
@@ -17,8 +25,8 @@ struct AppState
   KIT_String mMidiInDevice{"off"};  // a port name, "off" or "virtual input"
   KIT_String mMidiOutDevice{"off"}; // a port name, "off" or "virtual output"
   uint32_t mDriverType = 0;         // 0 Auto, 1 JACK, 2 PulseAudio, 3 ALSA
-  uint32_t mAudioSampleRate = 44100;
-  uint32_t mBufferFrames = 512;
+  uint32_t mAudioSampleRate = kDefaultSampleRate;
+  uint32_t mBufferFrames = kDefaultBufferFrames;
   uint32_t mMidiInChannel = 0; // 0 = all, 1..16
   uint32_t mMidiOutChannel = 0;
   uint32_t mInputChannelL = 1; // 1-based

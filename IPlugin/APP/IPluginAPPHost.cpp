@@ -30,18 +30,29 @@ struct NumberKey
   uint32_t AppState::*field;
   int fallback;
   bool isSigned; // written as a signed decimal
+  // The values that mean something; anything else read from the file (a negative buffer, a rate of 0) is taken
+  // as unset, gets the fallback and is written back as that.
+  int64_t lowest, highest;
 };
 
+constexpr int64_t kDriverTypes = 4;     // Auto, JACK, PulseAudio, ALSA
+constexpr int64_t kMostChannels = 1024; // a device channel number beyond any device
+constexpr int64_t kMidiChannels = 16;   // 0 is all of them
+
 // settings.ini, in the order the keys are read and written.
-const NumberKey kNumbersBefore[] = {{"audio", "driver", &AppState::mDriverType, 0, false}};
+const NumberKey kNumbersBefore[] = {{"audio", "driver", &AppState::mDriverType, 0, false, 0, kDriverTypes - 1}};
 const TextKey kTexts[] = {
     {"audio", "indev", &AppState::mAudioInDevice, "Built-in Input"},
     {"audio", "outdev", &AppState::mAudioOutDevice, "Built-in Output"},
 };
 const NumberKey kAudioNumbers[] = {
-    {"audio", "in1", &AppState::mInputChannelL, 1, false},    {"audio", "in2", &AppState::mInputChannelR, 2, false},
-    {"audio", "out1", &AppState::mOutputChannelL, 1, false},  {"audio", "out2", &AppState::mOutputChannelR, 2, false},
-    {"audio", "buffer", &AppState::mBufferFrames, 512, true}, {"audio", "sr", &AppState::mAudioSampleRate, 44100, true},
+    {"audio", "in1", &AppState::mInputChannelL, 1, false, 1, kMostChannels},
+    {"audio", "in2", &AppState::mInputChannelR, 2, false, 1, kMostChannels},
+    {"audio", "out1", &AppState::mOutputChannelL, 1, false, 1, kMostChannels},
+    {"audio", "out2", &AppState::mOutputChannelR, 2, false, 1, kMostChannels},
+    {"audio", "buffer", &AppState::mBufferFrames, kDefaultBufferFrames, true, kSmallestBufferFrames,
+     kLargestBufferFrames},
+    {"audio", "sr", &AppState::mAudioSampleRate, kDefaultSampleRate, true, kLowestSampleRate, kHighestSampleRate},
 };
 // "no input" and "no output" name no port: selecting the MIDI devices turns them into "off".
 const TextKey kMidiTexts[] = {
@@ -49,8 +60,8 @@ const TextKey kMidiTexts[] = {
     {"midi", "outdev", &AppState::mMidiOutDevice, "no output"},
 };
 const NumberKey kMidiNumbers[] = {
-    {"midi", "inchan", &AppState::mMidiInChannel, 0, false},
-    {"midi", "outchan", &AppState::mMidiOutChannel, 0, false},
+    {"midi", "inchan", &AppState::mMidiInChannel, 0, false, 0, kMidiChannels},
+    {"midi", "outchan", &AppState::mMidiOutChannel, 0, false, 0, kMidiChannels},
 };
 
 bool Exists(const char* path)
@@ -69,7 +80,11 @@ void ReadKeys(AppState& s, const char* file, const NumberKey* numbers, size_t nN
     (s.*texts[i].field).Set(value);
   }
   for (size_t i = 0; i < nNumbers; i++)
-    s.*numbers[i].field = uint32_t(GetPrivateProfileInt(numbers[i].section, numbers[i].key, numbers[i].fallback, file));
+  {
+    const NumberKey& n = numbers[i];
+    const int64_t value = GetPrivateProfileInt(n.section, n.key, n.fallback, file);
+    s.*n.field = uint32_t(value >= n.lowest && value <= n.highest ? value : n.fallback);
+  }
 }
 
 bool WriteKeys(const AppState& s, const char* file, const NumberKey* numbers, size_t nNumbers, const TextKey* texts,

@@ -96,10 +96,18 @@ public:
   static bool AudioSettingsInStateAreEqual(const AppState& a, const AppState& b);
   static bool MIDISettingsInStateAreEqual(const AppState& a, const AppState& b);
 
-  // Audio (main thread).
+  // Audio (main thread). TryToChangeAudioDriverType makes the driver of the stored type (closing the stream);
+  // ProbeAudioIO lists the devices of the listing driver (below). TryToChangeAudio first moves the stream to a
+  // driver type chosen in Preferences, then opens the stored devices (or the defaults) at the stored rate and
+  // buffer size, or else at what the devices offer (their preferred rate first, then the default buffer size),
+  // keeping what worked in settings.ini; only when nothing opens does the user see the soundcard message.
   bool TryToChangeAudioDriverType();
   void ProbeAudioIO();
   bool TryToChangeAudio();
+  // Preferences: the devices of another driver type are listed by a driver made for that alone, while the stream
+  // goes on running on the driver in use; choosing the type in use again drops it. Null unless one is listing.
+  void ListDriverType(uint32_t driverType);
+  bool IsStreamOpen() const;
   bool InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint32_t sampleRate, uint32_t bufferFrames);
   void CloseAudio();
   std::string GetAudioDeviceName(int index) const;
@@ -152,6 +160,10 @@ private:
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
+  AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
+  // The rates to try on the devices: the stored one when they offer it, their preferred one, the rest they offer,
+  // and last the stored one again (a device may take more than it lists).
+  std::vector<uint32_t> RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const;
   // With the stream closed: true when index still numbers the device the last probe found there, or now numbers
   // it after a new probe; false when that device is gone.
   bool FindMovedDevice(uint32_t& index);
@@ -164,6 +176,9 @@ private:
   AppProcessor* mPlug;
   AppHostServices mServices;
   std::unique_ptr<AudioDriver> mAudioDriver;
+  uint32_t mDriverTypeInUse = 0;              // the type mAudioDriver was made for
+  std::unique_ptr<AudioDriver> mListedDriver; // lists another type's devices in Preferences; no stream
+  bool mListingOtherType = false;             // the lists come from mListedDriver (none when it could not be made)
   std::unique_ptr<MidiInClient> mMidiInPort;
   std::unique_ptr<MidiOutClient> mMidiOutPort;
 

@@ -20,6 +20,7 @@ constexpr int kFadeOutPollMs = 10;
 // A stalled stream must not hang the application: the fade-out is awaited for two device buffers and this much
 // more, then the stream is stopped anyway.
 constexpr int kFadeOutGraceMs = 200;
+constexpr const char* kSoundcardMessage = "Please check your soundcard settings in Preferences";
 
 // The library reports "maker: device"; the host names devices by what follows the last ": ".
 std::string DisplayName(const std::string& name)
@@ -47,9 +48,26 @@ void FlushDenormals()
 bool IPluginAPPHost::TryToChangeAudioDriverType()
 {
   CloseAudio();
+  mListedDriver.reset();
+  mListingOtherType = false;
   mAudioDriver.reset();
   if (mServices.mMakeAudioDriver) mAudioDriver = mServices.mMakeAudioDriver(mSettings.mDriverType);
+  mDriverTypeInUse = mSettings.mDriverType;
   return mAudioDriver != nullptr;
+}
+
+void IPluginAPPHost::ListDriverType(uint32_t driverType)
+{
+  mSettings.mDriverType = driverType;
+  mListedDriver.reset();
+  mListingOtherType = !(mAudioDriver && driverType == mDriverTypeInUse);
+  if (mListingOtherType && mServices.mMakeAudioDriver) mListedDriver = mServices.mMakeAudioDriver(driverType);
+  ProbeAudioIO();
+}
+
+bool IPluginAPPHost::IsStreamOpen() const
+{
+  return mAudioDriver && mAudioDriver->IsStreamOpen();
 }
 
 void IPluginAPPHost::ProbeAudioIO()
@@ -61,13 +79,14 @@ void IPluginAPPHost::ProbeAudioIO()
   // A default found by an earlier probe may be gone, or belong to another driver, now.
   mDefaultInputDevice = -1;
   mDefaultOutputDevice = -1;
-  if (!mAudioDriver) return;
+  AudioDriver* driver = ListingDriver();
+  if (!driver) return;
 
-  const unsigned count = mAudioDriver->GetDeviceCount();
+  const unsigned count = driver->GetDeviceCount();
   for (unsigned i = 0; i < count; i++)
   {
     AudioDeviceInfo info;
-    if (!mAudioDriver->GetDeviceInfo(i, info)) info.mProbed = false;
+    if (!driver->GetDeviceInfo(i, info)) info.mProbed = false;
     const std::string name = DisplayName(info.mName);
     mDeviceNames.push_back(name);
     if (!info.mProbed || name == kUnusableDevice)
@@ -85,6 +104,14 @@ void IPluginAPPHost::ProbeAudioIO()
 
 bool IPluginAPPHost::TryToChangeAudio()
 {
+  if (mListingOtherType)
+  {
+    // The driver type chosen in Preferences takes the stream now; the lists already name its devices.
+    CloseAudio();
+    mAudioDriver = std::move(mListedDriver);
+    mDriverTypeInUse = mSettings.mDriverType;
+    mListingOtherType = false;
+  }
   int inputId = FindName(mDeviceNames, mSettings.mAudioInDevice.Get());
   int outputId = FindName(mDeviceNames, mSettings.mAudioOutDevice.Get());
   bool tookDefault = false, missing = false;
@@ -106,16 +133,66 @@ bool IPluginAPPHost::TryToChangeAudio()
   resolve(outputId, mDefaultOutputDevice, mOutputDeviceIds, mSettings.mAudioOutDevice);
 
   if (tookDefault) UpdateINI();
-  if (missing && mServices.mShowMessage)
-    mServices.mShowMessage("Please check your soundcard settings in Preferences", "Error");
+  if (missing && mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
   if (inputId < 0 || outputId < 0) return false;
-  return InitAudio(uint32_t(inputId), uint32_t(outputId), mSettings.mAudioSampleRate, mSettings.mBufferFrames);
+
+  // A rate or buffer size the devices do not take (a sound server runs at its own rate, whatever a fresh
+  // settings file says) gives way to what they offer; what opened is kept.
+  const uint32_t storedRate = mSettings.mAudioSampleRate, storedFrames = mSettings.mBufferFrames;
+  std::vector<uint32_t> sizes{storedFrames};
+  if (storedFrames != kDefaultBufferFrames) sizes.push_back(kDefaultBufferFrames);
+  const std::vector<uint32_t> rates = RatesToTry(uint32_t(inputId), uint32_t(outputId), storedRate);
+  for (uint32_t frames : sizes)
+  {
+    for (uint32_t rate : rates)
+    {
+      mSettings.mAudioSampleRate = rate;
+      mSettings.mBufferFrames = frames;
+      if (!InitAudio(uint32_t(inputId), uint32_t(outputId), rate, frames)) continue;
+      if (rate != storedRate || frames != storedFrames) UpdateINI();
+      return true;
+    }
+  }
+  mSettings.mAudioSampleRate = storedRate;
+  mSettings.mBufferFrames = storedFrames;
+  if (mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
+  return false;
+}
+
+std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const
+{
+  AudioDeviceInfo out, in;
+  std::vector<uint32_t> offered;
+  if (mAudioDriver && mAudioDriver->GetDeviceInfo(outputDevice, out) && out.mProbed)
+    offered.assign(out.mSampleRates.begin(), out.mSampleRates.end());
+  // The input device counts only when the stream has inputs.
+  if (mPlug && mPlug->NInputChannels() > 0 && mAudioDriver && mAudioDriver->GetDeviceInfo(inputDevice, in) &&
+      in.mProbed && !in.mSampleRates.empty())
+    std::erase_if(offered, [&](uint32_t r)
+                  { return std::find(in.mSampleRates.begin(), in.mSampleRates.end(), r) == in.mSampleRates.end(); });
+  auto offers = [&](uint32_t r)
+  { return offered.empty() || std::find(offered.begin(), offered.end(), r) != offered.end(); };
+  std::vector<uint32_t> rates;
+  auto add = [&](uint32_t r)
+  {
+    if (r >= kLowestSampleRate && r <= kHighestSampleRate && std::find(rates.begin(), rates.end(), r) == rates.end())
+      rates.push_back(r);
+  };
+  if (offers(stored)) add(stored);
+  if (out.mPreferredSampleRate && offers(out.mPreferredSampleRate)) add(out.mPreferredSampleRate);
+  for (uint32_t r : offered) add(r);
+  add(stored); // last, for a device that takes more than it lists
+  return rates;
 }
 
 bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint32_t sampleRate, uint32_t bufferFrames)
 {
   CloseAudio();
   if (!mAudioDriver || !mPlug) return false;
+  // Neither the plug-in nor the driver is handed a rate or size no stream can have.
+  if (sampleRate < kLowestSampleRate || sampleRate > kHighestSampleRate || bufferFrames == 0 ||
+      bufferFrames > kLargestBufferFrames)
+    return false;
   if (!FindMovedDevice(inputDevice) || !FindMovedDevice(outputDevice)) return false;
   const int nIn = std::max(mPlug->NInputChannels(), 0);
   const int nOut = std::max(mPlug->NOutputChannels(), 0);
@@ -169,7 +246,7 @@ void IPluginAPPHost::CloseAudio()
   if (mAudioDriver->IsStreamRunning())
   {
     mFadeOutRequested = true;
-    const double rate = std::max(1u, mSettingsInUse.mAudioSampleRate);
+    const double rate = std::max(kLowestSampleRate, mSettingsInUse.mAudioSampleRate);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFadeOutGraceMs) +
                        std::chrono::milliseconds(int64_t(2000.0 * mDeviceBufferFrames / rate));
     while (!mFadeOutDone && std::chrono::steady_clock::now() < limit)

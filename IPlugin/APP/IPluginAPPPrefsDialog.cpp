@@ -118,15 +118,15 @@ bool IPluginAPPHost::PopulateDriverSpecificControls(HWND hwnd)
   Send(hwnd, kIdAudioOut, CB_SETCURSEL, WPARAM(outSel));
 
   AudioDeviceInfo inInfo, outInfo; // not probed until fetched
+  AudioDriver* driver = ListingDriver();
   if (!mInputDeviceIds.empty())
   {
-    if (!mAudioDriver || !mAudioDriver->GetDeviceInfo(mInputDeviceIds[size_t(inSel)], inInfo)) inInfo.mProbed = false;
+    if (!driver || !driver->GetDeviceInfo(mInputDeviceIds[size_t(inSel)], inInfo)) inInfo.mProbed = false;
     PopulateAudioInputList(hwnd, inInfo);
   }
   if (!mOutputDeviceIds.empty())
   {
-    if (!mAudioDriver || !mAudioDriver->GetDeviceInfo(mOutputDeviceIds[size_t(outSel)], outInfo))
-      outInfo.mProbed = false;
+    if (!driver || !driver->GetDeviceInfo(mOutputDeviceIds[size_t(outSel)], outInfo)) outInfo.mProbed = false;
     PopulateAudioOutputList(hwnd, outInfo);
   }
   return PopulateSampleRateList(hwnd, inInfo, outInfo);
@@ -210,10 +210,8 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
   case kIdDriver:
     if (selChange && sel >= 0 && uint32_t(sel) != mSettings.mDriverType)
     {
-      // Another driver lists other devices; the stream is opened on it by Apply or OK.
-      mSettings.mDriverType = uint32_t(sel);
-      TryToChangeAudioDriverType();
-      ProbeAudioIO();
+      // Another driver lists other devices; the stream stays where it runs until Apply or OK moves it.
+      ListDriverType(uint32_t(sel));
       PopulateDriverSpecificControls(hwnd);
     }
     break;
@@ -276,16 +274,27 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     TryToChangeAudio();
     break;
   case IDOK:
-    if (mSettingsInUse != mSettings) TryToChangeAudio();
+    // Without a stream (none could be opened before) OK tries again, and says so when it fails again.
+    if (mSettingsInUse != mSettings || !IsStreamOpen()) TryToChangeAudio();
     EndDialog(hwnd, IDOK);
     break;
   case IDCANCEL:
+  {
     EndDialog(hwnd, IDCANCEL);
-    if (mSettings != mSettingsBeforeDialog)
+    // A driver type only listed goes; the lists name the devices of the driver in use again.
+    const bool listed = mListingOtherType;
+    mListedDriver.reset();
+    mListingOtherType = false;
+    if (mSettings == mSettingsBeforeDialog)
+    {
+      if (listed) ProbeAudioIO();
+    }
+    else
     {
       const bool midiChanged = !MIDISettingsInStateAreEqual(mSettings, mSettingsBeforeDialog);
       mSettings = mSettingsBeforeDialog;
-      TryToChangeAudioDriverType();
+      // The stream is opened again as it was before the dialog, on a driver of the type it had then.
+      if (!mAudioDriver || mDriverTypeInUse != mSettings.mDriverType) TryToChangeAudioDriverType();
       ProbeAudioIO();
       TryToChangeAudio();
       // Ports opened by choices in the dialog are closed and those in use before it are opened again.
@@ -296,6 +305,7 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
       }
     }
     break;
+  }
   default:
     break;
   }

@@ -5,7 +5,9 @@
 #include "wemu/wemu-kb.h"
 #include "wemu/wemu-menumodel.h"
 #include "wemu/wemu-objects.h"
+#include "wemu/wemuappmain.h"
 #include "platform/platform_App.h"
+#include "tests/support/XTestKeys.h"
 
 #include <filesystem>
 
@@ -321,6 +323,26 @@ TEST_F(AppTest, EscapeAndReturnAloneGoStraightToTheFocusedView)
             0)
       << "no focused view";
   text->Release();
+  DestroyWindow(view);
+}
+
+TEST_F(AppTest, EscapeAndReturnTypedOnAWindowWithoutControlsReachItsView)
+{
+  // Keys from the keyboard (the X server's test extension) on a shown window whose focus no control holds: the
+  // layer passes them through the host's pre-routing, which hands Escape and Return to the view.
+  platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
+  HWND view = WEMU_CreateDialog(&sKeyDialog, MAKEINTRESOURCE(9001), nullptr, KeyProc, 0);
+  ASSERT_NE(view, nullptr);
+  ShowWindow(view, SW_SHOW);
+  sSeenKeys.clear();
+  ASSERT_TRUE(testsupport::PressKey(WemuWindowFromHandle(view)->Platform(), "Escape"));
+  ASSERT_TRUE(testsupport::PressKey(WemuWindowFromHandle(view)->Platform(), "Return"));
+  std::vector<WPARAM> downs;
+  for (const SeenKey& key : sSeenKeys)
+    if (key.msg == WM_KEYDOWN) downs.push_back(key.vk);
+  EXPECT_EQ(downs, (std::vector<WPARAM>{VK_ESCAPE, VK_RETURN}));
+  EXPECT_EQ(GetFocus(), view);
+  platform::SetKeyEventFilter(nullptr);
   DestroyWindow(view);
 }
 

@@ -4,6 +4,7 @@
 // checked for pitch, level, silence after release and dropouts, and the run's CPU load and memory are reported.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
+#include "tests/e2e/RecordingChecks.h"
 
 #include <RtMidi.h>
 
@@ -23,15 +24,15 @@
 namespace
 {
 
+using namespace e2e::checks;
+
 constexpr const char* kRecorderName = "ardelon4-e2e-recorder";
-constexpr const char* kMidiPortName = "To Ardelon4"; // the application's virtual input
 // Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
 constexpr double kStartSeconds = 90;
 constexpr double kExitSeconds = 30;
 constexpr double kRecordSeconds = 60;
 
 constexpr double kPitchToleranceCents = 3.0;
-constexpr double kSilence = 1e-4;       // -80 dBFS: what counts as silence after a release
 constexpr size_t kDropoutFrames = 32;   // a run of exact zeros this long inside a held note is a dropout
 constexpr double kReleaseSeconds = 1.0; // the wait after the chord and the cluster; a melody note waits 0.5 s
 
@@ -46,125 +47,6 @@ struct Played
   size_t next = 0; // where the next phrase starts (or the recording ends)
   int xruns = 0;   // late server cycles while the keys were held
 };
-
-double Cents(double hz, double reference)
-{
-  return 1200.0 * std::log2(hz / reference);
-}
-
-// The frequency of the strongest component of x[from, to) within 80 cents of nearHz: Hann-windowed spectrum
-// magnitudes (Goertzel) on a 2-cent grid, refined on a 0.05-cent grid around the best point.
-double StrongestHzNear(const std::vector<double>& x, size_t from, size_t to, double nearHz, double rate)
-{
-  std::vector<double> w(x.begin() + long(from), x.begin() + long(to));
-  const double n = double(w.size());
-  for (size_t i = 0; i < w.size(); i++) w[i] *= 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / n);
-  auto power = [&](double cents)
-  {
-    const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * nearHz * std::exp2(cents / 1200.0) / rate);
-    double s1 = 0.0, s2 = 0.0;
-    for (double v : w)
-    {
-      const double s = v + coeff * s1 - s2;
-      s2 = s1;
-      s1 = s;
-    }
-    return s1 * s1 + s2 * s2 - coeff * s1 * s2;
-  };
-  auto best = [&](double lo, double hi, double step)
-  {
-    double at = lo, top = -1.0;
-    for (double c = lo; c <= hi; c += step)
-      if (const double p = power(c); p > top) top = p, at = c;
-    return at;
-  };
-  const double coarse = best(-80.0, 80.0, 2.0);
-  return nearHz * std::exp2(best(coarse - 2.0, coarse + 2.0, 0.05) / 1200.0);
-}
-
-// The median of StrongestHzNear over consecutive windows of about 0.2 s: a server cycle that came late (and was
-// played from a stale buffer) disturbs the phase in one window, not the pitch of the note.
-double PitchHz(const std::vector<double>& x, size_t from, size_t to, double nearHz, double rate)
-{
-  const size_t count = std::max<size_t>(1, (to - from) / size_t(0.2 * rate));
-  const size_t length = (to - from) / count;
-  std::vector<double> hz;
-  for (size_t w = 0; w < count; w++)
-    hz.push_back(StrongestHzNear(x, from + w * length, from + (w + 1) * length, nearHz, rate));
-  std::nth_element(hz.begin(), hz.begin() + long(count / 2), hz.end());
-  return hz[count / 2];
-}
-
-double Rms(const std::vector<double>& x, size_t from, size_t to)
-{
-  double s = 0.0;
-  for (size_t i = from; i < to; i++) s += x[i] * x[i];
-  return to > from ? std::sqrt(s / double(to - from)) : 0.0;
-}
-
-double Peak(const std::vector<double>& x, size_t from, size_t to)
-{
-  double p = 0.0;
-  for (size_t i = from; i < to; i++) p = std::max(p, std::fabs(x[i]));
-  return p;
-}
-
-// The longest run of exact zeros in x[from, to).
-size_t LongestZeroRun(const std::vector<double>& x, size_t from, size_t to)
-{
-  size_t longest = 0, run = 0;
-  for (size_t i = from; i < to; i++)
-  {
-    run = x[i] == 0.0 ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  return longest;
-}
-
-// The first frame at or after from where the signal is no longer silent; x.size() when there is none.
-size_t Onset(const std::vector<double>& x, size_t from)
-{
-  for (size_t i = from; i < x.size(); i++)
-    if (std::fabs(x[i]) > kSilence) return i;
-  return x.size();
-}
-
-// The frame after which x[from, to) stays silent; to when it never does.
-size_t SilentFrom(const std::vector<double>& x, size_t from, size_t to)
-{
-  size_t last = from;
-  for (size_t i = from; i < to; i++)
-    if (std::fabs(x[i]) > kSilence) last = i + 1;
-  return last;
-}
-
-std::vector<double> Widened(const std::vector<float>& x)
-{
-  return {x.begin(), x.end()};
-}
-
-// Calls ready every few milliseconds until it answers true or seconds pass; true when it did.
-template <class F> bool PollFor(double seconds, F&& ready, double step = 0.02)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!ready())
-  {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::duration<double>(step));
-  }
-  return true;
-}
-
-double EqualHz(int key)
-{
-  return 440.0 * std::exp2((key - 69) / 12.0);
-}
-
-std::string ReadAll(const std::string& path)
-{
-  std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Resident memory in MB and CPU time (user and system, every thread) in seconds, from /proc.
 double ResidentMB(pid_t pid)
@@ -189,30 +71,6 @@ double CpuSeconds(pid_t pid)
   for (int i = 1; i <= 13 && fields >> field; i++)
     if (i >= 12) ticks += std::strtod(field.c_str(), nullptr);
   return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-// The test's MIDI sender, on whichever MIDI system the application's virtual input was made (JACK here, or the
-// ALSA sequencer where the machine has one).
-std::unique_ptr<RtMidiOut> ConnectToApplication()
-{
-  for (RtMidi::Api api : {RtMidi::UNIX_JACK, RtMidi::LINUX_ALSA})
-  {
-    try
-    {
-      auto out = std::make_unique<RtMidiOut>(api, "ardelon4-e2e-keyboard");
-      for (unsigned i = 0; i < out->getPortCount(); i++)
-        if (out->getPortName(i).find(kMidiPortName) != std::string::npos)
-        {
-          out->openPort(i);
-          return out;
-        }
-    }
-    catch (const RtMidiError&)
-    {
-      // That MIDI system is not there: try the next.
-    }
-  }
-  return nullptr;
 }
 
 class AppPlaysTest : public e2e::DisplayTest

@@ -4,6 +4,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace e2e
@@ -41,6 +42,21 @@ std::string JackRecorder::Start()
 int JackRecorder::Connections(int channel) const
 {
   return mClient && channel >= 0 && channel < 2 ? jack_port_connected(mPorts[channel]) : 0;
+}
+
+int JackRecorder::ListenTo(const std::string& client)
+{
+  if (!mClient) return 0;
+  const std::string pattern = "^" + client + ":";
+  const char** outputs = jack_get_ports(mClient, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+  int connected = 0;
+  for (int c = 0; outputs && outputs[c] && c < 2; c++)
+  {
+    const int result = jack_connect(mClient, outputs[c], jack_port_name(mPorts[c]));
+    if (result == 0 || result == EEXIST) connected++;
+  }
+  if (outputs) jack_free(outputs);
+  return connected;
 }
 
 std::vector<float> JackRecorder::Channel(int channel) const

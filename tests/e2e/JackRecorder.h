@@ -31,6 +31,9 @@ public:
   size_t Frames() const { return mFrames.load(std::memory_order_acquire); }
   // Connections to each of the inputs.
   int Connections(int channel) const;
+  // Connects the first two audio outputs of the client named client to the two inputs, as a listener patches a
+  // player that went to other speakers; the number of inputs connected (0 while the client has no outputs).
+  int ListenTo(const std::string& client);
   // Cycles the server reported as late (xruns) since activation.
   int Xruns() const { return mXruns.load(); }
   // A copy of what one input (0 or 1) recorded so far.

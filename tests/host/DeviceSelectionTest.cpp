@@ -69,6 +69,66 @@ TEST_F(HostTest, NoInputDeviceAnywhereOpensNoStream)
   EXPECT_EQ(mMessages.size(), 1u);
 }
 
+TEST_F(HostTest, ARateOrBufferSizeTheDeviceRefusesGivesWayToWhatItOffers)
+{
+  // Devices that open only at the rates they list (as a sound server does at its own rate).
+  struct Case
+  {
+    const char* name;
+    std::vector<unsigned> rates;
+    unsigned preferred;
+    uint32_t storedRate, storedFrames;
+    std::vector<unsigned> refusedFrames;
+    bool opens;
+    uint32_t rate, frames; // what the stream and settings.ini get
+  };
+  const Case cases[] = {
+      {"the stored rate is offered", {44100, 48000}, 48000, 44100, 512, {}, true, 44100, 512},
+      {"a server at 48 kHz, a fresh settings file", {48000}, 48000, 44100, 512, {}, true, 48000, 512},
+      {"the preferred rate before the others", {44100, 96000, 48000}, 48000, 22050, 256, {}, true, 48000, 256},
+      {"no preferred rate: the first offered", {96000, 48000}, 0, 22050, 256, {}, true, 96000, 256},
+      {"a buffer size the device refuses", {44100}, 44100, 44100, 4096, {4096}, true, 44100, 512},
+      {"neither the rate nor the size", {96000, 48000}, 48000, 44100, 4096, {4096}, true, 48000, 512},
+      {"nothing opens", {48000}, 48000, 44100, 256, {256, 512}, false, 44100, 256},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mMessages.clear();
+    mStream.mOnlyListedRates = true;
+    mStream.mRefusedFrames = c.refusedFrames;
+    iplugin::AudioDeviceInfo device = Device("Server", 2, 2, true, true);
+    device.mSampleRates = c.rates;
+    device.mPreferredSampleRate = c.preferred;
+    auto host = MakeHost({device});
+    ASSERT_TRUE(host->InitState());
+    host->mSettings.mAudioSampleRate = c.storedRate;
+    host->mSettings.mBufferFrames = c.storedFrames;
+    ASSERT_TRUE(host->UpdateINI());
+    ASSERT_TRUE(host->TryToChangeAudioDriverType());
+    host->ProbeAudioIO();
+    EXPECT_EQ(host->TryToChangeAudio(), c.opens);
+    EXPECT_EQ(host->mSettings.mAudioSampleRate, c.rate);
+    EXPECT_EQ(host->mSettings.mBufferFrames, c.frames);
+    const std::string file = ReadFile(SettingsFile());
+    EXPECT_NE(file.find("sr=" + std::to_string(c.rate) + "\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("buffer=" + std::to_string(c.frames) + "\n"), std::string::npos) << file;
+    if (c.opens)
+    {
+      EXPECT_EQ(mStream.mSampleRate, c.rate);
+      EXPECT_EQ(mStream.mRequestedFrames, c.frames);
+      EXPECT_EQ(mPlug.mSampleRate, double(c.rate));
+      EXPECT_EQ(host->mSettingsInUse, host->mSettings);
+      EXPECT_TRUE(mMessages.empty());
+    }
+    else
+    {
+      EXPECT_FALSE(host->IsStreamOpen());
+      EXPECT_EQ(mMessages, (std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"}));
+    }
+  }
+}
+
 TEST_F(HostTest, MidiPortsAreChosenByName)
 {
   const std::vector<std::string> ports = {"Keys", "Pads", "Keys"};

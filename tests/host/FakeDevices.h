@@ -6,6 +6,7 @@
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/Core/TransferQueue.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -66,6 +67,9 @@ struct FakeStreamLog
   std::vector<std::vector<double>> mBuffers; // what each callback left in the output buffer
   unsigned mOutputDevice = ~0u, mInputDevice = ~0u, mSampleRate = 0, mRequestedFrames = 0;
   int mOpens = 0;
+  // A device as a sound server is: it opens only at a rate it lists, and not with these buffer sizes.
+  bool mOnlyListedRates = false;
+  std::vector<unsigned> mRefusedFrames;
 };
 
 class FakeAudioDriver : public iplugin::AudioDriver
@@ -96,6 +100,10 @@ public:
   {
     if (out >= mDevices.size() || in >= mDevices.size()) return false;
     std::lock_guard<std::mutex> lock(mLog->mMutex);
+    const std::vector<unsigned>& rates = mDevices[out].mSampleRates;
+    if (mLog->mOnlyListedRates && std::find(rates.begin(), rates.end(), rate) == rates.end()) return false;
+    if (std::find(mLog->mRefusedFrames.begin(), mLog->mRefusedFrames.end(), frames) != mLog->mRefusedFrames.end())
+      return false;
     mLog->mOutputDevice = out;
     mLog->mInputDevice = in;
     mLog->mSampleRate = rate;

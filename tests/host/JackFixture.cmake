@@ -1,24 +1,27 @@
 # The JACK dummy-server fixture for tests that need real audio and MIDI devices.
 #
-# ardelon4_jack_fixture(<fixture> [PERIOD <frames>]) adds the CTest tests that start a JACK server with the dummy
-# back end (44.1 kHz, 64-frame periods unless PERIOD says otherwise) before any test that requires <fixture> and
-# stop it afterwards. The server's name is unique to the fixture and the build tree, so parallel tests and parallel
-# builds do not clash; it is ${<fixture>_SERVER} in the caller's scope.
+# ardelon4_jack_fixture(<fixture> [PERIOD <frames>] [RATE <Hz>]) adds the CTest tests that start a JACK server with
+# the dummy back end (44.1 kHz and 64-frame periods unless RATE and PERIOD say otherwise) before any test that
+# requires <fixture> and stop it afterwards. The server's name is unique to the fixture and the build tree, so
+# parallel tests and parallel builds do not clash; it is ${<fixture>_SERVER} in the caller's scope.
 #
 # ardelon4_jack_test(<name> FIXTURE <fixture> SOURCES ... [LIBS ...]) adds one GoogleTest program run as a single
 # CTest test (its cases one after another on the one server) with JACK_DEFAULT_SERVER naming the fixture's server.
 set(ARDELON4_JACK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/jack-dummy.sh)
 
 function(ardelon4_jack_fixture fixture)
-  cmake_parse_arguments(ARG "" "PERIOD" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "PERIOD;RATE" "" ${ARGN})
   if(NOT ARG_PERIOD)
     set(ARG_PERIOD 64)
+  endif()
+  if(NOT ARG_RATE)
+    set(ARG_RATE 44100)
   endif()
   string(MD5 tree_hash "${CMAKE_BINARY_DIR}")
   string(SUBSTRING "${tree_hash}" 0 8 tree_hash)
   set(server "ardelon4-${fixture}-${tree_hash}")
   set(state "${CMAKE_CURRENT_BINARY_DIR}/jack")
-  add_test(NAME ${fixture}_start COMMAND ${ARDELON4_JACK_SCRIPT} start ${server} ${state} ${ARG_PERIOD})
+  add_test(NAME ${fixture}_start COMMAND ${ARDELON4_JACK_SCRIPT} start ${server} ${state} ${ARG_PERIOD} ${ARG_RATE})
   add_test(NAME ${fixture}_stop COMMAND ${ARDELON4_JACK_SCRIPT} stop ${server} ${state})
   # Two servers starting at the same moment can trip over their shared registry: starts take turns.
   set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} LABELS jack RESOURCE_LOCK ardelon4_jack_start)

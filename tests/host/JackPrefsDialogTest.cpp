@@ -220,6 +220,61 @@ TEST_F(JackPrefsDialogTest, CancelPutsTheStreamAndTheMidiInputBack)
   EXPECT_EQ(SettingsText().find(kRecorder), std::string::npos) << "Cancel writes nothing";
 }
 
+TEST_F(JackPrefsDialogTest, ADriverChoiceChangesOnlyTheListsUntilApplyOrOk)
+{
+  // Whether a stream plays: the plug-in keeps rendering.
+  auto plays = [&]
+  {
+    const long before = mPlug.mFrame;
+    return Within([&] { return mPlug.mFrame > before + 4 * long(kPeriod); });
+  };
+  struct Case
+  {
+    const char* name;
+    bool backToJack; // the first driver chosen again before the dialog ends
+    int end;         // IDOK or IDCANCEL
+    bool reopens;    // Cancel with changed settings opens the stream again as it was
+  };
+  for (const Case& c : {Case{"another driver, then Cancel", false, IDCANCEL, true},
+                        Case{"another driver and back, then OK", true, IDOK, false},
+                        Case{"another driver and back, then Cancel", true, IDCANCEL, false}})
+  {
+    SCOPED_TRACE(c.name);
+    const int opened = mPlug.mResets;
+    ASSERT_TRUE(Open());
+    testsupport::Choose(mDialog, kIdDriver, "ALSA");
+    EXPECT_TRUE(plays());
+    EXPECT_EQ(mPlug.mResets, opened) << "a driver choice alone leaves the stream alone";
+    EXPECT_THAT(testsupport::Items(mDialog, kIdAudioOut), testing::Not(Contains(kRecorder)))
+        << "the lists name the chosen driver's devices";
+    if (c.backToJack)
+    {
+      testsupport::Choose(mDialog, kIdDriver, "JACK");
+      EXPECT_THAT(testsupport::Items(mDialog, kIdAudioOut), Contains(kRecorder));
+    }
+    SendMessage(mDialog, WM_COMMAND, WPARAM(c.end), 0);
+    DestroyWindow(mDialog); // a modeless stand-in: EndDialog leaves it open
+    mDialog = nullptr;
+    EXPECT_TRUE(plays()) << "what ran before runs on";
+    EXPECT_EQ(mPlug.mResets, c.reopens ? opened + 1 : opened);
+    EXPECT_EQ(mHost->mSettings.mDriverType, kJackDriver);
+    EXPECT_EQ(mHost->mSettingsInUse, mHost->mSettings);
+  }
+
+  // Apply moves the stream to the driver chosen; Cancel brings it back to the server as it was.
+  ASSERT_TRUE(Open());
+  testsupport::Choose(mDialog, kIdDriver, "ALSA");
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  EXPECT_FALSE(mHost->IsStreamOpen() && mHost->mSettingsInUse.mDriverType == kJackDriver) << "the stream left JACK";
+  mMessages.clear(); // this machine's ALSA may have no device to open
+  SendMessage(mDialog, WM_COMMAND, IDCANCEL, 0);
+  DestroyWindow(mDialog);
+  mDialog = nullptr;
+  EXPECT_EQ(mHost->mSettingsInUse.mDriverType, kJackDriver);
+  EXPECT_STREQ(mHost->mSettingsInUse.mAudioOutDevice.Get(), "system");
+  EXPECT_TRUE(plays()) << "the stream runs again";
+}
+
 TEST_F(JackPrefsDialogTest, ADeviceChosenAfterAnotherLeftTheServerGetsTheStream)
 {
   // The driver numbers devices by their place in the server's list, which moves as clients come and go.

@@ -86,6 +86,10 @@ protected:
 TEST_F(PrefsDialogTest, ResourceMakesItsControlsAtScale)
 {
   ASSERT_TRUE(Open());
+  RECT client{};
+  GetClientRect(mDialog, &client);
+  const double widened = (client.right - client.left) / 334.0;
+  EXPECT_GE(widened, 1.0);
   const WEMU_DialogItemRecord* records = PreferencesDialogControls();
   int buttons = 0, lists = 0, labels = 0, groups = 0;
   for (int i = 0; i < kPrefsControlCount; i++)
@@ -101,9 +105,10 @@ TEST_F(PrefsDialogTest, ResourceMakesItsControlsAtScale)
     ASSERT_TRUE(c) << r.id;
     const platform::Rect f = c->Frame();
     SCOPED_TRACE(r.id);
-    EXPECT_EQ(f.x, int(r.x * 1.5 + 0.5));
+    // Across, the dialog may be widened (by the same factor for all) to give its labels room for their text.
+    EXPECT_NEAR(f.x, r.x * 1.5 * widened, 2.0);
     EXPECT_EQ(f.y, int(r.y * 1.5 + 0.5));
-    EXPECT_EQ(f.w, int(r.w * 1.5 + 0.5));
+    EXPECT_NEAR(f.w, r.w * 1.5 * widened, 2.0);
     EXPECT_EQ(f.h, type == "__WEMU_COMBO" ? 18 : int(r.h * 1.5 + 0.5));
     char name[16];
     GetClassName(c->Handle(), name, sizeof(name));
@@ -112,6 +117,29 @@ TEST_F(PrefsDialogTest, ResourceMakesItsControlsAtScale)
   EXPECT_EQ((std::vector<int>{buttons, lists, labels, groups}), (std::vector<int>{4, 13, 13, 2}));
   EXPECT_EQ(WemuViewFromHandle(mDialog)->Subviews().size(), 32u);
   EXPECT_EQ(WEMU_GetDefaultButtonID(mDialog, true), IDOK);
+}
+
+TEST_F(PrefsDialogTest, EveryLabelHasRoomForItsTextAndNoneOverlaps)
+{
+  ASSERT_TRUE(Open());
+  std::vector<WemuControl*> labels;
+  for (WemuView* child : WemuViewFromHandle(mDialog)->Subviews())
+    if (auto* label = dynamic_cast<Wemu_vArdelon4_textfield*>(child)) labels.push_back(label);
+  ASSERT_EQ(labels.size(), 13u);
+  for (WemuControl* label : labels)
+  {
+    const std::string text = label->Control().Title();
+    double w = 0, h = 0;
+    label->Control().FittingSize(w, h);
+    EXPECT_GE(label->Frame().w + 0.5, w) << "\"" << text << "\" is drawn wider than its frame";
+    for (WemuControl* other : labels)
+    {
+      if (other == label) continue;
+      const platform::Rect a = label->Frame(), b = other->Frame();
+      const bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+      EXPECT_TRUE(apart) << "\"" << text << "\" overlaps \"" << other->Control().Title() << "\"";
+    }
+  }
 }
 
 TEST_F(PrefsDialogTest, ListsComeFromTheDevicesAndSettings)

@@ -53,6 +53,51 @@ TEST_F(HostTest, StoredValuesAreReadAndMissingKeysRepaired)
             "sr=48000\n\n[midi]\ninchan=0\nindev=no input\noutchan=0\noutdev=no output\n\n");
 }
 
+TEST_F(HostTest, ValuesOutOfRangeFallBackToTheDefaultsAndAreRewritten)
+{
+  struct Case
+  {
+    const char* line; // in the file
+    uint32_t iplugin::AppState::*field;
+    uint32_t read;         // what the host takes
+    const char* rewritten; // what the file holds afterwards
+  };
+  using S = iplugin::AppState;
+  const Case cases[] = {
+      {"[audio]\nbuffer=0\n", &S::mBufferFrames, 512, "buffer=512\n"},
+      {"[audio]\nbuffer=-64\n", &S::mBufferFrames, 512, "buffer=512\n"},
+      {"[audio]\nbuffer=4294967295\n", &S::mBufferFrames, 512, "buffer=512\n"},
+      {"[audio]\nbuffer=256\n", &S::mBufferFrames, 256, "buffer=256\n"},
+      {"[audio]\nsr=0\n", &S::mAudioSampleRate, 44100, "sr=44100\n"},
+      {"[audio]\nsr=1\n", &S::mAudioSampleRate, 44100, "sr=44100\n"},
+      {"[audio]\nsr=-44100\n", &S::mAudioSampleRate, 44100, "sr=44100\n"},
+      {"[audio]\nsr=96000\n", &S::mAudioSampleRate, 96000, "sr=96000\n"},
+      {"[audio]\ndriver=7\n", &S::mDriverType, 0, "driver=0\n"},
+      {"[audio]\nout1=0\n", &S::mOutputChannelL, 1, "out1=1\n"},
+      {"[midi]\ninchan=17\n", &S::mMidiInChannel, 0, "inchan=0\n"},
+      {"[midi]\noutchan=16\n", &S::mMidiOutChannel, 16, "outchan=16\n"},
+  };
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.line);
+    WriteFile(SettingsFile(), c.line);
+    auto host = MakeHost({});
+    ASSERT_TRUE(host->InitState());
+    EXPECT_EQ(host->mSettings.*c.field, c.read);
+    EXPECT_NE(ReadFile(SettingsFile()).find(c.rewritten), std::string::npos) << ReadFile(SettingsFile());
+  }
+
+  // Nor does a caller reach the plug-in or the driver with a rate or size no stream can have.
+  auto host = MakeHost({testsupport::Device("Box", 2, 2, true, true)});
+  ASSERT_TRUE(host->TryToChangeAudioDriverType());
+  host->ProbeAudioIO();
+  for (auto [rate, frames] : {std::pair<uint32_t, uint32_t>{0, 512}, {44100, 0}, {4294923196u, 512}, {44100, ~0u}})
+    EXPECT_FALSE(host->InitAudio(0, 0, rate, frames)) << rate << " Hz, " << frames << " frames";
+  EXPECT_EQ(mPlug.mResets, 0);
+  EXPECT_EQ(mStream.mOpens, 0);
+}
+
 TEST_F(HostTest, AFolderThatCannotBeMadeWritesNothing)
 {
   WriteFile(mDir / "config", "a file where the folder should be");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops a JACK server with the dummy back end for the tests that need real audio and MIDI devices.
-#   jack-dummy.sh start <server name> <state folder> [period]
-#                                                      starts it (period in frames, 64 by default) and waits
-#                                                      until clients can connect
+#   jack-dummy.sh start <server name> <state folder> [period] [rate]
+#                                                      starts it (period in frames, 64 by default; sample rate
+#                                                      in Hz, 44100 by default) and waits until clients can
+#                                                      connect
 #   jack-dummy.sh stop  <server name> <state folder>   stops the server this script started
 set -euo pipefail
 
@@ -10,6 +11,7 @@ action="$1"
 server="$2"
 state="$3"
 period="${4:-64}"
+rate="${5:-44100}"
 pidfile="$state/$server.pid"
 log="$state/$server.log"
 
@@ -21,7 +23,7 @@ start)
   # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it. Servers share a
   # registry in shared memory, so a start that collides with another server's start is tried again.
   for attempt in 1 2 3; do
-    jackd --no-realtime --name "$server" -d dummy -r 44100 -p "$period" >"$log" 2>&1 &
+    jackd --no-realtime --name "$server" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"
     for _ in $(seq 100); do
@@ -51,7 +53,7 @@ stop)
   fi
   ;;
 *)
-  echo "usage: $0 start|stop <server name> <state folder>" >&2
+  echo "usage: $0 start|stop <server name> <state folder> [period] [rate]" >&2
   exit 2
   ;;
 esac

@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -234,7 +240,9 @@ TEST(IniFile, FailedWriteBackReportsFailureAndLeavesNoTemporaryFile)
   std::filesystem::create_directory(blocked);
   WriteFile(blocked + "/inside", "x");
   EXPECT_EQ(WritePrivateProfileString("s", "k", "v", blocked.c_str()), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir / ".blocked.ini.new"));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"blocked.ini"}) << "no temporary file is left behind";
 
   // A missing folder: nothing reaches the disk, the process still reads its change, and writing the same value
   // again is tried again (and fails again) instead of being skipped as unchanged.
@@ -245,6 +253,72 @@ TEST(IniFile, FailedWriteBackReportsFailureAndLeavesNoTemporaryFile)
   std::filesystem::create_directory(dir / "missing");
   EXPECT_EQ(WritePrivateProfileString("s", "k", "v", nowhere.c_str()), 1);
   EXPECT_EQ(ReadFile(nowhere), "[s]\nk=v\n\n");
+}
+
+TEST(IniFile, WritersInTwoProcessesNeverTearTheFileAndKeepItsMode)
+{
+  TempFolder dir;
+  const std::string file = dir / "settings.ini";
+  // Each writer rewrites every key with its own long value again and again; whatever moment the file is read at,
+  // it is one writer's whole rewrite (every key, each with one writer's value), never a mixture or a torn end.
+  constexpr int kKeys = 40, kRounds = 60;
+  auto value = [](char who) { return std::string(120, who); };
+  const mode_t oldMask = umask(0);
+  std::vector<pid_t> writers;
+  for (char who : {'a', 'b'})
+  {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+      for (int round = 0; round < kRounds; round++)
+        for (int k = 0; k < kKeys; k++)
+        {
+          std::string key = "k";
+          key += std::to_string(k); // appended: the release build warns falsely about "k" + a number
+          WritePrivateProfileString("s", key.c_str(), value(who).c_str(), file.c_str());
+        }
+      _exit(0);
+    }
+    writers.push_back(pid);
+  }
+  int torn = 0, reads = 0;
+  auto check = [&]
+  {
+    const std::string text = ReadFile(file);
+    if (text.empty()) return;
+    reads++;
+    std::istringstream lines(text);
+    int keys = 0;
+    bool whole = text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+      if (line.empty() || line == "[s]") continue;
+      const size_t eq = line.find('=');
+      const std::string v = eq == std::string::npos ? "" : line.substr(eq + 1);
+      whole = whole && (v == value('a') || v == value('b'));
+      keys++;
+    }
+    if (!whole || keys > kKeys) torn++;
+  };
+  for (bool running = true; running;)
+  {
+    check();
+    running = false;
+    for (pid_t pid : writers) running = running || waitpid(pid, nullptr, WNOHANG) == 0;
+  }
+  umask(oldMask);
+  check();
+  EXPECT_GT(reads, 0);
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+
+  struct stat info;
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u) << "a new file under a file-creation mask of 0";
+  chmod(file.c_str(), 0600);
+  WritePrivateProfileString("s", "k0", "changed", file.c_str());
+  ASSERT_EQ(stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u) << "a rewrite keeps the file's own mode";
 }
 
 } // namespace

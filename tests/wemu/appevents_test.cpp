@@ -4,6 +4,7 @@
 #include "wemu/wemu-controls.h"
 #include "wemu/wemuapp-events.h"
 #include "wemu/wemuappmain.h"
+#include "tests/support/XTestKeys.h"
 
 #include <gtk/gtk.h>
 
@@ -290,4 +291,53 @@ TEST_F(WemuAppEventsTest, EscapeAndReturnAreTheDialogsKeysExceptWhereTextKeepsTh
       EXPECT_TRUE(commands.empty());
     EXPECT_EQ(window->FirstResponder() == dialogView, c.focusToDialog || c.target == kDialog);
   }
+}
+
+TEST_F(WemuAppEventsTest, TheFocusFollowsTheKeyboard)
+{
+  // Tab typed on the keyboard moves the window system's focus; GetFocus names where it went, and Space there
+  // presses that button.
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND first = WEMU_MakeButton(0, "First", 11, 10, 10, 60, 20, 0);
+  HWND second = WEMU_MakeButton(0, "Second", 12, 10, 40, 60, 20, 0);
+  platform::Window& window = WemuWindowFromHandle(dlg)->Platform();
+  SetFocus(first);
+  ASSERT_EQ(GetFocus(), first);
+  for (int tabs = 0; tabs < 4 && GetFocus() == first; tabs++) ASSERT_TRUE(testsupport::PressKey(window, "Tab"));
+  EXPECT_EQ(GetFocus(), second);
+  gRec.seen.clear();
+  ASSERT_TRUE(testsupport::PressKey(window, "space"));
+  std::vector<WPARAM> commands;
+  for (const Seen& s : gRec.seen)
+    if (s.msg == WM_COMMAND) commands.push_back(s.wParam);
+  EXPECT_EQ(commands, std::vector<WPARAM>{12}) << "the focus really is on the second button";
+}
+
+TEST_F(WemuAppEventsTest, KeysForAForeignWidgetAreLeftToIt)
+{
+  // A widget that other code put inside a dialog (as an editor embeds its own view) and that has the focus: no
+  // layer view is first responder, and Escape goes to that widget, not to the dialog as a cancel.
+  platform::SetKeyEventFilter(&WEMUApplication::sendEvent);
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  WemuWindow* window = WemuWindowFromHandle(dlg);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_fixed_put(GTK_FIXED(WemuViewFromHandle(dlg)->Platform().NativeWidget()), entry, 10, 10);
+  gtk_widget_show(entry);
+  gtk_widget_grab_focus(entry);
+  EXPECT_TRUE(window->HasForeignFocus());
+  EXPECT_EQ(window->FirstResponder(), nullptr);
+  gRec.seen.clear();
+  ASSERT_TRUE(testsupport::PressKey(window->Platform(), "Escape"));
+  EXPECT_FALSE(gRec.Saw(WM_COMMAND));
+
+  // Back on a layer view, the dialog's keys are its own again.
+  SetFocus(dlg);
+  EXPECT_FALSE(window->HasForeignFocus());
+  EXPECT_EQ(GetFocus(), dlg);
+  ASSERT_TRUE(testsupport::PressKey(window->Platform(), "Escape"));
+  EXPECT_TRUE(gRec.Saw(WM_COMMAND));
+  platform::SetKeyEventFilter(nullptr);
 }

@@ -3,6 +3,10 @@
 #include "wemu_test_host.h"
 
 #include "wemu/wemu-controls.h"
+#include "wemu/wemu-menu.h"
+#include "platform/platform_App.h"
+
+#include <cmath>
 
 #include <cstring>
 #include <string>
@@ -79,7 +83,8 @@ TEST_F(WemuTest, ControlsTakeScaledFramesFromRecords)
   EXPECT_EQ(WEMU_GetDefaultButtonID(dlg, true), IDOK);
   EXPECT_EQ(WEMU_IsGroupBox(GetDlgItem(dlg, 8)), 1);
   EXPECT_EQ(WEMU_IsStaticText(GetDlgItem(dlg, 7)), 1);
-  EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, 40009), GWL_STYLE), 3); // drop-down lists keep their style
+  // Drop-down lists keep their style; it is answered as a child's (the dialog is not shown: not visible).
+  EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, 40009), GWL_STYLE) & ~LONG_PTR(WS_VISIBLE), LONG_PTR(WS_CHILD | 3));
 
   char text[16];
   EXPECT_TRUE(GetDlgItemText(dlg, 9, text, sizeof(text)));
@@ -252,11 +257,75 @@ TEST_F(WemuTest, SlidersAndEditFields)
   GetClassName(edit, name, sizeof(name));
   EXPECT_STREQ(name, "Edit");
   gRec.seen.clear();
-  SetDlgItemText(dlg, 8, "set by the program");
-  EXPECT_TRUE(Commands().empty());
+  SetDlgItemText(dlg, 8, "set by the program"); // an edit field reports the program's text too
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{8, EN_CHANGE}}));
+  gRec.seen.clear();
   WemuControlAs<Wemu_vArdelon4_textfield>(edit)->Control().UserType("typed");
   EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{8, EN_CHANGE}}));
   char text[32];
   GetDlgItemText(dlg, 8, text, sizeof(text));
   EXPECT_STREQ(text, "typed");
+}
+
+TEST_F(WemuTest, ControlStylesUserDataAndTextChanges)
+{
+  HWND dlg = NewDialog();
+  WEMU_MakeSetCurParms(1, 1, 0, 0, dlg, false, false);
+  HWND check = WEMU_MakeControl("check", 1, "Button", BS_AUTOCHECKBOX, 0, 0, 50, 10, 0);
+  HWND push = WEMU_MakeButton(0, "push", 2, 0, 12, 50, 14, 0);
+  HWND list = WEMU_MakeCombo(3, 0, 30, 100, 0, CBS_DROPDOWNLIST);
+  HWND edit = WEMU_MakeEditField(4, 0, 50, 100, 14, 0);
+  HWND label = WEMU_MakeLabel(-1, "a label", 0, 0, 70, 50, 10, 0);
+  ShowWindow(dlg, SW_SHOW);
+
+  // Each control's style: its kind, visible, a child.
+  const LONG_PTR shownChild = WS_VISIBLE | WS_CHILD;
+  EXPECT_EQ(GetWindowLong(check, GWL_STYLE), shownChild | BS_AUTOCHECKBOX);
+  EXPECT_EQ(GetWindowLong(push, GWL_STYLE), shownChild);
+  EXPECT_EQ(GetWindowLong(list, GWL_STYLE), shownChild | CBS_DROPDOWNLIST);
+  ShowWindow(list, SW_HIDE);
+  EXPECT_EQ(GetWindowLong(list, GWL_STYLE), LONG_PTR(WS_CHILD) | CBS_DROPDOWNLIST);
+
+  // A check box turned into a radio button starting a group answers with its old style, then its new one.
+  EXPECT_EQ(SetWindowLong(check, GWL_STYLE, LONG_PTR(BS_AUTORADIOBUTTON) | WS_GROUP), LONG_PTR(0x42000003));
+  EXPECT_EQ(GetWindowLong(check, GWL_STYLE), shownChild | BS_AUTORADIOBUTTON | LONG_PTR(WS_GROUP));
+  EXPECT_EQ(SetWindowLong(check, GWL_STYLE, BS_AUTO3STATE), shownChild | BS_AUTORADIOBUTTON | LONG_PTR(WS_GROUP));
+  EXPECT_EQ(GetWindowLong(check, GWL_STYLE), shownChild | BS_AUTO3STATE);
+
+  // User data on every kind of control, as on window views.
+  for (HWND h : {check, push, list, edit, label})
+  {
+    EXPECT_EQ(SetWindowLong(h, GWL_USERDATA, 0x1234), 0);
+    EXPECT_EQ(SetWindowLong(h, GWL_USERDATA, 0x5678), 0x1234);
+    EXPECT_EQ(GetWindowLong(h, GWL_USERDATA), 0x5678);
+  }
+
+  // The program's text on an edit field tells the dialog; on a label it does not.
+  gRec.seen.clear();
+  SetDlgItemText(dlg, 4, "set by the program");
+  SetDlgItemText(label, 0, "another label");
+  EXPECT_EQ(Commands(), (std::vector<std::pair<int, int>>{{4, EN_CHANGE}}));
+  for (const Seen& s : gRec.seen)
+  {
+    if (s.msg == WM_COMMAND)
+    {
+      EXPECT_EQ(s.lParam, LPARAM(reinterpret_cast<intptr_t>(edit)));
+    }
+  }
+
+  // "static" in any case finds the first text field, label or edit field.
+  EXPECT_EQ(FindWindowEx(dlg, nullptr, "static", nullptr), edit);
+  EXPECT_EQ(FindWindowEx(dlg, edit, "STATIC", nullptr), label);
+  EXPECT_EQ(FindWindowEx(nullptr, nullptr, "static", nullptr), nullptr);
+}
+
+TEST_F(WemuTest, MenuBarHeightIsTheMenuMetric)
+{
+  HWND dlg = NewDialog();
+  ASSERT_TRUE(SetMenu(dlg, WEMU_CreateApplicationMenu("Test")));
+  ShowWindow(dlg, SW_SHOW);
+  platform::ProcessPendingEvents();
+  const double shown = WemuWindowFromHandle(dlg)->Platform().MenuBarHeight();
+  ASSERT_GT(shown, 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CYMENU), int(std::floor(shown + 0.5)));
 }

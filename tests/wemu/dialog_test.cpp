@@ -1,6 +1,7 @@
 // Dialogs from resources: message order, the modal loop, EndDialog, the close box and destruction in handlers.
 #include "wemu_test_host.h"
 
+#include "platform/Timer.h"
 #include "platform/platform_App.h"
 
 namespace
@@ -221,4 +222,95 @@ TEST_F(WemuTest, InitDialogFocusRules)
     EXPECT_EQ(WindowOf(dlg)->FirstResponder()->Handle(), c.expectSelf ? dlg : firstChild) << c.answer;
     DestroyWindow(dlg);
   }
+}
+
+TEST_F(WemuTest, ModalDialogDestroyedWithoutEndDialogLeavesItsLoop)
+{
+  // Destroyed from its own handler, or through its owner, the dialog's loop ends and WEMU_DialogBox answers 0.
+  struct Case
+  {
+    const char* name;
+    bool destroyOwner;
+  };
+  for (const Case& c : {Case{"the dialog itself", false}, Case{"its owner", true}})
+  {
+    SCOPED_TRACE(c.name);
+    HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+    gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+    {
+      if (msg == WM_INITDIALOG) platform::RunOnMainThread([hwnd] { SendMessage(hwnd, WM_COMMAND, IDOK, 0); });
+      if (msg == WM_COMMAND) DestroyWindow(c.destroyOwner ? main : hwnd);
+      return msg == WM_INITDIALOG || msg == WM_COMMAND;
+    };
+    // A loop that never ends would hang here; the timer fails the test instead.
+    bool timedOut = false;
+    platform::Timer guard(
+        [&]
+        {
+          timedOut = true;
+          WemuStopModal(WemuModalWindow());
+        },
+        5000, true);
+    EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 0), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(WemuModalWindow(), nullptr);
+    EXPECT_EQ(IsWindow(main), c.destroyOwner ? 0 : 1);
+    gRec.handler = nullptr;
+    if (IsWindow(main)) DestroyWindow(main);
+  }
+}
+
+TEST_F(WemuTest, HandlersThatDestroyTheirWindowMidDispatchFreeNothingInUse)
+{
+  // Each case destroys the window from inside a message the layer sends on its way through a call that goes on
+  // using the window afterwards; AddressSanitizer reports any use of the freed window.
+  struct Case
+  {
+    const char* name;
+    UINT destroyOn;
+    void (*act)(HWND dlg, HWND other);
+  };
+  const Case cases[] = {
+      {"WM_SIZE in SetWindowPos", WM_SIZE,
+       [](HWND dlg, HWND) { SetWindowPos(dlg, nullptr, 10, 20, 420, 260, SWP_NOZORDER); }},
+      {"WM_GETMINMAXINFO in SetWindowPos", WM_GETMINMAXINFO,
+       [](HWND dlg, HWND) { SetWindowPos(dlg, nullptr, 10, 20, 420, 260, SWP_NOZORDER); }},
+      {"WM_ACTIVATE in SetFocus", WM_ACTIVATE, [](HWND dlg, HWND) { SetFocus(dlg); }},
+      {"WM_GETMINMAXINFO in SetFocus", WM_GETMINMAXINFO, [](HWND dlg, HWND) { SetFocus(dlg); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+    HWND other = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+    ShowWindow(dlg, SW_SHOW);
+    ShowWindow(other, SW_SHOW); // the other window is key, so SetFocus activates the dialog again
+    bool armed = true;
+    gRec.handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> LRESULT
+    {
+      if (armed && msg == c.destroyOn && !(msg == WM_ACTIVATE && wParam == WA_INACTIVE))
+      {
+        armed = false;
+        DestroyWindow(hwnd);
+      }
+      return 0;
+    };
+    c.act(dlg, other);
+    EXPECT_FALSE(armed) << "the handler never ran";
+    EXPECT_FALSE(IsWindow(dlg));
+    gRec.handler = nullptr;
+    DestroyWindow(other);
+  }
+}
+
+TEST_F(WemuTest, ModalDialogDestroyedDuringInitRunsNoLoop)
+{
+  gRec.handler = [](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg == WM_INITDIALOG) DestroyWindow(hwnd);
+    return 1;
+  };
+  EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), nullptr, TestDlgProc, 0), 0);
+  EXPECT_EQ(WemuModalWindow(), nullptr);
+  EXPECT_EQ(gRec.Only({WM_INITDIALOG, WM_DESTROY, WM_NCDESTROY}), (Msgs{WM_INITDIALOG, WM_DESTROY, WM_NCDESTROY}));
 }
