@@ -47,7 +47,7 @@ void Ardelon4::DispatchOutputLevel(int level)
 void Ardelon4::DispatchOscParam(int n, int k, double v)
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  const double cosineSign = mCosineFlip[n] ? -1.0 : 1.0;
+  const double cosineSign = mSound.cosineFlip[n] ? -1.0 : 1.0;
   switch (k)
   {
   case kOscCoarse:

@@ -57,7 +57,7 @@ void Ardelon4::OnIdle()
     float fresh[kNumModDest];
     for (int j = 0; j < kNumModDest; ++j)
     {
-      const bool minimum = mModRoute[j].law == kModLawMinimum;
+      const bool minimum = mSound.modRouting[j].law == kModLawMinimum;
       mModMeterHold[j] = std::max(mModMeterHold[j], mDSP.mModSourceMeters[j].exchange(0.f));
       fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kModLawMinimum ? 1.f : 0.f);
       mModLawHold[j] = minimum ? std::min(mModLawHold[j], fresh[j]) : std::max(mModLawHold[j], fresh[j]);
@@ -74,7 +74,7 @@ void Ardelon4::OnIdle()
     {
       IStripModSlider* slider = mEditorView->StripSlider(i);
       if (!slider) continue;
-      const Ardelon4MatrixState::ModRoute& route = mModRoute[kStripDest + i];
+      const Ardelon4MatrixState::ModRoute& route = mSound.modRouting[kStripDest + i];
       if (route.mask == 0 && route.law == kModLawPlain)
       {
         HideStripRange(*slider);
@@ -82,7 +82,7 @@ void Ardelon4::OnIdle()
       }
       // The range spans half the scale either side of the knob; a negative scale moves down from its top.
       const double t = slider->GetValue();
-      const double scale = std::isfinite(mStripModRange[i]) ? mStripModRange[i] : 0.0;
+      const double scale = std::isfinite(mSound.stripModScale[i]) ? mSound.stripModScale[i] : 0.0;
       const double a = std::fabs(scale) / 100.0 * 0.5;
       const double lo = t - a > 0.0 ? t - a : 0.0;
       const double hi = t + a < 1.0 ? t + a : 1.0;
@@ -94,7 +94,7 @@ void Ardelon4::OnIdle()
     for (int j = 0; j < kNumModDest; ++j)
     {
       mModMeterHold[j] *= kModMeterFall;
-      if (mModRoute[j].law == kModLawMinimum)
+      if (mSound.modRouting[j].law == kModLawMinimum)
         mModLawHold[j] += (fresh[j] - mModLawHold[j]) * kMinLawGlide;
       else
         mModLawHold[j] *= kModMeterFall;
@@ -107,7 +107,7 @@ void Ardelon4::OnIdle()
   {
     const int32_t number = mLearnedCC[slot].exchange(-1);
     if (number < 0) continue;
-    mUserCC[slot] = number;
+    mSound.userCC[slot] = number;
     learned = true;
   }
   if (learned)

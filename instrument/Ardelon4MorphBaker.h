@@ -63,6 +63,10 @@ public:
   // snapshot's six frame-set pointers.
   void PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHandles (&tables)[kNumOscs],
                       const MorphPoints (&morph)[2][kNumOscs], std::atomic<const double*> (&waveFrames)[kNumOscs]);
+  // The same with the first and the last frames in two lists, as a sound record holds them.
+  void PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHandles (&tables)[kNumOscs],
+                      const MorphPoints (&first)[kNumOscs], const MorphPoints (&last)[kNumOscs],
+                      std::atomic<const double*> (&waveFrames)[kNumOscs]);
 
   // Fill one buffer of kBufferDoubles; worker thread (any thread).
   static void BuildMorphFramesTable(double* frames, const TableHandles& user);
