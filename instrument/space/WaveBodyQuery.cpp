@@ -178,7 +178,12 @@ bool ResolveWaveBodyQuery(const char* query, WaveMakeExtraBody* extra, char* mes
   if (!named && copy.size() >= 2 && copy[0] == 'h' && IsDigit(copy[1]))
   {
     const int64_t n = LeadingNumber(copy.c_str() + 1);
-    if (n >= 1 && n <= 999) body = static_cast<int32_t>(n), label = "h" + std::to_string(n), named = true;
+    if (n >= 1 && n <= 999)
+    {
+      body = static_cast<int32_t>(n);
+      label = std::to_string(n).insert(0, 1, 'h');
+      named = true;
+    }
   }
   if (!named && !copy.empty() && IsDigit(copy[0]))
   {
