@@ -182,7 +182,7 @@ bool ParseColor(std::string_view v, unsigned int& out)
       p = ReadNumber(SkipSpace(p, i > 0), c);
       if (!p) return false;
       if (*p == '%') c = c * 2.55f, ++p;
-      rgb = (rgb << 8) | unsigned(std::clamp(std::lround(c), 0L, 255L));
+      rgb = (rgb << 8) | unsigned(std::lround(std::clamp(c, 0.f, 255.f)));
       p = SkipSpace(p, false);
     }
     if (*SkipSpace(p, false)) return false;
@@ -506,6 +506,7 @@ bool Parser::AddShape(PathBuilder& b, const State& s, const std::string& id)
   lastShape = shape;
   std::snprintf(shape->id, sizeof shape->id, "%s", id.c_str());
   const float scale = std::sqrt(std::fabs(s.xform.m[0] * s.xform.m[3] - s.xform.m[1] * s.xform.m[2]));
+  if (!std::isfinite(scale * std::max(s.strokeWidth, 1.f))) return false;
   shape->opacity = s.opacity;
   shape->strokeWidth = s.strokeWidth * scale;
   shape->strokeDashOffset = s.dashOffset * scale;
@@ -543,6 +544,8 @@ bool Parser::AddShape(PathBuilder& b, const State& s, const std::string& id)
       local[2] = std::max(local[2], lx), local[3] = std::max(local[3], ly);
       float x, y;
       Apply(s.xform, lx, ly, x, y);
+      // A transform that throws points to infinity leaves nothing drawable.
+      if (!std::isfinite(x) || !std::isfinite(y)) return false;
       path->pts[2 * i] = x;
       path->pts[2 * i + 1] = y;
       path->bounds[0] = std::min(path->bounds[0], x), path->bounds[1] = std::min(path->bounds[1], y);
@@ -811,7 +814,8 @@ SvgPaint Parser::MakePaint(const PaintSpec& spec, float opacity, const Xform& xf
   }
   const Xform forward = Multiply(xform, Multiply(box, Multiply(g->transform, unit)));
   Xform inverse;
-  if (!Invert(forward, inverse)) return solid(stops.back());
+  if (!Invert(forward, inverse) || !std::all_of(inverse.m, inverse.m + 6, [](float v) { return std::isfinite(v); }))
+    return solid(stops.back());
   auto* grad = new SvgGradient;
   std::copy(inverse.m, inverse.m + 6, grad->xform);
   grad->spread = g->spread;

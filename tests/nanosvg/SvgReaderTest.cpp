@@ -117,7 +117,6 @@ TEST(SvgReader, CirclesAndArcsFollowTheirEllipse)
   EXPECT_NEAR(x, 30.f, 1e-3f);
   EXPECT_NEAR(y, 50.f, 1e-3f);
   // Sweep flag 1 from (30, 50) to (70, 50) goes over the top (y < 50 in a y-down image).
-  Eval(path, 0, 1.f, x, y);
   EXPECT_LT(path->bounds[1], 31.f);
   // A radius too small for the endpoints is scaled up until the arc just fits.
   auto small = Parse(Doc("<path d='M0 0 A1 1 0 0 1 20 0'/>"));
@@ -417,6 +416,7 @@ TEST(SvgReader, RefusesMalformedText)
       "<svg><g transform='rotate(1 2)'/></svg>",    // wrong argument count
       "<svg><g transform='spin(3)'/></svg>",
       "<svg viewBox='0 0 10'></svg>",
+      "<svg><g transform='scale(1e30)'><path d='M1e30 0 L1 1'/></g></svg>", // points beyond float range
       "<svg><!-- never closed </svg>",
       "<svg",
       "<svg><rect width='1' height='1'/",

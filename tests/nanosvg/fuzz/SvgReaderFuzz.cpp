@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       for (int i = 0; i < path->npts; ++i)
       {
         const float x = path->pts[2 * i], y = path->pts[2 * i + 1];
-        if (std::isfinite(x) && std::isfinite(y))
-          Check(x >= path->bounds[0] && x <= path->bounds[2] && y >= path->bounds[1] && y <= path->bounds[3]);
+        Check(std::isfinite(x) && std::isfinite(y));
+        Check(x >= path->bounds[0] && x <= path->bounds[2] && y >= path->bounds[1] && y <= path->bounds[3]);
       }
     }
   }
