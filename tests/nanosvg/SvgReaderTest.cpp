@@ -118,6 +118,27 @@ TEST(SvgReader, CirclesAndArcsFollowTheirEllipse)
   EXPECT_NEAR(y, 50.f, 1e-3f);
   // Sweep flag 1 from (30, 50) to (70, 50) goes over the top (y < 50 in a y-down image).
   EXPECT_LT(path->bounds[1], 31.f);
+  // The flags choose among the four arcs from (0, 0) to (10, 10) of radius 10 (y grows downwards).
+  struct ArcCase
+  {
+    const char* d;
+    float cx, cy;
+    int segments; // a quarter turn per segment at most
+  };
+  const ArcCase arcCases[] = {
+      {"M0 0 A10 10 0 0 1 10 10", 0, 10, 1},
+      {"M0 0 A10 10 0 0 0 10 10", 10, 0, 1},
+      {"M0 0 A10 10 0 1 1 10 10", 10, 0, 3},
+      {"M0 0 A10 10 0 1 0 10 10", 0, 10, 3},
+  };
+  for (const auto& c : arcCases)
+  {
+    SCOPED_TRACE(c.d);
+    auto quarter = Parse(Doc(std::string("<path d='") + c.d + "'/>"));
+    ASSERT_TRUE(quarter);
+    EXPECT_EQ(quarter->shapes->paths->npts, 1 + 3 * c.segments);
+    ExpectOnEllipse(quarter->shapes->paths, c.cx, c.cy, 10, 10);
+  }
   // A radius too small for the endpoints is scaled up until the arc just fits.
   auto small = Parse(Doc("<path d='M0 0 A1 1 0 0 1 20 0'/>"));
   ASSERT_TRUE(small);
