@@ -18,7 +18,7 @@ mkdir -p "$OUT/obj"
 
 # The readers and everything they may reach, as one archive: the link takes only the members a target needs,
 # so the folders' platform-facing sources (folders, prompts) stay out.
-SOURCES=(instrument/presets/*.cpp instrument/sound/*.cpp instrument/space/*.cpp KIT/*.cpp)
+SOURCES=(instrument/presets/*.cpp instrument/sound/*.cpp instrument/space/*.cpp KIT/*.cpp platform/nanosvg/*.cpp)
 rm -f "$OUT/obj"/*.o "$OUT/libreaders.a"
 printf '%s\n' "${SOURCES[@]}" | xargs -P "$(nproc)" -I{} sh -c \
   'o="$1/obj/$(echo "$2" | tr / _).o"; exec "$0" '"${FLAGS[*]}"' -fsanitize=fuzzer-no-link -c "$2" -o "$o"' \
@@ -47,3 +47,6 @@ mkdir -p "$SEEDS"
 "$CXX" "${FLAGS[@]}" tests/presets/fuzz/StateChunkSeed.cpp "$OUT/libreaders.a" -lpthread -o "$OUT/state_chunk_seed"
 "$OUT/state_chunk_seed" "$SEEDS/default.chunk"
 fuzz_target state_chunk_fuzz "$SEEDS/*" "" tests/presets/fuzz/StateChunkFuzz.cpp
+
+# The SVG reader, from small hand-written icons.
+fuzz_target svg_reader_fuzz "tests/fixtures/svg/*.svg" tests/nanosvg/fuzz/svg.dict tests/nanosvg/fuzz/SvgReaderFuzz.cpp
