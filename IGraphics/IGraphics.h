@@ -579,10 +579,11 @@ protected:
   // Layers being drawn into, the top one the drawing target; not owned while on the stack.
   std::vector<ILayer*> mLayers;
 
-private:
   // Pushing and popping layers: the drawing target, transform and clip follow.
   void PushLayer(ILayer* layer);
   ILayer* PopLayer();
+
+private:
 
   // Every reference to control goes: capture, mouse-over, prompts and its tag.
   void ForgetControl(IControl* control);
