@@ -584,7 +584,6 @@ protected:
   ILayer* PopLayer();
 
 private:
-
   // Every reference to control goes: capture, mouse-over, prompts and its tag.
   void ForgetControl(IControl* control);
   // Deletes control now, or at the end of the outermost pass while one runs.
