@@ -652,11 +652,11 @@ protected:
   // Layers being drawn into, the top one the drawing target; not owned while on the stack.
   std::vector<ILayer*> mLayers;
 
-private:
   // Pushing and popping layers: the drawing target, transform and clip follow.
   void PushLayer(ILayer* layer);
   ILayer* PopLayer();
 
+private:
   // --- Event dispatch and prompts: helpers ---
   // The parameters of control's linked slots, in slot order, into out.
   static void LinkedParams(const IControl& control, std::vector<int>& out);
