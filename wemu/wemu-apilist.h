@@ -366,26 +366,26 @@
   X(WEMU_CloneGDIObject) \
   /* GDI drawing and text */ \
   X(WEMU_FillRect) \
-  P(Rectangle) \
-  P(Ellipse) \
-  P(WEMU_Polygon) \
-  P(MoveToEx) \
-  P(LineTo) \
-  P(SetPixel) \
-  P(PolyBezierTo) \
-  P(WEMU_DrawText) \
-  P(GetGlyphIndicesW) \
-  P(RoundRect) \
-  P(PolyPolyline) \
-  P(GetTextMetrics) \
-  P(GetTextFace) \
-  P(DrawImageInRect) \
-  P(BitBlt) \
-  P(StretchBlt) \
-  P(GetSysColor) \
+  X(Rectangle) \
+  X(Ellipse) \
+  X(WEMU_Polygon) \
+  X(MoveToEx) \
+  X(LineTo) \
+  X(SetPixel) \
+  X(PolyBezierTo) \
+  X(WEMU_DrawText) \
+  X(GetGlyphIndicesW) \
+  X(RoundRect) \
+  X(PolyPolyline) \
+  X(GetTextMetrics) \
+  X(GetTextFace) \
+  X(DrawImageInRect) \
+  X(BitBlt) \
+  X(StretchBlt) \
+  X(GetSysColor) \
   X(WEMU_FillDialogBackground) \
-  P(WEMU_osx_is_dark_mode) \
-  P(AddFontResourceEx) \
+  X(WEMU_osx_is_dark_mode) \
+  X(AddFontResourceEx) \
   /* list view geometry */ \
   P(ListView_EnsureVisible) \
   P(ListView_SubItemHitTest) \
