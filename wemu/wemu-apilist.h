@@ -321,13 +321,13 @@
   P(TabCtrl_GetCurSel) \
   P(TabCtrl_AdjustRect) \
   /* clipboard */ \
-  P(OpenClipboard) \
-  P(CloseClipboard) \
-  P(GetClipboardData) \
-  P(EmptyClipboard) \
-  P(SetClipboardData) \
-  P(RegisterClipboardFormat) \
-  P(EnumClipboardFormats) \
+  X(OpenClipboard) \
+  X(CloseClipboard) \
+  X(GetClipboardData) \
+  X(EmptyClipboard) \
+  X(SetClipboardData) \
+  X(RegisterClipboardFormat) \
+  X(EnumClipboardFormats) \
   /* device contexts and GDI objects */ \
   P(ImageList_CreateEx) \
   P(ImageList_Remove) \

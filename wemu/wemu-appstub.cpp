@@ -1,6 +1,7 @@
 // The function table for loadable modules: every published name, sorted at compile time, searched by bisection.
 #include "wemu/wemu-appstub.h"
 #include "wemu/wemu-apilist.h"
+#include "wemu/wemu-clipboard.h"
 #include "wemu/wemu-controls.h"
 #include "wemu/wemu-embed.h"
 #include "wemu/wemu-focusrect.h"
