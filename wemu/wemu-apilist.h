@@ -112,8 +112,8 @@
   X(SetWindowLong) \
   X(WEMU_SetClassName) \
   /* invalidation, appearance and shell */ \
-  P(ShellExecute) \
-  P(WEMU_GetGestureInfo) \
+  X(ShellExecute) \
+  X(WEMU_GetGestureInfo) \
   P(WEMU_HideApp) \
   P(WEMU_SetWindowLevel) \
   X(InvalidateRect) \
@@ -130,9 +130,9 @@
   X(BeginPaint) \
   X(EndPaint) \
   P(WEMU_FlushWindow) \
-  P(DragQueryPoint) \
-  P(DragFinish) \
-  P(DragQueryFile) \
+  X(DragQueryPoint) \
+  X(DragFinish) \
+  X(DragQueryFile) \
   P(WEMU_SetWindowRepre) \
   P(WEMU_SetWindowWantRaiseAmt) \
   P(WEMU_GetWindowWantRaiseAmt) \

@@ -12,6 +12,7 @@
 #include "wemu/wemu-menu.h"
 #include "wemu/wemu-metal.h"
 #include "wemu/wemu-miscdlg.h"
+#include "wemu/wemu-shell.h"
 #include "wemu/wemu-sys.h"
 #include "wemu/wemu-timer.h"
 #include "wemu/wemu.h"
