@@ -117,8 +117,8 @@
   P(WEMU_HideApp) \
   P(WEMU_SetWindowLevel) \
   X(InvalidateRect) \
-  P(UpdateWindow) \
-  P(ScrollWindow) \
+  X(UpdateWindow) \
+  X(ScrollWindow) \
   P(WEMU_ModalWindowStart) \
   P(WEMU_ModalWindowRun) \
   P(WEMU_ModalWindowEnd) \

@@ -153,7 +153,10 @@ bool WEMU_osx_is_dark_mode(int mode);
 // Window painting.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase); // 0 only for a null handle
+void UpdateWindow(HWND hwnd);                                 // draws what waits to be drawn, now
+// Moves every child view by (dx, dy) and redraws the view; 0 when nothing moved.
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 // Paints a window view on canvas (the area rect, in the view's top-down coordinates), as the window system's
 // drawing does.
 void WemuPaintView(HWND view, platform::Canvas& canvas, double x, double y, double w, double h);

@@ -384,3 +384,44 @@ TEST_F(WemuTest, SystemColoursFollowTheAppearance)
     EXPECT_EQ(m.At(2, 2), uint32_t(GetSysColor(2)));
   }
 }
+
+TEST_F(WemuTest, InvalidatedAreaIsRepaintedOnce)
+{
+  std::vector<RECT> painted;
+  gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg != WM_PAINT) return 0;
+    PAINTSTRUCT ps{};
+    if (BeginPaint(hwnd, &ps)) painted.push_back(ps.rcPaint);
+    EndPaint(hwnd, &ps);
+    return 1;
+  };
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  platform::ProcessPendingEvents();
+  painted.clear();
+  // Bottom above top: the area is x 10, y 20, 100 by 30. Asked twice, drawn once.
+  const RECT upside{10, 50, 110, 20};
+  EXPECT_EQ(InvalidateRect(dlg, &upside, 0), 1);
+  EXPECT_EQ(InvalidateRect(dlg, &upside, 0), 1);
+  UpdateWindow(dlg);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_LE(painted[0].left, 10);
+  EXPECT_LE(painted[0].top, 20);
+  EXPECT_GE(painted[0].right, 110);
+  EXPECT_GE(painted[0].bottom, 50);
+  EXPECT_LT(painted[0].right - painted[0].left, 300); // not the whole view
+  platform::ProcessPendingEvents();
+  EXPECT_EQ(painted.size(), 1u);
+  EXPECT_EQ(InvalidateRect(nullptr, nullptr, 0), 0);
+
+  HWND child = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResChild), dlg, TestDlgProc, 0);
+  RECT before{}, after{};
+  GetWindowRect(child, &before);
+  EXPECT_EQ(ScrollWindow(dlg, 0, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(ScrollWindow(dlg, 5, 7, nullptr, nullptr), 1);
+  GetWindowRect(child, &after);
+  EXPECT_EQ(after.left - before.left, 5);
+  EXPECT_EQ(std::abs(after.top - before.top), 7); // screen y runs upward
+  DestroyWindow(dlg);
+}
