@@ -16,6 +16,7 @@ namespace iplugin::igraphics
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float drawScale)
     : mWidth(w), mHeight(h), mFPS(fps), mDrawScale(drawScale), mClock(&SteadyClock()), mDelegate(dlg)
 {
+  GetBitmapCache().AddUser();
 }
 
 IGraphics::~IGraphics()
@@ -23,6 +24,10 @@ IGraphics::~IGraphics()
   // The platform class is gone already: nothing may ask it to show the cursor.
   mCursorHidden = false;
   RemoveAllControls();
+  // Layers left open by a control that failed to end them are still ours.
+  for (ILayer* layer : mLayers) delete layer;
+  // The last graphics object frees every cached image.
+  GetBitmapCache().DropUser();
 }
 
 // --- Attaching ---

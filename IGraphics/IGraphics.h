@@ -32,13 +32,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "IGraphics/IBitmap.h"
+#include "IGraphics/IColor.h"
+#include "IGraphics/IFont.h"
 #include "IGraphics/IGraphicsConstants.h"
 #include "IGraphics/IInput.h"
 #include "IGraphics/IKeyPress.h"
+#include "IGraphics/ILayer.h"
 #include "IGraphics/IMatrix.h"
+#include "IGraphics/IPaint.h"
 #include "IGraphics/IPopupMenu.h"
 #include "IGraphics/IRECT.h"
 #include "IGraphics/IRECTList.h"
+#include "IGraphics/IResourceSearch.h"
+#include "IGraphics/IStaticStorage.h"
+#include "IGraphics/IText.h"
 #include "KIT/KIT_String.h"
 
 namespace iplugin
@@ -206,6 +214,236 @@ public:
   virtual void PathSetWinding(bool /*clockwise*/) {}
   virtual void CompleteRegion(const IRECT& /*r*/) {}
 
+  // === Drawing interface ===
+  // Every operation draws under the current transform, clipped to the region or layer being drawn. A blend is
+  // passed as a pointer, null meaning (SourceOver, 1). Draw... shapes empty the path, build the outline and stroke
+  // it (default stroke options); Fill... shapes empty it and fill (non-zero rule); Path... shapes only add to the
+  // path. Angles in degrees, 0 straight up, clockwise. Geometry holding a NaN or an infinity draws nothing and
+  // reaches the back end in no call.
+
+  // Nothing for a null or empty string.
+  void DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend = nullptr);
+  void DrawText(const IText& text, const char* str, float x, float y, const IBlend* blend = nullptr);
+  // The width of str, bounds replaced by its laid-out rectangle; 0 and bounds untouched for an empty string.
+  virtual float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+  // This body draws the word "Unsupported"; a back end that wraps text replaces it.
+  virtual void DrawMultiLineText(const IText& text, const char* str, const IRECT& bounds,
+                                 const IBlend* blend = nullptr);
+  // rect becomes the bounding box of itself turned by the text's angle, moved to the alignment within bounds.
+  void DoMeasureTextRotation(const IText& text, const IRECT& bounds, IRECT& rect) const;
+  // The same, handing back the move (tx, ty) instead of applying it; nothing when the angle is 0.
+  void CalculateTextRotation(const IText& text, const IRECT& bounds, IRECT& rect, double& tx, double& ty) const;
+  // Text drawn with a bitmap font whose frames are the glyphs of the codes 32 upward. Nothing for an empty string,
+  // a character width or height <= 0 or an empty box.
+  void DrawBitmapedText(const IBitmap& bitmap, const IRECT& bounds, IText& text, const IBlend* blend, const char* str,
+                        bool vCenter = true, bool multiline = false, int charWidth = 6, int charHeight = 12,
+                        int charOffset = 0);
+
+  // Frame frame (1 first, clamped to the strip) of bitmap, placed at bounds' top left.
+  void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame = 1, const IBlend* blend = nullptr);
+  // The whole image stretched onto bounds.
+  virtual void DrawFittedBitmap(const IBitmap& bitmap, const IRECT& bounds, const IBlend* blend = nullptr);
+  // The image centred on (cx, cy), turned by angle degrees.
+  virtual void DrawRotatedBitmap(const IBitmap& bitmap, float cx, float cy, double angle,
+                                 const IBlend* blend = nullptr);
+
+  virtual void DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend = nullptr,
+                        float thickness = 1.0f);
+  virtual void DrawDottedLine(const IColor& color, float x1, float y1, float x2, float y2,
+                              const IBlend* blend = nullptr, float thickness = 1.0f, float dashLength = 2.0f);
+  virtual void DrawPoint(const IColor& color, float x, float y, const IBlend* blend = nullptr);
+  // At y (0..1) of bounds' height, measured from the bottom.
+  void DrawHorizontalLine(const IColor& color, const IRECT& bounds, float y, const IBlend* blend = nullptr,
+                          float thickness = 1.0f);
+  // At x (0..1) of bounds' width, the offset truncated to whole points.
+  void DrawVerticalLine(const IColor& color, const IRECT& bounds, float x, const IBlend* blend = nullptr,
+                        float thickness = 1.0f);
+  void DrawLineAcross(const IColor& color, const IRECT& bounds, EDirection dir, float pos,
+                      const IBlend* blend = nullptr, float thickness = 1.0f);
+  void DrawHorizontalLine(const IColor& color, float yi, float xLo, float xHi, const IBlend* blend = nullptr,
+                          float thickness = 1.0f);
+  void DrawVerticalLine(const IColor& color, float xi, float yLo, float yHi, const IBlend* blend = nullptr,
+                        float thickness = 1.0f);
+  void DrawRadialLine(const IColor& color, float cx, float cy, float angle, float rMin, float rMax,
+                      const IBlend* blend = nullptr, float thickness = 1.0f);
+  void PathRadialLine(float cx, float cy, float angle, float rMin, float rMax);
+  // Lines every step inside bounds, never on its edges; a step of 1 or less draws none in that direction.
+  virtual void DrawGrid(const IColor& color, const IRECT& bounds, float gridSizeH, float gridSizeV,
+                        const IBlend* blend = nullptr, float thickness = 1.0f);
+  // A polyline through count normalised values (0 at the bottom); filled underneath first when fillColor is given.
+  virtual void DrawData(const IColor& color, const IRECT& bounds, const float* normYPoints, int count,
+                        const float* normXPoints = nullptr, const IBlend* blend = nullptr, float thickness = 1.0f,
+                        const IColor* fillColor = nullptr);
+
+  void DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                    const IBlend* blend = nullptr, float thickness = 1.0f);
+  virtual void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                            const IBlend* blend = nullptr);
+  void PathTriangle(float x1, float y1, float x2, float y2, float x3, float y3);
+  void DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.0f);
+  virtual void FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
+  void PathRect(const IRECT& bounds);
+  void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.0f, const IBlend* blend = nullptr,
+                     float thickness = 1.0f);
+  virtual void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius = 5.0f,
+                             const IBlend* blend = nullptr);
+  void PathRoundRect(const IRECT& bounds, float cornerRadius = 0.0f);
+  // Radii in the order top left, top right, bottom left, bottom right; not limited to half the size.
+  void DrawRoundRect(const IColor& color, const IRECT& bounds, float cRTL, float cRTR, float cRBL, float cRBR,
+                     const IBlend* blend = nullptr, float thickness = 1.0f);
+  virtual void FillRoundRect(const IColor& color, const IRECT& bounds, float cRTL, float cRTR, float cRBL, float cRBR,
+                             const IBlend* blend = nullptr);
+  void PathRoundRect(const IRECT& bounds, float cRTL, float cRTR, float cRBL, float cRBR);
+  void DrawConvexPolygon(const IColor& color, const float* x, const float* y, int count, const IBlend* blend = nullptr,
+                         float thickness = 1.0f);
+  virtual void FillConvexPolygon(const IColor& color, const float* x, const float* y, int count,
+                                 const IBlend* blend = nullptr);
+  void PathConvexPolygon(const float* x, const float* y, int count);
+  // An open arc; FillArc fills the pie slice.
+  void DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend = nullptr,
+               float thickness = 1.0f);
+  virtual void FillArc(const IColor& color, float cx, float cy, float r, float a1, float a2,
+                       const IBlend* blend = nullptr);
+  void DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr,
+                  float thickness = 1.0f);
+  virtual void FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend = nullptr);
+  void PathCircle(float cx, float cy, float r);
+  void DrawEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr, float thickness = 1.0f);
+  virtual void FillEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr);
+  void PathEllipse(const IRECT& bounds);
+  // Radii r1 along its own x axis and r2 along y, turned clockwise by angle; nothing when a radius is <= 0.
+  void DrawEllipse(const IColor& color, float x, float y, float r1, float r2, float angle = 0.0f,
+                   const IBlend* blend = nullptr, float thickness = 1.0f);
+  virtual void FillEllipse(const IColor& color, float x, float y, float r1, float r2, float angle = 0.0f,
+                           const IBlend* blend = nullptr);
+  void PathEllipse(float x, float y, float r1, float r2, float angle = 0.0f);
+  virtual void DrawDottedRect(const IColor& color, const IRECT& bounds, const IBlend* blend = nullptr,
+                              float thickness = 1.0f, float dashLength = 2.0f);
+  // This body draws nothing; a back end with a fast shadow replaces it.
+  virtual void DrawFastDropShadow(const IRECT& /*innerBounds*/, const IRECT& /*outerBounds*/, float /*xyDrop*/ = 5.0f,
+                                  float /*roundness*/ = 0.0f, float /*blur*/ = 10.0f, const IBlend* /*blend*/ = nullptr)
+  {
+  }
+
+  // --- The back end's path, paint, bitmap and text primitives ---
+  virtual void PathClose() = 0;
+  virtual void PathMoveTo(float x, float y) = 0;
+  virtual void PathLineTo(float x, float y) = 0;
+  virtual void PathArc(float cx, float cy, float r, float a1, float a2, EWinding winding = EWinding::CW) = 0;
+  virtual void PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) = 0;
+  virtual void PathQuadraticBezierTo(float cx, float cy, float x2, float y2) = 0;
+  virtual void PathStroke(const IPattern& pattern, float thickness, const IStrokeOptions& options = IStrokeOptions(),
+                          const IBlend* blend = nullptr) = 0;
+  virtual void PathFill(const IPattern& pattern, const IFillOptions& options = IFillOptions(),
+                        const IBlend* blend = nullptr) = 0;
+  // Fills dest with the image at its own size in points, its point (srcX, srcY) on dest's top left.
+  virtual void DrawBitmap(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY, const IBlend* blend) = 0;
+  // One line of text laid out in bounds by the style's alignment and turned by its angle.
+  virtual void DoDrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend) = 0;
+  virtual float DoMeasureText(const IText& text, const char* str, IRECT& bounds) const = 0;
+  // The colour at (x, y) of the drawing surface, where the back end can read it.
+  virtual IColor GetPoint(int x, int y) = 0;
+  virtual void* GetDrawContext() = 0;
+  virtual const char* GetDrawingAPIStr() = 0;
+
+  // === Transforms and layers ===
+  // The current transform applies to everything drawn; Save and Restore keep a stack of earlier ones. Each
+  // composition applies its step to points before the existing transform. A layer is an off-screen image that
+  // becomes the drawing target between StartLayer (or ResumeLayer) and EndLayer; pushing or popping one resets the
+  // current transform to the identity but keeps the stack, and clips to the layer (or the region) again.
+
+  void PathTransformSave();
+  // Nothing at all on an empty stack.
+  void PathTransformRestore();
+  void PathTransformReset(bool clearStates = false);
+  void PathTransformTranslate(float x, float y);
+  void PathTransformScale(float x, float y);
+  void PathTransformScale(float scale);
+  void PathTransformRotate(float angle);
+  void PathTransformSkew(float xAngle, float yAngle);
+  void PathTransformMatrix(const IMatrix& matrix);
+  // Clips to r within the top layer's bounds (or the region being drawn), in untransformed coordinates; the empty
+  // rectangle means the whole layer or region, a rectangle outside it clips everything away.
+  void PathClipRegion(const IRECT r = IRECT());
+  const IMatrix& GetTransform() const { return mTransform; }
+
+  void StartLayer(IControl* control, const IRECT& r, bool cacheable = false);
+  // The layer drawn since StartLayer or ResumeLayer, now the caller's; null when none was open.
+  ILayerPtr EndLayer();
+  // Drawing continues into layer's existing content; layer is empty afterwards. Nothing for an empty pointer.
+  void ResumeLayer(ILayerPtr& layer);
+  // Whether layer can be drawn as it is: it exists, its control kept its rectangle (a moved control invalidates
+  // it) and it was made for the current scales.
+  bool CheckLayer(const ILayerPtr& layer);
+  void DrawLayer(const ILayerPtr& layer, const IBlend* blend = nullptr);
+  void DrawFittedLayer(const ILayerPtr& layer, const IRECT& bounds, const IBlend* blend = nullptr);
+  void DrawRotatedLayer(const ILayerPtr& layer, double angle);
+  // Blurs the layer's alpha by the shadow's blur size and has the back end paint the shadow from it.
+  virtual void ApplyLayerDropShadow(const ILayerPtr& layer, const IShadow& shadow);
+  int LayerDepth() const { return static_cast<int>(mLayers.size()); }
+
+  // --- The back end's layer primitives ---
+  // Binds the top layer's image, or the main surface when no layer is open, as the drawing target.
+  virtual void UpdateLayer() {}
+  // The layer's pixels, 4 bytes each, rows of the image's width; false (data empty) when unreadable.
+  virtual bool GetLayerBitmapData(const ILayerPtr& layer, std::vector<uint8_t>& data) = 0;
+  // Paints the shadow from mask, whose alpha bytes hold the blurred alpha.
+  virtual void ApplyShadowMask(const ILayerPtr& layer, std::vector<uint8_t>& mask, const IShadow& shadow) = 0;
+  // The byte of each pixel that holds alpha, and whether the rows of the pixel buffers run bottom-up.
+  virtual int AlphaChannel() const = 0;
+  virtual bool FlippedBitmap() const = 0;
+
+  // === Bitmaps, fonts and resources ===
+  // Images are looked up by name in the resource folder (IResourceSearch.h) at the scale that best fits the
+  // screen, decoded once and kept in a cache shared by every graphics object until the last one goes. An IBitmap
+  // never owns its image. Failure gives the empty bitmap, an empty buffer or false.
+
+  // targetScale 0: the screen scale rounded up.
+  virtual IBitmap LoadBitmap(const char* name, int nStates = 1, bool framesAreHorizontal = false, int targetScale = 0);
+  // An image held in memory (taken as scale 1), cached under name.
+  virtual IBitmap LoadBitmap(const char* name, const void* data, int dataSize, int nStates = 1,
+                             bool framesAreHorizontal = false, int targetScale = 0);
+  // The best file for targetScale among name's scale variants; sourceScale receives its scale (0 when none).
+  EResourceLocation SearchImageResource(const char* name, const char* type, KIT_String& result, int targetScale,
+                                        int& sourceScale);
+  // The first image cached under name in the scale search order; sourceScale receives the scale tried last.
+  APIBitmap* SearchBitmapInCache(const char* name, int targetScale, int& sourceScale);
+  // The cache takes bitmap's image under cacheName at the image's scale; ReleaseBitmap deletes it.
+  virtual void RetainBitmap(const IBitmap& bitmap, const char* cacheName);
+  virtual void ReleaseBitmap(const IBitmap& bitmap);
+  // bitmap redrawn for the screen scale scale, retained under cacheName.
+  virtual IBitmap ScaleBitmap(const IBitmap& bitmap, const char* cacheName, int scale);
+  // bitmap loaded again for the current screen scale.
+  IBitmap GetScaledBitmap(const IBitmap& bitmap);
+  // The bytes of the named resource file; empty when it is not found or cannot be read whole.
+  virtual std::vector<uint8_t> LoadResource(const char* name, const char* type);
+  // Registers a font under fontID: from a font file found by name, from font bytes, or from an installed family.
+  virtual bool LoadFont(const char* fontID, const char* fileNameOrResID);
+  virtual bool LoadFont(const char* fontID, const void* data, int dataSize);
+  bool LoadFont(const char* fontID, const char* fontName, ETextStyle style);
+  // Puts a one-frame background image at the front of the control list.
+  void AttachBackground(const char* fileName);
+  // The process-wide cache of decoded images; every graphics object is a user while it exists.
+  static StaticStorage<APIBitmap>& GetBitmapCache();
+
+  // --- The back end's and the platform's resource primitives ---
+  virtual bool BitmapExtSupported(const char* ext) = 0;
+  // New images the caller owns: decoded from a file or from bytes, or blank as a layer's drawing target.
+  virtual APIBitmap* LoadAPIBitmap(const char* fileNameOrResID, int scale, EResourceLocation location,
+                                   const char* ext) = 0;
+  virtual APIBitmap* LoadAPIBitmap(const char* name, const void* data, int dataSize, int scale) = 0;
+  virtual APIBitmap* CreateAPIBitmap(int width, int height, float scale, double drawScale, bool cacheable = false) = 0;
+  virtual bool LoadAPIFont(const char* fontID, const PlatformFontPtr& font) = 0;
+  // This body reads a font file found as a resource (its extension is its type, "ttf" without one).
+  virtual PlatformFontPtr LoadPlatformFont(const char* fontID, const char* fileNameOrResID);
+  virtual PlatformFontPtr LoadPlatformFont(const char* fontID, const void* data, int dataSize);
+  // Installed families come with the platform's fonts; this body finds none.
+  virtual PlatformFontPtr LoadPlatformFont(const char* /*fontID*/, const char* /*fontName*/, ETextStyle /*style*/)
+  {
+    return nullptr;
+  }
+  virtual void CachePlatformFont(const char* /*fontID*/, const PlatformFontPtr& /*font*/) {}
+
   // --- Prompts ---
 
   // Opens a value menu or text entry for control's slot valIdx over bounds. This body does nothing: value
@@ -338,8 +576,14 @@ protected:
   float mYTranslation = 0.0f;
   IMatrix mTransform;
   std::vector<IMatrix> mTransformStack;
+  // Layers being drawn into, the top one the drawing target; not owned while on the stack.
+  std::vector<ILayer*> mLayers;
 
 private:
+  // Pushing and popping layers: the drawing target, transform and clip follow.
+  void PushLayer(ILayer* layer);
+  ILayer* PopLayer();
+
   // Every reference to control goes: capture, mouse-over, prompts and its tag.
   void ForgetControl(IControl* control);
   // Deletes control now, or at the end of the outermost pass while one runs.

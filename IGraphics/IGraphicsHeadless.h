@@ -22,6 +22,20 @@
 namespace iplugin::igraphics
 {
 
+// An image of the headless back end: its RGBA pixels in memory, rows top-down.
+class HeadlessBitmap : public APIBitmap
+{
+public:
+  HeadlessBitmap(int image, int width, int height, float scale, float drawScale, std::vector<uint8_t> pixels)
+      : APIBitmap(image, width, height, scale, drawScale), mPixels(std::move(pixels))
+  {
+  }
+  std::vector<uint8_t>& Pixels() { return mPixels; }
+
+private:
+  std::vector<uint8_t> mPixels;
+};
+
 class IGraphicsHeadless : public IGraphics
 {
 public:
@@ -36,7 +50,7 @@ public:
 
   const std::vector<std::string>& Log() const { return mLog; }
   void ClearLog() { mLog.clear(); }
-  void Record(std::string line) { mLog.push_back(std::move(line)); }
+  void Record(std::string line) const { mLog.push_back(std::move(line)); }
 
   void SetMouseLocation(float x, float y)
   {
@@ -53,6 +67,49 @@ public:
   void SetClipRegion(const IRECT& r) override;
   void DrawResize() override;
 
+  // === The recording back end: paths, paint, bitmaps, text, layers ===
+  // Lines: "PathMoveTo x y", "PathArc cx cy r a1 a2 CW", "PathStroke a r g b thickness[ dash length][ preserve]
+  // [ blend method weight]", "PathFill a r g b[ evenodd][ preserve][ blend ...]", "DrawBitmap name L T R B srcX
+  // srcY", "DoDrawText text L T R B", "CreateAPIBitmap w h scale drawScale", "UpdateLayer depth",
+  // "ApplyShadowMask", "LoadAPIFont id bytes". Images are decoded for real; text is measured as size/2 points a
+  // byte and size points high.
+  void PathClose() override;
+  void PathMoveTo(float x, float y) override;
+  void PathLineTo(float x, float y) override;
+  void PathArc(float cx, float cy, float r, float a1, float a2, EWinding winding = EWinding::CW) override;
+  void PathCubicBezierTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) override;
+  void PathQuadraticBezierTo(float cx, float cy, float x2, float y2) override;
+  void PathStroke(const IPattern& pattern, float thickness, const IStrokeOptions& options = IStrokeOptions(),
+                  const IBlend* blend = nullptr) override;
+  void PathFill(const IPattern& pattern, const IFillOptions& options = IFillOptions(),
+                const IBlend* blend = nullptr) override;
+  using IGraphics::DrawBitmap;
+  void DrawBitmap(const IBitmap& bitmap, const IRECT& dest, int srcX, int srcY, const IBlend* blend) override;
+  void DoDrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend) override;
+  float DoMeasureText(const IText& text, const char* str, IRECT& bounds) const override;
+  IColor GetPoint(int x, int y) override;
+  void* GetDrawContext() override { return nullptr; }
+  const char* GetDrawingAPIStr() override { return "Headless"; }
+  void UpdateLayer() override;
+  bool GetLayerBitmapData(const ILayerPtr& layer, std::vector<uint8_t>& data) override;
+  void ApplyShadowMask(const ILayerPtr& layer, std::vector<uint8_t>& mask, const IShadow& shadow) override;
+  int AlphaChannel() const override { return 3; }
+  bool FlippedBitmap() const override { return mFlipped; }
+  bool BitmapExtSupported(const char* ext) override;
+  using IGraphics::LoadBitmap;
+  APIBitmap* LoadAPIBitmap(const char* fileNameOrResID, int scale, EResourceLocation location,
+                           const char* ext) override;
+  APIBitmap* LoadAPIBitmap(const char* name, const void* data, int dataSize, int scale) override;
+  APIBitmap* CreateAPIBitmap(int width, int height, float scale, double drawScale, bool cacheable = false) override;
+  bool LoadAPIFont(const char* fontID, const PlatformFontPtr& font) override;
+
+  // Images decoded so far by this object (files and bytes).
+  int DecodeCount() const { return mDecodeCount; }
+  // The mask the last ApplyShadowMask received.
+  const std::vector<uint8_t>& LastShadowMask() const { return mShadowMask; }
+  // Makes the layer pixel buffers run bottom-up.
+  void SetFlippedBitmap(bool flipped) { mFlipped = flipped; }
+
   // --- The headless platform ---
   // Lays the editor out and tells the delegate it opened; the view is a stand-in object.
   void* OpenWindow(void* parent) override;
@@ -65,8 +122,12 @@ public:
   bool OnKeyUp(float x, float y, const IKeyPress& key) override;
 
 private:
-  std::vector<std::string> mLog;
+  mutable std::vector<std::string> mLog;
   IRECTList mRegions;
+  std::vector<uint8_t> mShadowMask;
+  int mDecodeCount = 0;
+  int mNextImage = 1;
+  bool mFlipped = false;
   float mMouseX = 0.0f;
   float mMouseY = 0.0f;
   bool mOpen = false;

@@ -1,5 +1,5 @@
 // The instrument's 20 ms idle tick: meters with falling holds, strip modulation, learned controllers, space-table
-// upkeep, the morph baker and the key-scaling editors' held keys.
+// upkeep, the morph baker, the key-scaling editors' held keys and the MIDI front end's diagnostic lines.
 //
 // Main thread only. The meters are the only values taken from the audio thread: each is swapped out with one
 // atomic exchange, so a value raised between two ticks is counted exactly once. The tick allocates nothing.
@@ -45,6 +45,9 @@ void HideStripRange(IStripModSlider& slider)
 
 void Ardelon4::OnIdle()
 {
+  // The MIDI front end's RPN and MPE lines, queued on the audio thread, which must never wait on a pipe.
+  mDSP.mSynth.PrintDiagnostics();
+
   // Output meters, shown whether or not the editor is open.
   ::PostSumChain& post = mDSP.GetPostSum();
   std::atomic<float>* const meters[3] = {&post.mClipMeter, &post.mCompMeters[0], &post.mCompMeters[1]};

@@ -1,7 +1,7 @@
 // Canvas shapes, pixel blocks and text over Cairo and Pango; text measurement on a context of its own.
 #include "platform/platform_Canvas.h"
+#include "platform/platform_Fonts.h"
 
-#include <fontconfig/fontconfig.h>
 #include <gtk/gtk.h>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -142,7 +142,8 @@ bool FontGlyphs(const TextFont& font, const std::vector<uint32_t>& chars, std::v
 
 bool AddFontFile(const std::string& path)
 {
-  if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) return false;
+  if (!AddApplicationFontFile(path)) return false;
+  // The shaper keeps its own view of the font set: it is told the set changed.
   PangoFontMap* map = pango_cairo_font_map_get_default();
   if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
   pango_context_changed(TextContext());

@@ -258,68 +258,68 @@
   X(WEMU_CreateProcess) \
   X(WEMU_GetProcessExitCode) \
   /* list view */ \
-  P(ListView_SetExtendedListViewStyleEx) \
-  P(ListView_InsertColumn) \
-  P(ListView_DeleteColumn) \
-  P(ListView_SetColumn) \
-  P(ListView_GetColumn) \
-  P(ListView_GetColumnWidth) \
-  P(ListView_InsertItem) \
-  P(ListView_SetItemText) \
-  P(ListView_SetItem) \
-  P(ListView_GetNextItem) \
-  P(ListView_GetItem) \
-  P(ListView_GetItemState) \
-  P(ListView_DeleteItem) \
-  P(ListView_DeleteAllItems) \
-  P(ListView_GetSelectedCount) \
-  P(ListView_GetItemCount) \
-  P(ListView_GetSelectionMark) \
-  P(ListView_SetColumnWidth) \
-  P(ListView_SetItemState) \
-  P(ListView_RedrawItems) \
-  P(ListView_SetItemCount) \
-  P(ListView_SetImageList) \
-  P(ListView_GetItemText) \
-  P(ListView_SortItems) \
-  P(ListView_SetColumnOrderArray) \
-  P(ListView_GetColumnOrderArray) \
-  P(ListView_GetHeader) \
-  P(Header_GetItemCount) \
-  P(Header_GetItem) \
-  P(Header_SetItem) \
-  P(WEMU_GetListViewHeaderHeight) \
-  P(ListView_SetBkColor) \
-  P(ListView_SetTextBkColor) \
-  P(ListView_SetTextColor) \
-  P(ListView_SetGridColor) \
-  P(ListView_SetSelColors) \
-  P(WEMU_SetListViewFastClickMask) \
+  X(ListView_SetExtendedListViewStyleEx) \
+  X(ListView_InsertColumn) \
+  X(ListView_DeleteColumn) \
+  X(ListView_SetColumn) \
+  X(ListView_GetColumn) \
+  X(ListView_GetColumnWidth) \
+  X(ListView_InsertItem) \
+  X(ListView_SetItemText) \
+  X(ListView_SetItem) \
+  X(ListView_GetNextItem) \
+  X(ListView_GetItem) \
+  X(ListView_GetItemState) \
+  X(ListView_DeleteItem) \
+  X(ListView_DeleteAllItems) \
+  X(ListView_GetSelectedCount) \
+  X(ListView_GetItemCount) \
+  X(ListView_GetSelectionMark) \
+  X(ListView_SetColumnWidth) \
+  X(ListView_SetItemState) \
+  X(ListView_RedrawItems) \
+  X(ListView_SetItemCount) \
+  X(ListView_SetImageList) \
+  X(ListView_GetItemText) \
+  X(ListView_SortItems) \
+  X(ListView_SetColumnOrderArray) \
+  X(ListView_GetColumnOrderArray) \
+  X(ListView_GetHeader) \
+  X(Header_GetItemCount) \
+  X(Header_GetItem) \
+  X(Header_SetItem) \
+  X(WEMU_GetListViewHeaderHeight) \
+  X(ListView_SetBkColor) \
+  X(ListView_SetTextBkColor) \
+  X(ListView_SetTextColor) \
+  X(ListView_SetGridColor) \
+  X(ListView_SetSelColors) \
+  X(WEMU_SetListViewFastClickMask) \
   /* tree view */ \
-  P(TreeView_InsertItem) \
-  P(TreeView_Expand) \
-  P(TreeView_GetSelection) \
-  P(TreeView_DeleteItem) \
-  P(TreeView_DeleteAllItems) \
-  P(TreeView_SelectItem) \
-  P(TreeView_EnsureVisible) \
-  P(TreeView_GetItem) \
-  P(TreeView_SetItem) \
-  P(TreeView_HitTest) \
-  P(TreeView_SetIndent) \
-  P(TreeView_GetParent) \
-  P(TreeView_GetChild) \
-  P(TreeView_GetNextSibling) \
-  P(TreeView_GetRoot) \
-  P(TreeView_SetBkColor) \
-  P(TreeView_SetTextColor) \
+  X(TreeView_InsertItem) \
+  X(TreeView_Expand) \
+  X(TreeView_GetSelection) \
+  X(TreeView_DeleteItem) \
+  X(TreeView_DeleteAllItems) \
+  X(TreeView_SelectItem) \
+  X(TreeView_EnsureVisible) \
+  X(TreeView_GetItem) \
+  X(TreeView_SetItem) \
+  X(TreeView_HitTest) \
+  X(TreeView_SetIndent) \
+  X(TreeView_GetParent) \
+  X(TreeView_GetChild) \
+  X(TreeView_GetNextSibling) \
+  X(TreeView_GetRoot) \
+  X(TreeView_SetBkColor) \
+  X(TreeView_SetTextColor) \
   /* tab control */ \
-  P(TabCtrl_GetItemCount) \
-  P(TabCtrl_DeleteItem) \
-  P(TabCtrl_InsertItem) \
-  P(TabCtrl_SetCurSel) \
-  P(TabCtrl_GetCurSel) \
-  P(TabCtrl_AdjustRect) \
+  X(TabCtrl_GetItemCount) \
+  X(TabCtrl_DeleteItem) \
+  X(TabCtrl_InsertItem) \
+  X(TabCtrl_SetCurSel) \
+  X(TabCtrl_GetCurSel) \
+  X(TabCtrl_AdjustRect) \
   /* clipboard */ \
   X(OpenClipboard) \
   X(CloseClipboard) \
@@ -387,12 +387,12 @@
   X(WEMU_osx_is_dark_mode) \
   X(AddFontResourceEx) \
   /* list view geometry */ \
-  P(ListView_EnsureVisible) \
-  P(ListView_SubItemHitTest) \
-  P(ListView_Scroll) \
-  P(ListView_GetTopIndex) \
-  P(ListView_GetCountPerPage) \
-  P(ListView_GetItemRect) \
-  P(ListView_GetSubItemRect) \
-  P(ListView_HitTest)
+  X(ListView_EnsureVisible) \
+  X(ListView_SubItemHitTest) \
+  X(ListView_Scroll) \
+  X(ListView_GetTopIndex) \
+  X(ListView_GetCountPerPage) \
+  X(ListView_GetItemRect) \
+  X(ListView_GetSubItemRect) \
+  X(ListView_HitTest)
 // clang-format on

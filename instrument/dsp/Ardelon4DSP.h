@@ -36,6 +36,7 @@
 // asks of it:
 //   void Attach(Ardelon4MatrixState* state, const void* engine, int index, const int32_t* activeVoiceCount);
 //   void AttachSourceSmoothers(double* smoothed); // the eight source smoothers, snapped at a note start
+//   void AttachFrontEnd(const iplugin::MidiSynth* frontEnd); // optional: how to read its bend (MPE or not)
 //   void HardReset();
 //   void SetMono(bool mono);                  // the voice and its six envelopes start from their level
 //   void SetLastTriggerTime(int64_t stamp);   // INT64_MAX keeps an excluded voice from being stolen
@@ -56,6 +57,9 @@ public:
   {
     mSynth.GetVoiceAllocator().SetNoteGlideTime(0.0);
     mSynth.GetVoiceAllocator().CalcGlideTimesInSamples();
+    // The voices scale the wheel by the sound's own bend ranges: the front end delivers a full bend as one
+    // semitone.
+    mSynth.SetPitchBendRange(1);
     mSpeedEnv.mLegato = true;
     for (int i = 0; i < nVoices; ++i)
     {
@@ -63,6 +67,7 @@ public:
       TVoice* v = mVoices.back().get();
       v->Attach(&mState, this, i, &mActiveVoiceCount);
       v->AttachSourceSmoothers(mSourceSmoothed);
+      if constexpr (requires { v->AttachFrontEnd(&mSynth); }) v->AttachFrontEnd(&mSynth);
       mSynth.GetVoiceAllocator().AddVoice(v, 0);
     }
     // A voice type that renders in groups gets the busy voices handed over in groups.
@@ -88,23 +93,28 @@ public:
 
     mCurrentOversampleMode = -1;
     ApplyOversampleMode(mRequestedOversampleMode);
+    mPrepared = true;
   }
 
   // Renders nFrames frames into nOutputs channels. nFrames must not exceed the last Reset's block size: a
-  // longer block is refused (silenced and counted), and an empty one at a raised rate does nothing.
+  // longer block, and any block before the first Reset (nothing is sized yet), is refused (silenced and
+  // counted); an empty one at a raised rate does nothing.
   void ProcessBlock(T** inputs, T** outputs, int nOutputs, int nFrames)
   {
     (void)inputs;
     if (!outputs || nOutputs <= 0) return;
     nOutputs = std::min(nOutputs, 2);
+    if (!mPrepared)
+    {
+      Refuse(outputs, nOutputs, nFrames);
+      return;
+    }
     if (mRequestedOversampleMode != mCurrentOversampleMode) ApplyOversampleMode(mRequestedOversampleMode);
     RebuildCurveTables(mState);
 
     if (nFrames > mBlockSize || nFrames < 0)
     {
-      ++mRefusedBlocks;
-      for (int c = 0; c < nOutputs; ++c)
-        if (outputs[c] && nFrames > 0) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+      Refuse(outputs, nOutputs, nFrames);
       return;
     }
     for (int c = 0; c < nOutputs; ++c) std::fill(outputs[c], outputs[c] + nFrames, T(0));
@@ -282,6 +292,14 @@ private:
   ::PostSumChain mPostSum{mState, mResonator};
   KIT_HeapBuf mSourceSmoothBufs[engine_mod::kNumSources];
   int32_t mRefusedBlocks = 0;
+  bool mPrepared = false; // a Reset has sized the block buffers
+
+  void Refuse(T** outputs, int nOutputs, int nFrames)
+  {
+    ++mRefusedBlocks;
+    for (int c = 0; c < nOutputs; ++c)
+      if (outputs[c] && nFrames > 0) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+  }
 
   static void MoveMeter(std::atomic<float>& meter, float v, bool raise)
   {

@@ -30,10 +30,11 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
 {
   const State& s = *mState;
   b.targetPitch = mInputs[kVoiceControlPitch].mEndValue;
-  // The controller sets the front end's bend range to one semitone, so the input is the wheel over 12 and the
-  // sound's own bend ranges scale it.
-  b.bendOctaves = iplugin::PitchBendOctaves(mInputs[kVoiceControlPitchBend].mEndValue, false, mSmoothed.mBendDown,
-                                            mSmoothed.mBendUp);
+  // Outside MPE the front end delivers the wheel over 12 and the sound's own bend ranges scale it; in MPE the
+  // member channel's bend stands as it is and only the zone master's wheel is scaled (MidiSynth::BendOctaves).
+  const double bendInput = mInputs[kVoiceControlPitchBend].mEndValue;
+  b.bendOctaves = mFrontEnd ? mFrontEnd->BendOctaves(bendInput, GetZone(), mSmoothed.mBendDown, mSmoothed.mBendUp)
+                            : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
   b.baseFreq = s.mTuneA * std::exp2(mCurPitch + b.bendOctaves);
 
   // Key scaling follows the target note (fractional), not the glided pitch; notes past either end use the end gain.
