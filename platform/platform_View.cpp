@@ -133,6 +133,23 @@ void View::Invalidate()
   gtk_widget_queue_draw(mImpl->widget);
 }
 
+void View::InvalidateRect(const Rect& area)
+{
+  if (!(area.w > 0) || !(area.h > 0) || !std::isfinite(area.x + area.y + area.w + area.h)) return;
+  const int x = int(std::floor(area.x)), y = int(std::floor(area.y));
+  gtk_widget_queue_draw_area(mImpl->widget, x, y, int(std::ceil(area.x + area.w)) - x,
+                             int(std::ceil(area.y + area.h)) - y);
+}
+
+void View::UpdateNow()
+{
+  GdkWindow* window = gtk_widget_get_window(mImpl->widget);
+  if (!window) return;
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gdk_window_process_updates(window, TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 void* View::NativeWidget() const
 {
   return mImpl->widget;

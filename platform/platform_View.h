@@ -34,7 +34,9 @@ public:
   // Paints the view's own area each time the window system draws it, behind the child views. The rectangle is
   // the area to paint in the view's top-down coordinates.
   void SetDrawHandler(std::function<void(Canvas&, const Rect& dirty)> handler);
-  void Invalidate(); // the whole view is drawn again soon
+  void Invalidate();                     // the whole view is drawn again soon
+  void InvalidateRect(const Rect& area); // area (top-down view coordinates) is drawn again soon
+  void UpdateNow();                      // what is waiting to be drawn in the view's window is drawn now
 
   void* NativeWidget() const; // the GtkWidget, for platform code only
   // The view whose container holds the widget (a view's own widget, a control's, anything placed inside), or

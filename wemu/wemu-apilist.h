@@ -112,13 +112,13 @@
   X(SetWindowLong) \
   X(WEMU_SetClassName) \
   /* invalidation, appearance and shell */ \
-  P(ShellExecute) \
-  P(WEMU_GetGestureInfo) \
+  X(ShellExecute) \
+  X(WEMU_GetGestureInfo) \
   P(WEMU_HideApp) \
   P(WEMU_SetWindowLevel) \
   X(InvalidateRect) \
-  P(UpdateWindow) \
-  P(ScrollWindow) \
+  X(UpdateWindow) \
+  X(ScrollWindow) \
   P(WEMU_ModalWindowStart) \
   P(WEMU_ModalWindowRun) \
   P(WEMU_ModalWindowEnd) \
@@ -130,9 +130,9 @@
   X(BeginPaint) \
   X(EndPaint) \
   P(WEMU_FlushWindow) \
-  P(DragQueryPoint) \
-  P(DragFinish) \
-  P(DragQueryFile) \
+  X(DragQueryPoint) \
+  X(DragFinish) \
+  X(DragQueryFile) \
   P(WEMU_SetWindowRepre) \
   P(WEMU_SetWindowWantRaiseAmt) \
   P(WEMU_GetWindowWantRaiseAmt) \
@@ -321,13 +321,13 @@
   X(TabCtrl_GetCurSel) \
   X(TabCtrl_AdjustRect) \
   /* clipboard */ \
-  P(OpenClipboard) \
-  P(CloseClipboard) \
-  P(GetClipboardData) \
-  P(EmptyClipboard) \
-  P(SetClipboardData) \
-  P(RegisterClipboardFormat) \
-  P(EnumClipboardFormats) \
+  X(OpenClipboard) \
+  X(CloseClipboard) \
+  X(GetClipboardData) \
+  X(EmptyClipboard) \
+  X(SetClipboardData) \
+  X(RegisterClipboardFormat) \
+  X(EnumClipboardFormats) \
   /* device contexts and GDI objects */ \
   P(ImageList_CreateEx) \
   P(ImageList_Remove) \
@@ -366,26 +366,26 @@
   X(WEMU_CloneGDIObject) \
   /* GDI drawing and text */ \
   X(WEMU_FillRect) \
-  P(Rectangle) \
-  P(Ellipse) \
-  P(WEMU_Polygon) \
-  P(MoveToEx) \
-  P(LineTo) \
-  P(SetPixel) \
-  P(PolyBezierTo) \
-  P(WEMU_DrawText) \
-  P(GetGlyphIndicesW) \
-  P(RoundRect) \
-  P(PolyPolyline) \
-  P(GetTextMetrics) \
-  P(GetTextFace) \
-  P(DrawImageInRect) \
-  P(BitBlt) \
-  P(StretchBlt) \
-  P(GetSysColor) \
+  X(Rectangle) \
+  X(Ellipse) \
+  X(WEMU_Polygon) \
+  X(MoveToEx) \
+  X(LineTo) \
+  X(SetPixel) \
+  X(PolyBezierTo) \
+  X(WEMU_DrawText) \
+  X(GetGlyphIndicesW) \
+  X(RoundRect) \
+  X(PolyPolyline) \
+  X(GetTextMetrics) \
+  X(GetTextFace) \
+  X(DrawImageInRect) \
+  X(BitBlt) \
+  X(StretchBlt) \
+  X(GetSysColor) \
   X(WEMU_FillDialogBackground) \
-  P(WEMU_osx_is_dark_mode) \
-  P(AddFontResourceEx) \
+  X(WEMU_osx_is_dark_mode) \
+  X(AddFontResourceEx) \
   /* list view geometry */ \
   X(ListView_EnsureVisible) \
   X(ListView_SubItemHitTest) \

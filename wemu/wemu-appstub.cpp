@@ -1,6 +1,7 @@
 // The function table for loadable modules: every published name, sorted at compile time, searched by bisection.
 #include "wemu/wemu-appstub.h"
 #include "wemu/wemu-apilist.h"
+#include "wemu/wemu-clipboard.h"
 #include "wemu/wemu-controls.h"
 #include "wemu/wemu-embed.h"
 #include "wemu/wemu-focusrect.h"
@@ -12,6 +13,7 @@
 #include "wemu/wemu-menu.h"
 #include "wemu/wemu-metal.h"
 #include "wemu/wemu-miscdlg.h"
+#include "wemu/wemu-shell.h"
 #include "wemu/wemu-sys.h"
 #include "wemu/wemu-tabview.h"
 #include "wemu/wemu-timer.h"

@@ -1,5 +1,6 @@
 // GDI records: device contexts and objects with their free pools, selection, reference counts and memory bitmaps.
 #include "wemu/wemu-gdi.h"
+#include "wemu/wemu-gdirec.h"
 #include "wemu/wemu-objects.h"
 
 #include "platform/platform_Canvas.h"
@@ -12,33 +13,6 @@
 #include <mutex>
 #include <unordered_set>
 #include <vector>
-
-struct HDC__
-{
-  platform::Canvas* canvas = nullptr;            // borrowed, or owned through ownedCanvas
-  std::unique_ptr<platform::Canvas> ownedCanvas; // memory contexts
-  uint8_t* memory = nullptr;                     // memory contexts: the allocation; pixels at the 64-byte boundary
-  HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr;
-  int textColour = 0, bkColour = 0, bkMode = 0;
-  bool textColourSet = false;
-  float curX = 0, curY = 0;
-  int saves = 0; // clip states pushed on the canvas
-  bool inPool = false;
-};
-
-struct HGDIOBJ__
-{
-  int type = 0;
-  int extraRefs = 0;
-  int width = 0; // pens: pixels (0 draws one pixel wide); negative: invisible; bitmaps: 1 owns its image
-  int colour = 0;
-  float alpha = 1.0f;
-  std::shared_ptr<std::vector<uint32_t>> image; // bitmaps: 0xAARRGGBB words, row 0 at the top
-  int imageW = 0, imageH = 0;
-  std::string fontName;
-  int fontSize = 0;
-  bool inPool = false;
-};
 
 namespace
 {
@@ -65,23 +39,9 @@ bool LiveRecord(const void* p)
   return sRecords.count(p) != 0;
 }
 
-HDC__* Ctx(HDC ctx)
-{
-  return ctx && LiveRecord(ctx) && !ctx->inPool ? ctx : nullptr;
-}
-
 bool IsStock(HGDIOBJ obj)
 {
   return obj == &sStockPen || obj == &sStockBrush;
-}
-
-// A valid object of type (0: any type).
-HGDIOBJ__* Obj(HGDIOBJ obj, int type = 0)
-{
-  if (reinterpret_cast<uintptr_t>(obj) <= 4) return nullptr;
-  if (!IsStock(obj) && !LiveRecord(obj)) return nullptr;
-  if (obj->inPool || obj->type < 1 || obj->type > 4) return nullptr;
-  return type == 0 || obj->type == type ? obj : nullptr;
 }
 
 HDC__* NewContext()
@@ -125,6 +85,33 @@ HGDIOBJ__* NewObject(int type)
   return obj;
 }
 
+} // namespace
+
+HDC__* WemuGdiContext(HDC ctx)
+{
+  return ctx && LiveRecord(ctx) && !ctx->inPool ? ctx : nullptr;
+}
+
+HGDIOBJ__* WemuGdiObject(HGDIOBJ obj, int type)
+{
+  if (reinterpret_cast<uintptr_t>(obj) <= 4) return nullptr;
+  if (!IsStock(obj) && !LiveRecord(obj)) return nullptr;
+  if (obj->inPool || obj->type < 1 || obj->type > 4) return nullptr;
+  return type == 0 || obj->type == type ? obj : nullptr;
+}
+
+namespace
+{
+HDC__* Ctx(HDC ctx)
+{
+  return WemuGdiContext(ctx);
+}
+
+HGDIOBJ__* Obj(HGDIOBJ obj, int type = 0)
+{
+  return WemuGdiObject(obj, type);
+}
+
 uint8_t* AlignedPixels(uint8_t* memory)
 {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(memory) + 63) & ~uintptr_t(63));
@@ -160,6 +147,8 @@ HDC WEMU_CreateMemContext(HDC, int width, int height)
   }
   HDC ctx = NewContext();
   ctx->memory = memory;
+  ctx->memW = width;
+  ctx->memH = height;
   ctx->canvas = canvas.get();
   ctx->ownedCanvas = std::move(canvas);
   ctx->textColourSet = true; // text colour 0: opaque black
@@ -454,5 +443,10 @@ void WEMU_FillDialogBackground(HDC hdc, const RECT* r, int)
 {
   HDC__* ctx = Ctx(hdc);
   if (!ctx || !ctx->canvas || !r) return;
-  ctx->canvas->FillDialogBackground(r->left, r->top, double(r->right) - r->left, double(r->bottom) - r->top);
+  const double x = r->left, y = r->top, w = double(r->right) - r->left, h = double(r->bottom) - r->top;
+  // With a theme to ask, the greys of the system colours; otherwise the theme's own window background.
+  if (WEMU_osx_is_dark_mode(1))
+    ctx->canvas->FillRect(x, y, w, h, uint32_t(GetSysColor(2)), 1.0);
+  else
+    ctx->canvas->FillDialogBackground(x, y, w, h);
 }

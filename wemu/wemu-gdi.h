@@ -108,10 +108,55 @@ bool WEMU_GetBitmapPixel(HGDIOBJ bitmap, int x, int y, uint32_t* argb);
 void WEMU_FillRect(HDC ctx, const RECT* rect, HBRUSH brush);
 void WEMU_FillDialogBackground(HDC ctx, const RECT* rect, int which);
 
+// Drawing and text with the selected pen, brush and font. Coordinates run top-down in the context's units.
+enum
+{
+  DT_CENTER = 0x1,
+  DT_RIGHT = 0x2,
+  DT_VCENTER = 0x4,
+  DT_BOTTOM = 0x8,
+  DT_SINGLELINE = 0x20,
+  DT_NOCLIP = 0x100,
+  DT_CALCRECT = 0x400,
+  DT_NOPREFIX = 0x800,
+};
+constexpr int WEMU_BLT_WITH_ALPHA = int(0xdeadbeef); // StretchBlt mode: copy with the source's alpha
+
+struct TEXTMETRIC
+{
+  int32_t tmHeight, tmAscent, tmDescent, tmInternalLeading, tmAveCharWidth;
+};
+
+void MoveToEx(HDC ctx, int x, int y, POINT* old);
+void WEMU_LineTo(HDC ctx, int x, int y);
+inline void (&LineTo)(HDC, int, int) = WEMU_LineTo;
+void PolyPolyline(HDC ctx, const POINT* points, const int* counts, int n);
+void PolyBezierTo(HDC ctx, const POINT* points, int n);
+void WEMU_Polygon(HDC ctx, const POINT* points, int n);
+void RoundRect(HDC ctx, int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+void Ellipse(HDC ctx, int left, int top, int right, int bottom);
+void Rectangle(HDC ctx, int left, int top, int right, int bottom);
+void WEMU_SetPixel(HDC ctx, int x, int y, int colour);
+inline void (&SetPixel)(HDC, int, int, int) = WEMU_SetPixel;
+void StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, int mode);
+void BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int mode);
+void DrawImageInRect(HDC ctx, HGDIOBJ bitmap, const RECT* rect);
+// The text's height in pixels, 0 when nothing was drawn or measured.
+int WEMU_DrawText(HDC ctx, const char* text, int len, RECT* rect, int flags);
+int GetTextMetrics(HDC ctx, TEXTMETRIC* tm);
+int GetTextFace(HDC ctx, int count, char* name);
+int GetGlyphIndicesW(HDC ctx, const wchar_t* text, int n, unsigned short* glyphs, int flags);
+int AddFontResourceEx(const char* path, int flags, void* reserved);
+int GetSysColor(int index);
+bool WEMU_osx_is_dark_mode(int mode);
+
 // Window painting.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase); // 0 only for a null handle
+void UpdateWindow(HWND hwnd);                                 // draws what waits to be drawn, now
+// Moves every child view by (dx, dy) and redraws the view; 0 when nothing moved.
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 // Paints a window view on canvas (the area rect, in the view's top-down coordinates), as the window system's
 // drawing does.
 void WemuPaintView(HWND view, platform::Canvas& canvas, double x, double y, double w, double h);

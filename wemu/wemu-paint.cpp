@@ -133,10 +133,37 @@ int ReleaseDC(HWND hwnd, HDC hdc)
   return 1;
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
+{
+  if (!hwnd) return 0;
+  WemuView* view = WemuViewFromHandle(hwnd);
+  if (!view) return 1;
+  if (!rect)
+    view->Platform().Invalidate();
+  else
+    view->Platform().InvalidateRect(platform::Rect{double(rect->left), double(std::min(rect->top, rect->bottom)),
+                                                   double(rect->right) - rect->left,
+                                                   std::fabs(double(rect->bottom) - rect->top)});
+  return 1;
+}
+
+void UpdateWindow(HWND hwnd)
+{
+  if (WemuView* view = WemuViewFromHandle(hwnd)) view->Platform().UpdateNow();
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT*, const RECT*)
 {
   WemuView* view = WemuViewFromHandle(hwnd);
-  if (!view) return 0;
+  if (!view || (dx == 0 && dy == 0)) return 0;
+  const std::vector<WemuView*> children = view->Subviews();
+  for (WemuView* child : children)
+  {
+    platform::Rect frame = child->Frame();
+    frame.x += dx;
+    frame.y += dy;
+    child->SetFrame(frame);
+  }
   view->Platform().Invalidate();
   return 1;
 }

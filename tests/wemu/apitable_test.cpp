@@ -2,6 +2,7 @@
 // thread, and a module built by this test drives the layer through the table alone.
 #include "wemu/wemu-apilist.h"
 #include "wemu/wemu-appstub.h"
+#include "wemu/wemu-clipboard.h"
 #include "wemu/wemu-controls.h"
 #include "wemu/wemu-embed.h"
 #include "wemu/wemu-focusrect.h"
@@ -13,6 +14,7 @@
 #include "wemu/wemu-menu.h"
 #include "wemu/wemu-metal.h"
 #include "wemu/wemu-miscdlg.h"
+#include "wemu/wemu-shell.h"
 #include "wemu/wemu-sys.h"
 #include "wemu/wemu-tabview.h"
 #include "wemu/wemu-timer.h"

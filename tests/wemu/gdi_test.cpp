@@ -5,6 +5,10 @@
 #include "wemu/wemu-gdi.h"
 #include "platform/platform_App.h"
 
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
 #include <cstring>
 
 TEST_F(WemuTest, SelectionReturnsWhatTheSlotHeld)
@@ -156,4 +160,268 @@ TEST_F(WemuTest, DialogPaintsItsBrushAndItsOwnPainting)
   DestroyWindow(dlg);
   DeleteObject(blue);
   DeleteObject(green);
+}
+
+namespace
+{
+// A memory context cleared to black with a pixel reader.
+struct MemCtx
+{
+  int w, h;
+  HDC hdc;
+  MemCtx(int width, int height) : w(width), h(height), hdc(WEMU_CreateMemContext(nullptr, width, height)) {}
+  ~MemCtx() { WEMU_DeleteGfxContext(hdc); }
+  uint32_t At(int x, int y) const
+  {
+    return static_cast<const uint32_t*>(WEMU_GetCtxFrameBuffer(hdc))[y * w + x] & 0xFFFFFF;
+  }
+  // Pixels of colour in [x0, x1) x [y0, y1); colour 1 counts every pixel that is not black.
+  int Count(uint32_t colour, int x0, int y0, int x1, int y1) const
+  {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) n += colour == 1 ? At(x, y) != 0 : At(x, y) == colour;
+    return n;
+  }
+};
+} // namespace
+
+TEST_F(WemuTest, ShapesDrawWithTheSelectedPenAndBrush)
+{
+  MemCtx m(40, 40);
+  ASSERT_TRUE(m.hdc);
+  HPEN pen = CreatePen(0, 1, 0xFF0000);
+  HBRUSH brush = CreateSolidBrush(0x00FF00);
+  // No pen selected: a line draws nothing but the position still moves with MoveToEx.
+  MoveToEx(m.hdc, 0, 1, nullptr);
+  LineTo(m.hdc, 39, 1);
+  EXPECT_EQ(m.Count(0xFF0000, 0, 0, 40, 40), 0);
+  SelectObject(m.hdc, pen);
+  SelectObject(m.hdc, brush);
+  LineTo(m.hdc, 39, 1);
+  POINT old{};
+  MoveToEx(m.hdc, 0, 0, &old);
+  EXPECT_EQ(old.x, 39);
+  EXPECT_EQ(old.y, 1);
+  EXPECT_EQ(m.Count(0xFF0000, 1, 1, 39, 2), 38); // a 1-wide line covers exactly its row
+  EXPECT_EQ(m.Count(0xFF0000, 0, 0, 40, 1) + m.Count(0xFF0000, 0, 2, 40, 3), 0);
+
+  Rectangle(m.hdc, 10, 10, 30, 30);
+  EXPECT_EQ(m.At(20, 20), 0x00FF00u);     // filled with the brush
+  EXPECT_NE(m.At(10, 20) & 0xFF0000, 0u); // edged with the pen
+  EXPECT_EQ(m.At(5, 20), 0u);
+  Ellipse(m.hdc, 0, 30, 10, 40);
+  EXPECT_EQ(m.At(5, 35), 0x00FF00u);
+  EXPECT_EQ(m.At(0, 30), 0u); // outside the inscribed ellipse
+  SetPixel(m.hdc, 35, 35, 0x0000FF);
+  EXPECT_EQ(m.Count(0x0000FF, 30, 30, 40, 40), 1);
+  EXPECT_EQ(m.At(35, 35), 0x0000FFu);
+  // Cut corners: the corner pixel stays empty, the middle of each edge is drawn.
+  MemCtx r(30, 30);
+  SelectObject(r.hdc, brush);
+  RoundRect(r.hdc, 0, 0, 30, 30, 15, 15);
+  EXPECT_EQ(r.At(0, 0), 0u);
+  EXPECT_EQ(r.At(15, 1), 0x00FF00u);
+  EXPECT_EQ(r.At(15, 15), 0x00FF00u);
+  // A polygon needs two points; nothing is drawn for fewer.
+  const POINT one[1] = {{1, 1}};
+  WEMU_Polygon(r.hdc, one, 1);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+TEST_F(WemuTest, BlockTransfersClipTheSourceAndScale)
+{
+  MemCtx src(50, 2), dst(200, 2);
+  HBRUSH red = CreateSolidBrush(0xFF0000);
+  const RECT all{0, 0, 50, 2};
+  WEMU_FillRect(src.hdc, &all, red);
+  // A source x of -10 at double width: the block lands 20 further right and is 80 wide.
+  StretchBlt(dst.hdc, 0, 0, 100, 1, src.hdc, -10, 0, 50, 1, 0);
+  EXPECT_EQ(dst.At(19, 0), 0u);
+  EXPECT_EQ(dst.At(20, 0), 0xFF0000u);
+  EXPECT_EQ(dst.At(99, 0), 0xFF0000u);
+  EXPECT_EQ(dst.At(100, 0), 0u);
+  EXPECT_EQ(dst.At(50, 1), 0u);
+  // Only memory contexts are sources; the source pixels' top byte is ignored unless alpha is asked.
+  HDC plain = WEMU_GDP_CTX_NEW();
+  BitBlt(dst.hdc, 150, 0, 10, 2, plain, 0, 0, 0);
+  EXPECT_EQ(dst.At(150, 0), 0u);
+  WEMU_DeleteGfxContext(plain);
+  auto* pixels = static_cast<uint32_t*>(WEMU_GetCtxFrameBuffer(src.hdc));
+  pixels[0] = 0x000000FF; // blue, alpha 0
+  BitBlt(dst.hdc, 150, 1, 1, 1, src.hdc, 0, 0, 0);
+  EXPECT_EQ(dst.At(150, 1), 0x0000FFu);
+  BitBlt(dst.hdc, 151, 1, 1, 1, src.hdc, 0, 0, WEMU_BLT_WITH_ALPHA);
+  EXPECT_EQ(dst.At(151, 1), 0u);
+  DeleteObject(red);
+}
+
+TEST_F(WemuTest, TextMeasuresAsTheShaperLaysItOut)
+{
+  HDC probe = WEMU_GDP_CTX_NEW(); // no surface: measuring works, drawing does not
+  HFONT font = CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+  SelectObject(probe, font);
+  auto measure = [&](const char* text, int flags, int len = -1)
+  {
+    RECT r{5, 7, 5, 7};
+    const int h = WEMU_DrawText(probe, text, len, &r, flags | DT_CALCRECT);
+    EXPECT_EQ(h, r.bottom - r.top) << text;
+    return std::make_pair(r.right - r.left, h);
+  };
+  // The width against the shaper's own layout of the same font.
+  PangoContext* pc = pango_font_map_create_context(pango_cairo_font_map_get_default());
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(pc, options);
+  PangoLayout* layout = pango_layout_new(pc);
+  PangoFontDescription* desc = pango_font_description_from_string("Sans");
+  pango_font_description_set_absolute_size(desc, 14 * PANGO_SCALE);
+  pango_layout_set_font_description(layout, desc);
+  pango_layout_set_text(layout, "Hello, world", -1);
+  PangoRectangle logical{};
+  pango_layout_get_extents(layout, nullptr, &logical);
+  EXPECT_EQ(measure("Hello, world", 0).first, int(std::floor(logical.width / double(PANGO_SCALE) + 0.5)));
+  pango_font_description_free(desc);
+  g_object_unref(layout);
+  cairo_font_options_destroy(options);
+  g_object_unref(pc);
+
+  const auto one = measure("ab", DT_SINGLELINE);
+  EXPECT_GT(one.first, 0);
+  struct Same
+  {
+    const char* a;
+    int flagsA;
+    const char* b;
+    int flagsB;
+  } same[] = {
+      {"a&b", 0, "ab", 0},                   // the prefix mark is dropped
+      {"a&&b", 0, "a&b", DT_NOPREFIX},       // two marks give one
+      {"ab\ncd", DT_SINGLELINE, "ab cd", 0}, // a line feed is a space on one line
+      {"ab\r", 0, "ab", 0},                  // carriage returns are dropped
+      {"ab&", 0, "ab", 0},                   // a mark at the end ends the text
+  };
+  for (const Same& s : same) EXPECT_EQ(measure(s.a, s.flagsA), measure(s.b, s.flagsB)) << s.a;
+  const auto two = measure("ab\ncd", 0);
+  EXPECT_EQ(two.second, 2 * (one.second - 1) + 1); // two line heights plus one
+  EXPECT_EQ(measure("abcdef", 0, 2), one);         // len counts bytes
+  const std::string longText(5000, 'x');
+  EXPECT_EQ(measure(longText.c_str(), 0), measure(longText.substr(0, 4095).c_str(), 0));
+  for (const char* empty : {"", "\r\r"})
+  {
+    RECT r{1, 2, 3, 4};
+    EXPECT_EQ(WEMU_DrawText(probe, empty, -1, &r, DT_CALCRECT), 0);
+    EXPECT_EQ(r.right, 3);
+  }
+  RECT r{0, 0, 100, 100};
+  EXPECT_EQ(WEMU_DrawText(probe, "ab", -1, &r, 0), 0); // nothing to draw on
+
+  TEXTMETRIC tm{};
+  EXPECT_EQ(GetTextMetrics(nullptr, &tm), 0);
+  EXPECT_EQ(tm.tmHeight, 16);
+  EXPECT_EQ(tm.tmAscent, 12);
+  EXPECT_EQ(tm.tmDescent, 4);
+  EXPECT_EQ(GetTextMetrics(probe, &tm), 1);
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent + tm.tmInternalLeading + 1);
+  char face[64] = {};
+  EXPECT_GT(GetTextFace(probe, sizeof face, face), 0);
+  char shortFace[3] = {'x', 'x', 'x'};
+  EXPECT_EQ(GetTextFace(probe, 3, shortFace), 2);
+  EXPECT_EQ(shortFace[2], 0);
+  unsigned short glyphs[2] = {};
+  EXPECT_EQ(GetGlyphIndicesW(probe, L"Ab", 2, glyphs, 0), 2);
+  EXPECT_NE(glyphs[0], glyphs[1]);
+  SelectObject(probe, reinterpret_cast<HGDIOBJ>(uintptr_t(3)));
+  EXPECT_EQ(GetGlyphIndicesW(probe, L"Ab", 2, glyphs, 1), 0);
+  EXPECT_EQ(glyphs[0], 0xFFFF);
+  WEMU_DeleteGfxContext(probe);
+  DeleteObject(font);
+}
+
+TEST_F(WemuTest, TextDrawsWhereItsFlagsPlaceIt)
+{
+  MemCtx m(120, 40);
+  HFONT font = CreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Sans");
+  SelectObject(m.hdc, font);
+  SetTextColor(m.hdc, 0xFFFFFF);
+  RECT size{0, 0, 0, 0};
+  const int h = WEMU_DrawText(m.hdc, "III", -1, &size, DT_CALCRECT);
+  const int w = size.right;
+  // Centred in a 101-wide box: the text starts at left + 50 - w/2; nothing lies outside its measured box.
+  RECT box{10, 0, 111, 40};
+  EXPECT_EQ(WEMU_DrawText(m.hdc, "III", -1, &box, DT_CENTER), h);
+  const int x = 10 + 50 - w / 2;
+  EXPECT_GT(m.Count(1, x, 0, x + w, h), 0);
+  EXPECT_EQ(m.Count(1, 0, 0, x, 40) + m.Count(1, x + w, 0, 120, 40) + m.Count(1, 0, h, 120, 40), 0);
+  // Opaque background mode fills the text box; a clipped draw stays inside its rectangle.
+  MemCtx b(60, 30);
+  SelectObject(b.hdc, font);
+  SetBkMode(b.hdc, OPAQUE);
+  SetBkColor(b.hdc, 0x0000FF);
+  RECT clip{0, 0, 4, 30};
+  WEMU_DrawText(b.hdc, "Wide text", -1, &clip, 0);
+  EXPECT_EQ(b.At(1, 1), 0x0000FFu);
+  EXPECT_EQ(b.Count(0x0000FF, 4, 0, 60, 30), 0);
+  RECT free{0, 0, 4, 30};
+  WEMU_DrawText(b.hdc, "Wide text", -1, &free, DT_NOCLIP);
+  EXPECT_GT(b.Count(0x0000FF, 4, 0, 60, 30), 0);
+  DeleteObject(font);
+}
+
+TEST_F(WemuTest, SystemColoursFollowTheAppearance)
+{
+  const bool dark = WEMU_osx_is_dark_mode(0);
+  EXPECT_EQ(GetSysColor(3), dark ? 0xFFFFFF : 0x000000);
+  EXPECT_EQ(GetSysColor(2), dark ? 0x252525 : 0xE8E8E8);
+  const int table[][2] = {{0, 0x606060}, {1, 0xE0E0E0}, {5, 0x202020}, {6, 0x303030}, {8, 0xFFF0C8}, {9, 0}, {-1, 0}};
+  for (const auto& row : table) EXPECT_EQ(GetSysColor(row[0]), row[1]) << row[0];
+  MemCtx m(4, 4);
+  const RECT all{0, 0, 4, 4};
+  WEMU_FillDialogBackground(m.hdc, &all, 3);
+  if (WEMU_osx_is_dark_mode(1))
+  {
+    EXPECT_EQ(m.At(2, 2), uint32_t(GetSysColor(2)));
+  }
+}
+
+TEST_F(WemuTest, InvalidatedAreaIsRepaintedOnce)
+{
+  std::vector<RECT> painted;
+  gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg != WM_PAINT) return 0;
+    PAINTSTRUCT ps{};
+    if (BeginPaint(hwnd, &ps)) painted.push_back(ps.rcPaint);
+    EndPaint(hwnd, &ps);
+    return 1;
+  };
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  ShowWindow(dlg, SW_SHOW);
+  platform::ProcessPendingEvents();
+  painted.clear();
+  // Bottom above top: the area is x 10, y 20, 100 by 30. Asked twice, drawn once.
+  const RECT upside{10, 50, 110, 20};
+  EXPECT_EQ(InvalidateRect(dlg, &upside, 0), 1);
+  EXPECT_EQ(InvalidateRect(dlg, &upside, 0), 1);
+  UpdateWindow(dlg);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_LE(painted[0].left, 10);
+  EXPECT_LE(painted[0].top, 20);
+  EXPECT_GE(painted[0].right, 110);
+  EXPECT_GE(painted[0].bottom, 50);
+  EXPECT_LT(painted[0].right - painted[0].left, 300); // not the whole view
+  platform::ProcessPendingEvents();
+  EXPECT_EQ(painted.size(), 1u);
+  EXPECT_EQ(InvalidateRect(nullptr, nullptr, 0), 0);
+
+  HWND child = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResChild), dlg, TestDlgProc, 0);
+  RECT before{}, after{};
+  GetWindowRect(child, &before);
+  EXPECT_EQ(ScrollWindow(dlg, 0, 0, nullptr, nullptr), 0);
+  EXPECT_EQ(ScrollWindow(dlg, 5, 7, nullptr, nullptr), 1);
+  GetWindowRect(child, &after);
+  EXPECT_EQ(after.left - before.left, 5);
+  EXPECT_EQ(std::abs(after.top - before.top), 7); // screen y runs upward
+  DestroyWindow(dlg);
 }
