@@ -1,8 +1,9 @@
-// The wave-bank folder from the override setting or the environment.
+// The wave-bank folder from the override setting or the user's data folder.
 #include "instrument/space/WaveBankRoot.h"
 
-#include <cstdlib>
 #include <mutex>
+
+#include "platform/platform_Folders.h"
 
 namespace spacetables
 {
@@ -11,12 +12,6 @@ namespace
 {
 std::mutex sRootMutex;
 std::string sRootOverride; // guarded by sRootMutex
-
-const char* NonEmptyEnv(const char* name)
-{
-  const char* value = std::getenv(name);
-  return (value != nullptr && value[0] != '\0') ? value : nullptr;
-}
 } // namespace
 
 std::string WaveBankRoot()
@@ -25,11 +20,8 @@ std::string WaveBankRoot()
     std::lock_guard<std::mutex> lock(sRootMutex);
     if (!sRootOverride.empty()) return sRootOverride;
   }
-  // Relative XDG_DATA_HOME values are ignored, as the base-directory rules ask.
-  if (const char* dataHome = NonEmptyEnv("XDG_DATA_HOME"); dataHome != nullptr && dataHome[0] == '/')
-    return std::string(dataHome) + "/Ardelon4/WaveBank";
-  if (const char* home = NonEmptyEnv("HOME")) return std::string(home) + "/.local/share/Ardelon4/WaveBank";
-  return std::string();
+  const std::string data = platform::FolderPath(platform::Folder::AppData, false);
+  return data.empty() ? std::string() : data + "/WaveBank";
 }
 
 void SetWaveBankRootOverride(const std::string& folder)

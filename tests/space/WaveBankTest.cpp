@@ -8,6 +8,7 @@
 #include "instrument/space/WaveBankNames.h"
 #include "instrument/space/WaveBankParse.h"
 #include "instrument/space/WaveBankRoot.h"
+#include "platform/platform_Folders.h"
 
 using namespace spacetables;
 
@@ -222,6 +223,24 @@ TEST_F(WaveBankLookupTest, ModulatorKindNeverTakesTheUnmodulatedFlatFile)
   EXPECT_EQ(Find(Kind(4), false), mBank.PathOf("Cosmic/w.Venus__m.Sun/avg.spc"));
 }
 
+TEST_F(WaveBankLookupTest, OldLongNamesAnswerOnlyKeysTheyCanExpress)
+{
+  // Only the old long-name file of the unmodulated Moon is present.
+  SpaceTableKey moon;
+  moon.planet = 1;
+  Touch("wave_M0_p1_m0_000000000_+00000_+00000_avg.spc");
+  ASSERT_EQ(Find(moon, false), mBank.PathOf("wave_M0_p1_m0_000000000_+00000_+00000_avg.spc"));
+  SpaceTableKey asteroidWheel = moon, asteroidModulator = moon, planetModulator = moon;
+  asteroidWheel.waveBody = 433;
+  asteroidModulator.modBody = 1;
+  planetModulator.modPlanet = 4;
+  for (const SpaceTableKey& key : {asteroidWheel, asteroidModulator, planetModulator})
+  {
+    EXPECT_EQ(WaveOldLongName(key, false), "");
+    EXPECT_EQ(Find(key, false), "");
+  }
+}
+
 TEST_F(WaveBankLookupTest, FoldersAndCutPathsAreNotTables)
 {
   std::filesystem::create_directories(mBank.PathOf("Cosmic/CA_Venus_0Ari.spc"));
@@ -246,13 +265,19 @@ TEST_F(WaveBankLookupTest, CachePathCreatesItsFolders)
   EXPECT_FALSE(WaveCachePathForKey(EarthMoonMars(), true, path, 10, false));
 }
 
-TEST(WaveBankRoot, ComesFromTheEnvironmentOrNowhere)
+TEST(WaveBankRoot, ComesFromTheUsersDataFolder)
 {
   spacetest::TempDir dir;
   const std::string home = dir.Path();
   {
     spacetest::ScopedEnv h("HOME", home.c_str()), x("XDG_DATA_HOME", nullptr);
     EXPECT_EQ(WaveBankRoot(), home + "/.local/share/Ardelon4/WaveBank");
+  }
+  // The same folder however HOME spells it.
+  for (const std::string& spelled : {home + "/", "/" + home + "//"})
+  {
+    spacetest::ScopedEnv h("HOME", spelled.c_str()), x("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(WaveBankRoot(), home + "/.local/share/Ardelon4/WaveBank") << spelled;
   }
   {
     spacetest::ScopedEnv h("HOME", home.c_str()), x("XDG_DATA_HOME", "relative/data");
@@ -263,10 +288,12 @@ TEST(WaveBankRoot, ComesFromTheEnvironmentOrNowhere)
     EXPECT_EQ(WaveBankRoot(), home + "/data/Ardelon4/WaveBank");
   }
   {
+    // Without HOME the home folder comes from the password database, as for every other user folder.
     spacetest::ScopedEnv h("HOME", ""), x("XDG_DATA_HOME", nullptr);
-    EXPECT_EQ(WaveBankRoot(), "");
+    EXPECT_EQ(WaveBankRoot(), platform::FolderPath(platform::Folder::AppData, false) + "/WaveBank");
     char path[kWavePathSize];
     EXPECT_FALSE(WaveFindCacheFile(SpaceTableKey(), false, path, sizeof(path)));
-    EXPECT_FALSE(WaveCachePathForKey(SpaceTableKey(), false, path, sizeof(path), false));
+    ASSERT_TRUE(WaveCachePathForKey(SpaceTableKey(), false, path, sizeof(path), false));
+    EXPECT_EQ(std::string(path).rfind(WaveBankRoot() + "/", 0), 0u) << path;
   }
 }
