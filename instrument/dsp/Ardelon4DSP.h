@@ -10,6 +10,7 @@
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/PostSumChain.h"
 #include "instrument/dsp/Resonator.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -170,17 +171,17 @@ public:
     for (auto& v : mVoices) v->HardReset();
   }
 
-  // Segment time of oscillator envelope osc (0..5) on every voice: stage 0 attack, 1 decay, 3 release; ms is
+  // Segment time of oscillator envelope osc (0..5) on every voice: stage attack, decay or release; ms is
   // held to one sample at 44.1 kHz .. one minute.
   void SetEnvStage(int osc, int stage, double ms)
   {
-    if (osc < 0 || osc >= Ardelon4MatrixState::kNumOscs || !(stage == 0 || stage == 1 || stage == 3)) return;
+    if (osc < 0 || osc >= Ardelon4MatrixState::kNumOscs || stage < kEnvStageAttack || stage >= kNumEnvStages) return;
     ms = std::clamp(std::isnan(ms) ? 0.0 : ms, 1.0 / 44.1, 60000.0);
     for (auto& v : mVoices)
     {
       LUTEnvelope<double>& env = v->GetEnvelope(osc);
       const double inc = (1.0 / env.mRate) / (ms / 1000.0);
-      (stage == 0 ? env.mAttackInc : stage == 1 ? env.mDecayInc : env.mReleaseInc) = inc;
+      (stage == kEnvStageAttack ? env.mAttackInc : stage == kEnvStageDecay ? env.mDecayInc : env.mReleaseInc) = inc;
     }
   }
 
@@ -237,7 +238,7 @@ public:
       const float s = static_cast<float>(sum);
       const float l = static_cast<float>(law);
       MoveMeter(mModSourceMeters[d], s, true);
-      if (route.law == 16)
+      if (route.law == kModLawMinimum)
         MoveMeter(mModLawMeters[d], l, false);
       else
         MoveMeter(mModLawMeters[d], l, true);

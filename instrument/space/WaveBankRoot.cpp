@@ -1,9 +1,12 @@
-// The wave-bank folder from the override setting or the user's data folder.
+// The wave-bank folder from the override setting or the environment.
 #include "instrument/space/WaveBankRoot.h"
 
+#include <cstdlib>
 #include <mutex>
 
+#if ARDELON4_PLATFORM_FOLDERS
 #include "platform/platform_Folders.h"
+#endif
 
 namespace spacetables
 {
@@ -12,6 +15,12 @@ namespace
 {
 std::mutex sRootMutex;
 std::string sRootOverride; // guarded by sRootMutex
+
+const char* NonEmptyEnv(const char* name)
+{
+  const char* value = std::getenv(name);
+  return (value != nullptr && value[0] != '\0') ? value : nullptr;
+}
 } // namespace
 
 std::string WaveBankRoot()
@@ -20,8 +29,27 @@ std::string WaveBankRoot()
     std::lock_guard<std::mutex> lock(sRootMutex);
     if (!sRootOverride.empty()) return sRootOverride;
   }
-  const std::string data = platform::FolderPath(platform::Folder::AppData, false);
-  return data.empty() ? std::string() : data + "/WaveBank";
+  // The wave bank is taken from the environment only: without HOME (or an absolute XDG_DATA_HOME) there is
+  // none, even where the password database would name a home folder.
+  const char* dataHome = NonEmptyEnv("XDG_DATA_HOME");
+  const bool absoluteDataHome = dataHome != nullptr && dataHome[0] == '/';
+  if (NonEmptyEnv("HOME") == nullptr && !absoluteDataHome) return std::string();
+#if ARDELON4_PLATFORM_FOLDERS
+  const std::string appData = platform::FolderPath(platform::Folder::AppData, false);
+  return appData.empty() ? std::string() : appData + "/WaveBank";
+#else
+  // Relative XDG_DATA_HOME values are ignored, as the base-directory rules ask. Runs of '/' become one, as the
+  // platform layer's folders do, so "/home/me/" and "/home/me" give the same bank.
+  std::string path;
+  if (absoluteDataHome)
+    path = std::string(dataHome) + "/Ardelon4/WaveBank";
+  else
+    path = std::string(NonEmptyEnv("HOME")) + "/.local/share/Ardelon4/WaveBank";
+  std::string out;
+  for (char c : path)
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  return out;
+#endif
 }
 
 void SetWaveBankRootOverride(const std::string& folder)

@@ -1,7 +1,7 @@
 // Where the wave bank lives: an injectable root folder, else the user's data folder.
 //
-// Callers ask WaveBankRoot() and never build the folder themselves; the data folder comes from the platform's
-// one folder function, as every other user folder does.
+// The data folder is the platform layer's (its folder function); callers ask WaveBankRoot() and never build
+// the folder themselves.
 #pragma once
 
 #include <string>
@@ -9,9 +9,10 @@
 namespace spacetables
 {
 
-// The wave-bank folder without a trailing '/': the override when one is set, else "WaveBank" in the platform's
-// application-data folder ($XDG_DATA_HOME/Ardelon4 when that is absolute, else under the home folder). Empty
-// when there is no override and no home folder: then there is no wave bank. Any thread.
+// The wave-bank folder without a trailing '/': the override when one is set, else
+// $XDG_DATA_HOME/Ardelon4/WaveBank when XDG_DATA_HOME is an absolute path, else
+// $HOME/.local/share/Ardelon4/WaveBank. Empty when there is no override and HOME is unset or empty (and
+// XDG_DATA_HOME gives nothing): then there is no wave bank. Any thread.
 std::string WaveBankRoot();
 
 // Sets the wave-bank folder for the whole process (tests point it at a temporary folder); an empty text

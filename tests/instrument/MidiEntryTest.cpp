@@ -176,13 +176,13 @@ TEST(MidiEntry, ControllersPressureAndLearningFinishedOnTheIdleTick)
   EXPECT_EQ(rig.State().mUserCC[1], 74);
 
   // The instrument's copy, the slot and the editor follow on the main thread.
-  EXPECT_EQ(p.mUserCC[1], -1);
-  EXPECT_EQ(p.mSlots[0].userCC[1], -1);
+  EXPECT_EQ(p.mSound.userCC[1], -1);
+  EXPECT_EQ(p.mSlots[0].sound.userCC[1], -1);
   EXPECT_TRUE(p.mControlMsgs.empty());
   p.OnIdle();
-  EXPECT_EQ(p.mUserCC[1], 74);
-  EXPECT_EQ(p.mSlots[0].userCC[1], 74);
-  EXPECT_EQ(p.mSlots[0].userCC[0], -1);
+  EXPECT_EQ(p.mSound.userCC[1], 74);
+  EXPECT_EQ(p.mSlots[0].sound.userCC[1], 74);
+  EXPECT_EQ(p.mSlots[0].sound.userCC[0], -1);
   std::vector<int> userMsgs;
   for (const auto& m : p.mControlMsgs)
     if (m.msgTag == 0x7543434C) userMsgs.push_back(m.ctrlTag);

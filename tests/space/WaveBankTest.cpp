@@ -8,7 +8,6 @@
 #include "instrument/space/WaveBankNames.h"
 #include "instrument/space/WaveBankParse.h"
 #include "instrument/space/WaveBankRoot.h"
-#include "platform/platform_Folders.h"
 
 using namespace spacetables;
 
@@ -265,7 +264,7 @@ TEST_F(WaveBankLookupTest, CachePathCreatesItsFolders)
   EXPECT_FALSE(WaveCachePathForKey(EarthMoonMars(), true, path, 10, false));
 }
 
-TEST(WaveBankRoot, ComesFromTheUsersDataFolder)
+TEST(WaveBankRoot, ComesFromTheEnvironmentOrNowhere)
 {
   spacetest::TempDir dir;
   const std::string home = dir.Path();
@@ -288,12 +287,10 @@ TEST(WaveBankRoot, ComesFromTheUsersDataFolder)
     EXPECT_EQ(WaveBankRoot(), home + "/data/Ardelon4/WaveBank");
   }
   {
-    // Without HOME the home folder comes from the password database, as for every other user folder.
     spacetest::ScopedEnv h("HOME", ""), x("XDG_DATA_HOME", nullptr);
-    EXPECT_EQ(WaveBankRoot(), platform::FolderPath(platform::Folder::AppData, false) + "/WaveBank");
+    EXPECT_EQ(WaveBankRoot(), "");
     char path[kWavePathSize];
     EXPECT_FALSE(WaveFindCacheFile(SpaceTableKey(), false, path, sizeof(path)));
-    ASSERT_TRUE(WaveCachePathForKey(SpaceTableKey(), false, path, sizeof(path), false));
-    EXPECT_EQ(std::string(path).rfind(WaveBankRoot() + "/", 0), 0u) << path;
+    EXPECT_FALSE(WaveCachePathForKey(SpaceTableKey(), false, path, sizeof(path), false));
   }
 }
