@@ -29,8 +29,7 @@ void Ardelon4::PromptSavePreset()
     request.folder = Ardelon4ParentDir(mCurrentPresetPath.c_str());
     request.fileName = Ardelon4BaseName(mCurrentPresetPath.c_str());
   }
-  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
-  const std::string chosen = prompts.chooseFile ? prompts.chooseFile(request) : std::string();
+  const std::string chosen = ChooseLibraryFile(request);
   if (chosen.empty()) return;
 
   auto record = std::make_unique<Ardelon4Preset>();
@@ -38,6 +37,7 @@ void Ardelon4::PromptSavePreset()
   // Only a preset that is on disk becomes the current one: a failed save must not look like a saved one.
   if (!SaveArdelon4PresetJson(chosen.c_str(), *record, ""))
   {
+    LibraryPrompts& prompts = Ardelon4LibraryPrompts();
     if (prompts.showMessage)
       prompts.showMessage("The preset \"" + Ardelon4BaseName(chosen.c_str()) + "\" could not be saved.");
     return;

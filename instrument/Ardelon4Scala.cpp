@@ -25,8 +25,7 @@ std::string ChooseTuningFile(EFilePromptAction action)
   request.action = action;
   request.folder = TuningTablesFolder();
   request.extension = kScalaExtension;
-  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
-  return prompts.chooseFile ? prompts.chooseFile(request) : std::string();
+  return ChooseLibraryFile(request);
 }
 
 void TellUser(const std::string& text)

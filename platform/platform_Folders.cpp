@@ -15,23 +15,28 @@ namespace platform
 
 namespace
 {
+// Runs of '/' become one and a trailing one goes (except the root itself), so that every folder built here
+// compares equal to the same folder reached another way: HOME may well be "/home/me/" or hold "//".
+std::string Trimmed(const std::string& path)
+{
+  std::string out;
+  for (char c : path)
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  if (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
 std::string HomePath()
 {
   const char* home = getenv("HOME");
-  if (home && home[0] == '/') return home;
+  if (home && home[0] == '/') return Trimmed(home);
   std::vector<char> buffer(16384);
   passwd entry{};
   passwd* found = nullptr;
   if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
       found->pw_dir[0] == '/')
-    return found->pw_dir;
+    return Trimmed(found->pw_dir);
   return "";
-}
-
-std::string Trimmed(std::string path)
-{
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 // An XDG variable counts only when it is an absolute path.
@@ -131,6 +136,7 @@ std::string FolderPath(Folder folder, bool create)
     return ResourcesPath();
   }
   if (path.empty()) return "";
+  path = Trimmed(path); // a home of "/" must not give "//.config"
   if (create && !CreateFolders(path)) return "";
   return path;
 }

@@ -1,7 +1,8 @@
 // The user's folders on Linux: one function that every caller uses to find (and make) where files belong.
 //
 // HOME comes from the environment, else from the password database. The XDG variables follow the base-directory
-// rules: unset, empty or relative values mean the default. Folders are made with their parents, mode 0755.
+// rules: unset, empty or relative values mean the default. Paths come back with runs of '/' made one and no
+// trailing '/', so two ways to the same folder compare equal. Folders are made with their parents, mode 0755.
 #pragma once
 
 #include <string>

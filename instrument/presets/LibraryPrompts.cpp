@@ -39,6 +39,19 @@ LibraryPrompts& Ardelon4LibraryPrompts()
   return sPrompts;
 }
 
+std::string ChooseLibraryFile(const FilePromptRequest& request)
+{
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  std::string chosen = prompts.chooseFile ? prompts.chooseFile(request) : std::string();
+  if (chosen.empty() || request.action != EFilePromptAction::kSave || request.extension.empty()) return chosen;
+  const size_t slash = chosen.find_last_of('/');
+  const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
+  // A leading dot starts a hidden name, not an extension.
+  const size_t dot = name.rfind('.');
+  if (name.empty() || dot == std::string::npos || dot == 0) chosen += "." + request.extension;
+  return chosen;
+}
+
 void ResetLibraryPrompts()
 {
   Ardelon4LibraryPrompts() = Defaults();

@@ -34,6 +34,11 @@ struct LibraryPrompts
   std::function<void(const std::string& path)> reveal;
 };
 
+// Asks the responder for a file. A save whose chosen name has no extension gets the one the request's filter
+// names, so what is saved is what the scans and the browser list; "" when the user cancelled or there is no
+// responder.
+std::string ChooseLibraryFile(const FilePromptRequest& request);
+
 // The responder in use. Assigning a member replaces it; ResetLibraryPrompts restores the defaults.
 LibraryPrompts& Ardelon4LibraryPrompts();
 void ResetLibraryPrompts();

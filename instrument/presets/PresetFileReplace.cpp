@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -13,13 +15,48 @@ namespace
 
 std::atomic<unsigned> sTempSerial{0};
 
-// The temporary name: same folder, hidden, never with the preset extension, so no folder scan lists it.
-std::string TempSibling(const std::string& path)
+// Links are followed at most this deep, as the system itself does before it gives up with ELOOP.
+constexpr int kMaxLinkDepth = 40;
+
+std::string FolderOf(const std::string& path)
 {
   const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return dir + "." + base + "." + std::to_string(getpid()) + "." + std::to_string(sTempSerial++) + ".tmp";
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The temporary name: same folder, hidden, short whatever the final name's length (a name near the file-name
+// limit must still save), never with the preset extension, so no folder scan lists it.
+std::string TempSibling(const std::string& path)
+{
+  return FolderOf(path) + ".save-" + std::to_string(getpid()) + "-" + std::to_string(sTempSerial++) + ".tmp";
+}
+
+// The file a save to path must replace: path itself, or the end of its chain of symbolic links (a dangling link
+// names the file to create). Empty when the chain is too deep or cannot be read.
+std::string ReplacedFile(std::string path)
+{
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth)
+  {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string link(PATH_MAX, '\0');
+    const ssize_t n = readlink(path.c_str(), link.data(), link.size());
+    if (n <= 0 || size_t(n) >= link.size()) return {};
+    link.resize(size_t(n));
+    path = link.front() == '/' ? link : FolderOf(path) + link;
+  }
+  return {};
+}
+
+// Makes the rename itself durable. A folder that cannot be synced (some file systems refuse) does not undo a
+// save whose file is already in place, so the result is not reported.
+void SyncFolderOf(const std::string& path)
+{
+  const std::string folder = FolderOf(path);
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -39,8 +76,11 @@ bool WriteAll(int fd, std::string_view bytes)
 bool Ardelon4ReplaceFile(const char* path, std::string_view bytes)
 {
   if (!path || !*path) return false;
-  const std::string target(path);
-  if (target.back() == '/') return false;
+  if (path[std::char_traits<char>::length(path) - 1] == '/') return false;
+  const std::string target = ReplacedFile(path);
+  if (target.empty()) return false;
+  struct stat old;
+  const bool replacing = stat(target.c_str(), &old) == 0;
 
   std::string temp;
   int fd = -1;
@@ -52,10 +92,16 @@ bool Ardelon4ReplaceFile(const char* path, std::string_view bytes)
   }
   if (fd < 0) return false;
 
-  bool ok = WriteAll(fd, bytes);
+  bool ok = !replacing || fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && WriteAll(fd, bytes);
   ok = fsync(fd) == 0 && ok;
   ok = close(fd) == 0 && ok;
   ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  if (!ok)
+  {
+    unlink(temp.c_str());
+    return false;
+  }
+  SyncFolderOf(target);
+  return true;
 }

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
-// True when bytes are on disk under path. The new file gets the usual permissions of a new file (0666 less the
-// process umask); a temporary file left by a failure is removed.
+// True when bytes are on disk under path. When path is a symbolic link the file it points to is replaced and the
+// link stays. A file that existed keeps its permission bits; a new one gets the usual permissions of a new file
+// (0666 less the process umask). The folder is synced after the rename, so the new name survives a power cut.
+// A temporary file left by a failure is removed.
 bool Ardelon4ReplaceFile(const char* path, std::string_view bytes);

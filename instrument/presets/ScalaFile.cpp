@@ -9,6 +9,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "instrument/presets/Ardelon4PresetCheck.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/PresetFileReplace.h"
 #include "platform/platform_Folders.h"
@@ -43,13 +44,14 @@ std::string_view TrimLeft(std::string_view line)
   return line;
 }
 
-// atoi's reading of the note count: optional '+' or '-', digits; 0 when there are none.
-int ReadCount(std::string_view text)
+// The note count: optional '+', digits, then a blank or the end (a comment may follow). False when the line
+// does not start with a count.
+bool ReadCount(std::string_view text, int& count)
 {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  int count = 0;
   const auto result = std::from_chars(text.data(), text.data() + text.size(), count);
-  return result.ec == std::errc() ? count : 0;
+  if (result.ec != std::errc() || count < 0) return false;
+  return result.ptr == text.data() + text.size() || IsBlank(*result.ptr) || *result.ptr == '!';
 }
 
 // One degree's pitch in semitones from its value text (the text up to the first blank: what follows is a
@@ -57,6 +59,12 @@ int ReadCount(std::string_view text)
 double DegreeSemitones(std::string_view text, std::string& problem)
 {
   std::string_view value = text.substr(0, std::min(text.find_first_of(" \t!"), text.size()));
+  // A decimal comma would read as a ratio of its integer part: a wrong pitch, never what was meant.
+  if (value.find(',') != std::string_view::npos)
+  {
+    problem = "has a decimal comma (pitches use '.')";
+    return 0.0;
+  }
   double semitones = 0.0;
   if (value.find('.') != std::string_view::npos)
   {
@@ -85,7 +93,10 @@ double DegreeSemitones(std::string_view text, std::string& problem)
     }
     semitones = 12.0 * std::log2(n / d);
   }
-  if (!std::isfinite(semitones)) problem = "is not a finite pitch";
+  if (!std::isfinite(semitones))
+    problem = "is not a finite pitch";
+  else if (!(std::fabs(semitones) <= kArdelon4TuningLimit))
+    problem = "is more than " + std::to_string(int(kArdelon4TuningLimit)) + " semitones from the root";
   return semitones;
 }
 
@@ -117,8 +128,10 @@ std::string ScalaFileText(const std::string& fileName, const double (&table)[kSc
   {
     char cents[32];
     const auto result = std::to_chars(cents, cents + sizeof(cents), table[degree] * 100.0, std::chars_format::fixed, 5);
+    // A blank line would shift every later degree on reading: no text at all rather than a wrong one.
+    if (result.ec != std::errc() || !std::isfinite(table[degree])) return std::string();
     text += ' ';
-    text.append(cents, result.ec == std::errc() ? result.ptr : cents);
+    text.append(cents, result.ptr);
     text += '\n';
   }
   text += " 2/1\n";
@@ -129,12 +142,22 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
 {
   double working[kScalaDegrees];
   for (int d = 0; d < kScalaDegrees; ++d) working[d] = d;
+  // A byte-order mark some editors put first is not part of the first line.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   EScalaState state = EScalaState::kDescription;
-  int count = 0, degreesRead = 0, lineNumber = 0;
+  int count = 0, degreesRead = 0, lineNumber = 0, countLine = 0;
+  const auto refuse = [&](int line, std::string_view content, const std::string& why)
+  {
+    problem = "line " + std::to_string(line) + ": \"" + std::string(content) + "\" " + why;
+    return false;
+  };
   while (!text.empty())
   {
-    const size_t end = text.find('\n');
+    // Lines end in LF, CR LF or a lone CR (old files).
+    size_t end = text.find_first_of("\r\n");
     const std::string_view line = TrimRight(text.substr(0, end));
+    if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++lineNumber;
     const std::string_view content = TrimLeft(line);
@@ -149,7 +172,8 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
     if (content.empty()) continue;
     if (state == EScalaState::kCount)
     {
-      count = ReadCount(content);
+      if (!ReadCount(content, count)) return refuse(lineNumber, content, "is not a note count");
+      countLine = lineNumber;
       state = EScalaState::kDegrees;
       continue;
     }
@@ -158,15 +182,22 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
     {
       std::string why;
       const double semitones = DegreeSemitones(content, why);
-      if (!why.empty())
-      {
-        problem = "line " + std::to_string(lineNumber) + ": \"" + std::string(content) + "\" " + why;
-        return false;
-      }
+      if (!why.empty()) return refuse(lineNumber, content, why);
       working[degree] = semitones;
     }
     degreesRead = degree;
     if (count > 0 && degreesRead >= count) break;
+  }
+  if (state != EScalaState::kDegrees)
+  {
+    problem = "line " + std::to_string(lineNumber + 1) + ": the note count is missing";
+    return false;
+  }
+  if (degreesRead < count)
+  {
+    problem = "line " + std::to_string(countLine) + ": the count gives " + std::to_string(count) +
+              " notes but the file has " + std::to_string(degreesRead);
+    return false;
   }
   table[0] = 0.0;
   for (int d = 1; d < kScalaDegrees; ++d) table[d] = working[d];
@@ -176,12 +207,19 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
 bool WriteScalaFile(const std::string& path, const double (&table)[kScalaDegrees], std::string& problem)
 {
   for (int d = 1; d < kScalaDegrees; ++d)
-    if (!std::isfinite(table[d]))
+    if (!(std::fabs(table[d]) <= kArdelon4TuningLimit))
     {
-      problem = "degree " + std::to_string(d) + " is not a finite pitch";
+      problem = "degree " + std::to_string(d) + " is not a pitch within " + std::to_string(int(kArdelon4TuningLimit)) +
+                " semitones of the root";
       return false;
     }
-  if (!Ardelon4ReplaceFile(path.c_str(), ScalaFileText(ScalaFileName(path), table)))
+  const std::string text = ScalaFileText(ScalaFileName(path), table);
+  if (text.empty())
+  {
+    problem = "a degree could not be written as a number";
+    return false;
+  }
+  if (!Ardelon4ReplaceFile(path.c_str(), text))
   {
     problem = "the file could not be written";
     return false;

@@ -5,9 +5,12 @@
 // used: its twelfth degree (normally the octave 2/1) and any beyond are read past, and a scale with fewer notes
 // keeps the equal-tempered value at the degrees it does not give (its degree k is simply table entry k).
 //
-// Reading is all or nothing: a degree that is not a number, is not finite, or is a ratio that is zero or
-// negative refuses the whole file with a message naming the line, and the table stays as it was. Numbers are
-// read and written with '.' as the decimal point whatever the process locale. Main thread.
+// Lines may end in LF, CR LF or a lone CR, and a UTF-8 byte-order mark before the first line is ignored.
+// Reading is all or nothing: a degree that is not a number, has a decimal comma, is not finite, is a ratio that
+// is zero or negative, or lies more than kArdelon4TuningLimit semitones from the root (the range every saved
+// preset and state holds) refuses the whole file with a message naming the line, and the table stays as it
+// was; so does a file with no note count or fewer degrees than its count says. A count of 0 reads every line. Numbers
+// are read and written with '.' as the decimal point whatever the process locale. Main thread.
 #pragma once
 
 #include <string>
@@ -24,7 +27,8 @@ bool EnsureTuningTablesDir();
 std::string ScalaFileName(const std::string& path);
 
 // The file text for table under fileName: a comment naming the file, the description (the name without its
-// extension), " 12", then degrees 1..11 as cents with five decimals and the octave " 2/1".
+// extension), " 12", then degrees 1..11 as cents with five decimals and the octave " 2/1". Empty when a degree
+// cannot be written as such a number (it is not finite or too large).
 std::string ScalaFileText(const std::string& fileName, const double (&table)[kScalaDegrees]);
 
 // Reads a file's text into table (entry 0 becomes 0). False, with problem set and table unchanged, when a degree

@@ -139,6 +139,8 @@ bool WaveBuildRelPath(const SpaceTableKey& key, bool pairForm, char* buffer)
 
 std::string WaveOldLongName(const SpaceTableKey& key, bool tune)
 {
+  // The name has no place for a body or a modulator planet: written anyway it would name another key's table.
+  if (key.waveBody >= 1 || key.modBody >= 1 || key.modPlanet != kNoModPlanet) return std::string();
   return Format("wave_M%d_p%d_m%d_%05d%02d%02d_%+06d_%+06d_%s.spc", key.mode, key.planet, key.mod, key.year, key.month,
                 key.day, key.lonE2, key.latE2, WaveVariantWord(tune));
 }

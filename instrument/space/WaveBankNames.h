@@ -47,7 +47,8 @@ std::string WaveBuildRelPath(const SpaceTableKey& key, bool pairForm);
 // Writes it into a buffer of kWaveRelPathSize bytes; false when it had to be cut.
 bool WaveBuildRelPath(const SpaceTableKey& key, bool pairForm, char* buffer);
 
-// The scheme-4 file name.
+// The scheme-4 file name; empty for a key the scheme cannot express (a wheel or modulator body, or a modulator
+// planet), so that a lookup never answers such a key with another key's table.
 std::string WaveOldLongName(const SpaceTableKey& key, bool tune);
 
 } // namespace spacetables

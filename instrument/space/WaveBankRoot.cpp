@@ -38,10 +38,17 @@ std::string WaveBankRoot()
   const std::string appData = platform::FolderPath(platform::Folder::AppData, false);
   return appData.empty() ? std::string() : appData + "/WaveBank";
 #else
-  // Relative XDG_DATA_HOME values are ignored, as the base-directory rules ask.
-  if (absoluteDataHome) return std::string(dataHome) + "/Ardelon4/WaveBank";
-  if (const char* home = NonEmptyEnv("HOME")) return std::string(home) + "/.local/share/Ardelon4/WaveBank";
-  return std::string();
+  // Relative XDG_DATA_HOME values are ignored, as the base-directory rules ask. Runs of '/' become one, as the
+  // platform layer's folders do, so "/home/me/" and "/home/me" give the same bank.
+  std::string path;
+  if (absoluteDataHome)
+    path = std::string(dataHome) + "/Ardelon4/WaveBank";
+  else
+    path = std::string(NonEmptyEnv("HOME")) + "/.local/share/Ardelon4/WaveBank";
+  std::string out;
+  for (char c : path)
+    if (c != '/' || out.empty() || out.back() != '/') out += c;
+  return out;
 #endif
 }
 

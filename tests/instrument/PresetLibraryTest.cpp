@@ -1,9 +1,11 @@
 // The instrument's preset library: saving, loading one file, revealing, and the browser with its stepping.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "LibraryRig.h"
+#include "instrument/presets/ScalaFile.h"
 
 namespace
 {
@@ -216,6 +218,58 @@ TEST(PresetBrowse, LevelsLoadTheirFirstPresetAndControlsFollow)
   EXPECT_EQ(rig.plug->mBrowseFolderIndex, 2);
   rig.plug->ExitPresetBrowse();
   EXPECT_TRUE(rig.view.mHidden[kCtrlTagBrowseTop]);
+}
+
+TEST(PresetBrowse, OpensHoweverHomeIsSpelled)
+{
+  BrowseRig rig;
+  const std::string home = getenv("HOME");
+  std::string doubled = home;
+  doubled.insert(doubled.find('/', 1), "/");
+  for (const std::string& spelled : {home + "/", doubled, "/" + doubled + "//"})
+  {
+    SCOPED_TRACE(spelled);
+    setenv("HOME", spelled.c_str(), 1);
+    EXPECT_EQ(LibraryRig::Root(), home + "/.vst3/presets/Norvelquin/Ardelon4");
+    rig.plug->ExitPresetBrowse();
+    rig.plug->EnterPresetBrowse(rig.a2.c_str());
+    EXPECT_TRUE(rig.plug->mPresetBrowsing);
+    EXPECT_EQ(rig.plug->mBrowsePresetIndex, 1);
+  }
+  setenv("HOME", home.c_str(), 1);
+}
+
+TEST(LibrarySave, ANameWithoutExtensionGetsTheOneThePromptAsksFor)
+{
+  LibraryRig rig;
+  EnsureTuningTablesDir();
+  const std::string folder = LibraryRig::Root() + "/Pads/Warm";
+  std::filesystem::create_directories(folder);
+  struct Case
+  {
+    std::string answer, saved;
+  };
+  const Case presets[] = {
+      {folder + "/MyPad", folder + "/MyPad.adl4"},
+      {folder + "/.hidden", folder + "/.hidden.adl4"},
+      {folder + "/Pad.v2.adl4", folder + "/Pad.v2.adl4"},
+  };
+  for (const Case& c : presets)
+  {
+    rig.answer = c.answer;
+    rig.plug->PromptSavePreset();
+    EXPECT_TRUE(std::filesystem::exists(c.saved)) << c.saved;
+    EXPECT_EQ(rig.plug->mCurrentPresetPath, c.saved);
+  }
+  std::vector<std::string> listed;
+  Ardelon4ScanFolderPresets(folder.c_str(), listed);
+  EXPECT_EQ(listed.size(), 3u);
+
+  rig.answer = TuningTablesFolder() + "/Mine";
+  rig.plug->SaveUserScl(0);
+  EXPECT_TRUE(std::filesystem::exists(TuningTablesFolder() + "/Mine.scl"));
+  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "Mine.scl");
+  EXPECT_TRUE(rig.messages.empty());
 }
 
 } // namespace

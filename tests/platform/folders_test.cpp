@@ -58,6 +58,27 @@ TEST_F(FoldersTest, DefaultsAndXdgRules)
   }
 }
 
+TEST_F(FoldersTest, EveryFolderIsTheSameHoweverHomeAndXdgAreSpelled)
+{
+  const std::string home = Home();
+  std::string doubled = home;
+  doubled.insert(doubled.find('/', 1), "/");
+  for (const std::string& spelled : {home + "/", doubled, "/" + doubled + "//"})
+  {
+    SCOPED_TRACE(spelled);
+    setenv("HOME", spelled.c_str(), 1);
+    EXPECT_EQ(platform::FolderPath(platform::Folder::Home, false), home);
+    EXPECT_EQ(platform::FolderPath(platform::Folder::Presets, false), home + "/.vst3/presets");
+    EXPECT_EQ(platform::FolderPath(platform::Folder::Settings, false), home + "/.config/Ardelon4");
+    setenv("XDG_DATA_HOME", (spelled + "/data/").c_str(), 1);
+    EXPECT_EQ(platform::FolderPath(platform::Folder::AppData, false), home + "/data/Ardelon4");
+    unsetenv("XDG_DATA_HOME");
+  }
+  setenv("HOME", "/", 1);
+  EXPECT_EQ(platform::FolderPath(platform::Folder::Home, false), "/");
+  EXPECT_EQ(platform::FolderPath(platform::Folder::Presets, false), "/.vst3/presets");
+}
+
 TEST_F(FoldersTest, CreatesParentsWithMode0755)
 {
   const mode_t old = umask(0);

@@ -34,14 +34,14 @@ TEST(ScalaRead, RealWorldForms)
     double expected; // its semitones
   };
   const Case cases[] = {
-      {"cents with a comment", "! x.scl\n!\nDesc\n 12\n!\n 100.0\n 701.955 ! fifth\n", 2, 7.01955},
-      {"ratio", "d\n12\n1/1\n3/2\n", 2, Semis(1.5)},
-      {"plain number is a ratio", "d\n12\n1.0\n2\n", 2, 12.0},
-      {"ratio with a comment holding a dot", "d\n12\n100.\n3/2 ! just fifth.\n", 2, Semis(1.5)},
-      {"negative cents", "d\n12\n-50.0\n", 1, -0.5},
-      {"CRLF and extra whitespace", "! a\r\n\tDesc  \r\n   12 \r\n\r\n  \t 150.0\t\r\n", 1, 1.5},
-      {"blank description line", "! a.scl\n!\n\n 12\n!\n 100.0\n 200.0\n", 1, 1.0},
-      {"last line without line feed", "d\n12\n100.0\n250.0", 2, 2.5},
+      {"cents with a comment", "! x.scl\n!\nDesc\n 2\n!\n 100.0\n 701.955 ! fifth\n", 2, 7.01955},
+      {"ratio", "d\n2\n1/1\n3/2\n", 2, Semis(1.5)},
+      {"plain number is a ratio", "d\n2\n1.0\n2\n", 2, 12.0},
+      {"ratio with a comment holding a dot", "d\n2\n100.\n3/2 ! just fifth.\n", 2, Semis(1.5)},
+      {"negative cents", "d\n1\n-50.0\n", 1, -0.5},
+      {"CRLF and extra whitespace", "! a\r\n\tDesc  \r\n   1 \r\n\r\n  \t 150.0\t\r\n", 1, 1.5},
+      {"blank description line", "! a.scl\n!\n\n 2\n!\n 100.0\n 200.0\n", 1, 1.0},
+      {"last line without line feed", "d\n2\n100.0\n250.0", 2, 2.5},
       {"fewer notes keep equal temperament", "d\n3\n150.0\n250.0\n2/1\n", 4, 4.0},
       {"count stops the reading", "d\n2\n150.0\n2/1\n333.0\n", 3, 3.0},
       {"the octave line is read past",
@@ -68,11 +68,27 @@ TEST(ScalaRead, RefusedDegreesLeaveTheTableAndNameTheLine)
     const char* line; // what the message must name
   };
   const Case cases[] = {
-      {"d\n12\n100.0\n0/1\n", "line 4: \"0/1\""}, {"d\n12\n3/0\n", "line 3: \"3/0\""},
-      {"d\n12\n-3\n", "line 3: \"-3\""},          {"d\n12\n3/-2\n", "line 3: \"3/-2\""},
-      {"d\n12\nnan.0\n", "line 3: \"nan.0\""},    {"d\n12\ninf.\n", "line 3: \"inf.\""},
-      {"d\n12\n1e999.\n", "line 3: \"1e999.\""},  {"d\n12\n1e300/1e-300\n", "line 3: \"1e300/1e-300\""},
+      {"d\n12\n100.0\n0/1\n", "line 4: \"0/1\""},
+      {"d\n12\n3/0\n", "line 3: \"3/0\""},
+      {"d\n12\n-3\n", "line 3: \"-3\""},
+      {"d\n12\n3/-2\n", "line 3: \"3/-2\""},
+      {"d\n12\nnan.0\n", "line 3: \"nan.0\""},
+      {"d\n12\ninf.\n", "line 3: \"inf.\""},
+      {"d\n12\n1e999.\n", "line 3: \"1e999.\""},
+      {"d\n12\n1e300/1e-300\n", "line 3: \"1e300/1e-300\""},
       {"d\n12\nfifth\n", "line 3: \"fifth\""},
+      {"d\n12\n701,955\n", "line 3: \"701,955\""},
+      {"d\n12\n100.0\n20000.0\n", "line 4: \"20000.0\""},
+      {"d\n12\n1e30.\n", "line 3: \"1e30.\""},
+      {"d\n12\n-12801.0\n", "line 3: \"-12801.0\""},
+      {"d\n12\n3/1e-20\n", "line 3: \"3/1e-20\""},
+      {"! c.scl\nd\n100.0\n200.0\n", "line 3: \"100.0\""}, // the count line holds a degree
+      {"d\ntwelve\n", "line 2: \"twelve\""},
+      {"d\n-3\n100.0\n", "line 2: \"-3\""},
+      {"d\n 5\n 100.0\n 2/1\n", "line 2: "}, // fewer degrees than the count
+      {"", "line 1: "},
+      {"! only\n! comments\n", "line 3: "},
+      {"! c.scl\nDesc\n", "line 3: "},
   };
   for (const Case& c : cases)
   {
@@ -99,6 +115,10 @@ TEST(ScalaWrite, TheFileTextOfTheMajorTable)
                                                " 582.51219\n 701.95500\n 782.49204\n 884.35871\n 968.82591\n"
                                                " 1088.26871\n 2/1\n");
   EXPECT_EQ(ScalaFileText("nodot", table).substr(0, 15), "! nodot\n!\nnodot");
+
+  // A number the line cannot hold gives no text, never a blank line that shifts every later degree.
+  table[4] = 1e30;
+  EXPECT_EQ(ScalaFileText("Huge.scl", table), "");
 }
 
 TEST(ScalaFiles, RoundTripWithinTheWrittenDecimalsWhateverTheLocale)
@@ -129,10 +149,16 @@ TEST(ScalaFiles, FailuresAreReported)
   EXPECT_FALSE(problem.empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "missing/x.scl"));
 
-  table[3] = NAN;
-  problem.clear();
-  EXPECT_FALSE(WriteScalaFile(folder / "nan.scl", table, problem));
-  EXPECT_FALSE(std::filesystem::exists(folder / "nan.scl"));
+  // A table a file could not bring back, or a preset could not hold, is refused whole.
+  for (double bad : {double(NAN), 200.0, -128.5, 1e30})
+  {
+    table[3] = bad;
+    problem.clear();
+    EXPECT_FALSE(WriteScalaFile(folder / "bad.scl", table, problem)) << bad;
+    EXPECT_NE(problem.find("degree 3"), std::string::npos) << problem;
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad.scl"));
+  }
+  table[3] = 3.0;
 
   problem.clear();
   EXPECT_FALSE(ReadScalaFile(folder / "absent.scl", table, problem));

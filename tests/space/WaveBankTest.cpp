@@ -222,6 +222,24 @@ TEST_F(WaveBankLookupTest, ModulatorKindNeverTakesTheUnmodulatedFlatFile)
   EXPECT_EQ(Find(Kind(4), false), mBank.PathOf("Cosmic/w.Venus__m.Sun/avg.spc"));
 }
 
+TEST_F(WaveBankLookupTest, OldLongNamesAnswerOnlyKeysTheyCanExpress)
+{
+  // Only the old long-name file of the unmodulated Moon is present.
+  SpaceTableKey moon;
+  moon.planet = 1;
+  Touch("wave_M0_p1_m0_000000000_+00000_+00000_avg.spc");
+  ASSERT_EQ(Find(moon, false), mBank.PathOf("wave_M0_p1_m0_000000000_+00000_+00000_avg.spc"));
+  SpaceTableKey asteroidWheel = moon, asteroidModulator = moon, planetModulator = moon;
+  asteroidWheel.waveBody = 433;
+  asteroidModulator.modBody = 1;
+  planetModulator.modPlanet = 4;
+  for (const SpaceTableKey& key : {asteroidWheel, asteroidModulator, planetModulator})
+  {
+    EXPECT_EQ(WaveOldLongName(key, false), "");
+    EXPECT_EQ(Find(key, false), "");
+  }
+}
+
 TEST_F(WaveBankLookupTest, FoldersAndCutPathsAreNotTables)
 {
   std::filesystem::create_directories(mBank.PathOf("Cosmic/CA_Venus_0Ari.spc"));
@@ -253,6 +271,12 @@ TEST(WaveBankRoot, ComesFromTheEnvironmentOrNowhere)
   {
     spacetest::ScopedEnv h("HOME", home.c_str()), x("XDG_DATA_HOME", nullptr);
     EXPECT_EQ(WaveBankRoot(), home + "/.local/share/Ardelon4/WaveBank");
+  }
+  // The same folder however HOME spells it.
+  for (const std::string& spelled : {home + "/", "/" + home + "//"})
+  {
+    spacetest::ScopedEnv h("HOME", spelled.c_str()), x("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(WaveBankRoot(), home + "/.local/share/Ardelon4/WaveBank") << spelled;
   }
   {
     spacetest::ScopedEnv h("HOME", home.c_str()), x("XDG_DATA_HOME", "relative/data");

@@ -1,0 +1,105 @@
+// Whole-file replacement as every save uses it: links, permissions, long names and what a failure leaves.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "instrument/presets/PresetFileReplace.h"
+#include "tests/support/TempFolder.h"
+
+namespace
+{
+
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+
+int EntryCount(const std::string& folder)
+{
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(FileReplace, SavingThroughALinkReplacesItsTarget)
+{
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "real");
+  WriteFile(folder / "real/Pad.adl4", "old");
+  struct Case
+  {
+    const char* link;
+    std::string to;
+  };
+  const Case cases[] = {
+      {"relative.adl4", "real/Pad.adl4"},
+      {"absolute.adl4", folder / "real/Pad.adl4"},
+      {"chain.adl4", "relative.adl4"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.link);
+    ASSERT_EQ(symlink(c.to.c_str(), (folder / c.link).c_str()), 0);
+    ASSERT_TRUE(Ardelon4ReplaceFile((folder / c.link).c_str(), std::string("new ") + c.link));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / c.link));
+    EXPECT_EQ(ReadFile(folder / "real/Pad.adl4"), std::string("new ") + c.link);
+  }
+  // A dangling link names the file to create.
+  ASSERT_EQ(symlink("real/Later.adl4", (folder / "later.adl4").c_str()), 0);
+  ASSERT_TRUE(Ardelon4ReplaceFile((folder / "later.adl4").c_str(), "made"));
+  EXPECT_EQ(ReadFile(folder / "real/Later.adl4"), "made");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "later.adl4"));
+  // A loop of links saves nothing.
+  ASSERT_EQ(symlink("loopB", (folder / "loopA").c_str()), 0);
+  ASSERT_EQ(symlink("loopA", (folder / "loopB").c_str()), 0);
+  EXPECT_FALSE(Ardelon4ReplaceFile((folder / "loopA").c_str(), "x"));
+  EXPECT_EQ(EntryCount(folder / "real"), 2);
+}
+
+TEST(FileReplace, KeepsTheModeOfTheFileItReplaces)
+{
+  TempFolder folder;
+  const mode_t oldMask = umask(022);
+  for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)})
+  {
+    SCOPED_TRACE(mode);
+    const std::string path = folder / ("m" + std::to_string(mode) + ".scl");
+    WriteFile(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(Ardelon4ReplaceFile(path.c_str(), "new"));
+    EXPECT_EQ(ModeOf(path), mode);
+    EXPECT_EQ(ReadFile(path), "new");
+  }
+  ASSERT_TRUE(Ardelon4ReplaceFile((folder / "fresh.scl").c_str(), "new"));
+  EXPECT_EQ(ModeOf(folder / "fresh.scl"), mode_t(0644));
+  umask(oldMask);
+}
+
+TEST(FileReplace, NamesUpToTheFileNameLimitSave)
+{
+  TempFolder folder;
+  const long limit = pathconf(folder.Path().c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 243);
+  for (size_t length : {size_t(243), size_t(250), size_t(limit)})
+  {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 5, 'n') + ".adl4";
+    ASSERT_TRUE(Ardelon4ReplaceFile((folder / name).c_str(), "first"));
+    ASSERT_TRUE(Ardelon4ReplaceFile((folder / name).c_str(), "second"));
+    EXPECT_EQ(ReadFile(folder / name), "second");
+  }
+  EXPECT_EQ(EntryCount(folder.Path()), 3); // no temporary file stays behind
+  EXPECT_FALSE(Ardelon4ReplaceFile((folder / (std::string(size_t(limit) + 1, 'n'))).c_str(), "too long"));
+  EXPECT_EQ(EntryCount(folder.Path()), 3);
+}
+
+} // namespace
