@@ -19,7 +19,8 @@ void FillDistinct(Ardelon4Preset& rec, int seed)
     r->sound.oscStripMute[osc] = osc > 3;
     r->sound.oscDecayHandles[osc].kneeX = 0.125f * float(osc + 1);
     r->sound.oscTableHandles[osc].section[3][1] = -0.5f - 0.0625f * float(osc);
-    for (int k = 0; k < 10; ++k) r->sound.morphFirst[osc].x[k] = r->sound.morphLast[osc].x[k] = float(k / 10.0 + osc / 100.0);
+    for (int k = 0; k < 10; ++k)
+      r->sound.morphFirst[osc].x[k] = r->sound.morphLast[osc].x[k] = float(k / 10.0 + osc / 100.0);
     r->sound.morphLast[osc].rounding = 0.75f;
     r->sound.oscKlsHandles[osc].rightC2Y = 0.03125f * float(osc);
     r->sound.oscEnvHandles[osc][2].by1 = 0.5f;
