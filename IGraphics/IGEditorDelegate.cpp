@@ -10,7 +10,7 @@
 namespace iplugin::igraphics
 {
 
-IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams) {}
+IGEditorDelegate::IGEditorDelegate(int nParams) : IEditorDelegate(nParams), mHandOver(nParams) {}
 
 IGEditorDelegate::~IGEditorDelegate()
 {
@@ -70,18 +70,29 @@ bool IGEditorDelegate::OnKeyUp(const IKeyPress& key)
 
 void IGEditorDelegate::SendControlValueFromDelegate(int ctrlTag, double normalizedValue)
 {
+  if (!OnMainThread()) return mHandOver.PostControlValue(ctrlTag, normalizedValue);
   IControl* control = mGraphics ? mGraphics->GetControlWithTag(ctrlTag) : nullptr;
   if (control) control->SetValueFromDelegate(normalizedValue, 0);
 }
 
 void IGEditorDelegate::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data)
 {
+  if (!OnMainThread())
+  {
+    mHandOver.PostControlMsg(ctrlTag, msgTag, dataSize, data);
+    return;
+  }
   IControl* control = mGraphics ? mGraphics->GetControlWithTag(ctrlTag) : nullptr;
   if (control) control->OnMsgFromDelegate(msgTag, dataSize, data);
 }
 
 void IGEditorDelegate::SendMidiMsgFromDelegate(const IMidiMsg& msg)
 {
+  if (!OnMainThread())
+  {
+    mHandOver.PostMidiMsg(msg);
+    return;
+  }
   if (mGraphics)
     mGraphics->ForStandardControlsFunc(
         [&msg](IControl* control)
@@ -94,6 +105,12 @@ void IGEditorDelegate::SendMidiMsgFromDelegate(const IMidiMsg& msg)
 void IGEditorDelegate::SendParameterValueFromDelegate(int idx, double value, bool normalized)
 {
   const IParam* param = GetParam(idx);
+  if (!OnMainThread())
+  {
+    // Normalising reads only the parameter's fixed range and shape, which is safe here.
+    if (normalized || param) mHandOver.PostParameterValue(idx, normalized ? value : param->ToNormalized(value));
+    return;
+  }
   // A plain value can only be normalised with its parameter; without one the controls are left alone.
   if (mGraphics && idx >= 0 && (normalized || param))
   {
@@ -106,6 +123,30 @@ void IGEditorDelegate::SendParameterValueFromDelegate(int idx, double value, boo
         });
   }
   OnParamChangeUI(idx, kParamSourceDelegate);
+}
+
+void IGEditorDelegate::DeliverQueuedSends()
+{
+  // Each posted send is made again here, on the main thread, through the same (possibly overridden) operation.
+  struct Sends : DelegateHandOver::Receiver
+  {
+    IGEditorDelegate& dlg;
+    explicit Sends(IGEditorDelegate& d) : dlg(d) {}
+    void ParameterValue(int paramIdx, double normalized) override
+    {
+      dlg.SendParameterValueFromDelegate(paramIdx, normalized, true);
+    }
+    void ControlValue(int ctrlTag, double normalized) override
+    {
+      dlg.SendControlValueFromDelegate(ctrlTag, normalized);
+    }
+    void ControlMsg(int ctrlTag, int msgTag, int dataSize, const void* data) override
+    {
+      dlg.SendControlMsgFromDelegate(ctrlTag, msgTag, dataSize, data);
+    }
+    void MidiMsg(const IMidiMsg& msg) override { dlg.SendMidiMsgFromDelegate(msg); }
+  } sends(*this);
+  if (OnMainThread()) mHandOver.Deliver(sends);
 }
 
 bool IGEditorDelegate::SerializeEditorState(IByteChunk& chunk) const

@@ -5,13 +5,19 @@
 // functions in its constructor: the make-graphics function, which builds a new graphics object when the host
 // opens the editor, and the layout function, which the platform view runs to attach the controls. Between a close
 // and the next open no graphics object exists; the size and draw scale it had are remembered and given to the
-// next one. Everything here runs on the main thread and takes no lock: a plug-in whose audio thread wants to
-// reach the controls queues the request and sends it from its idle tick.
+// next one. Everything here runs on the main thread and takes no lock.
+//
+// The thread that constructs the delegate is the main thread. The four sends to the controls (parameter value,
+// control value, control message, MIDI) may also be called from the audio thread, where the plug-in's MIDI
+// handling runs: there they only post to a lock-free hand-over (IGDelegateHandOver.h) and return, and
+// DeliverQueuedSends, run by the main thread's next frame or idle tick, makes the calls.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "IGraphics/IGDelegateHandOver.h"
 #include "IPlugin/Core/IEditorDelegate.h"
 
 namespace iplugin::igraphics
@@ -48,6 +54,12 @@ public:
   // To every slot linked to idx of every control (normalising the value first unless normalized), skipping
   // controls a pointer holds; then OnParamChangeUI(idx, delegate), also while the editor is closed.
   void SendParameterValueFromDelegate(int idx, double value, bool normalized) override;
+  // Makes the sends posted from another thread since the last call (main thread: the frame and idle ticks).
+  void DeliverQueuedSends();
+  // Whether the caller is the thread that constructed the delegate.
+  bool OnMainThread() const { return std::this_thread::get_id() == mMainThread; }
+  // Messages and MIDI from another thread dropped because the hand-over was full.
+  uint64_t DroppedQueuedSends() const { return mHandOver.Dropped(); }
 
   // Appends int32 width, int32 height, float32 draw scale (the open editor's, else the remembered ones).
   bool SerializeEditorState(IByteChunk& chunk) const override;
@@ -77,6 +89,8 @@ private:
   int mLastHeight = 0;
   float mLastScale = 0.0f;
   bool mClosing = false;
+  const std::thread::id mMainThread = std::this_thread::get_id();
+  DelegateHandOver mHandOver;
 };
 
 } // namespace iplugin::igraphics

@@ -59,7 +59,10 @@ namespace iplugin::igraphics
 
 class IClock;
 class IControl;
+class IDrawnPopupMenu;
+class IDrawnTextEntry;
 class IGEditorDelegate;
+struct IText;
 
 // A function run on controls one at a time.
 using IControlFunction = std::function<void(IControl* control)>;
@@ -444,11 +447,45 @@ public:
   }
   virtual void CachePlatformFont(const char* /*fontID*/, const PlatformFontPtr& /*font*/) {}
 
-  // --- Prompts ---
+  // --- Prompts and value hand-back (IGraphicsPrompts.cpp) ---
 
-  // Opens a value menu or text entry for control's slot valIdx over bounds. This body does nothing: value
-  // prompts come with the prompt service.
-  virtual void PromptUserInput(IControl& /*control*/, const IRECT& /*bounds*/, int /*valIdx*/) {}
+  // A value menu (an enumerated parameter, or a bool one with display texts) or else a text entry for the
+  // parameter of control's slot valIdx over bounds; nothing for a slot without a parameter.
+  virtual void PromptUserInput(IControl& control, const IRECT& bounds, int valIdx);
+  // Shows menu for control; the answer reaches control's OnPopupMenuSelection with slot valIdx.
+  void CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx);
+  // As CreatePopupMenu; a context menu's answer reaches OnContextSelection instead. A menu still waiting for its
+  // answer is answered "no choice" first: an answer never reaches a control that did not ask for it.
+  void DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx, bool isContext);
+  // A text entry of str in the style text for control's slot valIdx (negative: free text).
+  void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str, int valIdx);
+  // The text entry's answer: the slot's parameter reads str (snapped, clamped, normalised), or the control's
+  // OnTextEntryCompletion takes it for free text. Ignored when no entry is open.
+  void SetControlValueAfterTextEdit(const char* str);
+  // The open menu's answer (null: closed without a choice). Ignored when no menu is open.
+  void SetControlValueAfterPopupMenu(IPopupMenu* menu);
+  // The answer to request (PopupMenuRequest() when the menu opened); ignored when another menu has replaced it.
+  void AnswerPopupMenu(int request, IPopupMenu* menu);
+  // Identifies the menu opened last; an asynchronous platform keeps it to answer through AnswerPopupMenu.
+  int PopupMenuRequest() const { return mPopupMenuRequest; }
+  void DeleteFromPopupMenu(IPopupMenu* menu, int itemIdx);
+  // Fills the prompt menu with control's context menu and opens it at (x, y) when it has items.
+  void PopupHostContextMenuForParam(IControl* control, int paramIdx, float x, float y);
+  void PopupHostContextMenuForParam(int controlIdx, int paramIdx, float x, float y);
+  IControl* GetControlInTextEntry() const { return mInTextEntry; }
+  IControl* GetControlInPopupMenu() const { return mInPopupMenu; }
+  IPopupMenu& GetPromptMenu() { return mPromptPopupMenu; }
+
+  // --- Native prompts (the platform class replaces these) ---
+
+  // Shows menu; returns the answered menu (the submenu holding the choice, its chosen index set) or null, and sets
+  // isAsync when the answer comes later through AnswerPopupMenu. This body asks the prompt service and answers at
+  // once.
+  virtual IPopupMenu* CreatePlatformPopupMenu(IPopupMenu& menu, const IRECT& bounds, bool& isAsync);
+  // Opens a text field; its answer goes to SetControlValueAfterTextEdit. This body asks the prompt service and
+  // answers at once; an abandoned entry closes without a value.
+  virtual void CreatePlatformTextEntry(int paramIdx, const IText& text, const IRECT& bounds, int length,
+                                       const char* str);
 
   // --- Platform hooks and their defaults ---
 
@@ -501,15 +538,54 @@ public:
 
   // --- Keys ---
 
-  // Key events at (x, y) in editor points; true when handled. Event dispatch gives these their body: the
-  // control under the point gets the key first, then the key handler.
-  virtual bool OnKeyDown(float x, float y, const IKeyPress& key) = 0;
-  virtual bool OnKeyUp(float x, float y, const IKeyPress& key) = 0;
+  // Key events at (x, y) in editor points; true when handled. The control under the point (not the background)
+  // gets the key first, then the key handler.
+  virtual bool OnKeyDown(float x, float y, const IKeyPress& key);
+  virtual bool OnKeyUp(float x, float y, const IKeyPress& key);
   void SetKeyHandlerFunc(KeyHandlerFunc func) { mKeyHandlerFunc = std::move(func); }
   const KeyHandlerFunc& GetKeyHandlerFunc() const { return mKeyHandlerFunc; }
   // Installs the computer-keyboard MIDI handler (IKeyboardMidi.h) as the key handler; func (may be empty) gets
   // a copy of every message it sends.
   void SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg& msg)> func = nullptr);
+
+  // --- Event dispatch (IGraphicsEvents.cpp) ---
+
+  // Pointer events in editor points, one entry per pointer (the mouse, touch id 0, always alone). A press captures
+  // the control under it until the release; drags and the release go to the captured control wherever the
+  // pointer is. A right click on a control whose value under the pointer has a parameter opens the control's
+  // context menu instead of reaching it.
+  void OnMouseDown(const std::vector<IMouseInfo>& points);
+  void OnMouseUp(const std::vector<IMouseInfo>& points);
+  void OnMouseDrag(const std::vector<IMouseInfo>& points);
+  void OnTouchCancelled(const std::vector<IMouseInfo>& points);
+  // Whether a control took it.
+  bool OnMouseDblClick(float x, float y, const IMouseMod& mod);
+  bool OnMouseWheel(float x, float y, const IMouseMod& mod, float delta);
+  // Whether a control is under the mouse.
+  bool OnMouseOver(float x, float y, const IMouseMod& mod);
+  void OnMouseOut();
+  void OnDrop(const char* path, float x, float y);
+  void OnDropMultiple(const std::vector<const char*>& paths, float x, float y);
+  // The control an event at (x, y) goes to: the pointer's captured control, else an open drawn menu or text
+  // entry, the corner resizer or frame-rate display under the point, else the topmost control of the list that
+  // takes the mouse there. With capture it becomes the pointer's captured control; with mouseOver the mouse-over
+  // index follows the search.
+  IControl* GetMouseControl(float x, float y, bool capture, bool mouseOver = false, uint64_t touchID = 0);
+  // Index in the list of the topmost control taking the mouse at (x, y), or -1. Mouse-over never finds the
+  // background (index 0) and finds nothing while mouse-over tracking is off.
+  int GetMouseControlIdx(float x, float y, bool mouseOver = false);
+  IControl* GetMouseOver() const { return mMouseOver; }
+  int GetMouseOverIdx() const { return mMouseOverIdx; }
+  void EnableMultiTouch(bool enable) { mEnableMultiTouch = enable; }
+  // The corner resizer's press starts a drag-resize; drags resize the editor until the release.
+  void StartDragResize() { mDragResizing = true; }
+  bool IsDragResizing() const { return mDragResizing; }
+  void EndDragResize();
+  void OnDragResize(float x, float y);
+  // Host-automation hooks: the parameter of the control under the point (recorded for the next query).
+  int GetParamIdxForPTAutomation(float x, float y);
+  int GetLastClickedParamForPTAutomation();
+  void SetPTParameterHighlight(int paramIdx, bool highlight, int color);
 
   // --- Tooltips, mouse-over, gestures ---
 
@@ -545,9 +621,6 @@ protected:
   void RemoveSpecialControl(ESpecialControl which);
   // Puts control at the front of the list, as a background: attached without tag, group or OnAttached.
   void AttachBackgroundControl(IControl* control);
-  // The topmost visible control of the list hit at (x, y) that takes the mouse, or null. Event dispatch brings
-  // the full search (special controls, disabled controls, capture).
-  IControl* FindControlAt(float x, float y) const;
 
   // The one menu reused for parameter value menus and context menus.
   IPopupMenu mPromptPopupMenu;
@@ -583,6 +656,16 @@ private:
   // Pushing and popping layers: the drawing target, transform and clip follow.
   void PushLayer(ILayer* layer);
   ILayer* PopLayer();
+
+  // --- Event dispatch and prompts: helpers ---
+  // The parameters of control's linked slots, in slot order, into out.
+  static void LinkedParams(const IControl& control, std::vector<int>& out);
+  // Answers the open menu with menu and forgets it; the record goes before the control hears the answer.
+  void CompletePopupMenu(IPopupMenu* menu);
+  // The drawn menu or text entry, when one is attached.
+  IDrawnPopupMenu* DrawnPopupMenu() const;
+  IDrawnTextEntry* DrawnTextEntry() const;
+  int mPopupMenuRequest = 0;
 
   // Every reference to control goes: capture, mouse-over, prompts and its tag.
   void ForgetControl(IControl* control);

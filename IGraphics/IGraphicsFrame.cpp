@@ -4,6 +4,7 @@
 
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
+#include "IGraphics/IGEditorDelegate.h"
 
 namespace iplugin::igraphics
 {
@@ -16,6 +17,8 @@ constexpr float kDirtyPadding = 0.75f;
 
 bool IGraphics::IsDirty(IRECTList& rects)
 {
+  // Sends the plug-in made from its audio thread reach the controls here, before they are animated and drawn.
+  mDelegate.DeliverQueuedSends();
   if (mDisplayTickFunc) mDisplayTickFunc();
   ForAllControls(&IControl::Animate);
   bool dirty = false;

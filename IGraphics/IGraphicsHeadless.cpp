@@ -278,14 +278,4 @@ void IGraphicsHeadless::HideMouseCursor(bool hide, bool lock)
   mCursorLock = hide && lock;
 }
 
-bool IGraphicsHeadless::OnKeyDown(float, float, const IKeyPress& key)
-{
-  return GetKeyHandlerFunc() ? GetKeyHandlerFunc()(key, false) : false;
-}
-
-bool IGraphicsHeadless::OnKeyUp(float, float, const IKeyPress& key)
-{
-  return GetKeyHandlerFunc() ? GetKeyHandlerFunc()(key, true) : false;
-}
-
 } // namespace iplugin::igraphics

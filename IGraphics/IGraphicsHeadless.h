@@ -10,8 +10,8 @@
 //   g.Log();                        // "BeginFrame", "SetClipRegion 9 9 41 41", ..., "EndFrame"
 //
 // The log holds one line per call of the drawing interface, plus what controls add with Record (a test control
-// records its own Draw). The mouse position is whatever SetMouseLocation gave; keys go to the key handler.
-// Main thread only.
+// records its own Draw). The mouse position is whatever SetMouseLocation gave. Popup menus and text entries are
+// answered through the prompt service, so a platform::TestPromptResponder answers them. Main thread only.
 #pragma once
 
 #include <string>
@@ -117,9 +117,6 @@ public:
   void* GetWindow() override { return mOpen ? &mView : nullptr; }
   void GetMouseLocation(float& x, float& y) const override;
   void HideMouseCursor(bool hide, bool lock) override;
-  // To the key handler; false without one.
-  bool OnKeyDown(float x, float y, const IKeyPress& key) override;
-  bool OnKeyUp(float x, float y, const IKeyPress& key) override;
 
 private:
   mutable std::vector<std::string> mLog;

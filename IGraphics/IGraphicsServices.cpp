@@ -48,21 +48,9 @@ void IGraphics::ClearGestureRegions()
   mGestureRegionFuncs.clear();
 }
 
-IControl* IGraphics::FindControlAt(float x, float y) const
-{
-  for (int i = NControls() - 1; i >= 0; --i)
-  {
-    IControl* control = mControls[i].get();
-    if (control->IsHidden() || control->GetIgnoreMouse()) continue;
-    if (control->IsDisabled() && !control->GetMouseEventsWhenDisabled()) continue;
-    if (control->IsHit(x, y)) return control;
-  }
-  return nullptr;
-}
-
 bool IGraphics::RespondsToGesture(float x, float y)
 {
-  const IControl* control = FindControlAt(x, y);
+  const IControl* control = GetMouseControl(x, y, false);
   if (control && control->GetWantsGestures()) return true;
   return std::any_of(mGestureRegions.begin(), mGestureRegions.end(),
                      [x, y](const IRECT& r) { return r.Contains(x, y); });
@@ -70,7 +58,7 @@ bool IGraphics::RespondsToGesture(float x, float y)
 
 void IGraphics::OnGestureRecognized(const IGestureInfo& info)
 {
-  IControl* control = FindControlAt(info.x, info.y);
+  IControl* control = GetMouseControl(info.x, info.y, false);
   if (control && control->GetWantsGestures())
   {
     control->OnGesture(info);

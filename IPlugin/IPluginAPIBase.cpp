@@ -73,6 +73,8 @@ void IPluginAPIBase::SendParameterValueFromUI(int idx, double normalized)
 
 void IPluginAPIBase::OnTimer(Timer&)
 {
+  // Sends to the editor made on the audio thread, also while the editor is closed (the editor glue hears them).
+  DeliverQueuedSends();
   if (mHasUI)
   {
     // Each loop takes items that arrive while it runs in the same tick.

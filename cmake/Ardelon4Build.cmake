@@ -52,10 +52,10 @@ function(ardelon4_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# Library names, one per folder, lowest first: kit (KIT/), platform (platform/), wemu (wemu/), iplugin_core
-# (IPlugin/Core/), iplugin_extras (IPlugin/Extras/, its Synth/ and Oversampler/ included), igraphics (IGraphics/
-# with its Controls/, Drawing/, Platforms/), iplugin (IPlugin/), iplugin_app and the application target Ardelon4
-# (IPlugin/APP/), instrument_space, instrument_dsp, instrument_sound, instrument_presets, instrument (the
-# controller), instrument_editor.
+# Library names, one per folder, lowest first: kit (KIT/), platform (platform/), platform_nanovg (platform/nanovg/:
+# Cairo, FreeType and stb_image only), wemu (wemu/), iplugin_core (IPlugin/Core/), iplugin_extras (IPlugin/Extras/,
+# its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
+# (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), instrument_space, instrument_dsp,
+# instrument_sound, instrument_presets, instrument (the controller), instrument_editor.
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.

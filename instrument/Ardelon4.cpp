@@ -54,10 +54,8 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   for (auto& table : mUserTables)
     for (int d = 0; d < kTuningDegrees; ++d) table[d] = d;
 
-  // Every routing record velocity with law 0 until the final defaults below; strip settings; no learning.
-  for (auto& route : mModRoute) route = Ardelon4MatrixState::ModRoute{};
-  std::fill(std::begin(mStripModRange), std::end(mStripModRange), 50.0);
-  std::fill(std::begin(mUserCC), std::end(mUserCC), -1);
+  // The live sound starts as a fresh record: every routing velocity with law 0 until the final defaults below,
+  // strip settings, no learning.
   std::fill(std::begin(mSpaceModPlanet), std::end(mSpaceModPlanet), kNoModPlanet);
 
   mDSP.mSampleRateChangedFunc = [this] { RefreshSRDependentParams(); };
@@ -81,13 +79,9 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   mDSP.mSynth.GetVoiceAllocator().SetKeyToPitchFunction([this](int key) { return float(MidiNoteToPitch(key)); });
 
   for (int d = 0; d < Ardelon4MatrixState::kNumModDestinations; ++d)
-    mModRoute[d] = Ardelon4MatrixState::DefaultModRoute(d);
+    mSound.modRouting[d] = Ardelon4MatrixState::DefaultModRoute(d);
 
-  Ardelon4MatrixState& state = mDSP.mState;
-  std::copy(std::begin(mModRoute), std::end(mModRoute), std::begin(state.mModRoute));
-  std::copy(std::begin(mUserCC), std::end(mUserCC), std::begin(state.mUserCC));
-  std::copy(std::begin(mStripModRange), std::end(mStripModRange), std::begin(state.mStripModRange));
-  std::copy(std::begin(mStripMute), std::end(mStripMute), std::begin(state.mStripMute));
+  PushModStateToEngine();
 
   mActiveSlot = 0;
   for (int s = 0; s < kNumSlots; ++s) CaptureToSlot(s);

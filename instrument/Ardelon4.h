@@ -38,9 +38,11 @@
 #include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"
+#include "instrument/sound/Ardelon4Sound.h"
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"
 
@@ -51,7 +53,7 @@ public:
   static constexpr int kNumSlots = 3;
   static constexpr int kNumVoices = 32;
   static constexpr int kLUTSize = 1024;
-  static constexpr int kEnvStages = 3; // attack, decay, release
+  static constexpr int kEnvStages = kNumEnvStages; // attack, decay, release
   static constexpr int kMaxStackKeys = Ardelon4Preset::kMaxStackKeys;
   static constexpr uint8_t kNoModPlanet = 255;
   static constexpr int kEditorWidth = 800;
@@ -173,7 +175,8 @@ public:
   void BuildKlsHandlesFromParams(int osc);
   void RebuildOscKlsLut(int osc);
   void RebuildAllOscKlsLuts();
-  // After the editor reshaped mKlsHandles[osc]: rebuilds its gains and records it in the active slot.
+  // After the editor reshaped the live sound's oscKlsHandles[osc]: rebuilds its gains and records it in the active
+  // slot.
   void OnKlsHandlesEdited(int osc);
 
   // --- Morph baker (main thread; the idle tick pumps it) ---
@@ -286,24 +289,17 @@ public:
 
   // --- Non-parameter sound state ---
 
-  bool mCosineFlip[kNumOscs] = {};
-  bool mCosineMod[kNumOscs] = {};
-  Ardelon4MatrixState::ModRoute mModRoute[Ardelon4MatrixState::kNumModDestinations];
-  double mStripModRange[Ardelon4Preset::kStripSliders];
-  bool mStripMute[kNumOscs] = {};
-  int32_t mUserCC[Ardelon4Preset::kUserCCs]; // main thread; the engine's copy is in the matrix state
+  // The live sound: handles, flags, routings, strip settings, controller numbers (the engine's copies are in the
+  // matrix state) and wave stacks. Its cell modes live in the engine's snapshot and its tuning table is unused;
+  // both are filled when a sound is captured.
+  Ardelon4Sound mSound;
+  // Oscillator osc's wave stack inside the live sound.
+  SpaceStackRef WaveStack(int osc);
   // User controller source 0..2 waiting to learn a controller number, -1 none: set by the editor, taken by the
   // audio thread with the next control change.
   std::atomic<int32_t> mCCLearnSlot{-1};
-  uint8_t mOscPageView[kNumOscs] = {};
-
-  EnvCurveHandles mEnvHandles[kNumOscs][kEnvStages];
-  DecayHandles mDecayHandles[kNumOscs];
   double mEnvLUTs[kNumOscs][kEnvStages][kLUTSize] = {};
   double mEnvDecayBlendLUTs[kNumOscs][kLUTSize] = {};
-  TableHandles mTableHandles[kNumOscs];
-  MorphPoints mMorphPoints[2][kNumOscs]; // first frames, then last frames
-  KlsHandles mKlsHandles[kNumOscs];
 
   // --- Space tables, per oscillator ---
 
@@ -313,12 +309,10 @@ public:
   int32_t mSpaceModBody[kNumOscs] = {};
   uint8_t mSpaceModPlanet[kNumOscs] = {};
   bool mSpaceApplyingKey[kNumOscs] = {}; // set while a whole key is written into the Space parameters
-  std::vector<spacetables::SpaceTableKey> mWaveStacks[kNumOscs];
   std::mutex mSpaceMutex;
 
   // --- Mono ("Speed") envelope ---
 
-  EnvCurveHandles mMonoEnvHandles[kEnvStages];
   double mMonoEnvLUTs[kEnvStages][kLUTSize] = {};
 
   // --- Table attachment and the morph pool ---
@@ -331,7 +325,7 @@ public:
 
   uint8_t mMonoKeyCount[128] = {};       // note-ons held per key for the mono Speed envelope
   std::atomic<int32_t> mMonoHeldKeys{0}; // keys whose count is above 0; the idle tick reads it
-  // A number learned on the audio thread for user source 0..2, -1 none; the idle tick moves it into mUserCC.
+  // A number learned on the audio thread for user source 0..2, -1 none; the idle tick moves it into the live sound.
   std::atomic<int32_t> mLearnedCC[Ardelon4Preset::kUserCCs] = {{-1}, {-1}, {-1}};
 
   // --- Idle tick (main thread) ---
@@ -363,10 +357,9 @@ private:
   // Stores a value (snapped to the step, clamped), shows it in the editor and dispatches it.
   void SetParamFromSound(int idx, double value);
   // Parts of a recall, shared with the state restore.
-  void ApplyMatrixModes(const Ardelon4Preset& rec);
-  void ApplyCosineFlags(const Ardelon4Preset& rec);
-  void ApplyHandles(const Ardelon4Preset& rec);
-  void ApplyRoutingAndStrip(const Ardelon4Preset& rec);
+  // The live sound's cell modes and cosine-multiply flags into the engine.
+  void ApplyMatrixModes();
+  void ApplyCosineFlags();
   void PushModStateToEngine();
   void RequestStackedSpaceTables();
 };

@@ -93,18 +93,18 @@ void Ardelon4::CopyOscToClipboard(int s)
   }
   c.amColumn[kMatrixDestinations] = ParamValue(OscLevelParam(s));
   for (int row = 0; row <= kMatrixDestinations; ++row) c.amColumnMode[row] = state.mAmpMode[row][s];
-  std::copy(std::begin(mEnvHandles[s]), std::end(mEnvHandles[s]), std::begin(c.env));
-  c.decay = mDecayHandles[s];
-  c.table = mTableHandles[s];
-  c.morph[0] = mMorphPoints[0][s];
-  c.morph[1] = mMorphPoints[1][s];
-  c.kls = mKlsHandles[s];
-  c.cosineFlip = mCosineFlip[s];
-  c.cosineMod = mCosineMod[s];
-  c.pageView = mOscPageView[s];
-  std::copy_n(mModRoute + kRoutesPerOsc * s, kRoutesPerOsc, c.routes);
-  const int count = std::min<int>(int(mWaveStacks[s].size()), kMaxStackKeys);
-  for (int k = 0; k < kMaxStackKeys; ++k) c.stack[k] = k < count ? mWaveStacks[s][k] : spacetables::SpaceTableKey{};
+  std::copy(std::begin(mSound.oscEnvHandles[s]), std::end(mSound.oscEnvHandles[s]), std::begin(c.env));
+  c.decay = mSound.oscDecayHandles[s];
+  c.table = mSound.oscTableHandles[s];
+  c.morph[0] = mSound.morphFirst[s];
+  c.morph[1] = mSound.morphLast[s];
+  c.kls = mSound.oscKlsHandles[s];
+  c.cosineFlip = mSound.cosineFlip[s];
+  c.cosineMod = mSound.cosineMod[s];
+  c.pageView = mSound.showTable[s];
+  std::copy_n(mSound.modRouting + kRoutesPerOsc * s, kRoutesPerOsc, c.routes);
+  const int count = std::min<int>(int(WaveStack(s).size()), kMaxStackKeys);
+  for (int k = 0; k < kMaxStackKeys; ++k) c.stack[k] = k < count ? WaveStack(s)[k] : spacetables::SpaceTableKey{};
   c.stackCount = uint8_t(count);
   c.filled = true;
 }
@@ -123,18 +123,18 @@ void Ardelon4::PasteOscFromClipboard(int d)
   Ardelon4MatrixState& state = mDSP.mState;
 
   // Non-parameter state first, so that the parameters below dispatch against it.
-  std::copy(std::begin(c.env), std::end(c.env), std::begin(mEnvHandles[d]));
-  mDecayHandles[d] = c.decay;
-  mTableHandles[d] = c.table;
-  mMorphPoints[0][d] = c.morph[0];
-  mMorphPoints[1][d] = c.morph[1];
-  mKlsHandles[d] = c.kls;
-  mCosineFlip[d] = c.cosineFlip;
-  mCosineMod[d] = c.cosineMod;
+  std::copy(std::begin(c.env), std::end(c.env), std::begin(mSound.oscEnvHandles[d]));
+  mSound.oscDecayHandles[d] = c.decay;
+  mSound.oscTableHandles[d] = c.table;
+  mSound.morphFirst[d] = c.morph[0];
+  mSound.morphLast[d] = c.morph[1];
+  mSound.oscKlsHandles[d] = c.kls;
+  mSound.cosineFlip[d] = c.cosineFlip;
+  mSound.cosineMod[d] = c.cosineMod;
   state.mCosineMultiply[d] = c.cosineMod ? 1.0 : 0.0;
-  std::copy_n(c.routes, kRoutesPerOsc, mModRoute + kRoutesPerOsc * d);
+  std::copy_n(c.routes, kRoutesPerOsc, mSound.modRouting + kRoutesPerOsc * d);
   PushModStateToEngine();
-  mOscPageView[d] = c.pageView < kArdelon4PageViews ? c.pageView : 0;
+  mSound.showTable[d] = c.pageView < kArdelon4PageViews ? c.pageView : 0;
   ApplyRestoredHandles();
 
   // The keyboard-scaling members leave the pasted curve as it is.
@@ -168,7 +168,7 @@ void Ardelon4::PasteOscFromClipboard(int d)
 
   // The Space parameters above emptied the target's stack; the pasted one replaces it.
   const int count = std::min<int>(c.stackCount, kMaxStackKeys);
-  mWaveStacks[d].assign(c.stack, c.stack + count);
+  WaveStack(d).assign(c.stack, count);
   if (count >= 2)
   {
     ApplySpaceTableKey(d, c.stack[0]);
@@ -183,7 +183,7 @@ void Ardelon4::CopyMasterToClipboard()
 {
   std::lock_guard<std::mutex> lock(sClipboardMutex);
   for (int i = 0; i < kMasterParams; ++i) sMasterClipboard.params[i] = ParamValue(kParamSpdAttack + i);
-  std::copy(std::begin(mMonoEnvHandles), std::end(mMonoEnvHandles), std::begin(sMasterClipboard.env));
+  std::copy(std::begin(mSound.monoEnvHandles), std::end(mSound.monoEnvHandles), std::begin(sMasterClipboard.env));
   sMasterClipboard.filled = true;
 }
 
@@ -195,7 +195,7 @@ void Ardelon4::PasteMasterFromClipboard()
     if (!sMasterClipboard.filled) return;
     c = sMasterClipboard;
   }
-  std::copy(std::begin(c.env), std::end(c.env), std::begin(mMonoEnvHandles));
+  std::copy(std::begin(c.env), std::end(c.env), std::begin(mSound.monoEnvHandles));
   ApplyRestoredHandles();
   for (int i = 0; i < kMasterParams; ++i) SetParamFromSound(kParamSpdAttack + i, c.params[i]);
   SyncActiveSlotNonParamState();

@@ -2,6 +2,7 @@
 #include "instrument/Ardelon4.h"
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 void Ardelon4::OnParamChange(int paramIdx)
 {
@@ -40,13 +41,13 @@ void Ardelon4::OnParamChange(int paramIdx)
 void Ardelon4::DispatchOutputLevel(int level)
 {
   const double gain = Percent(ParamValue(kParamOscLevelBase + level));
-  mDSP.mState.mAmpMatrix[6][level] = Flag(ParamValue(FlipParam(level))) ? -gain : gain;
+  mDSP.mState.mAmpMatrix[kAmpOutputRow][level] = Flag(ParamValue(FlipParam(level))) ? -gain : gain;
 }
 
 void Ardelon4::DispatchOscParam(int n, int k, double v)
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  const double cosineSign = mCosineFlip[n] ? -1.0 : 1.0;
+  const double cosineSign = mSound.cosineFlip[n] ? -1.0 : 1.0;
   switch (k)
   {
   case kOscCoarse:
@@ -73,16 +74,16 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     s.mPhaseDeg[n] = v;
     break;
   case kOscAttack:
-    mDSP.SetEnvStage(n, 0, v);
+    mDSP.SetEnvStage(n, kEnvStageAttack, v);
     break;
   case kOscDecay:
-    mDSP.SetEnvStage(n, 1, v);
+    mDSP.SetEnvStage(n, kEnvStageDecay, v);
     break;
   case kOscSustain:
     s.mSustain[n] = Percent(v);
     break;
   case kOscRelease:
-    mDSP.SetEnvStage(n, 3, v);
+    mDSP.SetEnvStage(n, kEnvStageRelease, v);
     break;
   case kOscAB:
     s.mAB[n] = Percent(v);
@@ -137,7 +138,7 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     if (mode == s.mWaveMode[n]) break;
     s.mWaveMode[n] = mode;
     RebuildOscWaveLUT(n);
-    if (mode == 3)
+    if (mode == kWaveModeSpace)
     {
       RequestOscSpaceTable(n);
       if (mSlotTracking) FlushSpaceFallbackAlerts();

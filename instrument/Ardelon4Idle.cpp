@@ -1,5 +1,5 @@
 // The instrument's 20 ms idle tick: meters with falling holds, strip modulation, learned controllers, space-table
-// upkeep, the morph baker and the key-scaling editors' held keys.
+// upkeep, the morph baker, the key-scaling editors' held keys and the MIDI front end's diagnostic lines.
 //
 // Main thread only. The meters are the only values taken from the audio thread: each is swapped out with one
 // atomic exchange, so a value raised between two ticks is counted exactly once. The tick allocates nothing.
@@ -9,16 +9,15 @@
 #include <cmath>
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 namespace
 {
 constexpr float kOutputMeterFall = 0.96f; // per tick
 constexpr float kModMeterFall = 0.85f;    // per tick
 constexpr float kMinLawGlide = 0.15f;     // per tick, toward the fresh value, for minimum-tracking laws
-constexpr uint8_t kMinimumLaw = 16;       // the law whose meter tracks a minimum
 constexpr int kStripDest = 40;            // destinations 40..46 drive the seven strip sliders
 constexpr double kStripTolerance = 0.001; // a shown range closer than this is not redrawn
-constexpr int kSpaceWaveMode = 3;
 
 bool Differs(float shown, double value)
 {
@@ -45,6 +44,9 @@ void HideStripRange(IStripModSlider& slider)
 
 void Ardelon4::OnIdle()
 {
+  // The MIDI front end's RPN and MPE lines, queued on the audio thread, which must never wait on a pipe.
+  mDSP.mSynth.PrintDiagnostics();
+
   // Output meters, shown whether or not the editor is open.
   ::PostSumChain& post = mDSP.GetPostSum();
   std::atomic<float>* const meters[3] = {&post.mClipMeter, &post.mCompMeters[0], &post.mCompMeters[1]};
@@ -58,9 +60,9 @@ void Ardelon4::OnIdle()
     float fresh[kNumModDest];
     for (int j = 0; j < kNumModDest; ++j)
     {
-      const bool minimum = mModRoute[j].law == kMinimumLaw;
+      const bool minimum = mSound.modRouting[j].law == kModLawMinimum;
       mModMeterHold[j] = std::max(mModMeterHold[j], mDSP.mModSourceMeters[j].exchange(0.f));
-      fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kMinimumLaw ? 1.f : 0.f);
+      fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kModLawMinimum ? 1.f : 0.f);
       mModLawHold[j] = minimum ? std::min(mModLawHold[j], fresh[j]) : std::max(mModLawHold[j], fresh[j]);
     }
 
@@ -75,15 +77,15 @@ void Ardelon4::OnIdle()
     {
       IStripModSlider* slider = mEditorView->StripSlider(i);
       if (!slider) continue;
-      const Ardelon4MatrixState::ModRoute& route = mModRoute[kStripDest + i];
-      if (route.mask == 0 && route.law == 0)
+      const Ardelon4MatrixState::ModRoute& route = mSound.modRouting[kStripDest + i];
+      if (route.mask == 0 && route.law == kModLawPlain)
       {
         HideStripRange(*slider);
         continue;
       }
       // The range spans half the scale either side of the knob; a negative scale moves down from its top.
       const double t = slider->GetValue();
-      const double scale = std::isfinite(mStripModRange[i]) ? mStripModRange[i] : 0.0;
+      const double scale = std::isfinite(mSound.stripModScale[i]) ? mSound.stripModScale[i] : 0.0;
       const double a = std::fabs(scale) / 100.0 * 0.5;
       const double lo = t - a > 0.0 ? t - a : 0.0;
       const double hi = t + a < 1.0 ? t + a : 1.0;
@@ -95,7 +97,7 @@ void Ardelon4::OnIdle()
     for (int j = 0; j < kNumModDest; ++j)
     {
       mModMeterHold[j] *= kModMeterFall;
-      if (mModRoute[j].law == kMinimumLaw)
+      if (mSound.modRouting[j].law == kModLawMinimum)
         mModLawHold[j] += (fresh[j] - mModLawHold[j]) * kMinLawGlide;
       else
         mModLawHold[j] *= kModMeterFall;
@@ -108,7 +110,7 @@ void Ardelon4::OnIdle()
   {
     const int32_t number = mLearnedCC[slot].exchange(-1);
     if (number < 0) continue;
-    mUserCC[slot] = number;
+    mSound.userCC[slot] = number;
     learned = true;
   }
   if (learned)
@@ -121,7 +123,7 @@ void Ardelon4::OnIdle()
   // A Space oscillator without a table is asked again at every tick until one is installed.
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
-    if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kSpaceWaveMode) continue;
+    if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kWaveModeSpace) continue;
     bool installed = false;
     {
       std::lock_guard<std::mutex> lock(mSpaceMutex);

@@ -76,6 +76,13 @@ void MorphBaker::PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHand
                                 const MorphPoints (&morph)[2][kNumOscs],
                                 std::atomic<const double*> (&waveFrames)[kNumOscs])
 {
+  PumpMorphBaker(waveMode, tables, morph[0], morph[1], waveFrames);
+}
+
+void MorphBaker::PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHandles (&tables)[kNumOscs],
+                                const MorphPoints (&first)[kNumOscs], const MorphPoints (&last)[kNumOscs],
+                                std::atomic<const double*> (&waveFrames)[kNumOscs])
+{
   if (mBakeThread.joinable())
   {
     if (!mBakeDone.load(std::memory_order_acquire)) return;
@@ -96,7 +103,7 @@ void MorphBaker::PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHand
 
   EnsureMorphPool();
   if (mFreeCount == 0) return;
-  StartBake(osc, waveMode[osc], tables[osc], morph[0][osc], morph[1][osc]);
+  StartBake(osc, waveMode[osc], tables[osc], first[osc], last[osc]);
 }
 
 void MorphBaker::Collect(std::atomic<const double*> (&waveFrames)[kNumOscs])

@@ -26,6 +26,7 @@
 
 #include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4TableBuilders.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 class MorphBaker
 {
@@ -35,8 +36,8 @@ public:
   static constexpr int kFrames = 1024;
   static constexpr std::size_t kBufferDoubles = static_cast<std::size_t>(kFrames) * kWaveFrameLength;
   static constexpr int kHoldBackTicks = 2;
-  static constexpr int kModeTable = 1;
-  static constexpr int kModeMorph = 2;
+  static constexpr int kModeTable = kWaveModeTable;
+  static constexpr int kModeMorph = kWaveModeMorph;
 
   // How the baker gets memory and threads; replaceable so that failures can be exercised.
   struct System
@@ -62,6 +63,10 @@ public:
   // snapshot's six frame-set pointers.
   void PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHandles (&tables)[kNumOscs],
                       const MorphPoints (&morph)[2][kNumOscs], std::atomic<const double*> (&waveFrames)[kNumOscs]);
+  // The same with the first and the last frames in two lists, as a sound record holds them.
+  void PumpMorphBaker(const int (&waveMode)[kNumOscs], const TableHandles (&tables)[kNumOscs],
+                      const MorphPoints (&first)[kNumOscs], const MorphPoints (&last)[kNumOscs],
+                      std::atomic<const double*> (&waveFrames)[kNumOscs]);
 
   // Fill one buffer of kBufferDoubles; worker thread (any thread).
   static void BuildMorphFramesTable(double* frames, const TableHandles& user);

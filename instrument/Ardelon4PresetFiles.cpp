@@ -13,7 +13,7 @@ void Ardelon4::CaptureCurrentSound(Ardelon4Preset& record) const
 {
   for (int p = 0; p < kNumArdelon4Params; ++p) record.params[p] = ParamValue(p);
   CaptureNonParamState(record);
-  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(record.tuningTable));
+  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(record.sound.tuningTable));
 }
 
 void Ardelon4::PromptSavePreset()

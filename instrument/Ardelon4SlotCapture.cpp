@@ -20,37 +20,22 @@ void Ardelon4::SyncActiveSlotNonParamState()
 
 void Ardelon4::CaptureNonParamState(Ardelon4Preset& r) const
 {
+  // The record keeps its own tuning table: a table is written into a sound only when it is saved to a file.
+  double tuningTable[Ardelon4Sound::kTuningDegrees];
+  std::copy(std::begin(r.sound.tuningTable), std::end(r.sound.tuningTable), std::begin(tuningTable));
+  r.sound = mSound;
+  std::copy(std::begin(tuningTable), std::end(tuningTable), std::begin(r.sound.tuningTable));
+
+  // The cell modes are edited in the engine's snapshot.
   const Ardelon4MatrixState& s = mDSP.mState;
-  static_assert(sizeof(r.ampMode) == sizeof(s.mAmpMode) && sizeof(r.phaseScale) == sizeof(s.mPhaseMode));
-  std::memcpy(r.ampMode, s.mAmpMode, sizeof(r.ampMode));
-  std::memcpy(r.phaseScale, s.mPhaseMode, sizeof(r.phaseScale));
-  for (int n = 0; n < kNumOscs; ++n)
-  {
-    r.cosineFlip[n] = mCosineFlip[n];
-    r.cosineMod[n] = mCosineMod[n];
-    r.showTable[n] = mOscPageView[n];
-    for (int st = 0; st < kEnvStages; ++st) r.oscEnvHandles[n][st] = mEnvHandles[n][st];
-    r.oscDecayHandles[n] = mDecayHandles[n];
-    r.oscTableHandles[n] = mTableHandles[n];
-    r.morphFirst[n] = mMorphPoints[0][n];
-    r.morphLast[n] = mMorphPoints[1][n];
-    r.oscKlsHandles[n] = mKlsHandles[n];
-    r.oscStripMute[n] = mStripMute[n];
-  }
-  for (int st = 0; st < kEnvStages; ++st) r.monoEnvHandles[st] = mMonoEnvHandles[st];
-  std::copy(std::begin(mModRoute), std::end(mModRoute), std::begin(r.modRouting));
-  std::copy(std::begin(mStripModRange), std::end(mStripModRange), std::begin(r.stripModScale));
-  std::copy(std::begin(mUserCC), std::end(mUserCC), std::begin(r.userCC));
-  CaptureSpaceStackToSlot(r);
+  static_assert(sizeof(r.sound.ampMode) == sizeof(s.mAmpMode) && sizeof(r.sound.phaseScale) == sizeof(s.mPhaseMode));
+  std::memcpy(r.sound.ampMode, s.mAmpMode, sizeof(r.sound.ampMode));
+  std::memcpy(r.sound.phaseScale, s.mPhaseMode, sizeof(r.sound.phaseScale));
 }
 
 void Ardelon4::CaptureSpaceStackToSlot(Ardelon4Preset& rec) const
 {
-  for (int n = 0; n < kNumOscs; ++n)
-  {
-    const int count = std::min<int>(int(mWaveStacks[n].size()), kMaxStackKeys);
-    for (int k = 0; k < kMaxStackKeys; ++k)
-      rec.spaceStack[n][k] = k < count ? mWaveStacks[n][k] : spacetables::SpaceTableKey{};
-    rec.spaceStackCount[n] = uint8_t(count);
-  }
+  std::copy(&mSound.spaceStack[0][0], &mSound.spaceStack[0][0] + kNumOscs * kMaxStackKeys, &rec.sound.spaceStack[0][0]);
+  std::copy(std::begin(mSound.spaceStackCount), std::end(mSound.spaceStackCount),
+            std::begin(rec.sound.spaceStackCount));
 }

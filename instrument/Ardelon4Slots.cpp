@@ -17,19 +17,12 @@ bool ValidSlot(int slot)
   return slot >= 0 && slot < Ardelon4::kNumSlots;
 }
 
-// The readings a recall gives stray bytes (flags as 0 or 1, page views of 3 or more as the envelope view, at most
-// eight stack keys), then the record check. False when a value of the record may not reach the engine.
+// The readings a recall gives stray bytes, then the record check. False when a value of the record may not reach
+// the engine.
 bool PrepareForRecall(const Ardelon4Preset& stored, Ardelon4Preset& out)
 {
   out = stored;
-  for (int n = 0; n < Ardelon4Preset::kNumOscs; ++n)
-  {
-    out.cosineFlip[n] = out.cosineFlip[n] != 0;
-    out.cosineMod[n] = out.cosineMod[n] != 0;
-    out.oscStripMute[n] = out.oscStripMute[n] != 0;
-    if (out.showTable[n] >= kArdelon4PageViews) out.showTable[n] = 0;
-    out.spaceStackCount[n] = std::min<uint8_t>(out.spaceStackCount[n], Ardelon4Preset::kMaxStackKeys);
-  }
+  Ardelon4NormaliseSound(out.sound);
   return Ardelon4PresetIsSound(out);
 }
 
@@ -44,68 +37,42 @@ void Ardelon4::SetParamFromSound(int idx, double value)
   OnParamChange(idx);
 }
 
-void Ardelon4::ApplyMatrixModes(const Ardelon4Preset& rec)
+void Ardelon4::ApplyMatrixModes()
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  std::copy(std::begin(rec.ampMode), std::end(rec.ampMode), &s.mAmpMode[0][0]);
-  std::copy(std::begin(rec.phaseScale), std::end(rec.phaseScale), &s.mPhaseMode[0][0]);
+  std::copy(std::begin(mSound.ampMode), std::end(mSound.ampMode), &s.mAmpMode[0][0]);
+  std::copy(std::begin(mSound.phaseScale), std::end(mSound.phaseScale), &s.mPhaseMode[0][0]);
 }
 
-void Ardelon4::ApplyCosineFlags(const Ardelon4Preset& rec)
+void Ardelon4::ApplyCosineFlags()
 {
-  for (int n = 0; n < kNumOscs; ++n)
-  {
-    mCosineFlip[n] = rec.cosineFlip[n] != 0;
-    mCosineMod[n] = rec.cosineMod[n] != 0;
-    mDSP.mState.mCosineMultiply[n] = mCosineMod[n] ? 1.0 : 0.0;
-  }
-}
-
-void Ardelon4::ApplyHandles(const Ardelon4Preset& rec)
-{
-  for (int n = 0; n < kNumOscs; ++n)
-  {
-    for (int st = 0; st < kEnvStages; ++st) mEnvHandles[n][st] = rec.oscEnvHandles[n][st];
-    mDecayHandles[n] = rec.oscDecayHandles[n];
-    mTableHandles[n] = rec.oscTableHandles[n];
-    mKlsHandles[n] = rec.oscKlsHandles[n];
-    mMorphPoints[0][n] = rec.morphFirst[n];
-    mMorphPoints[1][n] = rec.morphLast[n];
-  }
-  for (int st = 0; st < kEnvStages; ++st) mMonoEnvHandles[st] = rec.monoEnvHandles[st];
-}
-
-void Ardelon4::ApplyRoutingAndStrip(const Ardelon4Preset& rec)
-{
-  std::copy(std::begin(rec.modRouting), std::end(rec.modRouting), std::begin(mModRoute));
-  std::copy(std::begin(rec.userCC), std::end(rec.userCC), std::begin(mUserCC));
-  std::copy(std::begin(rec.stripModScale), std::end(rec.stripModScale), std::begin(mStripModRange));
-  for (int n = 0; n < kNumOscs; ++n) mStripMute[n] = rec.oscStripMute[n] != 0;
+  for (int n = 0; n < kNumOscs; ++n) mDSP.mState.mCosineMultiply[n] = mSound.cosineMod[n] ? 1.0 : 0.0;
 }
 
 void Ardelon4::PushModStateToEngine()
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  std::copy(std::begin(mModRoute), std::end(mModRoute), std::begin(s.mModRoute));
-  std::copy(std::begin(mUserCC), std::end(mUserCC), std::begin(s.mUserCC));
-  std::copy(std::begin(mStripModRange), std::end(mStripModRange), std::begin(s.mStripModRange));
-  std::copy(std::begin(mStripMute), std::end(mStripMute), std::begin(s.mStripMute));
+  std::copy(std::begin(mSound.modRouting), std::end(mSound.modRouting), std::begin(s.mModRoute));
+  std::copy(std::begin(mSound.userCC), std::end(mSound.userCC), std::begin(s.mUserCC));
+  std::copy(std::begin(mSound.stripModScale), std::end(mSound.stripModScale), std::begin(s.mStripModRange));
+  for (int n = 0; n < kNumOscs; ++n) s.mStripMute[n] = mSound.oscStripMute[n] != 0;
 }
 
 void Ardelon4::RestoreSpaceStackFromSlot(const Ardelon4Preset& rec)
 {
-  for (int n = 0; n < kNumOscs; ++n)
-  {
-    const int count = std::min<int>(rec.spaceStackCount[n], kMaxStackKeys);
-    mWaveStacks[n].assign(rec.spaceStack[n], rec.spaceStack[n] + count);
-  }
+  for (int n = 0; n < kNumOscs; ++n) WaveStack(n).assign(rec.sound.spaceStack[n], rec.sound.spaceStackCount[n]);
+}
+
+SpaceStackRef Ardelon4::WaveStack(int osc)
+{
+  return SpaceStackRef(mSound, osc);
 }
 
 void Ardelon4::RequestStackedSpaceTables()
 {
   // Once all Space parameters are set, an oscillator with a stack plays the average of its keys.
   for (int n = 0; n < kNumOscs; ++n)
-    if (mWaveStacks[n].size() >= 2) RequestOscSpaceTable(n);
+    if (WaveStack(n).size() >= 2) RequestOscSpaceTable(n);
 }
 
 void Ardelon4::ApplyRestoredHandles()
@@ -129,15 +96,14 @@ bool Ardelon4::RecallSlot(int slot)
   const bool tracking = mSlotTracking;
   mSlotTracking = false;
 
-  ApplyMatrixModes(rec);
-  ApplyCosineFlags(rec);
-  ApplyRoutingAndStrip(rec);
+  // The live sound becomes the record (keeping its own tuning table, which a recall does not change), then
+  // reaches the engine, the tables and the wave stacks.
+  std::copy(std::begin(mSound.tuningTable), std::end(mSound.tuningTable), std::begin(rec.sound.tuningTable));
+  mSound = rec.sound;
+  ApplyMatrixModes();
+  ApplyCosineFlags();
   PushModStateToEngine();
-  std::copy(std::begin(rec.showTable), std::end(rec.showTable), std::begin(mOscPageView));
-
-  ApplyHandles(rec);
   ApplyRestoredHandles();
-  RestoreSpaceStackFromSlot(rec);
 
   // Each parameter is stored, shown and dispatched before the next; tuning and performance settings stay live.
   for (int p = 0; p < kNumArdelon4Params; ++p)

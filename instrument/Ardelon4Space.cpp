@@ -15,9 +15,9 @@ void Ardelon4::DispatchSpaceParam(int osc, int member)
     mSpaceModPlanet[osc] = kNoModPlanet;
   }
   // A hand edit of a Space parameter leaves stacked averaging.
-  if (member != kOscSpaceCurve && mSlotTracking && !mWaveStacks[osc].empty())
+  if (member != kOscSpaceCurve && mSlotTracking && !WaveStack(osc).empty())
   {
-    mWaveStacks[osc].clear();
+    WaveStack(osc).clear();
     SyncActiveSlotNonParamState();
   }
   RequestOscSpaceTable(osc);

@@ -19,7 +19,7 @@ bool Ardelon4::SerializeState(iplugin::IByteChunk& chunk) const
   Ardelon4Preset& live = state->live;
   for (int p = 0; p < kNumArdelon4Params; ++p) live.params[p] = ParamValue(p);
   CaptureNonParamState(live);
-  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(live.tuningTable));
+  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(live.sound.tuningTable));
   state->rootPitchClass = mRootPitchClass;
   state->activeSlot = mActiveSlot;
   std::copy(std::begin(mSlots), std::end(mSlots), std::begin(state->slots));
@@ -47,18 +47,21 @@ int Ardelon4::UnserializeState(const iplugin::IByteChunk& chunk, int startPos)
   for (int p = 0; p < kNumArdelon4Params; ++p) GetParam(p)->Set(live.params[p]);
   OnParamReset(iplugin::kParamSourcePresetRecall);
 
-  ApplyMatrixModes(live);
-  std::copy(std::begin(live.tuningTable), std::end(live.tuningTable), std::begin(mDSP.mState.mTuning));
+  // The live sound from the chunk's own block; its wave stacks come from the active slot below.
+  Ardelon4Sound sound = live.sound;
+  Ardelon4NormaliseSound(sound);
+  std::copy(std::begin(mSound.tuningTable), std::end(mSound.tuningTable), std::begin(sound.tuningTable));
+  mSound = sound;
+  ApplyMatrixModes();
+  std::copy(std::begin(live.sound.tuningTable), std::end(live.sound.tuningTable), std::begin(mDSP.mState.mTuning));
   mRootPitchClass = state->rootPitchClass;
-  ApplyCosineFlags(live);
+  ApplyCosineFlags();
   // The cosine amounts take their sign from the flags.
   for (int n = 0; n < kNumOscs; ++n)
   {
     OnParamChange(OscParam(n, kOscCosine));
     OnParamChange(OscParam(n, kOscCosineDyn));
   }
-  std::copy(std::begin(live.showTable), std::end(live.showTable), std::begin(mOscPageView));
-  ApplyHandles(live);
   ApplyRestoredHandles();
 
   mActiveSlot = state->activeSlot;
@@ -72,7 +75,6 @@ int Ardelon4::UnserializeState(const iplugin::IByteChunk& chunk, int startPos)
     mUserTableNames[t].Set(state->userTableNames[t].c_str());
   }
 
-  ApplyRoutingAndStrip(live);
   PushModStateToEngine();
 
   RebuildActiveTuningTable();

@@ -24,10 +24,10 @@ bool ValidStage(int stage)
 void Ardelon4::RecalcOscEnvLUT(int osc, int stage)
 {
   if (!ValidOsc(osc) || !ValidStage(stage)) return;
-  if (stage == 1)
-    BuildDecayAB<double>(mDecayHandles[osc], mEnvLUTs[osc][1], mEnvDecayBlendLUTs[osc], kLUTSize);
+  if (stage == kEnvStageDecay)
+    BuildDecayAB<double>(mSound.oscDecayHandles[osc], mEnvLUTs[osc][kEnvStageDecay], mEnvDecayBlendLUTs[osc], kLUTSize);
   else
-    BuildEnvStageLUT(mEnvHandles[osc][stage], mEnvLUTs[osc][stage], kLUTSize);
+    BuildEnvStageLUT(mSound.oscEnvHandles[osc][stage], mEnvLUTs[osc][stage], kLUTSize);
 }
 
 void Ardelon4::RebuildAllOscEnvLUTs()
@@ -43,7 +43,7 @@ void Ardelon4::RebuildAllOscEnvLUTs()
 
 void Ardelon4::RecalcMonoEnvLUT(int stage)
 {
-  if (ValidStage(stage)) BuildEnvStageLUT(mMonoEnvHandles[stage], mMonoEnvLUTs[stage], kLUTSize);
+  if (ValidStage(stage)) BuildEnvStageLUT(mSound.monoEnvHandles[stage], mMonoEnvLUTs[stage], kLUTSize);
 }
 
 void Ardelon4::RebuildAllMonoEnvLUTs()
@@ -80,12 +80,12 @@ void Ardelon4::BuildKlsHandlesFromParams(int osc)
   const double breakNote = ParamValue(OscParam(osc, kOscKbdBreak));
   Ardelon4BuildKlsHandles(std::trunc(breakNote), ParamValue(OscParam(osc, kOscKbdLDepth)),
                           ParamValue(OscParam(osc, kOscKbdRDepth)), ParamValue(OscParam(osc, kOscKbdLCurve)),
-                          ParamValue(OscParam(osc, kOscKbdRCurve)), mKlsHandles[osc]);
+                          ParamValue(OscParam(osc, kOscKbdRCurve)), mSound.oscKlsHandles[osc]);
 }
 
 void Ardelon4::RebuildOscKlsLut(int osc)
 {
-  if (ValidOsc(osc)) BuildKlsLut(mKlsHandles[osc], mDSP.mState.mKlsGain[osc]);
+  if (ValidOsc(osc)) BuildKlsLut(mSound.oscKlsHandles[osc], mDSP.mState.mKlsGain[osc]);
 }
 
 void Ardelon4::RebuildAllOscKlsLuts()
@@ -98,7 +98,7 @@ void Ardelon4::OnKlsHandlesEdited(int osc)
   if (!ValidOsc(osc)) return;
   RebuildOscKlsLut(osc);
   if (mSlotTracking && mActiveSlot >= 0 && mActiveSlot < kNumSlots)
-    mSlots[mActiveSlot].oscKlsHandles[osc] = mKlsHandles[osc];
+    mSlots[mActiveSlot].sound.oscKlsHandles[osc] = mSound.oscKlsHandles[osc];
 }
 
 void Ardelon4::RebuildOscKlsFromParams(int osc)
@@ -121,5 +121,6 @@ void Ardelon4::PumpMorphBaker()
     const double v = ParamValue(OscParam(osc, kOscWaveMode));
     modes[osc] = std::isfinite(v) ? static_cast<int>(v) : 0;
   }
-  mMorphBaker.PumpMorphBaker(modes, mTableHandles, mMorphPoints, mDSP.mState.mWaveFrames);
+  mMorphBaker.PumpMorphBaker(modes, mSound.oscTableHandles, mSound.morphFirst, mSound.morphLast,
+                             mDSP.mState.mWaveFrames);
 }

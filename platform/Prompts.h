@@ -1,10 +1,11 @@
 // platform::PromptService: the one road for every prompt that waits for the user (alerts and choosers).
 //
 // Everything that blocks until a person answers goes through Prompts(): message boxes, the file, folder, colour
-// and font choosers. By default the GTK service answers with modal dialogs (the main loop, its timers and idle
-// callbacks keep running inside them). A responder installed with SetPromptResponder answers instead, so tests
-// and scripted runs never wait for a person; TestPromptResponder is such a responder that records what it was
-// asked. Without a display the GTK service answers at once as if the user had dismissed the prompt.
+// and font choosers, and the editor's popup menus and text fields. By default the GTK service answers with modal
+// dialogs (the main loop, its timers and idle callbacks keep running inside them). A responder installed with
+// SetPromptResponder answers instead, so tests and scripted runs never wait for a person; TestPromptResponder is such a
+// responder that records what it was asked. Without a display the GTK service answers at once as if the user had
+// dismissed the prompt.
 //
 // Main thread only. Texts are UTF-8.
 #pragma once
@@ -70,6 +71,33 @@ struct FontSpec
   bool italic = false;
 };
 
+// A list of choices shown at a point of a window (a popup menu); items may open submenus.
+struct MenuPromptItem
+{
+  std::string text;
+  bool checked = false;
+  bool enabled = true;
+  bool separator = false;
+  bool title = false;                  // a heading that cannot be chosen
+  std::vector<MenuPromptItem> submenu; // empty: a plain item
+};
+
+struct MenuPrompt
+{
+  std::string title;
+  std::vector<MenuPromptItem> items;
+  double x = 0.0, y = 0.0, w = 0.0, h = 0.0; // where it opens, in the asking window's points
+};
+
+// A one-line text field over an area of a window.
+struct TextPrompt
+{
+  std::string text;  // shown at the start, all selected
+  int maxLength = 0; // characters; 0: no limit
+  int paramIdx = -1; // the parameter it edits, -1 for free text
+  double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
+};
+
 class PromptService
 {
 public:
@@ -80,6 +108,11 @@ public:
   // The chosen value, or nothing when cancelled.
   virtual std::optional<Rgb> ChooseColor(const std::string& title, const Rgb& initial) = 0;
   virtual std::optional<FontSpec> ChooseFont(const std::string& title, const FontSpec& initial) = 0;
+  // The chosen item as the index path through the submenus (one index for a top-level item); empty when the
+  // menu closed without a choice. A service without menus answers so at once.
+  virtual std::vector<int> ChooseMenuItem(const MenuPrompt& /*prompt*/) { return {}; }
+  // The committed text, or nothing when the entry was abandoned. A service without text fields abandons it.
+  virtual std::optional<std::string> EnterText(const TextPrompt& /*prompt*/) { return std::nullopt; }
 };
 
 // The service in force: the installed responder, else the GTK dialogs.
@@ -102,11 +135,15 @@ public:
   std::vector<FilePrompt> files;
   std::vector<Rgb> colors;     // the initial colours shown
   std::vector<FontSpec> fonts; // the initial fonts shown
+  std::vector<MenuPrompt> menus;
+  std::vector<TextPrompt> texts;
 
   std::function<int(const MessagePrompt&)> onMessage;
   std::function<FileAnswer(const FilePrompt&)> onFile;
   std::function<std::optional<Rgb>(const Rgb&)> onColor;
   std::function<std::optional<FontSpec>(const FontSpec&)> onFont;
+  std::function<std::vector<int>(const MenuPrompt&)> onMenu;           // default: closed without a choice
+  std::function<std::optional<std::string>(const TextPrompt&)> onText; // default: abandoned
 
   // Presses the button with this label, or dismisses the alert when there is none.
   static int Press(const MessagePrompt& prompt, const std::string& label);
@@ -115,6 +152,8 @@ public:
   FileAnswer ChooseFile(const FilePrompt& prompt) override;
   std::optional<Rgb> ChooseColor(const std::string& title, const Rgb& initial) override;
   std::optional<FontSpec> ChooseFont(const std::string& title, const FontSpec& initial) override;
+  std::vector<int> ChooseMenuItem(const MenuPrompt& prompt) override;
+  std::optional<std::string> EnterText(const TextPrompt& prompt) override;
 
 private:
   PromptService* mPrevious;

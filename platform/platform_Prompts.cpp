@@ -63,4 +63,16 @@ std::optional<FontSpec> TestPromptResponder::ChooseFont(const std::string&, cons
   return onFont ? onFont(initial) : std::nullopt;
 }
 
+std::vector<int> TestPromptResponder::ChooseMenuItem(const MenuPrompt& prompt)
+{
+  menus.push_back(prompt);
+  return onMenu ? onMenu(prompt) : std::vector<int>{};
+}
+
+std::optional<std::string> TestPromptResponder::EnterText(const TextPrompt& prompt)
+{
+  texts.push_back(prompt);
+  return onText ? onText(prompt) : std::nullopt;
+}
+
 } // namespace platform

@@ -10,6 +10,7 @@
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/PostSumChain.h"
 #include "instrument/dsp/Resonator.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,7 @@
 // asks of it:
 //   void Attach(Ardelon4MatrixState* state, const void* engine, int index, const int32_t* activeVoiceCount);
 //   void AttachSourceSmoothers(double* smoothed); // the eight source smoothers, snapped at a note start
+//   void AttachFrontEnd(const iplugin::MidiSynth* frontEnd); // optional: how to read its bend (MPE or not)
 //   void HardReset();
 //   void SetMono(bool mono);                  // the voice and its six envelopes start from their level
 //   void SetLastTriggerTime(int64_t stamp);   // INT64_MAX keeps an excluded voice from being stolen
@@ -56,6 +58,9 @@ public:
   {
     mSynth.GetVoiceAllocator().SetNoteGlideTime(0.0);
     mSynth.GetVoiceAllocator().CalcGlideTimesInSamples();
+    // The voices scale the wheel by the sound's own bend ranges: the front end delivers a full bend as one
+    // semitone.
+    mSynth.SetPitchBendRange(1);
     mSpeedEnv.mLegato = true;
     for (int i = 0; i < nVoices; ++i)
     {
@@ -63,6 +68,7 @@ public:
       TVoice* v = mVoices.back().get();
       v->Attach(&mState, this, i, &mActiveVoiceCount);
       v->AttachSourceSmoothers(mSourceSmoothed);
+      if constexpr (requires { v->AttachFrontEnd(&mSynth); }) v->AttachFrontEnd(&mSynth);
       mSynth.GetVoiceAllocator().AddVoice(v, 0);
     }
     // A voice type that renders in groups gets the busy voices handed over in groups.
@@ -88,23 +94,28 @@ public:
 
     mCurrentOversampleMode = -1;
     ApplyOversampleMode(mRequestedOversampleMode);
+    mPrepared = true;
   }
 
   // Renders nFrames frames into nOutputs channels. nFrames must not exceed the last Reset's block size: a
-  // longer block is refused (silenced and counted), and an empty one at a raised rate does nothing.
+  // longer block, and any block before the first Reset (nothing is sized yet), is refused (silenced and
+  // counted); an empty one at a raised rate does nothing.
   void ProcessBlock(T** inputs, T** outputs, int nOutputs, int nFrames)
   {
     (void)inputs;
     if (!outputs || nOutputs <= 0) return;
     nOutputs = std::min(nOutputs, 2);
+    if (!mPrepared)
+    {
+      Refuse(outputs, nOutputs, nFrames);
+      return;
+    }
     if (mRequestedOversampleMode != mCurrentOversampleMode) ApplyOversampleMode(mRequestedOversampleMode);
     RebuildCurveTables(mState);
 
     if (nFrames > mBlockSize || nFrames < 0)
     {
-      ++mRefusedBlocks;
-      for (int c = 0; c < nOutputs; ++c)
-        if (outputs[c] && nFrames > 0) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+      Refuse(outputs, nOutputs, nFrames);
       return;
     }
     for (int c = 0; c < nOutputs; ++c) std::fill(outputs[c], outputs[c] + nFrames, T(0));
@@ -160,17 +171,17 @@ public:
     for (auto& v : mVoices) v->HardReset();
   }
 
-  // Segment time of oscillator envelope osc (0..5) on every voice: stage 0 attack, 1 decay, 3 release; ms is
+  // Segment time of oscillator envelope osc (0..5) on every voice: stage attack, decay or release; ms is
   // held to one sample at 44.1 kHz .. one minute.
   void SetEnvStage(int osc, int stage, double ms)
   {
-    if (osc < 0 || osc >= Ardelon4MatrixState::kNumOscs || !(stage == 0 || stage == 1 || stage == 3)) return;
+    if (osc < 0 || osc >= Ardelon4MatrixState::kNumOscs || stage < kEnvStageAttack || stage >= kNumEnvStages) return;
     ms = std::clamp(std::isnan(ms) ? 0.0 : ms, 1.0 / 44.1, 60000.0);
     for (auto& v : mVoices)
     {
       LUTEnvelope<double>& env = v->GetEnvelope(osc);
       const double inc = (1.0 / env.mRate) / (ms / 1000.0);
-      (stage == 0 ? env.mAttackInc : stage == 1 ? env.mDecayInc : env.mReleaseInc) = inc;
+      (stage == kEnvStageAttack ? env.mAttackInc : stage == kEnvStageDecay ? env.mDecayInc : env.mReleaseInc) = inc;
     }
   }
 
@@ -227,7 +238,7 @@ public:
       const float s = static_cast<float>(sum);
       const float l = static_cast<float>(law);
       MoveMeter(mModSourceMeters[d], s, true);
-      if (route.law == 16)
+      if (route.law == kModLawMinimum)
         MoveMeter(mModLawMeters[d], l, false);
       else
         MoveMeter(mModLawMeters[d], l, true);
@@ -282,6 +293,14 @@ private:
   ::PostSumChain mPostSum{mState, mResonator};
   KIT_HeapBuf mSourceSmoothBufs[engine_mod::kNumSources];
   int32_t mRefusedBlocks = 0;
+  bool mPrepared = false; // a Reset has sized the block buffers
+
+  void Refuse(T** outputs, int nOutputs, int nFrames)
+  {
+    ++mRefusedBlocks;
+    for (int c = 0; c < nOutputs; ++c)
+      if (outputs[c] && nFrames > 0) std::fill(outputs[c], outputs[c] + nFrames, T(0));
+  }
 
   static void MoveMeter(std::atomic<float>& meter, float v, bool raise)
   {

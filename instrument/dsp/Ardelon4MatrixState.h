@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "instrument/sound/Ardelon4EngineChoices.h"
+
 // The space-table record belongs to the space-table code; the snapshot only carries raw pointers to it.
 namespace spacetables
 {
@@ -33,6 +35,8 @@ struct Ardelon4MatrixState
   static constexpr int kNumModDestinations = 48;
   static constexpr int kNumSourceBuffers = 8;
   static constexpr int kCurveTableSize = 8196;
+  static_assert(kNumOscs == 6, "the per-oscillator defaults below list six values");
+  static_assert(kAmpOutputRow == 6 && kMasterColumn == 6, "the output row and master column close the matrices");
 
   // Modulation destinations: 6i + k for oscillator i (k below), then the globals.
   enum EModDest
@@ -65,124 +69,129 @@ struct Ardelon4MatrixState
   static ModRoute DefaultModRoute(int dest);
 
   // Oscillators.
-  double mRatio[kNumOscs];          // frequency ratio to the note
-  double mPhaseDeg[kNumOscs];       // degrees -180..180
-  double mSineLevel[kNumOscs];      // percent
-  double mSineDyn[kNumOscs];        // percent
-  double mCosineLevel[kNumOscs];    // percent, negated while cosine-invert is on
-  double mCosPhase[kNumOscs];       // fraction of a cycle, (degrees + 90) / 360
-  double mCosineDyn[kNumOscs];      // percent, negated like mCosineLevel
-  double mCosPhaseDyn[kNumOscs];    // degrees
-  double mCosineMultiply[kNumOscs]; // 0.0 or 1.0
-  double mSustain[kNumOscs];        // percent
-  double mDecayLo[kNumOscs];        // percent
-  double mPhaseDyn[kNumOscs];       // degrees
-  bool mIsLFO[kNumOscs];            // runs as an LFO
-  bool mStripMute[kNumOscs];        // left out of the voice sum (still modulates)
-  bool mKeyMode[kNumOscs];          // LFO phase keyed to the note (true) or to the beat (false)
-  bool mOscOn[kNumOscs];            // sounds and runs its envelope
-  int32_t mWaveMode[kNumOscs];      // 0 Sine, 1 Table, 2 Morph, 3 Space
-  double mAB[kNumOscs];             // percent 0..2
-  double mABC[kNumOscs];            // percent 0..2
-  double mABDyn[kNumOscs];          // percent
-  double mABCDyn[kNumOscs];         // percent
-  bool mFixed[kNumOscs];            // fixed frequency instead of a ratio
-  double mFixedHz[kNumOscs];        // Hz
-  double mKlsGain[kNumOscs][128];   // key-level-scaling gain per MIDI note
-  double mKbdRate[kNumOscs];        // 0..7
-  int32_t mOscSyncMode;             // 0 On, 1 R.Per, 2 Off
-  double mEgToPitch;                // semitones
-  int32_t mPitchSource;             // 0 off, 1..7 envelope (7 = Speed envelope)
-  int32_t mSpaceXFade[kNumOscs];    // cross-fade length in periods x 256
+  double mRatio[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};          // frequency ratio to the note
+  double mPhaseDeg[kNumOscs] = {};                                   // degrees -180..180
+  double mSineLevel[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};      // percent
+  double mSineDyn[kNumOscs] = {};                                    // percent
+  double mCosineLevel[kNumOscs] = {};                                // percent, negated while cosine-invert is on
+  double mCosPhase[kNumOscs] = {0.25, 0.25, 0.25, 0.25, 0.25, 0.25}; // fraction of a cycle, (degrees + 90) / 360
+  double mCosineDyn[kNumOscs] = {};                                  // percent, negated like mCosineLevel
+  double mCosPhaseDyn[kNumOscs] = {};                                // degrees
+  double mCosineMultiply[kNumOscs] = {};                             // 0.0 or 1.0
+  double mSustain[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};        // percent
+  double mDecayLo[kNumOscs] = {};                                    // percent
+  double mPhaseDyn[kNumOscs] = {};                                   // degrees
+  bool mIsLFO[kNumOscs] = {};                                        // runs as an LFO
+  bool mStripMute[kNumOscs] = {};                                    // left out of the voice sum (still modulates)
+  bool mKeyMode[kNumOscs] = {true, true, true,
+                             true, true, true}; // LFO phase keyed to the note (true) or to the beat (false)
+  bool mOscOn[kNumOscs] = {true, true, true, true, true, true}; // sounds and runs its envelope
+  int32_t mWaveMode[kNumOscs] = {kWaveModeSine, kWaveModeSine, kWaveModeSine,
+                                 kWaveModeSine, kWaveModeSine, kWaveModeSine}; // 0 Sine, 1 Table, 2 Morph, 3 Space
+  double mAB[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};                       // percent 0..2
+  double mABC[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};                      // percent 0..2
+  double mABDyn[kNumOscs] = {};                                                // percent
+  double mABCDyn[kNumOscs] = {};                                               // percent
+  bool mFixed[kNumOscs] = {};                                                  // fixed frequency instead of a ratio
+  double mFixedHz[kNumOscs] = {10.0, 10.0, 10.0, 10.0, 10.0, 10.0};            // Hz
+  double mKlsGain[kNumOscs][128];                                              // key-level-scaling gain per MIDI note
+  double mKbdRate[kNumOscs] = {};                                              // 0..7
+  int32_t mOscSyncMode = 0;                                                    // 0 On, 1 R.Per, 2 Off
+  double mEgToPitch = 0.0;                                                     // semitones
+  int32_t mPitchSource = 0;                                             // 0 off, 1..7 envelope (7 = Speed envelope)
+  int32_t mSpaceXFade[kNumOscs] = {8192, 8192, 8192, 8192, 8192, 8192}; // cross-fade length in periods x 256
   // Published by the controller with a release store, read by the voices with an acquire load; read only
-  // while mWaveMode is 3. A replaced table stays alive in the space-table registry's retired list.
-  std::atomic<const spacetables::SpaceTable*> mSpaceTable[kNumOscs];
-  // 1024 frames of 4099 doubles from the controller's morph baker, read while mWaveMode is 1 or 2. Published
+  // while mWaveMode is kWaveModeSpace. A replaced table stays alive in the space-table registry's retired list.
+  std::atomic<const spacetables::SpaceTable*> mSpaceTable[kNumOscs] = {};
+  // 1024 frames of 4099 doubles from the controller's morph baker, read while mWaveMode reads frames. Published
   // with a release store after the set is complete, read with an acquire load; a replaced set is held back
   // from reuse for at least one idle tick.
-  std::atomic<const double*> mWaveFrames[kNumOscs];
+  std::atomic<const double*> mWaveFrames[kNumOscs] = {};
 
   // Transport.
-  double mBeatPos;     // quarter notes at block start
-  double mFreeBeatPos; // quarter notes, free-running while the transport is stopped
-  double mTempo;       // beats per minute
-  bool mTransportRunning;
+  double mBeatPos = 0.0;     // quarter notes at block start
+  double mFreeBeatPos = 0.0; // quarter notes, free-running while the transport is stopped
+  double mTempo = 120.0;     // beats per minute
+  bool mTransportRunning = false;
 
   // Matrices. Amplitude row r / phase row r = destination oscillator, column c = source oscillator, column 6
   // the "M" input. Amplitude row 6 holds the output levels: [6][i] oscillator i, [6][6] master, each negated
-  // while its flip is on.
-  double mAmpMatrix[7][7];
-  double mPhaseMatrix[6][7];
-  uint8_t mAmpMode[7][7];   // 0 AM, 1 Ring, 2 Pong
-  uint8_t mPhaseMode[6][7]; // 0 x0.1, 1 x1, 2 x10, 3 sqrt, 4 isqrt
+  // while its flip is on. Only oscillator 1 and the master are audible until the parameters arrive.
+  double mAmpMatrix[7][7] = {{}, {}, {}, {}, {}, {}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}};
+  double mPhaseMatrix[6][7] = {};
+  uint8_t mAmpMode[7][7] = {}; // 0 AM, 1 Ring, 2 Pong
+  uint8_t mPhaseMode[6][7] = {{1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
+                              {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
+                              {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}}; // 0 x0.1, 1 x1, 2 x10, 3 sqrt, 4 isqrt
 
   // Globals.
-  double mTuneA;        // Hz
-  double mAmMaster;     // percent 0..2
-  double mAmDyn;        // percent
-  double mFmMaster;     // percent 0..2
-  double mFmDyn;        // percent
-  double mSpeedDyn;     // dB -24..24
-  double mTime;         // percent 0.25..4
-  double mTimeDyn;      // percent
-  double mResoFbDyn;    // percent
-  double mBendDown;     // semitones
-  double mBendUp;       // semitones
-  double mGlideSec;     // seconds
-  double mSpeedCoef;    // one-pole coefficient 0..1
-  double mSpeedSustain; // percent
-  double mSpeedDecayLo; // percent
+  double mTuneA = 440.0;      // Hz
+  double mAmMaster = 1.0;     // percent 0..2
+  double mAmDyn = 0.0;        // percent
+  double mFmMaster = 1.0;     // percent 0..2
+  double mFmDyn = 0.0;        // percent
+  double mSpeedDyn = 0.0;     // dB -24..24
+  double mTime = 1.0;         // percent 0.25..4
+  double mTimeDyn = 0.0;      // percent
+  double mResoFbDyn = 0.0;    // percent
+  double mBendDown = 2.0;     // semitones
+  double mBendUp = 2.0;       // semitones
+  double mGlideSec = 0.0;     // seconds
+  double mSpeedCoef = 1.0;    // one-pole coefficient 0..1
+  double mSpeedSustain = 1.0; // percent
+  double mSpeedDecayLo = 0.0; // percent
 
   // Per-block publication by the engine (audio thread); each pointer is valid for the current block.
-  const double* mSpeedEnvValues;
-  int32_t mSpeedEnvLen;
-  const double* mSumL;
-  const double* mSumR;
-  int32_t mSumLen;
-  const double* mDetector;
-  const double* mCompGain;
-  int32_t mCompLen;
-  const double* mResoLevel;
-  int32_t mResoLen;
-  const double* mSourceValues[kNumSourceBuffers]; // pressure, CC1, CC2, CC4, CC11, three user CCs
-  int32_t mSourceLen;
+  const double* mSpeedEnvValues = nullptr;
+  int32_t mSpeedEnvLen = 0;
+  const double* mSumL = nullptr;
+  const double* mSumR = nullptr;
+  int32_t mSumLen = 0;
+  const double* mDetector = nullptr;
+  const double* mCompGain = nullptr;
+  int32_t mCompLen = 0;
+  const double* mResoLevel = nullptr;
+  int32_t mResoLen = 0;
+  const double* mSourceValues[kNumSourceBuffers] = {}; // pressure, CC1, CC2, CC4, CC11, three user CCs
+  int32_t mSourceLen = 0;
 
   // Mono ("Speed") note state and the master chain.
-  double mMonoVelocity;
-  bool mMonoVelocityValid;
-  double mCompTime;   // percent
-  double mCompThresh; // linear gain; 2.0 = off
-  double mMonoToAmp;  // percent
-  int32_t mMonoNote;
-  double mSpeedMix;                // percent
-  double mSpeedReso;               // percent
-  double mSpeedPower;              // 0.25..4
-  double mCurveA[kCurveTableSize]; // 1 - x^p, built by the engine for mCurvePower
-  double mCurveB[kCurveTableSize]; // 1 - x^(1/p)
-  double mCurvePower;              // -1 until first built
-  double mKeyFollow;               // dB per octave -6..6
-  double mPoleSpread;              // percent 0..1
-  int32_t mOscPoles[kNumOscs];     // 0..4 (0 = no filter)
-  bool mBrake;
-  bool mMixFlip;
-  int32_t mSpeedType;   // 0 Speed, 1 Eco, 2 SVF, 3 Moo, 4 303, 5 Fav
-  int32_t mMasterPoles; // 0..4
-  double mFollowOwn;    // percent
-  double mFollowSpeed;  // percent
-  double mSrcMaster;    // percent
-  double mSoftClip;     // linear threshold
+  double mMonoVelocity = 0.0;
+  bool mMonoVelocityValid = false;
+  double mCompTime = 1.0;   // percent
+  double mCompThresh = 0.1; // linear gain; 2.0 = off
+  double mMonoToAmp = 0.0;  // percent
+  int32_t mMonoNote = 60;
+  double mSpeedMix = 1.0;                           // percent
+  double mSpeedReso = 0.0;                          // percent
+  double mSpeedPower = 1.0;                         // 0.25..4
+  double mCurveA[kCurveTableSize] = {};             // 1 - x^p, built by the engine for mCurvePower
+  double mCurveB[kCurveTableSize] = {};             // 1 - x^(1/p)
+  double mCurvePower = -1.0;                        // -1 until first built
+  double mKeyFollow = 0.0;                          // dB per octave -6..6
+  double mPoleSpread = 0.0;                         // percent 0..1
+  int32_t mOscPoles[kNumOscs] = {1, 1, 1, 1, 1, 1}; // 0..4 (0 = no filter)
+  bool mBrake = false;
+  bool mMixFlip = false;
+  int32_t mSpeedType = kSpeedTypeSpeed; // 0 Speed, 1 Eco, 2 SVF, 3 Moo, 4 303, 5 Fav
+  int32_t mMasterPoles = 1;             // 0..4
+  double mFollowOwn = 0.0;              // percent
+  double mFollowSpeed = 0.0;            // percent
+  double mSrcMaster = 0.0;              // percent
+  double mSoftClip = 1.0;               // linear threshold
 
   // Tuning: semitone offsets of the 12 degrees from the root.
-  double mTuning[12];
+  double mTuning[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
   // Incremented by every parameter dispatch; readers only compare it for inequality.
-  std::atomic<uint64_t> mParamChangeCount;
+  std::atomic<uint64_t> mParamChangeCount = 0;
 
   ModRoute mModRoute[kNumModDestinations];
-  double mStripModRange[7]; // percent, destinations 40..46
-  int32_t mUserCC[3];       // controller numbers; -1 = unassigned
-  double mCC[129];          // controllers 0..127 scaled to 0..1; [128] = channel pressure
+  double mStripModRange[7] = {50.0, 50.0, 50.0, 50.0, 50.0, 50.0, 50.0}; // percent, destinations 40..46
+  int32_t mUserCC[3] = {-1, -1, -1};                                     // controller numbers; -1 = unassigned
+  double mCC[129] = {}; // controllers 0..127 scaled to 0..1; [128] = channel pressure
 
+  // Every field has its default above; the constructor fills the two tables computed from a rule.
   Ardelon4MatrixState();
   Ardelon4MatrixState(const Ardelon4MatrixState&) = delete;
   Ardelon4MatrixState& operator=(const Ardelon4MatrixState&) = delete;

@@ -174,7 +174,7 @@ double Ardelon4Voice::ResolveMod(int destination, int oscillator, const double* 
   if (!mState || destination < 0 || destination >= Ardelon4MatrixState::kNumModDestinations) return mVelocity;
   const Ardelon4MatrixState& s = *mState;
   const Ardelon4MatrixState::ModRoute route = s.mModRoute[destination];
-  if (route.mask == 1 && route.law == 0) return mVelocity;
+  if (route.mask == 1 && route.law == kModLawPlain) return mVelocity;
 
   double sum = 1.0; // a route without sources passes a constant 1 into its law
   if (route.mask != 0)

@@ -29,6 +29,7 @@
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
 
+#include "IPlugin/Extras/Synth/MidiSynth.h"
 #include "IPlugin/Extras/Synth/SynthVoice.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/dsp/LUTEnvelope.h"
@@ -78,6 +79,8 @@ public:
     mActiveVoiceCount = activeVoiceCount;
   }
   void AttachSourceSmoothers(double* smoothed) { mSourceSmoothed = smoothed; }
+  // The engine's MIDI front end, whose MPE mode and zone master wheels decide how the bend input reads.
+  void AttachFrontEnd(const iplugin::MidiSynth* frontEnd) { mFrontEnd = frontEnd; }
   // One voice plays legato: its envelopes then start from their current level.
   void SetMono(bool mono)
   {
@@ -117,6 +120,7 @@ public:
   double* mSourceSmoothed = nullptr; // the engine's eight controller-source smoothers, snapped at each note start
   int32_t mVoiceIndex = 0;
   const int32_t* mActiveVoiceCount = nullptr;
+  const iplugin::MidiSynth* mFrontEnd = nullptr; // without one the bend input reads as outside MPE
 
   double mVelocity = 1.0;
   double mRandom1 = 0.0; // per-note uniform values in [0, 1): the "Random" source and the random law

@@ -7,6 +7,7 @@
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/PairLanes.h"
 #include "instrument/space/SpaceTable.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,10 +31,11 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
 {
   const State& s = *mState;
   b.targetPitch = mInputs[kVoiceControlPitch].mEndValue;
-  // The controller sets the front end's bend range to one semitone, so the input is the wheel over 12 and the
-  // sound's own bend ranges scale it.
-  b.bendOctaves = iplugin::PitchBendOctaves(mInputs[kVoiceControlPitchBend].mEndValue, false, mSmoothed.mBendDown,
-                                            mSmoothed.mBendUp);
+  // Outside MPE the front end delivers the wheel over 12 and the sound's own bend ranges scale it; in MPE the
+  // member channel's bend stands as it is and only the zone master's wheel is scaled (MidiSynth::BendOctaves).
+  const double bendInput = mInputs[kVoiceControlPitchBend].mEndValue;
+  b.bendOctaves = mFrontEnd ? mFrontEnd->BendOctaves(bendInput, GetZone(), mSmoothed.mBendDown, mSmoothed.mBendUp)
+                            : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
   b.baseFreq = s.mTuneA * std::exp2(mCurPitch + b.bendOctaves);
 
   // Key scaling follows the target note (fractional), not the glided pitch; notes past either end use the end gain.
@@ -93,7 +95,7 @@ void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g
 
 double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels, int n) const
 {
-  const double level = mSmoothed.mAmpMatrix[6][q];
+  const double level = mSmoothed.mAmpMatrix[kAmpOutputRow][q];
   if (!b.osc[q].levelRouted) return level;
   return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), mState->mStripModRange[q]);
 }
@@ -196,7 +198,8 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
     cosValue = tonwell_sinlut::CosTab(lut, cosPos);
   }
 
-  if (waveMode != 0) ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, cosLevel != 0.0, sineL, sineR, cosValue);
+  if (waveMode != kWaveModeSine)
+    ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, cosLevel != 0.0, sineL, sineR, cosValue);
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
   // strip-muted oscillator carries its level into its modulation depth instead.
@@ -395,7 +398,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 {
   auto plainSine = [](const OscPlan& o)
   {
-    return o.on && o.heard && !o.lfo && !o.levelAbs && !o.levelRouted && o.waveMode == 0 &&
+    return o.on && o.heard && !o.lfo && !o.levelAbs && !o.levelRouted && o.waveMode == kWaveModeSine &&
            (!o.phaseRow || o.plainPhaseRow);
   };
   // Unheard, its phase row (if any) in mode x1 gives no frequency offset.
@@ -497,7 +500,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
     cosPhase[l] = p.mCosPhase[q];
     cosTerm[l] = cosLevel[l] != 0.0 ? mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0 : 0.0;
     sineLevel[l] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
-    level[l] = p.mAmpMatrix[6][q];
+    level[l] = p.mAmpMatrix[kAmpOutputRow][q];
     gain[l] = levels[q] * b.klsGain[q] * kOutputScale;
     multiply[l] = p.mCosineMultiply[q];
     v.mLfoSine[q] = v.mLfoCos[q] = 0.0;
@@ -627,8 +630,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   {
     OscPlan& o = b.osc[q];
     const int mode = s.mWaveMode[q];
-    b.frames[q] = (mode == 1 || mode == 2) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
-    b.space[q] = (mode == 3) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire)) : SpaceTableView{};
+    b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
+    b.space[q] = (mode == kWaveModeSpace) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire))
+                                          : SpaceTableView{};
     o.on = s.mOscOn[q];
     o.lfo = s.mIsLFO[q];
     o.beatLfo = o.lfo && !s.mKeyMode[q];
@@ -637,7 +641,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     o.levelAbs = o.lfo || s.mStripMute[q];
     o.inSum = o.on && !o.levelAbs;
     o.waveMode = mode;
-    o.spaceTable = mode == 3 && b.space[q].Valid();
+    o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
     o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
     const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
     o.levelRouted = level.mask != 0 || level.law != 0;
@@ -670,10 +674,11 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   for (int d = 0; d < State::kNumModDestinations; ++d)
   {
     const State::ModRoute route = s.mModRoute[d];
-    if (route.law >= 8 && route.law < 8 + kNumOscs) readers |= 1u << (route.law - 8);
-    const bool perSample = (route.mask & kControllerSourceBits) != 0 || (route.law >= 1 && route.law <= 17);
+    if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs) readers |= 1u << (route.law - kModLawOsc1);
+    const bool perSample =
+        (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
     b.modConst[d] = !perSample;
-    if (route.mask == 1 && route.law == 0)
+    if (route.mask == 1 && route.law == kModLawPlain)
       b.modValue[d] = mVelocity;
     else
       b.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
@@ -681,12 +686,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   for (int c = 0; c < kNumOscs; ++c)
   {
     const bool levelRouted = b.osc[c].levelRouted;
-    b.osc[c].heard =
-        ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
-        (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[6][c] != 0.0 || s.mAmpMatrix[6][c] != 0.0 || levelRouted));
+    b.osc[c].heard = ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
+                     (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
+                                           s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
-  b.speedDefault = speedRoute.mask == 1 && speedRoute.law == 0;
+  b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
   if (b.modConst[State::kDestSpeedDyn])
     b.speedModGain = std::pow(10.0, b.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
   b.lfoInc = s.mTempo / 60.0;
@@ -741,15 +746,15 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
 {
   const State& s = *mState;
   const int mode = s.mWaveMode[q];
-  const bool table = (mode == 1 || mode == 2) && b.frames[q];
-  const bool space = mode == 3 && b.space[q].Valid() && mSpaceFrame[q] >= 0;
+  const bool table = WaveModeReadsFrames(mode) && b.frames[q];
+  const bool space = mode == kWaveModeSpace && b.space[q].Valid() && mSpaceFrame[q] >= 0;
   if (!table && !space) return;
 
   const int d = 6 * q;
   const double abDyn = mSmoothed.mABDyn[q], abcDyn = mSmoothed.mABCDyn[q];
   const double ab = mSmoothed.mAB[q] + (abDyn != 0.0 ? ResolveMod(d + State::kDestAB, q, levels, n) * abDyn : 0.0);
   double abc = mSmoothed.mABC[q];
-  if (mode != 1 && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
+  if (mode != kWaveModeTable && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
   OscReadings r{sineL, sineR, cosValue, cosHeard};
   if (table)
@@ -863,7 +868,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool limit = filtered && open;
     const bool filter = filtered && !open;
     const bool space = kind == kOscHeard && o.spaceTable;
-    const double* frameSet = kind == kOscHeard && (o.waveMode == 1 || o.waveMode == 2) ? b.frames[q] : nullptr;
+    const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
     if (lane == 0)
     {
       blk.frameSet[q] = frameSet;
@@ -904,7 +909,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     blk.sineLevel[q][lane] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
-    blk.level[q][lane] = p.mAmpMatrix[6][q];
+    blk.level[q][lane] = p.mAmpMatrix[kAmpOutputRow][q];
     if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
     if (frameSet && !FillFrameSetLane(c, blk, lane, q, cosLevel)) return false;
   }
@@ -961,7 +966,7 @@ bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock&
   const int mode = b.osc[q].waveMode;
   const int d = 6 * q;
   const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
-  const bool abcRead = mode != 1 && abcDyn != 0.0;
+  const bool abcRead = mode != kWaveModeTable && abcDyn != 0.0;
   if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcRead && !b.modConst[d + State::kDestABC])) return false;
   double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
   double abc = p.mABC[q];
@@ -969,7 +974,7 @@ bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock&
 
   // As BlendFrameSet and FrameSetRead settle them for the call.
   ab = std::clamp(ab, 0.0, 2.0);
-  const double y = (mode == 1) ? ab : std::min(ab, 1.0);
+  const double y = (mode == kWaveModeTable) ? ab : std::min(ab, 1.0);
   const double z = std::min(y, 1.0);
   const double at = std::clamp((1.0 - z) * (kFrameSetFrames - 1), 0.0, double(kFrameSetFrames - 1));
   const int f = static_cast<int>(at);
@@ -977,7 +982,7 @@ bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock&
   blk.frameOffset[0][q][lane] = static_cast<double>(f) * kFrameStride;
   blk.frameOffset[1][q][lane] = static_cast<double>(f2) * kFrameStride;
   blk.frameMix[q][lane] = at - f;
-  if (mode == 2)
+  if (mode == kWaveModeMorph)
   {
     blk.blendKind[q][lane] = 0.0;
     blk.blendWeight[q][lane] = std::clamp(abc, 0.0, 2.0);

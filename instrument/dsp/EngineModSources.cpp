@@ -2,6 +2,7 @@
 #include "instrument/dsp/EngineModSources.h"
 
 #include "instrument/dsp/ModLaw.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 
@@ -58,12 +59,13 @@ bool NeedsModSourceSmoothers(const Ardelon4MatrixState& state)
 
 bool NeedsResonatorMod(const Ardelon4MatrixState& state)
 {
-  return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute), [](const auto& r) { return r.law == 17; });
+  return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
+                     [](const auto& r) { return r.law == kModLawResonator; });
 }
 
 bool NeedsCompressorSidechain(const Ardelon4MatrixState& state)
 {
   return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
-                     [](const auto& r) { return r.law == 15 || r.law == 16; });
+                     [](const auto& r) { return r.law == kModLawDetector || r.law == kModLawCompGain; });
 }
 } // namespace engine_mod

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 // Every modulation destination sums its selected sources (capped at 1) and passes the sum through one of 19 laws:
 // plain, times an envelope, times an oscillator's output, times one of the engine's previous-block signals ("M"
@@ -19,20 +20,6 @@ struct ModLawCtx
   const double* mOscOutR = nullptr;
   double mRandom = 0.0; // the voice's per-note random value (law 18)
   bool mHasVoice = false;
-};
-
-enum EModLaw
-{
-  kModLawPlain = 0,
-  kModLawEnv1 = 1,       // .. 6: envelope of oscillator 1..6
-  kModLawSpeedEnv = 7,   // the Speed envelope
-  kModLawOsc1 = 8,       // .. 13: mean output of oscillator 1..6
-  kModLawMPeak = 14,     // the "M" sum
-  kModLawDetector = 15,  // the compressor's detector level
-  kModLawCompGain = 16,  // the compressor's gain
-  kModLawResonator = 17, // the resonator level
-  kModLawRandom = 18,
-  kNumModLaws = 19
 };
 
 // The law's result for a source sum x. Laws outside 0..18 pass x unchanged. Pure; reads the state's buffers at

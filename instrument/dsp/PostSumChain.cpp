@@ -5,6 +5,7 @@
 #include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/Saturation.h"
 #include "instrument/dsp/SpeedFilterCore.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ void PostSumChain::PublishPrevious()
 void PostSumChain::ReadTargets(double (&t)[kNumGlides]) const
 {
   t[kGlideSoftClip] = mState.mSoftClip;
-  t[kGlideMaster] = mState.mAmpMatrix[6][6];
+  t[kGlideMaster] = mState.mAmpMatrix[kAmpOutputRow][kMasterColumn];
   t[kGlideSpeedCoef] = mState.mSpeedCoef;
   t[kGlideSpeedMix] = mState.mSpeedMix;
   t[kGlideSpeedReso] = mState.mSpeedReso;
@@ -175,7 +176,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   b.shaping = CurveShapingActive(mState);
   b.monoToAmp = mState.mMonoToAmp;
   b.noteOctaves = (mState.mMonoNote - 60) / 12.0;
-  b.modWidth = mState.mStripModRange[6];
+  b.modWidth = mState.mStripModRange[kMasterColumn];
   const auto master = mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
   b.modulateMaster = master.mask != 0 || master.law != 0;
   b.resoFbDyn = mState.mResoFbDyn;

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
+#include <numbers>
 
 namespace
 {
@@ -17,7 +19,40 @@ double ClipTapSum(double s)
   const double c = 0.01 + 0.99 * SaturationCurve((a - 0.01) / 0.99);
   return s < 0.0 ? -c : c;
 }
+
+// Phase (radians) and gain of the loop's filters at z = radius e^jw. Each tone low-pass y += (x - y) a answers
+// a / (1 - (1 - a) z^-1); the DC blocker, x less its low-pass with coefficient c, answers
+// (1 - c) (1 - z^-1) / (1 - (1 - c) z^-1). The phases are summed factor by factor, so they are not wrapped.
+double LoopFilterPhase(double toneCoef, double dcCoef, double radius, double w, double& gain)
+{
+  const std::complex<double> u = std::polar(1.0 / radius, -w); // z^-1
+  const std::complex<double> tone = toneCoef / (1.0 - (1.0 - toneCoef) * u);
+  const std::complex<double> dc = (1.0 - dcCoef) * (1.0 - u) / (1.0 - (1.0 - dcCoef) * u);
+  gain = std::norm(tone) * std::abs(dc);
+  return 2.0 * std::arg(tone) + std::arg(dc);
+}
 } // namespace
+
+double Resonator::LoopFilterDelay(double frequency, double period, double tapGain) const
+{
+  const double w = 2.0 * std::numbers::pi * frequency / mSampleRate;
+  if (!(w > 0.0 && w < std::numbers::pi) || !(period > 0.0)) return 0.0;
+  // The ring decays (or grows) by the loop gain per trip, so it sounds at the angle of a pole off the unit
+  // circle, at radius r per sample, where r^(tap delay + 1) = feedback x tap gain x the filters' gain there.
+  // The filters' phase delay is taken at that radius; a few rounds settle it. With little loop gain the ring
+  // hardly sounds: below a tenth it counts as a tenth.
+  const double feedback = std::clamp(std::fabs(mFeedbackTarget * tapGain), 0.1, 2.0);
+  double radius = 1.0;
+  double delay = 0.0;
+  for (int round = 0; round < 4; ++round)
+  {
+    double gain = 1.0;
+    delay = -LoopFilterPhase(mToneCoef, mDcCoef, radius, w, gain) / w;
+    const double trip = std::max(period - delay, 2.0);
+    radius = std::pow(std::max(feedback * gain, 1e-9), 1.0 / trip);
+  }
+  return std::isfinite(delay) ? delay : 0.0;
+}
 
 int Resonator::LineLength(double rate)
 {
@@ -72,8 +107,13 @@ void Resonator::Clear()
 void Resonator::NoteOn(int note, double frequency, double velocity)
 {
   if (!(frequency > 0.0) || mMask <= 0) return;
-  // The feedback reaches the line one sample after it is read: the loop period is delay + 1 samples.
-  double delay = mSampleRate / (frequency * mTuneRatio) - 1.0;
+  // One trip round the loop takes the tap's delay, the sample the feedback waits before it is written, and the
+  // phase delay of the tone filters and the DC blocker at the ringing frequency; the tap takes what is left
+  // of the period, so the loop rings at the note and not beside it.
+  const double ring = frequency * mTuneRatio;
+  const double period = mSampleRate / ring;
+  const double level = (velocity >= 0.0) ? std::min(velocity, 1.0) : 0.0; // NaN reads as 0
+  double delay = period - 1.0 - LoopFilterDelay(ring, period, level);
   if (!std::isfinite(delay)) delay = 1.0;
   delay = std::max(std::min(delay, static_cast<double>(mMask - 2)), 1.0);
 
@@ -93,7 +133,7 @@ void Resonator::NoteOn(int note, double frequency, double velocity)
 
   tap->mNote = note;
   tap->mDelay = delay;
-  tap->mTargetGain = (velocity >= 0.0) ? std::min(velocity, 1.0) : 0.0; // NaN reads as 0
+  tap->mTargetGain = level;
   tap->mGainStep = mAttackStep;
   tap->mNoteReleased = false;
   tap->mStartCount = ++mStartCounter;

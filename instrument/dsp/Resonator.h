@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
-// Every note-on that reaches the controller starts one of 32 taps on a pair of delay lines. A tap reads the
-// lines one note period back (the period divided by the tuning ratio); the summed taps pass a soft clip, two
-// 2 kHz low-passes and a 50 Hz DC blocker, and the result is written back into the lines with the feedback
-// amount, so the loop rings at the played pitches. A note-off fades its taps out in up to 0.5 s.
+// Every note-on that reaches the controller starts one of 32 taps on a pair of delay lines. The summed taps pass
+// a soft clip, two 2 kHz low-passes and a 50 Hz DC blocker, and the result is written back into the lines with
+// the feedback amount, so the loop rings at the played pitches. A tap reads the lines one note period back (the
+// period divided by the tuning ratio) less what the rest of the loop takes: the sample the feedback waits and
+// the filters' phase delay at the ring's frequency, which the low-passes make a lag and the blocker, below its
+// corner, a lead of up to a fifth of a period. A note-off fades its taps out in up to 0.5 s.
 //
 // The resonator runs at the engine's processing rate (the oversampled rate when oversampling is on). Until
 // the first SetSampleRate it has no lines: notes are ignored and ProcessSample outputs silence.
@@ -74,6 +76,11 @@ public:
   double mTuneRatio = 1.0;      // applied to every note frequency
   double mFeedbackTarget = 0.0; // "Reso Feedback" / 100, -2..2
   double mMixTarget = 0.0;      // "Reso Mix" / 100, -1..1
+
+  // Phase delay (samples) that the two tone low-passes and the DC blocker add to a trip round the loop ringing
+  // at frequency (Hz) with the given period (samples), through a tap of gain tapGain at the current feedback
+  // target; negative where the blocker's lead outweighs the low-passes' lag. 0 outside 0..rate / 2.
+  double LoopFilterDelay(double frequency, double period, double tapGain) const;
 
 private:
   static int LineLength(double rate);

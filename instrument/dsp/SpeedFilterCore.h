@@ -3,6 +3,7 @@
 
 #include "instrument/dsp/CurveShape.h"
 #include "instrument/dsp/Saturation.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,17 +15,6 @@
 // A "coefficient" coef[j] is clamp(poleGain[j] x W, 0, 1) with W the normalised opening (1 = open); pole
 // gains are the spread factors of SpeedPoleSpread. Callers pass 1..4 poles. Pure, audio thread, no
 // allocation.
-
-enum ESpeedType
-{
-  kSpeedTypeSpeed = 0, // momentum followers
-  kSpeedTypeEco,       // one-pole cascade with feedback
-  kSpeedTypeSvf,       // trapezoidal state-variable cascade
-  kSpeedTypeMoo,       // four-stage ladder, saturated only with Brake
-  kSpeedType303,       // four-stage ladder, saturated only without Brake
-  kSpeedTypeFav,       // moving-average cascade
-  kNumSpeedTypes
-};
 
 constexpr int kSpeedMaxPoles = 4;
 constexpr int kSpeedBoxcarLength = 1024; // ring of one moving-average pole, single precision

@@ -2,6 +2,7 @@
 #include "instrument/dsp/VoiceTables.h"
 
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 
@@ -27,16 +28,16 @@ double FrameSetRead(const double* frames, double y, double p)
 void BlendFrameSet(int mode, const double* frames, double ab, double abc, double pL, double pR, double pc,
                    OscReadings& r)
 {
-  if (frames == nullptr || (mode != 1 && mode != 2)) return;
+  if (frames == nullptr || !WaveModeReadsFrames(mode)) return;
   ab = std::clamp(ab, 0.0, 2.0);
-  const double y = (mode == 1) ? ab : std::min(ab, 1.0);
+  const double y = (mode == kWaveModeTable) ? ab : std::min(ab, 1.0);
   const double z = std::min(y, 1.0);
   // Equal positions read once; an unheard cosine side is not read.
   const double tl = FrameSetRead(frames, z, pL);
   const double tr = pR == pL ? tl : FrameSetRead(frames, z, pR);
   const double tc = r.cosineHeard ? FrameSetRead(frames, z, pc) : 0.0;
   const double cosine = r.cosine;
-  if (mode == 2)
+  if (mode == kWaveModeMorph)
   {
     // Morph: A/B picks the frame, AB/C the blend.
     const double k = std::clamp(abc, 0.0, 2.0);

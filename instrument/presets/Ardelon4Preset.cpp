@@ -1,9 +1,13 @@
-// The preset record's only operation: its constructor, which gives a fresh record the default sound state.
+// The sound record's operations: its constructor, which gives a fresh record the default sound state, and the
+// reading a recall gives stray bytes.
 #include "instrument/presets/Ardelon4Preset.h"
 
+#include <algorithm>
 #include <cstring>
 
-Ardelon4Preset::Ardelon4Preset()
+#include "instrument/presets/Ardelon4PresetCheck.h"
+
+Ardelon4Sound::Ardelon4Sound()
 {
   // Zero the padding too: slot records are stored as raw images whose reserved bytes must read as 0.
   std::memset(static_cast<void*>(this), 0, sizeof(*this));
@@ -34,4 +38,19 @@ Ardelon4Preset::Ardelon4Preset()
       key.planet = defaultKey.planet;
       key.modPlanet = defaultKey.modPlanet;
     }
+}
+
+void Ardelon4NormaliseSound(Ardelon4Sound& sound)
+{
+  for (int n = 0; n < Ardelon4Sound::kNumOscs; ++n)
+  {
+    sound.cosineFlip[n] = sound.cosineFlip[n] != 0;
+    sound.cosineMod[n] = sound.cosineMod[n] != 0;
+    sound.oscStripMute[n] = sound.oscStripMute[n] != 0;
+    if (sound.showTable[n] >= kArdelon4PageViews) sound.showTable[n] = 0;
+    sound.spaceStackCount[n] = std::min<uint8_t>(sound.spaceStackCount[n], Ardelon4Sound::kMaxStackKeys);
+    // Keys past the count mean nothing: they read as the default key, as a capture writes them.
+    for (int k = sound.spaceStackCount[n]; k < Ardelon4Sound::kMaxStackKeys; ++k)
+      sound.spaceStack[n][k] = spacetables::SpaceTableKey{};
+  }
 }

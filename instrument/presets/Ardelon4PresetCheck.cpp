@@ -40,30 +40,30 @@ const char* Ardelon4PresetFault(const Ardelon4Preset& r, const Ardelon4ParamRang
   const uint8_t kOne = 1;
 
   if (!ParamsSound(r.params, paramRanges)) return "params";
-  if (!AllIn<uint8_t>(r.ampMode, P::kAmpCells, 0, kArdelon4AmpModes - 1)) return "ampMode";
-  if (!AllIn<uint8_t>(r.phaseScale, P::kPhaseCells, 0, kArdelon4PhaseScales - 1)) return "phaseScale";
-  if (!AllIn(r.tuningTable, P::kTuningDegrees, -kArdelon4TuningLimit, kArdelon4TuningLimit)) return "tuningTable";
-  if (!AllIn<uint8_t>(r.cosineFlip, kOscs, 0, kOne)) return "cosineFlip";
-  if (!AllIn<uint8_t>(r.cosineMod, kOscs, 0, kOne)) return "cosineMod";
-  if (!AllIn<uint8_t>(r.showTable, kOscs, 0, kArdelon4PageViews - 1)) return "showTable";
-  if (!HandlesIn(&r.oscEnvHandles[0][0], kOscs * P::kEnvStages)) return "oscEnvHandles";
-  if (!HandlesIn(r.monoEnvHandles, P::kEnvStages)) return "monoEnvHandles";
-  if (!HandlesIn(r.oscDecayHandles, kOscs)) return "oscDecayHandles";
-  if (!HandlesIn(r.oscTableHandles, kOscs)) return "oscTableHandles";
-  if (!HandlesIn(r.morphFirst, kOscs)) return "morphFirst";
-  if (!HandlesIn(r.morphLast, kOscs)) return "morphLast";
-  if (!HandlesIn(r.oscKlsHandles, kOscs)) return "oscKlsHandles";
-  for (const P::ModRoute& route : r.modRouting)
+  if (!AllIn<uint8_t>(r.sound.ampMode, P::kAmpCells, 0, kArdelon4AmpModes - 1)) return "ampMode";
+  if (!AllIn<uint8_t>(r.sound.phaseScale, P::kPhaseCells, 0, kArdelon4PhaseScales - 1)) return "phaseScale";
+  if (!AllIn(r.sound.tuningTable, P::kTuningDegrees, -kArdelon4TuningLimit, kArdelon4TuningLimit)) return "tuningTable";
+  if (!AllIn<uint8_t>(r.sound.cosineFlip, kOscs, 0, kOne)) return "cosineFlip";
+  if (!AllIn<uint8_t>(r.sound.cosineMod, kOscs, 0, kOne)) return "cosineMod";
+  if (!AllIn<uint8_t>(r.sound.showTable, kOscs, 0, kArdelon4PageViews - 1)) return "showTable";
+  if (!HandlesIn(&r.sound.oscEnvHandles[0][0], kOscs * P::kEnvStages)) return "oscEnvHandles";
+  if (!HandlesIn(r.sound.monoEnvHandles, P::kEnvStages)) return "monoEnvHandles";
+  if (!HandlesIn(r.sound.oscDecayHandles, kOscs)) return "oscDecayHandles";
+  if (!HandlesIn(r.sound.oscTableHandles, kOscs)) return "oscTableHandles";
+  if (!HandlesIn(r.sound.morphFirst, kOscs)) return "morphFirst";
+  if (!HandlesIn(r.sound.morphLast, kOscs)) return "morphLast";
+  if (!HandlesIn(r.sound.oscKlsHandles, kOscs)) return "oscKlsHandles";
+  for (const P::ModRoute& route : r.sound.modRouting)
     if (route.mask > kArdelon4ModSourceMask || route.law >= kArdelon4ModLaws) return "modRouting";
-  if (!AllIn(r.stripModScale, P::kStripSliders, -kArdelon4StripScaleLimit, kArdelon4StripScaleLimit))
+  if (!AllIn(r.sound.stripModScale, P::kStripSliders, -kArdelon4StripScaleLimit, kArdelon4StripScaleLimit))
     return "stripModScale";
-  if (!AllIn<uint8_t>(r.oscStripMute, kOscs, 0, kOne)) return "oscStripMute";
-  if (!AllIn<int32_t>(r.userCC, P::kUserCCs, -1, 127)) return "userCC";
-  if (!AllIn<uint8_t>(r.spaceStackCount, kOscs, 0, P::kMaxStackKeys)) return "spaceStack";
+  if (!AllIn<uint8_t>(r.sound.oscStripMute, kOscs, 0, kOne)) return "oscStripMute";
+  if (!AllIn<int32_t>(r.sound.userCC, P::kUserCCs, -1, 127)) return "userCC";
+  if (!AllIn<uint8_t>(r.sound.spaceStackCount, kOscs, 0, P::kMaxStackKeys)) return "spaceStack";
   // Keys past an oscillator's count travel unchanged and mean nothing; only the keys in use are looked at. Their
   // remaining fields are names the space library resolves (or refuses) itself.
   for (int osc = 0; osc < kOscs; ++osc)
-    for (int k = 0; k < r.spaceStackCount[osc]; ++k)
-      if (r.spaceStack[osc][k].mode >= kArdelon4SpaceModes) return "spaceStack";
+    for (int k = 0; k < r.sound.spaceStackCount[osc]; ++k)
+      if (r.sound.spaceStack[osc][k].mode >= kArdelon4SpaceModes) return "spaceStack";
   return nullptr;
 }

@@ -178,12 +178,13 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
 
   int32_t amp[P::kAmpCells] = {}, phase[P::kPhaseCells] = {};
   if (!ReadPresetArray(text, pk::kAmpMode, amp) || !ReadPresetArray(text, pk::kPhaseScale, phase)) return false;
-  if (!StoreBytes(amp, r.ampMode) || !StoreBytes(phase, r.phaseScale)) return false;
+  if (!StoreBytes(amp, r.sound.ampMode) || !StoreBytes(phase, r.sound.phaseScale)) return false;
 
-  ReadPresetArray(text, pk::kTuningTable, r.tuningTable); // optional; what it read before a bad token stays
+  ReadPresetArray(text, pk::kTuningTable, r.sound.tuningTable); // optional; what it read before a bad token stays
 
-  const std::pair<const PresetJsonKey*, uint8_t(*)[kOscs]> flags[] = {
-      {&pk::kCosineFlip, &r.cosineFlip}, {&pk::kCosineMod, &r.cosineMod}, {&pk::kShowTable, &r.showTable}};
+  const std::pair<const PresetJsonKey*, uint8_t(*)[kOscs]> flags[] = {{&pk::kCosineFlip, &r.sound.cosineFlip},
+                                                                      {&pk::kCosineMod, &r.sound.cosineMod},
+                                                                      {&pk::kShowTable, &r.sound.showTable}};
   for (const auto& [key, field] : flags)
   {
     int32_t v[kOscs] = {};
@@ -192,27 +193,27 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
 
   float env[pk::kOscEnvHandles.count] = {}, mono[pk::kMonoEnvHandles.count] = {};
   if (!ReadPresetArray(text, pk::kOscEnvHandles, env)) return false;
-  FloatsInto(&r.oscEnvHandles[0][0], env, kOscs * P::kEnvStages);
+  FloatsInto(&r.sound.oscEnvHandles[0][0], env, kOscs * P::kEnvStages);
   if (!ReadPresetArray(text, pk::kMonoEnvHandles, mono)) return false;
-  FloatsInto(r.monoEnvHandles, mono, P::kEnvStages);
+  FloatsInto(r.sound.monoEnvHandles, mono, P::kEnvStages);
 
   float decay[pk::kOscDecayHandles.count] = {};
-  if (ReadPresetArray(text, pk::kOscDecayHandles, decay)) FloatsInto(r.oscDecayHandles, decay, kOscs);
+  if (ReadPresetArray(text, pk::kOscDecayHandles, decay)) FloatsInto(r.sound.oscDecayHandles, decay, kOscs);
 
   float table[pk::kOscTableHandles.count] = {};
   if (!ReadPresetArray(text, pk::kOscTableHandles, table)) return false;
-  for (int osc = 0; osc < kOscs; ++osc) Ardelon4TableFromFloats(r.oscTableHandles[osc], table + 21 * osc);
+  for (int osc = 0; osc < kOscs; ++osc) Ardelon4TableFromFloats(r.sound.oscTableHandles[osc], table + 21 * osc);
 
   float first[pk::kMorphFirst.count] = {}, last[pk::kMorphLast.count] = {};
   float roundFirst[kOscs] = {}, roundLast[kOscs] = {};
   if (!ReadPresetArray(text, pk::kMorphFirst, first)) return false;
-  for (int osc = 0; osc < kOscs; ++osc) std::copy(first + 10 * osc, first + 10 * osc + 10, r.morphFirst[osc].x);
+  for (int osc = 0; osc < kOscs; ++osc) std::copy(first + 10 * osc, first + 10 * osc + 10, r.sound.morphFirst[osc].x);
   if (!ReadPresetArray(text, pk::kMorphLast, last)) return false;
-  for (int osc = 0; osc < kOscs; ++osc) std::copy(last + 10 * osc, last + 10 * osc + 10, r.morphLast[osc].x);
+  for (int osc = 0; osc < kOscs; ++osc) std::copy(last + 10 * osc, last + 10 * osc + 10, r.sound.morphLast[osc].x);
   if (!ReadPresetArray(text, pk::kMorphRoundFirst, roundFirst)) return false;
-  for (int osc = 0; osc < kOscs; ++osc) r.morphFirst[osc].rounding = roundFirst[osc];
+  for (int osc = 0; osc < kOscs; ++osc) r.sound.morphFirst[osc].rounding = roundFirst[osc];
   if (!ReadPresetArray(text, pk::kMorphRoundLast, roundLast)) return false;
-  for (int osc = 0; osc < kOscs; ++osc) r.morphLast[osc].rounding = roundLast[osc];
+  for (int osc = 0; osc < kOscs; ++osc) r.sound.morphLast[osc].rounding = roundLast[osc];
 
   if (version < pk::kOscKlsHandles.since)
   {
@@ -220,13 +221,13 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
     for (int osc = 0; osc < kOscs; ++osc)
     {
       const double* kbd = r.params + OscParam(osc, kOscKbdBreak);
-      Ardelon4BuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], r.oscKlsHandles[osc]);
+      Ardelon4BuildKlsHandles(kbd[0], kbd[1], kbd[2], kbd[3], kbd[4], r.sound.oscKlsHandles[osc]);
     }
     return true;
   }
   float kls[pk::kOscKlsHandles.count] = {};
   if (!ReadPresetArray(text, pk::kOscKlsHandles, kls)) return false;
-  for (int osc = 0; osc < kOscs; ++osc) Ardelon4KlsFromFloats(r.oscKlsHandles[osc], kls + 11 * osc);
+  for (int osc = 0; osc < kOscs; ++osc) Ardelon4KlsFromFloats(r.sound.oscKlsHandles[osc], kls + 11 * osc);
   if (version < pk::kModRouting.since) return true;
 
   int32_t routing[pk::kModRouting.count] = {};
@@ -237,20 +238,21 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
       fits = fits && AllWithin<uint16_t>(routing + 2 * e, 1) && AllWithin<uint8_t>(routing + 2 * e + 1, 1);
     for (int e = 0; fits && e < P::kModRoutes; ++e)
     {
-      r.modRouting[e].mask = uint16_t(routing[2 * e]);
-      r.modRouting[e].law = uint8_t(routing[2 * e + 1]);
+      r.sound.modRouting[e].mask = uint16_t(routing[2 * e]);
+      r.sound.modRouting[e].law = uint8_t(routing[2 * e + 1]);
     }
   }
   int32_t cc[P::kUserCCs] = {-1, -1, -1};
-  if (ReadPresetArray(text, pk::kUserCC, cc)) std::copy(cc, cc + P::kUserCCs, r.userCC);
+  if (ReadPresetArray(text, pk::kUserCC, cc)) std::copy(cc, cc + P::kUserCCs, r.sound.userCC);
   if (version < pk::kStripModScale.since) return true;
 
   double scale[P::kStripSliders];
   std::fill(std::begin(scale), std::end(scale), 50.0);
-  if (ReadPresetArray(text, pk::kStripModScale, scale)) std::copy(std::begin(scale), std::end(scale), r.stripModScale);
+  if (ReadPresetArray(text, pk::kStripModScale, scale))
+    std::copy(std::begin(scale), std::end(scale), r.sound.stripModScale);
   int32_t mute[kOscs] = {};
   if (ReadPresetArray(text, pk::kOscStripMute, mute))
-    for (int osc = 0; osc < kOscs; ++osc) r.oscStripMute[osc] = mute[osc] != 0;
+    for (int osc = 0; osc < kOscs; ++osc) r.sound.oscStripMute[osc] = mute[osc] != 0;
   if (version < pk::kSpaceStack.since) return true;
 
   int32_t stack[pk::kSpaceStack.count] = {};
@@ -261,9 +263,9 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
   for (int osc = 0; osc < kOscs; ++osc)
   {
     const int32_t* block = stack + osc * pk::kSpaceBlockInts;
-    r.spaceStackCount[osc] = uint8_t(std::clamp<int32_t>(block[0], 0, P::kMaxStackKeys));
+    r.sound.spaceStackCount[osc] = uint8_t(std::clamp<int32_t>(block[0], 0, P::kMaxStackKeys));
     for (int k = 0; k < P::kMaxStackKeys; ++k)
-      Ardelon4SpaceKeyFromInts(block + 1 + k * pk::kSpaceKeyInts, r.spaceStack[osc][k]);
+      Ardelon4SpaceKeyFromInts(block + 1 + k * pk::kSpaceKeyInts, r.sound.spaceStack[osc][k]);
   }
   return true;
 }

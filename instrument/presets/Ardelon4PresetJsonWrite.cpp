@@ -78,8 +78,8 @@ template <typename T> const float* Floats(const T& records)
 long long SpaceInt(const Ardelon4Preset& r, int i)
 {
   const int osc = i / pk::kSpaceBlockInts, pos = i % pk::kSpaceBlockInts;
-  if (pos == 0) return r.spaceStackCount[osc] < 8 ? r.spaceStackCount[osc] : 8;
-  const spacetables::SpaceTableKey& k = r.spaceStack[osc][(pos - 1) / pk::kSpaceKeyInts];
+  if (pos == 0) return r.sound.spaceStackCount[osc] < 8 ? r.sound.spaceStackCount[osc] : 8;
+  const spacetables::SpaceTableKey& k = r.sound.spaceStack[osc][(pos - 1) / pk::kSpaceKeyInts];
   const long long fields[pk::kSpaceKeyInts] = {k.mode,  k.planet, k.tune,  k.mod,   k.modPlanet, k.curve,  k.year,
                                                k.month, k.day,    k.lonE2, k.latE2, k.waveBody,  k.modBody};
   return fields[(pos - 1) % pk::kSpaceKeyInts];
@@ -104,30 +104,30 @@ std::string Ardelon4PresetJsonText(const Ardelon4Preset& r, const char* name)
 
   // Tuning and performance settings belong to the instrument, not to the sound.
   AppendArray(out, pk::kParams, [&](int i) { return i >= kParamTuneA && i <= kParamMaxVoices ? 0.0 : r.params[i]; });
-  AppendArray(out, pk::kAmpMode, [&](int i) { return ll(r.ampMode[i]); });
-  AppendArray(out, pk::kPhaseScale, [&](int i) { return ll(r.phaseScale[i]); });
-  AppendArray(out, pk::kTuningTable, [&](int i) { return r.tuningTable[i]; });
-  AppendArray(out, pk::kCosineFlip, [&](int i) { return ll(r.cosineFlip[i]); });
-  AppendArray(out, pk::kCosineMod, [&](int i) { return ll(r.cosineMod[i]); });
-  AppendArray(out, pk::kShowTable, [&](int i) { return ll(r.showTable[i]); });
-  AppendArray(out, pk::kOscEnvHandles, [&](int i) { return double(Floats(r.oscEnvHandles)[i]); });
-  AppendArray(out, pk::kMonoEnvHandles, [&](int i) { return double(Floats(r.monoEnvHandles)[i]); });
-  AppendArray(out, pk::kOscDecayHandles, [&](int i) { return double(Floats(r.oscDecayHandles)[i]); });
-  AppendArray(out, pk::kOscTableHandles, [&](int i) { return double(Floats(r.oscTableHandles)[i]); });
-  AppendArray(out, pk::kMorphFirst, [&](int i) { return double(r.morphFirst[i / 10].x[i % 10]); });
-  AppendArray(out, pk::kMorphLast, [&](int i) { return double(r.morphLast[i / 10].x[i % 10]); });
-  AppendArray(out, pk::kMorphRoundFirst, [&](int i) { return double(r.morphFirst[i].rounding); });
-  AppendArray(out, pk::kMorphRoundLast, [&](int i) { return double(r.morphLast[i].rounding); });
-  AppendArray(out, pk::kOscKlsHandles, [&](int i) { return double(Floats(r.oscKlsHandles)[i]); });
+  AppendArray(out, pk::kAmpMode, [&](int i) { return ll(r.sound.ampMode[i]); });
+  AppendArray(out, pk::kPhaseScale, [&](int i) { return ll(r.sound.phaseScale[i]); });
+  AppendArray(out, pk::kTuningTable, [&](int i) { return r.sound.tuningTable[i]; });
+  AppendArray(out, pk::kCosineFlip, [&](int i) { return ll(r.sound.cosineFlip[i]); });
+  AppendArray(out, pk::kCosineMod, [&](int i) { return ll(r.sound.cosineMod[i]); });
+  AppendArray(out, pk::kShowTable, [&](int i) { return ll(r.sound.showTable[i]); });
+  AppendArray(out, pk::kOscEnvHandles, [&](int i) { return double(Floats(r.sound.oscEnvHandles)[i]); });
+  AppendArray(out, pk::kMonoEnvHandles, [&](int i) { return double(Floats(r.sound.monoEnvHandles)[i]); });
+  AppendArray(out, pk::kOscDecayHandles, [&](int i) { return double(Floats(r.sound.oscDecayHandles)[i]); });
+  AppendArray(out, pk::kOscTableHandles, [&](int i) { return double(Floats(r.sound.oscTableHandles)[i]); });
+  AppendArray(out, pk::kMorphFirst, [&](int i) { return double(r.sound.morphFirst[i / 10].x[i % 10]); });
+  AppendArray(out, pk::kMorphLast, [&](int i) { return double(r.sound.morphLast[i / 10].x[i % 10]); });
+  AppendArray(out, pk::kMorphRoundFirst, [&](int i) { return double(r.sound.morphFirst[i].rounding); });
+  AppendArray(out, pk::kMorphRoundLast, [&](int i) { return double(r.sound.morphLast[i].rounding); });
+  AppendArray(out, pk::kOscKlsHandles, [&](int i) { return double(Floats(r.sound.oscKlsHandles)[i]); });
   AppendArray(out, pk::kModRouting,
               [&](int i)
               {
-                const Ardelon4Preset::ModRoute& route = r.modRouting[i / 2];
+                const Ardelon4Preset::ModRoute& route = r.sound.modRouting[i / 2];
                 return ll(i % 2 ? route.law : route.mask);
               });
-  AppendArray(out, pk::kStripModScale, [&](int i) { return r.stripModScale[i]; });
-  AppendArray(out, pk::kOscStripMute, [&](int i) { return ll(r.oscStripMute[i]); });
-  AppendArray(out, pk::kUserCC, [&](int i) { return ll(r.userCC[i]); });
+  AppendArray(out, pk::kStripModScale, [&](int i) { return r.sound.stripModScale[i]; });
+  AppendArray(out, pk::kOscStripMute, [&](int i) { return ll(r.sound.oscStripMute[i]); });
+  AppendArray(out, pk::kUserCC, [&](int i) { return ll(r.sound.userCC[i]); });
   AppendArray(
       out, pk::kSpaceStack, [&](int i) { return SpaceInt(r, i); }, true);
   out += "}\n";

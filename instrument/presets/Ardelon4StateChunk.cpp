@@ -21,9 +21,12 @@ constexpr int kReservedRuns[][2] = {{3395, 5}, {3514, 2}, {5940, 4}, {6006, 2}, 
 void ZeroReserved(unsigned char* image)
 {
   for (const auto& run : kReservedRuns) std::memset(image + run[0], 0, size_t(run[1]));
-  for (int e = 0; e < P::kModRoutes; ++e) image[offsetof(P, modRouting) + 4 * e + 3] = 0;
+  for (int e = 0; e < P::kModRoutes; ++e)
+    image[offsetof(P, sound) + offsetof(Ardelon4Sound, modRouting) + 4 * e + 3] = 0;
   for (int k = 0; k < kOscs * P::kMaxStackKeys; ++k)
-    std::memset(image + offsetof(P, spaceStack) + sizeof(spacetables::SpaceTableKey) * k + 10, 0, 2);
+    std::memset(image + offsetof(P, sound) + offsetof(Ardelon4Sound, spaceStack) +
+                    sizeof(spacetables::SpaceTableKey) * k + 10,
+                0, 2);
 }
 
 // Appends in order; remembers whether every append succeeded.
@@ -73,20 +76,20 @@ private:
 // The live state's blocks 4 to 17; the record's fields are laid out as the chunk wants them.
 template <typename IO, typename Rec> void LiveSoundBlocks(IO& io, Rec& live, int32_t& rootPitchClass)
 {
-  io.Value(live.ampMode);
-  io.Value(live.phaseScale);
-  io.Value(live.tuningTable);
+  io.Value(live.sound.ampMode);
+  io.Value(live.sound.phaseScale);
+  io.Value(live.sound.tuningTable);
   io.Value(rootPitchClass);
-  io.Value(live.cosineFlip);
-  io.Value(live.cosineMod);
-  io.Value(live.showTable);
-  io.Value(live.oscEnvHandles);
-  io.Value(live.monoEnvHandles);
-  io.Value(live.oscTableHandles);
-  io.Value(live.morphFirst);
-  io.Value(live.morphLast);
-  io.Value(live.oscKlsHandles);
-  io.Value(live.oscDecayHandles);
+  io.Value(live.sound.cosineFlip);
+  io.Value(live.sound.cosineMod);
+  io.Value(live.sound.showTable);
+  io.Value(live.sound.oscEnvHandles);
+  io.Value(live.sound.monoEnvHandles);
+  io.Value(live.sound.oscTableHandles);
+  io.Value(live.sound.morphFirst);
+  io.Value(live.sound.morphLast);
+  io.Value(live.sound.oscKlsHandles);
+  io.Value(live.sound.oscDecayHandles);
 }
 
 void WriteName(Writer& w, const std::string& name)
@@ -118,10 +121,10 @@ void NormaliseFlags(P& rec)
 {
   for (int osc = 0; osc < kOscs; ++osc)
   {
-    rec.cosineFlip[osc] = AsFlag(rec.cosineFlip[osc]);
-    rec.cosineMod[osc] = AsFlag(rec.cosineMod[osc]);
-    rec.oscStripMute[osc] = AsFlag(rec.oscStripMute[osc]);
-    if (rec.showTable[osc] >= 3) rec.showTable[osc] = 0;
+    rec.sound.cosineFlip[osc] = AsFlag(rec.sound.cosineFlip[osc]);
+    rec.sound.cosineMod[osc] = AsFlag(rec.sound.cosineMod[osc]);
+    rec.sound.oscStripMute[osc] = AsFlag(rec.sound.oscStripMute[osc]);
+    if (rec.sound.showTable[osc] >= 3) rec.sound.showTable[osc] = 0;
   }
 }
 
@@ -156,14 +159,14 @@ bool Ardelon4WriteStateChunk(iplugin::IByteChunk& chunk, const Ardelon4ChunkStat
   w.Value(state.userTables);
   for (const std::string& name : state.userTableNames) WriteName(w, name);
 
-  for (const P::ModRoute& route : state.live.modRouting)
+  for (const P::ModRoute& route : state.live.sound.modRouting)
   {
     const uint8_t bytes[4] = {uint8_t(route.mask & 0xFF), uint8_t(route.mask >> 8), route.law, 0};
     w.Value(bytes);
   }
-  w.Value(state.live.userCC);
-  w.Value(state.live.stripModScale);
-  w.Value(state.live.oscStripMute);
+  w.Value(state.live.sound.userCC);
+  w.Value(state.live.sound.stripModScale);
+  w.Value(state.live.sound.oscStripMute);
   return w.Ok();
 }
 
@@ -189,16 +192,16 @@ int Ardelon4ReadStateChunk(const iplugin::IByteChunk& chunk, int startPos, Ardel
   r.Value(work->userTables);
   for (std::string& name : work->userTableNames)
     if (!ReadName(r, name)) return -1;
-  for (P::ModRoute& route : live.modRouting)
+  for (P::ModRoute& route : live.sound.modRouting)
   {
     uint8_t bytes[4] = {};
     if (!r.Value(bytes)) break;
     route.mask = uint16_t(bytes[0] | bytes[1] << 8);
     route.law = bytes[2];
   }
-  r.Value(live.userCC);
-  r.Value(live.stripModScale);
-  r.Value(live.oscStripMute);
+  r.Value(live.sound.userCC);
+  r.Value(live.sound.stripModScale);
+  r.Value(live.sound.oscStripMute);
   if (r.Pos() < 0) return -1;
 
   if (work->rootPitchClass < 0 || work->rootPitchClass > 11) return -1;

@@ -106,7 +106,7 @@ OpEnvelope MapOperator(const DX7Operator& op, int osc, ParamWriter& w, Ardelon4P
   const float a1 = float(LevelGain(l1)), a2 = float(LevelGain(l2)), a3 = float(LevelGain(l3));
   const double t2 = StageSeconds(r2, l2, l1), t3 = StageSeconds(r3, l2, l3);
   const float x = float(std::clamp(t2 + t3 > 1e-9 ? t2 / (t2 + t3) : 0.5, 0.05, 0.95));
-  DecayHandles& d = preset.oscDecayHandles[osc];
+  DecayHandles& d = preset.sound.oscDecayHandles[osc];
   d.startLevel = a1;
   d.kneeX = x;
   d.kneeLevel = a2;
@@ -130,7 +130,7 @@ OpEnvelope MapOperator(const DX7Operator& op, int osc, ParamWriter& w, Ardelon4P
   w.Set(OscParam(osc, kOscKbdRate), op.rateScaling);
   Ardelon4BuildKlsHandles(w.Get(OscParam(osc, kOscKbdBreak)), w.Get(OscParam(osc, kOscKbdLDepth)),
                           w.Get(OscParam(osc, kOscKbdRDepth)), w.Get(OscParam(osc, kOscKbdLCurve)),
-                          w.Get(OscParam(osc, kOscKbdRCurve)), preset.oscKlsHandles[osc]);
+                          w.Get(OscParam(osc, kOscKbdRCurve)), preset.sound.oscKlsHandles[osc]);
   return env;
 }
 
@@ -183,7 +183,7 @@ bool MapVibrato(const DX7Voice& voice, ParamWriter& w, Ardelon4Preset& preset)
     if (voice.op[k].outputLevel == 0) lfo = k;
   if (lfo < 0) return false;
 
-  preset.oscStripMute[lfo] = 0;
+  preset.sound.oscStripMute[lfo] = 0;
   w.Set(OscParam(lfo, kOscOn), 1.0);
   w.Set(OscParam(lfo, kOscIsLFO), 1.0);
   w.Set(OscParam(lfo, kOscKeyMode), 1.0);
@@ -247,8 +247,8 @@ void MapDX7VoiceToPreset(const DX7Voice& voice, const ParamLimitTable& limits, A
                          std::string* message)
 {
   for (int i = 0; i < kNumArdelon4Params; ++i) preset.params[i] = limits[size_t(i)].def;
-  for (int r = kFirstLevelRoute; r <= kLastLevelRoute; ++r) preset.modRouting[r] = Ardelon4Preset::ModRoute{0, 0};
-  for (uint8_t& scale : preset.phaseScale) scale = kPhaseScaleX1;
+  for (int r = kFirstLevelRoute; r <= kLastLevelRoute; ++r) preset.sound.modRouting[r] = Ardelon4Preset::ModRoute{0, 0};
+  for (uint8_t& scale : preset.sound.phaseScale) scale = kPhaseScaleX1;
 
   ParamWriter w(limits, preset);
   const DecodedAlgorithm alg = DecodeAlgorithm(voice.algorithm);
@@ -269,11 +269,11 @@ void MapDX7VoiceToPreset(const DX7Voice& voice, const ParamLimitTable& limits, A
   {
     if (alg.carrier[k])
     {
-      preset.oscStripMute[k] = 0;
+      preset.sound.oscStripMute[k] = 0;
       w.Set(OscLevelParam(k), kCarrierLevel * LevelGain(voice.op[k].outputLevel));
       continue;
     }
-    preset.oscStripMute[k] = 1;
+    preset.sound.oscStripMute[k] = 1;
     w.Set(OscLevelParam(k), kCarrierLevel);
     for (int d = 0; d < kNumOperators; ++d)
       if (w.Get(FmMatrixParam(d, k)) != 0.0) w.Set(FmMatrixParam(d, k), 2.0 * w.Get(FmMatrixParam(d, k)));

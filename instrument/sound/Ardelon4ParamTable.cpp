@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "instrument/sound/Ardelon4EngineChoices.h"
 #include "instrument/space/SpaceTableKey.h"
 
 namespace
@@ -67,6 +68,10 @@ const char* const kRootOctave[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", 
 const char* const kTuning[] = {"Equal", "Tarvex", "User"};
 const char* const kOversample[] = {"Off", "2x", "4x", "8x", "16x"};
 const char* const kMaxVoices[] = {"1", "2", "4", "8", "16", "32"};
+
+// The engine branches on these choices by the numbers of its own enumerations: one text per enumerator.
+static_assert(std::size(kWaveMode) == kNumWaveModes);
+static_assert(std::size(kSpdType) == kNumSpeedTypes);
 
 // --- Rows ---
 

@@ -187,6 +187,26 @@ bool SpaceReadCacheKey(const char* path, SpaceTableKey* key, double* periodDays)
   return true;
 }
 
+bool SpaceReadHeaderInfo(const char* path, SpaceHeaderInfo& info)
+{
+  RegularFile file;
+  Header h;
+  if (!ReadHeader(file, path, h)) return false;
+  file.Close();
+  SpaceHeaderInfo read;
+  read.key = KeyFromHeader(h);
+  read.frames = I32(h, kOffFrames);
+  read.periodDays = F64(h, kOffPeriodDays);
+  read.maxDev = F64(h, kOffMaxDev);
+  read.avgDev = F64(h, kOffAvgDev);
+  read.vel = F64(h, kOffVel);
+  read.elli = F64(h, kOffElli);
+  if (!AllFinite({read.periodDays, read.maxDev, read.avgDev, read.vel, read.elli}) || !(read.periodDays > 0.0))
+    return false;
+  info = read;
+  return true;
+}
+
 bool SpaceReadCacheMeta(const char* path, SpaceTableKey* key, double* periodDays)
 {
   return SpaceReadCacheKey(path, key, periodDays);

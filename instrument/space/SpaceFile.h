@@ -25,4 +25,20 @@ SharedSpaceTable ReadSpaceFile(const char* path, const SpaceTableKey& requested)
 bool SpaceReadCacheKey(const char* path, SpaceTableKey* key, double* periodDays);
 bool SpaceReadCacheMeta(const char* path, SpaceTableKey* key, double* periodDays);
 
+// What the wave-library catalogue shows of a file: the header key (curve 0) and its figures.
+struct SpaceHeaderInfo
+{
+  SpaceTableKey key;
+  int32_t frames = 0; // as stored; not range-tested here
+  double periodDays = 0.0;
+  double maxDev = 0.0;
+  double avgDev = 0.0;
+  double vel = 0.0;
+  double elli = 0.0;
+};
+
+// Header only, with the same tests as SpaceReadCacheKey; figures that are not finite fail too, since they
+// reach the editor's text. Nothing is written on failure.
+bool SpaceReadHeaderInfo(const char* path, SpaceHeaderInfo& info);
+
 } // namespace spacetables

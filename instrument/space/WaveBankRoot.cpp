@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#if ARDELON4_PLATFORM_FOLDERS
+#include "platform/platform_Folders.h"
+#endif
+
 namespace spacetables
 {
 
@@ -25,11 +29,20 @@ std::string WaveBankRoot()
     std::lock_guard<std::mutex> lock(sRootMutex);
     if (!sRootOverride.empty()) return sRootOverride;
   }
+  // The wave bank is taken from the environment only: without HOME (or an absolute XDG_DATA_HOME) there is
+  // none, even where the password database would name a home folder.
+  const char* dataHome = NonEmptyEnv("XDG_DATA_HOME");
+  const bool absoluteDataHome = dataHome != nullptr && dataHome[0] == '/';
+  if (NonEmptyEnv("HOME") == nullptr && !absoluteDataHome) return std::string();
+#if ARDELON4_PLATFORM_FOLDERS
+  const std::string appData = platform::FolderPath(platform::Folder::AppData, false);
+  return appData.empty() ? std::string() : appData + "/WaveBank";
+#else
   // Relative XDG_DATA_HOME values are ignored, as the base-directory rules ask.
-  if (const char* dataHome = NonEmptyEnv("XDG_DATA_HOME"); dataHome != nullptr && dataHome[0] == '/')
-    return std::string(dataHome) + "/Ardelon4/WaveBank";
+  if (absoluteDataHome) return std::string(dataHome) + "/Ardelon4/WaveBank";
   if (const char* home = NonEmptyEnv("HOME")) return std::string(home) + "/.local/share/Ardelon4/WaveBank";
   return std::string();
+#endif
 }
 
 void SetWaveBankRootOverride(const std::string& folder)

@@ -1,7 +1,7 @@
 // Where the wave bank lives: an injectable root folder, else the user's data folder.
 //
-// This is a stand-in until the platform layer's folder function exists; callers ask WaveBankRoot() and never
-// build the folder themselves, so the switch touches only this file.
+// The data folder is the platform layer's (its folder function); callers ask WaveBankRoot() and never build
+// the folder themselves.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "instrument/space/Utf8Cut.h"
 #include "instrument/space/WaveBankRoot.h"
 
 namespace spacetables
@@ -25,8 +26,8 @@ bool IsSpace(char c)
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Reads "<number> <word>" from the start of a line; the word is cut to 127 characters.
-bool ParseSeasnamLine(const std::string& line, int& number, std::string& name)
+// Reads "<number> <word>" from the start of a line; the word is cut to 127 bytes on a character boundary.
+bool ReadSeasnamLine(const std::string& line, int& number, std::string& name)
 {
   const char* text = line.c_str();
   char* end = nullptr;
@@ -38,7 +39,7 @@ bool ParseSeasnamLine(const std::string& line, int& number, std::string& name)
   while (*end != '\0' && !IsSpace(*end)) ++end;
   if (end == word) return false;
   number = static_cast<int>(value);
-  name.assign(word, std::min(static_cast<size_t>(end - word), kSeasnamWordMax));
+  name.assign(Utf8Prefix(std::string_view(word, static_cast<size_t>(end - word)), kSeasnamWordMax));
   return true;
 }
 
@@ -64,7 +65,7 @@ bool AsteroidNameList::Load(const std::string& path)
   std::string line, name;
   int number = 0;
   while (std::getline(in, line))
-    if (ParseSeasnamLine(line, number, name)) mNames[number] = name;
+    if (ReadSeasnamLine(line, number, name)) mNames[number] = name;
   return true;
 }
 
@@ -74,10 +75,21 @@ const std::string* AsteroidNameList::Find(int number) const
   return it == mNames.end() ? nullptr : &it->second;
 }
 
-std::string WaveSeasnamPath()
+bool ParseSeasnamLine(const std::string& line, int& number, std::string& name)
+{
+  return ReadSeasnamLine(line, number, name);
+}
+
+std::string WaveEphemerisFolder()
 {
   const std::string root = WaveBankRoot();
-  return root.empty() ? std::string() : root + "/Ephemeris/seasnam.txt";
+  return root.empty() ? std::string() : root + "/Ephemeris";
+}
+
+std::string WaveSeasnamPath()
+{
+  const std::string folder = WaveEphemerisFolder();
+  return folder.empty() ? std::string() : folder + "/seasnam.txt";
 }
 
 bool WaveLookupSeasnamName(int number, char* buffer)

@@ -30,8 +30,12 @@ private:
   std::unordered_map<int, std::string> mNames;
 };
 
-// The process-wide list's folder and file: <wave bank>/Ephemeris/seasnam.txt, empty without a wave bank.
+// The ephemeris folder, <wave bank>/Ephemeris, and the process-wide list's file in it; empty without a wave bank.
+std::string WaveEphemerisFolder();
 std::string WaveSeasnamPath();
+
+// One line of an asteroid list: "<number> <word>", the word cut to 127 bytes on a character boundary.
+bool ParseSeasnamLine(const std::string& line, int& number, std::string& name);
 
 // Copies the name of asteroid `number` into a buffer of kSeasnamNameSize bytes and returns true, or returns
 // false and leaves the buffer alone.

@@ -19,5 +19,8 @@ cmake -S "$SRC" -B "$BIN" -G Ninja -DARDELON4_ENGINE_ONLY=ON -DCMAKE_BUILD_TYPE=
   >"$EMPTY/configure.log" 2>&1 || { cat "$EMPTY/configure.log"; exit 1; }
 cmake --build "$BIN" -j "$JOBS"
 # The engine's own tests must be among them, or the build above proved nothing.
-ctest --test-dir "$BIN" -N | grep -q 'EngineRender' || { echo "engine_alone_test: no engine tests" >&2; exit 1; }
+# (The list goes to a file first: grep -q stops reading at the first match, and under pipefail the writer's
+# broken pipe would fail the check.)
+ctest --test-dir "$BIN" -N >"$EMPTY/tests.txt"
+grep -q 'EngineRender' "$EMPTY/tests.txt" || { echo "engine_alone_test: no engine tests" >&2; exit 1; }
 ctest --test-dir "$BIN" -j "$JOBS" --output-on-failure --timeout 600

@@ -2,10 +2,12 @@
 // structural requests and block-size limits.
 #include "SignalMeasure.h"
 #include "SineTestVoice.h"
+#include "instrument/dsp/ModLaw.h"
 #include "instrument/dsp/OfflineRender.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -25,6 +27,7 @@ struct Stereo
 std::unique_ptr<Render> MakeRender(int mode)
 {
   SineTestVoice::sBright = false;
+  SineTestVoice::sClick = false;
   auto r = std::make_unique<Render>(32);
   r->GetEngine().mRequestedOversampleMode = mode;
   r->Reset(kRate, kBlock);
@@ -160,4 +163,184 @@ TEST(EngineRender, ControllerSourcesAreSmoothedAndMetered)
   EXPECT_EQ(st.mSourceValues[5][kBlock - 1], 0.0);
   r->Render(100, s.l, s.r);
   EXPECT_NEAR(r->GetEngine().mModSourceMeters[0].load(), 1.0, 1e-3);
+}
+
+// The resonator rings at the played note: a click into the loop at feedback 0.99 decays at the note's pitch
+// within 5 cents from C1 to C7 at every factor. The loop's tone low-passes and DC blocker shift the ring by up
+// to a few semitones (flat at high notes, sharp at low ones, where the blocker leads) unless the tap leaves
+// them their delay.
+TEST(EngineRender, ResonatorRingsAtTheNotesPitch)
+{
+  for (int mode = 0; mode <= 4; ++mode)
+    for (int octave = 1; octave <= 7; ++octave)
+    {
+      const int note = 12 * (octave + 1);
+      const double hz = 440.0 * std::exp2((note - 69) / 12.0);
+      auto r = MakeRender(mode);
+      Resonator& reso = r->GetEngine().mResonator;
+      reso.mFeedbackTarget = 0.99;
+      reso.mMixTarget = 1.0;
+      r->State().mSpeedSustain = 1.0;
+      r->Reset(kRate, kBlock);                       // the glides start on their targets
+      r->GetEngine().mSpeedEnv.Start(1.0, 0.0, 1.0); // the resonator's output follows the Speed envelope
+      SineTestVoice::sClick = true;
+      Stereo s;
+      r->NoteOn(0, note, 64);
+      r->Render(400, s.l, s.r); // 0.53 s
+      SineTestVoice::sClick = false;
+      const double cents = 1200.0 * std::log2(RingHz(s.l, kRate, hz) / hz);
+      EXPECT_NEAR(cents, 0.0, 5.0) << "factor " << (1 << mode) << " C" << octave;
+    }
+}
+
+// A block before the first Reset finds nothing sized: it is silent and counted, whatever its length.
+TEST(EngineRender, BlockBeforeTheFirstResetIsSilentAndCounted)
+{
+  Render r(32);
+  int refused = 0;
+  for (int frames : {1, 32, 64})
+  {
+    std::vector<double> l(frames, 1.0), rr(frames, 1.0);
+    double* outs[2] = {l.data(), rr.data()};
+    r.GetEngine().ProcessBlock(nullptr, outs, 2, frames);
+    EXPECT_EQ(Peak(l, 0, frames), 0.0) << frames;
+    EXPECT_EQ(Peak(rr, 0, frames), 0.0) << frames;
+    EXPECT_EQ(r.GetEngine().GetRefusedBlocks(), ++refused);
+  }
+  r.Reset(kRate, kBlock); // and it plays once reset
+  Stereo s;
+  r.NoteOn(0, 69, 127);
+  r.Render(20, s.l, s.r);
+  EXPECT_GT(Peak(s.l, 0, s.l.size()), 0.1);
+}
+
+// The curve tables follow "Spd Power": built as 1 - x^p and 1 - x^(1/p) when it changes, kept (and not
+// read) while it is exactly 1.
+TEST(EngineRender, CurveTablesFollowThePowerAndKeepTheirCurveAtOne)
+{
+  auto r = MakeRender(0);
+  Ardelon4MatrixState& st = r->State();
+  Stereo s;
+  auto expectCurve = [&](double p)
+  {
+    for (int k : {0, 2, 1000, 4097, 8000, 8193, 8195})
+    {
+      const double x = std::max(0.0, 1.0 - (k - 2) / 8191.0);
+      EXPECT_NEAR(st.mCurveA[k], 1.0 - std::pow(x, p), 1e-12) << "p " << p << " k " << k;
+      EXPECT_NEAR(st.mCurveB[k], 1.0 - std::pow(x, 1.0 / p), 1e-12) << "p " << p << " k " << k;
+    }
+    EXPECT_EQ(st.mCurvePower, p);
+  };
+  st.mSpeedPower = 2.0;
+  r->Render(1, s.l, s.r);
+  expectCurve(2.0);
+  EXPECT_LT(st.mCurveA[0], 0.0); // the guard entries before x = 1 lie just below 0
+  st.mSpeedPower = 1.0;
+  r->Render(1, s.l, s.r);
+  expectCurve(2.0);
+  st.mSpeedPower = 0.5;
+  r->Render(1, s.l, s.r);
+  expectCurve(0.5);
+}
+
+// The meters of a destination: a plain law raises its meter to the largest output; the compressor-gain law
+// (16) lowers its meter from where the idle tick armed it to the smallest output, and never raises it.
+TEST(EngineRender, LawMetersTrackMaximaAndTheCompressorGainsMinimum)
+{
+  const double cc1 = 64.0 / 127.0;
+  const struct
+  {
+    const char* name;
+    uint8_t law;
+    float armed;
+    double threshold; // linear; 2.0 never reduces
+    double lo, hi;    // where the law meter ends
+  } cases[] = {
+      {"plain", kModLawPlain, 0.f, 2.0, cc1 - 1e-3, cc1 + 1e-3},
+      {"gain, no reduction", kModLawCompGain, 1.f, 2.0, cc1 - 1e-3, cc1 + 1e-3},
+      {"gain, armed below", kModLawCompGain, 0.2f, 2.0, 0.2 - 1e-6, 0.2 + 1e-6},
+      {"gain, reducing", kModLawCompGain, 1.f, 0.01, 0.0, 0.8 * cc1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    auto r = MakeRender(0);
+    Ardelon4MatrixState& st = r->State();
+    st.mModRoute[5] = {0x0004, c.law}; // the mod wheel
+    st.mCompThresh = c.threshold;
+    r->QueueMidi(Render::Msg(0, 0xB0, 1, 64));
+    r->NoteOn(0, 69, 127);
+    Stereo s;
+    r->Render(100, s.l, s.r); // the wheel's smoothing settles
+    r->GetEngine().mModSourceMeters[5] = 0.f;
+    r->GetEngine().mModLawMeters[5] = c.armed;
+    r->Render(40, s.l, s.r);
+    EXPECT_NEAR(r->GetEngine().mModSourceMeters[5].load(), cc1, 1e-3);
+    const float law = r->GetEngine().mModLawMeters[5].load();
+    EXPECT_GE(law, c.lo);
+    EXPECT_LE(law, c.hi);
+  }
+}
+
+// A mode request equal to the mode in force applies nothing at the block: the held note plays on, the clock
+// runs on and the rate-change hook stays quiet. A Reset re-applies it all the same.
+TEST(EngineRender, ModeRequestEqualToTheCurrentAppliesNothing)
+{
+  auto r = MakeRender(2);
+  int switches = 0;
+  r->GetEngine().mSampleRateChangedFunc = [&] { ++switches; };
+  r->NoteOn(0, 69, 127);
+  Stereo s;
+  r->Render(20, s.l, s.r);
+  const int64_t clock = r->GetEngine().mSynth.GetSampleTime();
+  r->GetEngine().mRequestedOversampleMode = 2;
+  r->Render(20, s.l, s.r);
+  EXPECT_EQ(switches, 0);
+  EXPECT_EQ(r->GetEngine().mSynth.GetSampleTime(), clock + 20 * 4 * kBlock);
+  EXPECT_GT(Peak(s.l, s.l.size() - kBlock, s.l.size()), 0.1);
+
+  r->GetEngine().Reset(kRate, kBlock);
+  EXPECT_EQ(switches, 1);
+  EXPECT_EQ(r->GetEngine().mSynth.GetSampleTime(), 0);
+  s = {};
+  r->Render(20, s.l, s.r);
+  EXPECT_LT(Peak(s.l, s.l.size() - kBlock, s.l.size()), 1e-6); // the switch released the note
+}
+
+// Voice count 4 after 32: only voices 0..3 take notes; back at 32 the others are chosen again.
+TEST(EngineRender, VoiceCountFourAfterThirtyTwo)
+{
+  auto r = MakeRender(0);
+  Stereo s;
+  auto keysOf = [&](int from, int to)
+  {
+    std::vector<int> keys;
+    for (int v = from; v < to; ++v) keys.push_back(r->GetEngine().GetVoice(v).GetKey());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  r->RequestVoiceCount(2);
+  r->Render(1, s.l, s.r);
+  ASSERT_EQ(r->GetEngine().mActiveVoiceCount, 4);
+  for (int k = 0; k < 6; ++k) // one note a block, so their ages differ
+  {
+    r->NoteOn(0, 60 + k, 100);
+    r->Render(1, s.l, s.r);
+  }
+  EXPECT_EQ(keysOf(0, 4), (std::vector<int>{62, 63, 64, 65})); // the two oldest were stolen
+  for (int v = 4; v < 32; ++v) EXPECT_EQ(r->GetEngine().GetVoice(v).GetKey(), iplugin::SynthVoice::kNone) << v;
+
+  r->RequestVoiceCount(5);
+  r->Render(1, s.l, s.r);
+  ASSERT_EQ(r->GetEngine().mActiveVoiceCount, 32);
+  for (int k = 0; k < 10; ++k) r->NoteOn(0, 70 + k, 100);
+  r->Render(4, s.l, s.r);
+  int beyondFour = 0; // ten notes need six voices past the first four
+  for (int v = 4; v < 32; ++v)
+  {
+    const int key = r->GetEngine().GetVoice(v).GetKey();
+    beyondFour += key >= 70 && key < 80 ? 1 : 0;
+  }
+  EXPECT_GE(beyondFour, 6);
+  EXPECT_GT(Peak(s.l, s.l.size() - kBlock, s.l.size()), 0.1);
 }

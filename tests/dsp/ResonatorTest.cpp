@@ -11,7 +11,7 @@ namespace
 {
 constexpr double kRate = 48000.0;
 
-// Impulse response of one tap (feedback 0, mix 1, unit gains) over n samples.
+// Impulse response of one tap (feedback 0, mix 1, unit gains) over n samples, small enough to stay linear.
 std::vector<double> TapImpulse(double frequency, double ratio, int n)
 {
   Resonator r;
@@ -28,7 +28,7 @@ std::vector<double> TapImpulse(double frequency, double ratio, int n)
   for (int i = 0; i < n; ++i)
   {
     double l, rr;
-    r.ProcessSample(i == 0 ? 1.0 : 0.0, 0.0, 1.0, 1.0, 0.0, l, rr);
+    r.ProcessSample(i == 0 ? 0.005 : 0.0, 0.0, 1.0, 1.0, 0.0, l, rr); // below the soft clip
     out[i] = l;
   }
   return out;
@@ -47,22 +47,34 @@ double RunFor(Resonator& r, int n, double in = 0.0)
 }
 } // namespace
 
-// A tap reads its line one note period (minus the sample the feedback takes) back: its response is the
-// shortest tap's response shifted by the difference, for any frequency and tuning ratio.
-TEST(Resonator, TapReadsOnePeriodBack)
+// A tap is a pure delay of the line: its response is the shortest tap's response delayed (by whole samples
+// and a linearly interpolated fraction), and a tuning ratio acts as a factor on the frequency. How long the
+// delay is follows from the ring's pitch (RingsAtTheNotesPitch in the engine tests).
+TEST(Resonator, TapIsAFractionalDelayOfTheLine)
 {
   struct Case
   {
     double frequency, ratio;
-    int shift; // rate / (frequency x ratio) - 2
-  } cases[] = {{480.0, 1.0, 98}, {240.0, 2.0, 98}, {1000.0, 1.0, 46}, {12000.0, 0.5, 6}};
+  } cases[] = {{480.0, 1.0}, {240.0, 2.0}, {1000.0, 1.0}, {12000.0, 0.5}};
   const std::vector<double> shortest = TapImpulse(40000.0, 1.0, 600); // above rate / 2: delay 1
+  int first = 0;
+  while (shortest[first] == 0.0) ++first;
   for (const Case& c : cases)
   {
+    SCOPED_TRACE(c.frequency);
     const std::vector<double> out = TapImpulse(c.frequency, c.ratio, 600);
-    for (int i = 0; i < c.shift; ++i) ASSERT_EQ(out[i], 0.0) << c.frequency << " at " << i;
-    for (int i = c.shift; i < 600; ++i) ASSERT_NEAR(out[i], shortest[i - c.shift], 1e-12) << c.frequency;
+    int k = 0;
+    while (out[k] == 0.0) ++k;
+    // Less than one period back: the loop's filters take the rest of it.
+    EXPECT_LT(k - first, kRate / (c.frequency * c.ratio) - 2.0);
+    const int shift = k - first;
+    const double w = out[k] / shortest[first]; // the weight of the later of the two samples read
+    ASSERT_GT(w, 0.0);
+    ASSERT_LE(w, 1.0);
+    for (int i = k; i < 600; ++i)
+      ASSERT_NEAR(out[i], w * shortest[i - shift] + (1.0 - w) * shortest[i - shift - 1], 1e-12) << i;
   }
+  EXPECT_EQ(TapImpulse(480.0, 1.0, 600), TapImpulse(240.0, 2.0, 600));
 }
 
 TEST(Resonator, LowestNotesStopAtTheLongestDelay)

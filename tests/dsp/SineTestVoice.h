@@ -9,13 +9,14 @@
 #include <cstdint>
 #include <numbers>
 
-// Plays a sine (or a naive, deliberately aliasing sawtooth while sBright is set) at the pitch input, with a
-// 5 ms attack, full sustain and a 20 ms release, at half the trigger level. It meets the engine frame's voice
-// contract so the frame, the front end, the oversampler and the post-sum chain can be tested as one.
+// Plays a sine (or a naive, deliberately aliasing sawtooth while sBright is set, or a click while sClick is set) at the
+// pitch input, with a 5 ms attack, full sustain and a 20 ms release, at half the trigger level. It meets the engine
+// frame's voice contract so the frame, the front end, the oversampler and the post-sum chain can be tested as one.
 class SineTestVoice : public iplugin::SynthVoice
 {
 public:
   static inline bool sBright = false;
+  static inline bool sClick = false; // instead of the wave, one sample of 0.01 x the level at each trigger
 
   void Attach(Ardelon4MatrixState* state, const void* engine, int index, const int32_t* activeVoiceCount)
   {
@@ -41,6 +42,7 @@ public:
   {
     mLevel = level;
     mPhase = 0.0;
+    mClickDue = true;
     mEnvs[0].Start(1.0, 0.0, 1.0);
   }
   void Release() override { mEnvs[0].Release(); }
@@ -58,6 +60,14 @@ public:
     const double hz =
         440.0 * std::exp2(mInputs[kVoiceControlPitch].mEndValue + mInputs[kVoiceControlPitchBend].mEndValue);
     const double inc = hz / mRate;
+    if (sClick)
+    {
+      if (mClickDue && nFrames > 0)
+        for (int c = 0; c < nOutputs; ++c) outputs[c][startIdx] += 0.01 * mLevel;
+      mClickDue = false;
+      for (int i = 0; i < nFrames; ++i) mEnvs[0].Process(1.0, 1.0, 1.0);
+      return;
+    }
     for (int i = startIdx; i < startIdx + nFrames; ++i)
     {
       const double wave = sBright ? 2.0 * mPhase - 1.0 : std::sin(2.0 * std::numbers::pi * mPhase);
@@ -75,5 +85,6 @@ private:
   double mRate = 44100.0;
   double mLevel = 0.0;
   double mPhase = 0.0;
+  bool mClickDue = false;
   LUTEnvelope<double> mEnvs[Ardelon4MatrixState::kNumOscs];
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+#include <numbers>
 #include <vector>
 
 namespace
@@ -32,7 +34,8 @@ TEST(VoiceEngine, PlayedNoteHasItsPitchAndLevelAndEndsOnRelease)
     int note;
     double ratio;
     double expectedHz;
-  } cases[] = {{0, 69, 1.0, 440.0}, {1, 69, 1.0, 440.0}, {1, 57, 3.0, 660.0}, {2, 81, 0.5, 440.0}};
+  } cases[] = {{0, 69, 1.0, 440.0}, {1, 69, 1.0, 440.0}, {1, 57, 3.0, 660.0},
+               {2, 81, 0.5, 440.0}, {3, 69, 1.0, 440.0}, {4, 45, 4.0, 440.0}};
   for (const auto& c : cases)
   {
     auto r = MakeRender(c.mode);
@@ -68,4 +71,59 @@ TEST(VoiceEngine, RandomPhaseChordRendersAgainBitForBit)
   };
   const std::vector<double> first = play();
   EXPECT_EQ(first, play());
+}
+
+// The harness sets the front end up as the instrument does: a full bend up moves the note by "PB Hi" (2).
+TEST(VoiceEngine, HarnessBendFollowsTheSoundsRange)
+{
+  auto r = MakeRender(1);
+  std::vector<double> l, rr;
+  ASSERT_TRUE(r->NoteOn(0, 69, 100));
+  ASSERT_TRUE(r->QueueMidi(Render::Msg(0, 0xE0, 0x7F, 0x7F)));
+  r->Render(300, l, rr);
+  EXPECT_NEAR(ZeroCrossingHz(l, 9600, 19200, kRate), 440.0 * std::exp2(2.0 / 12 * 8191 / 8192), 0.05);
+}
+
+// A bright phase-modulated note: oscillator 2 (heard only as a modulator) swings oscillator 1's phase by up to
+// ten cycles, which spreads A6 over harmonics up to about 80 kHz. Whatever of the output does not lie on a
+// harmonic of 1760 Hz is aliasing; it must fall with every doubling of the factor, and be gone at 16x.
+TEST(VoiceEngine, BrightPhaseModulatedNoteAliasesLessAsTheFactorRises)
+{
+  double previous = 1e9;
+  for (int mode = 0; mode <= 4; ++mode)
+  {
+    auto r = MakeRender(mode);
+    Ardelon4MatrixState& st = r->State();
+    st.mOscOn[1] = true;
+    st.mStripMute[1] = true;
+    st.mAmpMatrix[6][1] = 1.0;
+    st.mPhaseMatrix[0][1] = 1.0;
+    st.mPhaseMode[0][1] = 2; // x10
+    r->Touch();
+    std::vector<double> l, rr;
+    ASSERT_TRUE(r->NoteOn(0, 93, 100));
+    r->Render(150, l, rr);
+
+    const int n = 4800; // 10 Hz bins: the harmonics of 1760 Hz fall on every 176th
+    const size_t from = l.size() - n;
+    double harmonic = 0.0, alias = 0.0;
+    for (int k = 1; k < n / 2; ++k)
+    {
+      std::complex<double> acc = 0.0;
+      const std::complex<double> rot = std::polar(1.0, -2.0 * std::numbers::pi * k / n);
+      std::complex<double> ph = 1.0;
+      for (int i = 0; i < n; ++i, ph *= rot) acc += l[from + i] * ph;
+      (k % 176 == 0 ? harmonic : alias) += std::norm(acc);
+    }
+    const double ratioDb = 10.0 * std::log10(alias / harmonic);
+    if (mode == 0)
+    {
+      EXPECT_GT(ratioDb, -10.0); // bright enough to fold back heavily at the host rate
+    }
+    // Falling by at least 3 dB a doubling, until the spectrum fits below the raised Nyquist frequency and what
+    // is left is the oversampler's stop band.
+    EXPECT_TRUE(ratioDb < previous - 3.0 || ratioDb < -100.0) << "mode " << mode << ": " << ratioDb << " dB";
+    previous = ratioDb;
+  }
+  EXPECT_LT(previous, -100.0);
 }

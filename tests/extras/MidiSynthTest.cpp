@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace synthtest;
@@ -10,8 +11,10 @@ using namespace synthtest;
 namespace
 {
 
-std::string Captured()
+// What reached standard output once the queued diagnostic lines are printed, as the instrument's idle tick does.
+std::string Captured(MidiSynth& synth)
 {
+  synth.PrintDiagnostics();
   std::fflush(stdout);
   return testing::internal::GetCapturedStdout();
 }
@@ -174,7 +177,7 @@ TEST(MidiSynth, RPNSetsPitchBendRangeFromDataEntry)
     r.Send(Bend(16383, 1, 3));
     r.Send(NoteOn(60, 100, 2, 3));
     r.Run(32);
-    EXPECT_EQ(Captured(), c.line);
+    EXPECT_EQ(Captured(r.synth), c.line);
     EXPECT_EQ(r.synth.GetChannelState(3).mPitchBendRange, c.expectedRange);
     EXPECT_EQ(r.synth.GetChannelState(2).mPitchBendRange, 12);
     EXPECT_TRUE(r.Calls("C").empty()); // RPN controllers are not passed on
@@ -197,7 +200,8 @@ TEST(MidiSynth, MPEZonesSwitchModeAndRanges)
   testing::internal::CaptureStdout();
   SendRPN(r, 0, 6, 15);
   r.Run(32);
-  EXPECT_EQ(Captured(), "RPN received: channel 0, param 6, value 15\nMPE mode: ON\nMPE channels: \n    lo: 16 hi 0\n");
+  EXPECT_EQ(Captured(r.synth),
+            "RPN received: channel 0, param 6, value 15\nMPE mode: ON\nMPE channels: \n    lo: 16 hi 0\n");
   EXPECT_TRUE(r.synth.GetMPEMode());
   EXPECT_EQ(r.synth.GetLowerZoneSize(), 16);
   EXPECT_EQ(r.synth.GetChannelState(0).mPitchBendRange, 2);
@@ -206,7 +210,7 @@ TEST(MidiSynth, MPEZonesSwitchModeAndRanges)
   testing::internal::CaptureStdout();
   SendRPN(r, 0, 6, 0, 5); // no members: off, whatever the fine part says
   r.Run(32);
-  EXPECT_NE(Captured().find("MPE mode: OFF\nMPE channels: \n    lo: 0 hi 0\n"), std::string::npos);
+  EXPECT_NE(Captured(r.synth).find("MPE mode: OFF\nMPE channels: \n    lo: 0 hi 0\n"), std::string::npos);
   EXPECT_FALSE(r.synth.GetMPEMode());
   for (int c = 0; c < 16; c++) EXPECT_EQ(r.synth.GetChannelState(c).mPitchBendRange, 1) << c;
 
@@ -214,7 +218,7 @@ TEST(MidiSynth, MPEZonesSwitchModeAndRanges)
   testing::internal::CaptureStdout();
   SendRPN(r, 15, 6, 3);
   r.Run(32);
-  Captured();
+  Captured(r.synth);
   EXPECT_EQ(r.synth.GetUpperZoneSize(), 4);
   EXPECT_EQ(r.synth.GetChannelState(15).mPitchBendRange, 2);
   EXPECT_EQ(r.synth.GetChannelState(12).mPitchBendRange, 48);
@@ -231,7 +235,7 @@ TEST(MidiSynth, MPENotesReleaseInBothZonesAndBendByTheirChannelRange)
   SendRPN(r, 0, 6, 7);  // lower zone: channels 1..7
   SendRPN(r, 15, 6, 7); // upper zone: channels 8..14
   r.Run(32);
-  Captured();
+  Captured(r.synth);
 
   r.Send(Bend(8192 + 4096, 0, 15)); // master of the upper zone: half up, range 2
   r.Send(Bend(16383, 0, 9));        // member: full up, range 48, plus its master's bend
@@ -241,12 +245,17 @@ TEST(MidiSynth, MPENotesReleaseInBothZonesAndBendByTheirChannelRange)
   r.Send({3, 0xA9, 60, 127}); // poly pressure is ignored in MPE
   r.Run(32);
   EXPECT_EQ(r.Calls(), "T0 T1");
-  const double master = 0.5 * 2 / 12, member = 8191.0 / 8192 * 48 / 12;
-  EXPECT_NEAR(r.V(1).Ramp(SynthVoice::kVoiceControlPitchBend), master + member, 1e-5);
+  // The member's event carries its own bend; the master's half bend is the zone's wheel, which the voice scales
+  // by the sound's ranges (here 2 semitones down, 3 up).
+  const double masterWheel = 0.5, member = 8191.0 / 8192 * 48 / 12;
+  EXPECT_NEAR(r.V(1).Ramp(SynthVoice::kVoiceControlPitchBend), member, 1e-5);
+  EXPECT_NEAR(r.synth.MasterBendWheel(1), masterWheel, 1e-6);
+  EXPECT_EQ(r.synth.MasterBendWheel(0), 0.0);
   EXPECT_EQ(r.V(1).Ramp(SynthVoice::kVoiceControlPressure), 0.0);
   EXPECT_EQ(r.Of('C').size(), 1u);
-  // A member channel's full bend is its 48 semitones, not 48 times the sound's own 2-semitone range.
-  EXPECT_NEAR(PitchBendOctaves(r.V(1).Ramp(SynthVoice::kVoiceControlPitchBend), true, 2, 2), master + member, 1e-5);
+  // A member channel's full bend is its 48 semitones, not 48 times the sound's own range.
+  EXPECT_NEAR(r.synth.BendOctaves(r.V(1).Ramp(SynthVoice::kVoiceControlPitchBend), 1, 2, 3),
+              member + masterWheel * 3 / 12, 1e-5);
 
   r.Send(NoteOff(60, 0, 9)); // the upper-zone note stops; the lower one on the same key does not
   r.Run(32);
@@ -262,11 +271,35 @@ TEST(MPEFifteenMembers, LastLowerMemberKeepsItsExpression)
   testing::internal::CaptureStdout();
   SendRPN(r, 0, 6, 15); // channel 15 is the lower zone's fifteenth member, not a master
   r.Run(32);
-  Captured();
+  Captured(r.synth);
   r.Send(NoteOn(60, 100, 0, 15));
   r.Send(Bend(16383, 1, 15));
   r.Send({1, 0xCF, 3, 0}); // program change on a member: dropped
   r.Run(512);              // the bend glides in over the 10 ms control glide
   EXPECT_NEAR(r.V(0).Ramp(SynthVoice::kVoiceControlPitchBend), 8191.0 / 8192 * 4, 1e-5);
   EXPECT_TRUE(r.Of('G').empty());
+}
+
+// The RPN and MPE lines wait in a fixed ring until the main thread prints them; while it is full, further lines
+// are dropped and counted, never waited for.
+TEST(MidiSynth, DiagnosticLinesWaitForTheMainThreadAndDropWhenFull)
+{
+  Rig r(1);
+  testing::internal::CaptureStdout();
+  const int sent = MidiSynth::kDiagnosticLines + 8;
+  for (int i = 0; i < sent; ++i) SendRPN(r, 3, 0, i % 97);
+  r.Run(32);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing printed on the audio path
+  EXPECT_EQ(r.synth.GetDroppedDiagnostics(), 8);
+
+  testing::internal::CaptureStdout();
+  const std::string printed = Captured(r.synth);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), MidiSynth::kDiagnosticLines);
+  EXPECT_EQ(printed.rfind("RPN received: channel 3, param 0, value 0\n", 0), 0u);
+
+  testing::internal::CaptureStdout(); // the ring has room again
+  SendRPN(r, 3, 0, 5);
+  r.Run(32);
+  EXPECT_EQ(Captured(r.synth), "RPN received: channel 3, param 0, value 5\n");
 }

@@ -64,11 +64,11 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   FillMatrices(rig);
   rig.Set(OscParam(1, kOscCoarse), 5.0);
   rig.Set(OscParam(1, kOscKbdLDepth), 30.0);
-  p.mKlsHandles[1].breakX = 0.7f; // a drawn curve, not the one the keyboard parameters would build
-  p.mTableHandles[1].anchor1Y = -0.5f;
-  p.mCosineMod[1] = true;
-  p.mOscPageView[1] = 1;
-  p.mModRoute[6 + 2] = {0x80, 3};
+  p.mSound.oscKlsHandles[1].breakX = 0.7f; // a drawn curve, not the one the keyboard parameters would build
+  p.mSound.oscTableHandles[1].anchor1Y = -0.5f;
+  p.mSound.cosineMod[1] = true;
+  p.mSound.showTable[1] = 1;
+  p.mSound.modRouting[6 + 2] = {0x80, 3};
   const Ardelon4MatrixState& s = p.mDSP.mState;
   auto am = [&](int d, int c) { return rig.Value(AmMatrixParam(d, c)); };
   auto fm = [&](int d, int c) { return rig.Value(FmMatrixParam(d, c)); };
@@ -101,20 +101,20 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   // The oscillator itself, its curves and flags; its keyboard parameters left the pasted curve alone.
   EXPECT_EQ(rig.Value(OscParam(0, kOscCoarse)), 5.0);
   EXPECT_EQ(rig.Value(OscParam(0, kOscKbdLDepth)), 30.0);
-  EXPECT_EQ(p.mKlsHandles[0].breakX, 0.7f);
-  EXPECT_EQ(p.mTableHandles[0].anchor1Y, -0.5f);
-  EXPECT_TRUE(p.mCosineMod[0]);
+  EXPECT_EQ(p.mSound.oscKlsHandles[0].breakX, 0.7f);
+  EXPECT_EQ(p.mSound.oscTableHandles[0].anchor1Y, -0.5f);
+  EXPECT_TRUE(p.mSound.cosineMod[0]);
   EXPECT_EQ(s.mCosineMultiply[0], 1.0);
-  EXPECT_EQ(p.mOscPageView[0], 1);
+  EXPECT_EQ(p.mSound.showTable[0], 1);
   EXPECT_EQ(s.mModRoute[2].mask, 0x80);
   EXPECT_EQ(s.mModRoute[2].law, 3);
 
   // Everything landed in the active slot.
   const Ardelon4Preset& slot = p.mSlots[p.mActiveSlot];
   EXPECT_EQ(slot.params[AmMatrixParam(0, 2)], am12);
-  EXPECT_EQ(slot.ampMode[0 * 7 + 2], mode12);
-  EXPECT_EQ(slot.oscKlsHandles[0].breakX, 0.7f);
-  EXPECT_EQ(slot.modRouting[2].mask, 0x80);
+  EXPECT_EQ(slot.sound.ampMode[0 * 7 + 2], mode12);
+  EXPECT_EQ(slot.sound.oscKlsHandles[0].breakX, 0.7f);
+  EXPECT_EQ(slot.sound.modRouting[2].mask, 0x80);
 }
 
 TEST(Clipboard, OscillatorPasteOntoItsSourceReproducesIt)
@@ -143,23 +143,23 @@ TEST(Clipboard, OscillatorPasteCarriesItsWaveStack)
     key.planet = uint8_t(4 + k);
     key.year = 1999;
     key.lonE2 = -1250;
-    p.mWaveStacks[2].push_back(key);
+    p.WaveStack(2).push_back(key);
   }
   p.CopyOscToClipboard(2);
   p.PasteOscFromClipboard(5);
-  ASSERT_EQ(p.mWaveStacks[5].size(), 3u);
-  EXPECT_EQ(p.mWaveStacks[5][2].planet, 6);
+  ASSERT_EQ(p.WaveStack(5).size(), 3u);
+  EXPECT_EQ(p.WaveStack(5)[2].planet, 6);
   // The first key is written into the Space parameters without giving up the stack.
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpaceMode)), 1.0);
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpacePlanet)), 4.0);
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpaceYear)), 1999.0);
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpaceLon)), -12.5);
-  EXPECT_EQ(p.mSlots[p.mActiveSlot].spaceStackCount[5], 3);
+  EXPECT_EQ(p.mSlots[p.mActiveSlot].sound.spaceStackCount[5], 3);
 
   // A source without a stack empties the target's.
   p.CopyOscToClipboard(0);
   p.PasteOscFromClipboard(5);
-  EXPECT_TRUE(p.mWaveStacks[5].empty());
+  EXPECT_TRUE(p.WaveStack(5).empty());
 }
 
 TEST(Clipboard, MasterPasteSetsTheSpeedEnvelopeAndRecordsIt)
@@ -168,11 +168,11 @@ TEST(Clipboard, MasterPasteSetsTheSpeedEnvelopeAndRecordsIt)
   Ardelon4& p = *rig.plug;
   const double values[4] = {250.0, 800.0, 40.0, 1500.0};
   for (int i = 0; i < 4; ++i) rig.Set(kParamSpdAttack + i, values[i]);
-  p.mMonoEnvHandles[1].ay1 = 0.9f;
+  p.mSound.monoEnvHandles[1].ay1 = 0.9f;
   p.CopyMasterToClipboard();
 
   for (int i = 0; i < 4; ++i) rig.Set(kParamSpdAttack + i, 0.0);
-  p.mMonoEnvHandles[1].ay1 = 0.25f;
+  p.mSound.monoEnvHandles[1].ay1 = 0.25f;
   p.RebuildAllMonoEnvLUTs();
   const double mid = p.mMonoEnvLUTs[1][Ardelon4::kLUTSize / 4];
   p.PasteMasterFromClipboard();
@@ -182,8 +182,8 @@ TEST(Clipboard, MasterPasteSetsTheSpeedEnvelopeAndRecordsIt)
     EXPECT_EQ(rig.Value(kParamSpdAttack + i), values[i]);
     EXPECT_EQ(p.mSlots[p.mActiveSlot].params[kParamSpdAttack + i], values[i]);
   }
-  EXPECT_EQ(p.mMonoEnvHandles[1].ay1, 0.9f);
-  EXPECT_EQ(p.mSlots[p.mActiveSlot].monoEnvHandles[1].ay1, 0.9f);
+  EXPECT_EQ(p.mSound.monoEnvHandles[1].ay1, 0.9f);
+  EXPECT_EQ(p.mSlots[p.mActiveSlot].sound.monoEnvHandles[1].ay1, 0.9f);
   EXPECT_NE(p.mMonoEnvLUTs[1][Ardelon4::kLUTSize / 4], mid); // the table was rebuilt
 }
 

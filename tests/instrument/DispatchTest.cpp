@@ -95,7 +95,7 @@ TEST(Dispatch, RatioAndFixedFrequencyComeFromAllFourTuningMembers)
 TEST(Dispatch, CosineFlipNegatesCosineAmounts)
 {
   InstrumentRig rig;
-  rig.plug->mCosineFlip[2] = true;
+  rig.plug->mSound.cosineFlip[2] = true;
   rig.Set(OscParam(2, kOscCosine), 30);
   rig.Set(OscParam(2, kOscCosineDyn), 10);
   EXPECT_DOUBLE_EQ(rig.plug->mDSP.mState.mCosineLevel[2], -0.3);
@@ -164,13 +164,13 @@ TEST(Dispatch, KeyboardParametersReshapeTheCurveOnlyOnAHandEdit)
   p.mEditorView = &view;
 
   // A recall or a paste brings its own curve: the keyboard parameters leave it, its gains and the editor alone.
-  const KlsHandles before = p.mKlsHandles[2];
+  const KlsHandles before = p.mSound.oscKlsHandles[2];
   for (auto off : {std::function<void()>([&] { p.mSlotTracking = false; }),
                    std::function<void()>([&] { p.mSuppressKlsRebuild = true; })})
   {
     off();
     rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
-    EXPECT_EQ(std::memcmp(&p.mKlsHandles[2], &before, sizeof(before)), 0);
+    EXPECT_EQ(std::memcmp(&p.mSound.oscKlsHandles[2], &before, sizeof(before)), 0);
     EXPECT_EQ(p.mDSP.mState.mKlsGain[2][0], 1.0);
     EXPECT_EQ(view.marked[2], 0);
     p.mSlotTracking = true;
@@ -179,7 +179,7 @@ TEST(Dispatch, KeyboardParametersReshapeTheCurveOnlyOnAHandEdit)
 
   // A hand edit rebuilds oscillator 3's curve and gains and marks its editor only.
   rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
-  EXPECT_NE(std::memcmp(&p.mKlsHandles[2], &before, sizeof(before)), 0);
+  EXPECT_NE(std::memcmp(&p.mSound.oscKlsHandles[2], &before, sizeof(before)), 0);
   EXPECT_LT(p.mDSP.mState.mKlsGain[2][0], 0.01);
   EXPECT_EQ(view.marked[2], 1);
   EXPECT_EQ(view.marked[1] + view.marked[3], 0);
@@ -281,22 +281,22 @@ TEST(Dispatch, SpaceParametersClearTheStackUnlessAKeyIsBeingApplied)
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
   const spacetables::SpaceTableKey key{};
-  p.mWaveStacks[2].assign(3, key);
+  p.WaveStack(2).assign(3, key);
   p.mSpacePlanetBody[2] = 301;
 
   p.mSpaceApplyingKey[2] = true;
   rig.Set(OscParam(2, kOscSpacePlanet), 5);
-  EXPECT_EQ(p.mWaveStacks[2].size(), 3u);
+  EXPECT_EQ(p.WaveStack(2).size(), 3u);
   EXPECT_EQ(p.mSpacePlanetBody[2], 301);
 
   p.mSpaceApplyingKey[2] = false;
   rig.Set(OscParam(2, kOscSpaceCurve), 1); // the curve keeps stacked averaging
-  EXPECT_EQ(p.mWaveStacks[2].size(), 3u);
+  EXPECT_EQ(p.WaveStack(2).size(), 3u);
   p.mSpaceModBody[2] = 9;
   p.mSpaceModPlanet[2] = 4;
   rig.Set(OscParam(2, kOscSpaceMod), 2);
-  EXPECT_TRUE(p.mWaveStacks[2].empty());
-  EXPECT_EQ(p.mSlots[0].spaceStackCount[2], 0);
+  EXPECT_TRUE(p.WaveStack(2).empty());
+  EXPECT_EQ(p.mSlots[0].sound.spaceStackCount[2], 0);
   EXPECT_EQ(p.mSpaceModBody[2], 0);
   EXPECT_EQ(p.mSpaceModPlanet[2], Ardelon4::kNoModPlanet);
   rig.Set(OscParam(2, kOscSpacePlanet), 6);

@@ -75,8 +75,8 @@ struct Rig
   }
   void Route(int dest, uint16_t mask, uint8_t law)
   {
-    plug->mModRoute[dest].mask = plug->mDSP.mState.mModRoute[dest].mask = mask;
-    plug->mModRoute[dest].law = plug->mDSP.mState.mModRoute[dest].law = law;
+    plug->mSound.modRouting[dest].mask = plug->mDSP.mState.mModRoute[dest].mask = mask;
+    plug->mSound.modRouting[dest].law = plug->mDSP.mState.mModRoute[dest].law = law;
   }
 };
 
@@ -142,7 +142,7 @@ TEST(IdleTick, StripSliderShowsItsModulationRange)
 
   // Routing with a scale of -50 %: t +- 0.25, the position falls from the top as the law meter rises.
   rig.Route(40, 2, 0);
-  p.mStripModRange[0] = -50.0;
+  p.mSound.stripModScale[0] = -50.0;
   p.mDSP.mModLawMeters[40] = 0.2f;
   p.OnIdle();
   EXPECT_TRUE(slider.mModDisplay.on);
@@ -153,7 +153,7 @@ TEST(IdleTick, StripSliderShowsItsModulationRange)
 
   // Near an end the range is clipped to 0..1.
   slider.value = 0.9;
-  p.mStripModRange[0] = 50.0;
+  p.mSound.stripModScale[0] = 50.0;
   p.OnIdle();
   EXPECT_FLOAT_EQ(slider.mModDisplay.lo, 0.65f);
   EXPECT_FLOAT_EQ(slider.mModDisplay.hi, 1.f);
@@ -213,7 +213,7 @@ TEST(IdleTick, MorphInstrumentRendersFromMidiWhileTheTickBakes)
   mode->Set(2.0); // Morph
   p.OnParamChange(OscParam(0, kOscWaveMode));
   const float square[10] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1};
-  std::copy(square, square + 10, p.mMorphPoints[1][0].x);
+  std::copy(square, square + 10, p.mSound.morphLast[0].x);
   p.MarkOscMorphDirty(0);
 
   std::atomic<bool> stop{false};
@@ -261,7 +261,7 @@ TEST(IdleTick, MorphInstrumentRendersFromMidiWhileTheTickBakes)
   EXPECT_GE(meter.source, 0.f);                 // the tick showed meters meanwhile
   // Every learned number reached the instrument's copy and the active slot.
   EXPECT_GT(p.mUserCCMsgs.load(), 0);
-  for (int s = 0; s < 3; ++s) EXPECT_EQ(p.mSlots[p.mActiveSlot].userCC[s], p.mUserCC[s]);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(p.mSlots[p.mActiveSlot].sound.userCC[s], p.mSound.userCC[s]);
 }
 
 } // namespace

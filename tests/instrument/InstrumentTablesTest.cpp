@@ -24,7 +24,7 @@ TEST(InstrumentTables, EnvelopeTablesAreBuiltAndAttached)
   EXPECT_EQ(p.mDSP.mSpeedEnv.mAttackLUT, p.mMonoEnvLUTs[0]);
 
   // An edited attack handle reaches the table in place, where the envelopes read it.
-  p.mEnvHandles[3][0].ay1 = 0.9f;
+  p.mSound.oscEnvHandles[3][0].ay1 = 0.9f;
   p.RecalcOscEnvLUT(3, 0);
   EXPECT_GT(p.mEnvLUTs[3][0][200], 200 / 1023.0 + 0.1);
   p.RecalcOscEnvLUT(6, 0); // out of range: nothing
@@ -49,7 +49,7 @@ TEST(InstrumentTables, MorphOscillatorRendersWhileTheBakerRuns)
   Ardelon4& p = *rig.plug;
   rig.Set(OscParam(0, kOscWaveMode), 2.0); // Morph
   const float square[10] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1};
-  std::copy(square, square + 10, p.mMorphPoints[1][0].x);
+  std::copy(square, square + 10, p.mSound.morphLast[0].x);
   p.MarkOscMorphDirty(0);
 
   std::vector<double> l, r;

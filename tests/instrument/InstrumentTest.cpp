@@ -68,15 +68,15 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
   // Routing: A/B and AB/C of oscillator n shaped by its own envelope, levels unrouted, in the engine as well.
   for (int n = 0; n < Ardelon4::kNumOscs; ++n)
   {
-    EXPECT_EQ(p.mModRoute[6 * n + 4].law, n + 1);
-    EXPECT_EQ(p.mModRoute[6 * n + 5].law, n + 1);
-    EXPECT_EQ(p.mModRoute[6 * n].law, 0);
-    EXPECT_EQ(p.mModRoute[40 + n].mask, 0);
+    EXPECT_EQ(p.mSound.modRouting[6 * n + 4].law, n + 1);
+    EXPECT_EQ(p.mSound.modRouting[6 * n + 5].law, n + 1);
+    EXPECT_EQ(p.mSound.modRouting[6 * n].law, 0);
+    EXPECT_EQ(p.mSound.modRouting[40 + n].mask, 0);
   }
-  EXPECT_EQ(p.mModRoute[46].mask, 0);
-  EXPECT_EQ(p.mModRoute[47].mask, 1);
-  EXPECT_EQ(std::memcmp(p.mModRoute, p.mDSP.mState.mModRoute, sizeof(p.mModRoute)), 0);
-  EXPECT_EQ(std::memcmp(p.mSlots[0].modRouting, p.mModRoute, sizeof(p.mModRoute)), 0);
+  EXPECT_EQ(p.mSound.modRouting[46].mask, 0);
+  EXPECT_EQ(p.mSound.modRouting[47].mask, 1);
+  EXPECT_EQ(std::memcmp(p.mSound.modRouting, p.mDSP.mState.mModRoute, sizeof(p.mSound.modRouting)), 0);
+  EXPECT_EQ(std::memcmp(p.mSlots[0].sound.modRouting, p.mSound.modRouting, sizeof(p.mSound.modRouting)), 0);
   EXPECT_EQ(p.mDSP.mState.mUserCC[0], -1);
   EXPECT_EQ(p.mDSP.mState.mStripModRange[6], 50.0);
 
@@ -90,7 +90,7 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
   for (int n = 0; n < Ardelon4::kNumOscs; ++n)
   {
     double gains[128];
-    BuildKlsLut(p.mKlsHandles[n], gains);
+    BuildKlsLut(p.mSound.oscKlsHandles[n], gains);
     EXPECT_EQ(std::memcmp(gains, p.mDSP.mState.mKlsGain[n], sizeof(gains)), 0) << "oscillator " << n;
   }
   EXPECT_EQ(p.mDSP.mSpeedEnv.mAttackLUT, p.mMonoEnvLUTs[0]);

@@ -7,6 +7,7 @@
 
 #include "instrument/dsp/StructuralRequests.h"
 #include "InstrumentRig.h"
+#include "tests/dsp/SignalMeasure.h"
 
 namespace
 {
@@ -175,13 +176,13 @@ TEST(MidiEntry, ControllersPressureAndLearningFinishedOnTheIdleTick)
   EXPECT_EQ(rig.State().mUserCC[1], 74);
 
   // The instrument's copy, the slot and the editor follow on the main thread.
-  EXPECT_EQ(p.mUserCC[1], -1);
-  EXPECT_EQ(p.mSlots[0].userCC[1], -1);
+  EXPECT_EQ(p.mSound.userCC[1], -1);
+  EXPECT_EQ(p.mSlots[0].sound.userCC[1], -1);
   EXPECT_TRUE(p.mControlMsgs.empty());
   p.OnIdle();
-  EXPECT_EQ(p.mUserCC[1], 74);
-  EXPECT_EQ(p.mSlots[0].userCC[1], 74);
-  EXPECT_EQ(p.mSlots[0].userCC[0], -1);
+  EXPECT_EQ(p.mSound.userCC[1], 74);
+  EXPECT_EQ(p.mSlots[0].sound.userCC[1], 74);
+  EXPECT_EQ(p.mSlots[0].sound.userCC[0], -1);
   std::vector<int> userMsgs;
   for (const auto& m : p.mControlMsgs)
     if (m.msgTag == 0x7543434C) userMsgs.push_back(m.ctrlTag);
@@ -315,3 +316,78 @@ TEST(MidiEntry, LostNoteOffsLeaveNoPhantomSpeedKey)
 }
 
 } // namespace
+
+// Pitch bends as played: in MPE a member channel's bend of n semitones (of its 48-semitone range) sounds n
+// semitones whatever "PB Lo" and "PB Hi" say; the zone's master channel, and every channel outside MPE, moves
+// the pitch by the wheel times "PB Lo" (down) or "PB Hi" (up).
+TEST(MidiEntry, PitchBendsSoundTheirSemitones)
+{
+  struct Case
+  {
+    const char* name;
+    bool mpe;
+    int bendChannel, bend; // bend: 14-bit wheel value, 8192 centred
+    double pbLo, pbHi;
+    double semitones;
+  } cases[] = {
+      {"member 1/48 up, PB Hi 2", true, 1, 8192 + 171, 2, 2, 171.0 / 8192 * 48},
+      {"member 1/48 up, PB Hi 5", true, 1, 8192 + 171, 2, 5, 171.0 / 8192 * 48},
+      {"member quarter up", true, 1, 8192 + 2048, 2, 2, 12.0},
+      {"member 1/48 down, PB Lo 7", true, 1, 8192 - 171, 7, 2, -171.0 / 8192 * 48},
+      {"master half up, PB Hi 5", true, 0, 8192 + 4096, 2, 5, 2.5},
+      {"basic half up, PB Hi 5", false, 1, 8192 + 4096, 2, 5, 2.5},
+      {"basic half down, PB Lo 7", false, 1, 8192 - 4096, 7, 2, -3.5},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.Set(kParamPbLo, c.pbLo);
+    rig.Set(kParamPbHi, c.pbHi);
+    if (c.mpe) // a lower zone of 15 members
+    {
+      rig.Midi(0xB0, 101, 0);
+      rig.Midi(0xB0, 100, 6);
+      rig.Midi(0xB0, 6, 15);
+    }
+    rig.Midi(0x91, 57, 100);
+    std::vector<double> l, r;
+    auto render = [&](int blocks)
+    {
+      for (int b = 0; b < blocks; ++b)
+      {
+        l.resize(l.size() + 64);
+        r.resize(r.size() + 64);
+        double* outs[2] = {l.data() + l.size() - 64, r.data() + r.size() - 64};
+        rig.plug->ProcessBlock(nullptr, outs, 64);
+      }
+    };
+    render(300);
+    const double plain = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    rig.Midi(0xE0 | c.bendChannel, c.bend & 0x7F, c.bend >> 7);
+    render(300); // past the bend's glide
+    const double bent = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    EXPECT_NEAR(1200.0 * std::log2(bent / plain), 100.0 * c.semitones, 1.0);
+  }
+}
+
+// RPN lines are not written by the audio block (a pipe nobody reads would stop it); the idle tick prints them.
+TEST(MidiEntry, RpnLinesArePrintedByTheIdleTickNotTheBlock)
+{
+  Rig rig;
+  testing::internal::CaptureStdout();
+  for (int v : {3, 4})
+  {
+    rig.Midi(0xB2, 101, 0);
+    rig.Midi(0xB2, 100, 0);
+    rig.Midi(0xB2, 6, v);
+  }
+  rig.Render(1);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  testing::internal::CaptureStdout();
+  rig.plug->Tick();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "RPN received: channel 2, param 0, value 3\nRPN received: channel 2, param 0, value 4\n");
+}

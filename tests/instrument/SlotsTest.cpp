@@ -20,13 +20,13 @@ void EditSound(InstrumentRig& rig, double time)
   rig.Set(OscParam(2, kOscSine), 40.0);
   rig.Set(AmMatrixParam(1, 3), -25.0);
   p.mDSP.mState.mAmpMode[4][2] = 2;
-  p.mCosineMod[3] = true;
-  p.mEnvHandles[1][2].ax1 = 0.6f;
-  p.mMonoEnvHandles[0].ay2 = 0.3f;
-  p.mModRoute[7] = {0x21, 4};
-  p.mUserCC[1] = 74;
-  p.mStripMute[5] = true;
-  p.mOscPageView[0] = 2;
+  p.mSound.cosineMod[3] = true;
+  p.mSound.oscEnvHandles[1][2].ax1 = 0.6f;
+  p.mSound.monoEnvHandles[0].ay2 = 0.3f;
+  p.mSound.modRouting[7] = {0x21, 4};
+  p.mSound.userCC[1] = 74;
+  p.mSound.oscStripMute[5] = true;
+  p.mSound.showTable[0] = 2;
   p.SyncActiveSlotNonParamState();
 }
 
@@ -42,8 +42,8 @@ TEST(Slots, RecallBringsBackTheCapturedSoundButNotTheTuning)
 
   // Edit the live sound in slot A, and give slot C a tuning of its own: a slot never carries one.
   EditSound(rig, 120.0);
-  p.mModRoute[7] = {1, 0};
-  p.mEnvHandles[1][2].ax1 = 0.2f;
+  p.mSound.modRouting[7] = {1, 0};
+  p.mSound.oscEnvHandles[1][2].ax1 = 0.2f;
   p.mSlots[2].params[kParamTuning] = kTuningTarvex;
   rig.Set(kParamTuning, kTuningEqual);
 
@@ -53,8 +53,8 @@ TEST(Slots, RecallBringsBackTheCapturedSoundButNotTheTuning)
   EXPECT_EQ(rig.Value(kParamTime), 300.0);
   EXPECT_EQ(rig.Value(AmMatrixParam(1, 3)), -25.0);
   EXPECT_EQ(rig.Value(kParamTuning), kTuningEqual);
-  EXPECT_EQ(p.mEnvHandles[1][2].ax1, 0.6f);
-  EXPECT_EQ(p.mModRoute[7].mask, 0x21);
+  EXPECT_EQ(p.mSound.oscEnvHandles[1][2].ax1, 0.6f);
+  EXPECT_EQ(p.mSound.modRouting[7].mask, 0x21);
   EXPECT_EQ(p.mDSP.mState.mModRoute[7].law, 4);
   EXPECT_EQ(p.mDSP.mState.mUserCC[1], 74);
   EXPECT_TRUE(p.mDSP.mState.mStripMute[5]);
@@ -90,17 +90,17 @@ TEST(Slots, RecallReadsStrayBytesAsTheirMeaning)
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
   Ardelon4Preset& rec = p.mSlots[1];
-  rec.showTable[0] = 7;
-  rec.cosineMod[2] = 2;
-  rec.cosineFlip[4] = 9;
-  rec.spaceStackCount[5] = 12; // more than a stack holds: eight keys
+  rec.sound.showTable[0] = 7;
+  rec.sound.cosineMod[2] = 2;
+  rec.sound.cosineFlip[4] = 9;
+  rec.sound.spaceStackCount[5] = 12; // more than a stack holds: eight keys
   ASSERT_TRUE(p.RecallSlot(1));
-  EXPECT_EQ(p.mOscPageView[0], 0);
-  EXPECT_TRUE(p.mCosineMod[2]);
+  EXPECT_EQ(p.mSound.showTable[0], 0);
+  EXPECT_TRUE(p.mSound.cosineMod[2]);
   EXPECT_EQ(p.mDSP.mState.mCosineMultiply[2], 1.0);
-  EXPECT_TRUE(p.mCosineFlip[4]);
-  EXPECT_EQ(p.mWaveStacks[5].size(), 8u);
-  EXPECT_EQ(rec.showTable[0], 7); // the stored record is not rewritten
+  EXPECT_TRUE(p.mSound.cosineFlip[4]);
+  EXPECT_EQ(p.WaveStack(5).size(), 8u);
+  EXPECT_EQ(rec.sound.showTable[0], 7); // the stored record is not rewritten
 }
 
 TEST(Slots, RecallRestoresTheWaveStacks)
@@ -108,19 +108,19 @@ TEST(Slots, RecallRestoresTheWaveStacks)
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
   Ardelon4Preset& rec = p.mSlots[2];
-  rec.spaceStackCount[1] = 3;
-  for (int k = 0; k < 3; ++k) rec.spaceStack[1][k].planet = uint8_t(5 + k);
-  p.mWaveStacks[4].push_back(spacetables::SpaceTableKey{});
+  rec.sound.spaceStackCount[1] = 3;
+  for (int k = 0; k < 3; ++k) rec.sound.spaceStack[1][k].planet = uint8_t(5 + k);
+  p.WaveStack(4).push_back(spacetables::SpaceTableKey{});
   ASSERT_TRUE(p.RecallSlot(2));
-  ASSERT_EQ(p.mWaveStacks[1].size(), 3u);
-  EXPECT_EQ(p.mWaveStacks[1][2].planet, 7);
-  EXPECT_TRUE(p.mWaveStacks[4].empty());
+  ASSERT_EQ(p.WaveStack(1).size(), 3u);
+  EXPECT_EQ(p.WaveStack(1)[2].planet, 7);
+  EXPECT_TRUE(p.WaveStack(4).empty());
 
   // Capture writes the stack back with the default key past its end.
-  p.mSlots[2].spaceStack[1][5].planet = 9;
+  p.mSlots[2].sound.spaceStack[1][5].planet = 9;
   p.CaptureToSlot(2);
-  EXPECT_EQ(p.mSlots[2].spaceStackCount[1], 3);
-  EXPECT_EQ(p.mSlots[2].spaceStack[1][5], spacetables::SpaceTableKey{});
+  EXPECT_EQ(p.mSlots[2].sound.spaceStackCount[1], 3);
+  EXPECT_EQ(p.mSlots[2].sound.spaceStack[1][5], spacetables::SpaceTableKey{});
 }
 
 // A record holding a value that must not reach the engine is refused whole: nothing of the live sound changes.
@@ -134,11 +134,11 @@ TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
   } cases[] = {
       {"NaN parameter", [](Ardelon4Preset& r, double n) { r.params[OscParam(1, kOscSine)] = n; }},
       {"infinite parameter", [](Ardelon4Preset& r, double) { r.params[kParamTime] = HUGE_VAL; }},
-      {"cell mode", [](Ardelon4Preset& r, double) { r.ampMode[10] = 3; }},
-      {"NaN handle", [](Ardelon4Preset& r, double n) { r.oscTableHandles[2].anchor1Y = float(n); }},
-      {"user CC", [](Ardelon4Preset& r, double) { r.userCC[0] = 128; }},
-      {"routing law", [](Ardelon4Preset& r, double) { r.modRouting[3].law = 19; }},
-      {"strip range", [](Ardelon4Preset& r, double n) { r.stripModScale[6] = n; }},
+      {"cell mode", [](Ardelon4Preset& r, double) { r.sound.ampMode[10] = 3; }},
+      {"NaN handle", [](Ardelon4Preset& r, double n) { r.sound.oscTableHandles[2].anchor1Y = float(n); }},
+      {"user CC", [](Ardelon4Preset& r, double) { r.sound.userCC[0] = 128; }},
+      {"routing law", [](Ardelon4Preset& r, double) { r.sound.modRouting[3].law = 19; }},
+      {"strip range", [](Ardelon4Preset& r, double n) { r.sound.stripModScale[6] = n; }},
   };
   for (const auto& c : cases)
   {
@@ -147,14 +147,14 @@ TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
     Ardelon4& p = *rig.plug;
     p.mSlots[1] = p.mSlots[0];
     p.mSlots[1].params[kParamTime] = 333.0;
-    p.mSlots[1].modRouting[9] = {0x40, 2};
+    p.mSlots[1].sound.modRouting[9] = {0x40, 2};
     c.spoil(p.mSlots[1], nan);
     const double time = rig.Value(kParamTime);
     const uint64_t changes = p.mDSP.mState.mParamChangeCount.load();
 
     EXPECT_FALSE(p.RecallSlot(1));
     EXPECT_EQ(rig.Value(kParamTime), time);
-    EXPECT_EQ(p.mModRoute[9].mask, Ardelon4MatrixState::DefaultModRoute(9).mask);
+    EXPECT_EQ(p.mSound.modRouting[9].mask, Ardelon4MatrixState::DefaultModRoute(9).mask);
     EXPECT_EQ(p.mDSP.mState.mParamChangeCount.load(), changes);
     EXPECT_TRUE(p.mSlotTracking);
 

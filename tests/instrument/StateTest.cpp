@@ -28,23 +28,23 @@ void MakeDistinct(InstrumentRig& rig)
   rig.Set(kParamRootNote, 3);
   rig.Set(kParamTuning, kTuningUser);
   p.mDSP.mState.mPhaseMode[2][5] = 4;
-  p.mCosineFlip[4] = true;
-  p.mCosineMod[1] = true;
-  p.mOscPageView[2] = 1;
-  p.mEnvHandles[5][0].by2 = 0.4f;
-  p.mKlsHandles[3].breakX = 0.3f;
-  p.mMorphPoints[1][2].rounding = 0.5f;
-  p.mModRoute[40] = {0x3, 7};
-  p.mUserCC[2] = 21;
-  p.mStripModRange[6] = -30.0;
-  p.mStripMute[0] = true;
+  p.mSound.cosineFlip[4] = true;
+  p.mSound.cosineMod[1] = true;
+  p.mSound.showTable[2] = 1;
+  p.mSound.oscEnvHandles[5][0].by2 = 0.4f;
+  p.mSound.oscKlsHandles[3].breakX = 0.3f;
+  p.mSound.morphLast[2].rounding = 0.5f;
+  p.mSound.modRouting[40] = {0x3, 7};
+  p.mSound.userCC[2] = 21;
+  p.mSound.stripModScale[6] = -30.0;
+  p.mSound.oscStripMute[0] = true;
   p.mUserTables[0][4] = 3.9;
   p.RebuildActiveTuningTable();
   p.mUserTableNames[1].Set("my");
   p.SyncActiveSlotNonParamState();
   p.CaptureToSlot(1);
   p.mSlots[2].params[kParamSpeed] = 12.0;
-  p.mSlots[1].spaceStackCount[3] = 2;
+  p.mSlots[1].sound.spaceStackCount[3] = 2;
   p.mActiveSlot = 1;
 }
 
@@ -82,7 +82,7 @@ TEST(StateChunk, RoundTripBetweenInstances)
   EXPECT_TRUE(p.mStateRestoredFromChunk);
   EXPECT_TRUE(p.mSlotTracking);
   EXPECT_EQ(p.mActiveSlot, 1);
-  EXPECT_EQ(p.mWaveStacks[3].size(), 2u); // from the active slot's record
+  EXPECT_EQ(p.WaveStack(3).size(), 2u); // from the active slot's record
   EXPECT_STREQ(p.mUserTableNames[1].Get(), "my");
   // The live sound reached the engine: cosine sign from the flag, routings, mutes, the rebuilt tuning table.
   EXPECT_DOUBLE_EQ(p.mDSP.mState.mCosineLevel[4], -0.6);
@@ -103,8 +103,8 @@ TEST(StateChunk, StrayBytesReadAsTheirMeaningAndTheTuningIsRebuilt)
   const double staleDegree = 9.5; // block 6 gives way to the table the restored parameters choose
   std::memcpy(&bytes[3403 + 8 * 4], &staleDegree, 8);
   ASSERT_EQ(to.plug->UnserializeState(Chunk(bytes), 0), int(bytes.size()));
-  EXPECT_EQ(to.plug->mOscPageView[2], 0);
-  EXPECT_TRUE(to.plug->mCosineMod[3]);
+  EXPECT_EQ(to.plug->mSound.showTable[2], 0);
+  EXPECT_TRUE(to.plug->mSound.cosineMod[3]);
   EXPECT_EQ(to.plug->mDSP.mState.mCosineMultiply[3], 1.0);
   EXPECT_EQ(to.plug->mActiveSlot, 0);
   EXPECT_EQ(to.plug->mDSP.mState.mTuning[4], from.plug->mDSP.mState.mTuning[4]);
@@ -150,7 +150,7 @@ TEST(StateChunk, RefusedChunksChangeNothing)
     SCOPED_TRACE(c.what);
     InstrumentRig to;
     to.Set(kParamTime, 55.0);
-    to.plug->mEnvHandles[0][0].ax1 = 0.7f;
+    to.plug->mSound.oscEnvHandles[0][0].ax1 = 0.7f;
     const std::vector<uint8_t> before = Bytes(*to.plug);
     const uint64_t changes = to.plug->mDSP.mState.mParamChangeCount.load();
     EXPECT_EQ(to.plug->UnserializeState(Chunk(c.bytes), c.start), c.result == -2 ? c.start : c.result);

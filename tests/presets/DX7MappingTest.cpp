@@ -73,7 +73,7 @@ TEST(DX7Mapping, FullLevelAlgorithmOneIsTwoStacksOfFullModulation)
     EXPECT_EQ(Osc(*p, op, kOscSineDyn), 0.0);
     EXPECT_EQ(Osc(*p, op, kOscWaveMode), 3.0); // wave modes are not carried over
     const bool carrier = op == 1 || op == 3;
-    EXPECT_EQ(p->oscStripMute[op - 1], carrier ? 0 : 1);
+    EXPECT_EQ(p->sound.oscStripMute[op - 1], carrier ? 0 : 1);
     EXPECT_EQ(p->params[OscLevelParam(op - 1)], 50.0);
   }
   // 2>1, 4>3, 5>4, 6>5 at 100 (a modulator's doubled 100 stays 100); nothing else but feedback 0.
@@ -84,16 +84,16 @@ TEST(DX7Mapping, FullLevelAlgorithmOneIsTwoStacksOfFullModulation)
       EXPECT_EQ(Cell(*p, s, d), routed ? 100.0 : 0.0) << s << " -> " << d;
     }
   EXPECT_EQ(p->params[kParamMaster], 50.0);
-  for (int r = 40; r <= 46; ++r) EXPECT_EQ(p->modRouting[r].mask, 0) << r;
-  EXPECT_EQ(p->modRouting[39].mask, 1); // other routings keep the record's defaults
-  for (uint8_t s : p->phaseScale) EXPECT_EQ(s, 1);
+  for (int r = 40; r <= 46; ++r) EXPECT_EQ(p->sound.modRouting[r].mask, 0) << r;
+  EXPECT_EQ(p->sound.modRouting[39].mask, 1); // other routings keep the record's defaults
+  for (uint8_t s : p->sound.phaseScale) EXPECT_EQ(s, 1);
   EXPECT_EQ(p->params[AmMatrixParam(0, 1)], 0.0);
 }
 
 TEST(DX7Mapping, FeedbackGoesOnTheDiagonalAndDoublesOnModulators)
 {
   const auto all = Map(FullVoice(32, 7));
-  for (int op = 1; op <= 6; ++op) EXPECT_EQ(all->oscStripMute[op - 1], 0) << op;
+  for (int op = 1; op <= 6; ++op) EXPECT_EQ(all->sound.oscStripMute[op - 1], 0) << op;
   EXPECT_NEAR(Cell(*all, 6, 6), 20.0, 1e-9);
 
   const auto stack = Map(FullVoice(1, 7));
@@ -167,7 +167,7 @@ TEST(DX7Mapping, EnvelopeTimesFollowTheRateLaw)
   EXPECT_EQ(Osc(*p, 2, kOscRelease), 3000.0);
 
   // Decay curve of operator 1: starts at full level, falls to silence at the knee, rises to the sustain.
-  const DecayHandles& d = p->oscDecayHandles[0];
+  const DecayHandles& d = p->sound.oscDecayHandles[0];
   EXPECT_EQ(d.startLevel, 1.0f);
   EXPECT_EQ(d.kneeLevel, 0.0f);
   EXPECT_NEAR(d.kneeX, 99.0 / (99.0 + 91.0), 1e-6);
@@ -193,11 +193,11 @@ TEST(DX7Mapping, KeyboardScalingBecomesBreakDepthsAndCurve)
   EXPECT_EQ(Osc(*p, 3, kOscKbdRate), 5.0);
   // Five octaves below the break at 12 dB per octave is past the -48 dB floor; above, the exponential curve
   // reaches the +12 dB ceiling.
-  const KlsHandles& h = p->oscKlsHandles[2];
+  const KlsHandles& h = p->sound.oscKlsHandles[2];
   EXPECT_NEAR(h.breakX, 60.0 / 127.0, 1e-6);
   EXPECT_EQ(h.leftLevel, 0.0f);
   EXPECT_EQ(h.rightLevel, 1.0f);
-  EXPECT_EQ(p->oscKlsHandles[0].leftLevel, 0.5f); // no depth: flat
+  EXPECT_EQ(p->sound.oscKlsHandles[0].leftLevel, 0.5f); // no depth: flat
 }
 
 TEST(DX7Mapping, TransposeSplitsIntoOctaveAndSemitones)
@@ -264,7 +264,7 @@ TEST(DX7Mapping, VibratoTakesTheFirstSilentOperatorFromSixDown)
   EXPECT_EQ(Osc(*p, 3, kOscIsLFO), 0.0);
   EXPECT_EQ(Osc(*p, 6, kOscWaveMode), 0.0);
   EXPECT_EQ(p->params[OscLevelParam(5)], 100.0);
-  EXPECT_EQ(p->oscStripMute[5], 0);
+  EXPECT_EQ(p->sound.oscStripMute[5], 0);
   EXPECT_EQ(Osc(*p, 6, kOscCoarse), 4.0); // speed 50 runs at 4 times the key frequency
   EXPECT_EQ(Osc(*p, 6, kOscDenom), 1.0);
   for (int d = 1; d <= 5; ++d) EXPECT_NEAR(Cell(*p, 6, d), 10.0, 1e-9) << d;

@@ -31,7 +31,7 @@ const dx7::ParamLimitTable& Limits()
 bool Sounds(const Ardelon4Preset& p)
 {
   for (int osc = 0; osc < 6; ++osc)
-    if (p.params[OscParam(osc, kOscOn)] == 1.0 && !p.oscStripMute[osc] && p.params[OscLevelParam(osc)] > 0.0)
+    if (p.params[OscParam(osc, kOscOn)] == 1.0 && !p.sound.oscStripMute[osc] && p.params[OscLevelParam(osc)] > 0.0)
       return p.params[kParamMaster] > 0.0;
   return false;
 }

@@ -28,40 +28,40 @@ TEST(PresetCheck, NamesTheFirstUnsoundField)
       {"params", [=](Ardelon4Preset& r) { r.params[100] = nan; }},
       {"params", [=](Ardelon4Preset& r) { r.params[kParamTuning] = -double(inf); }},
       {nullptr, [](Ardelon4Preset& r) { r.params[7] = 1e300; }}, // no ranges given: finite is enough
-      {"ampMode", [](Ardelon4Preset& r) { r.ampMode[48] = 3; }},
-      {nullptr, [](Ardelon4Preset& r) { r.ampMode[48] = 2; }},
-      {"phaseScale", [](Ardelon4Preset& r) { r.phaseScale[0] = 5; }},
-      {"tuningTable", [=](Ardelon4Preset& r) { r.tuningTable[3] = nan; }},
-      {"tuningTable", [](Ardelon4Preset& r) { r.tuningTable[3] = 129; }},
-      {"cosineFlip", [](Ardelon4Preset& r) { r.cosineFlip[5] = 2; }},
-      {"cosineMod", [](Ardelon4Preset& r) { r.cosineMod[0] = 255; }},
-      {"showTable", [](Ardelon4Preset& r) { r.showTable[2] = 3; }},
-      {"oscEnvHandles", [=](Ardelon4Preset& r) { r.oscEnvHandles[5][2].by2 = inf; }},
-      {"monoEnvHandles", [](Ardelon4Preset& r) { r.monoEnvHandles[0].ax1 = -5; }},
-      {nullptr, [](Ardelon4Preset& r) { r.monoEnvHandles[0].ax1 = -4; }},
-      {"oscDecayHandles", [=](Ardelon4Preset& r) { r.oscDecayHandles[1].endInY = float(nan); }},
-      {"oscTableHandles", [](Ardelon4Preset& r) { r.oscTableHandles[3].section[3][3] = 1e20f; }},
-      {"morphFirst", [=](Ardelon4Preset& r) { r.morphFirst[0].rounding = inf; }},
-      {"morphLast", [](Ardelon4Preset& r) { r.morphLast[5].x[9] = 8; }},
-      {"oscKlsHandles", [=](Ardelon4Preset& r) { r.oscKlsHandles[2].breakX = float(nan); }},
-      {"modRouting", [](Ardelon4Preset& r) { r.modRouting[47].law = 19; }},
-      {"modRouting", [](Ardelon4Preset& r) { r.modRouting[0].mask = 0x800; }},
+      {"ampMode", [](Ardelon4Preset& r) { r.sound.ampMode[48] = 3; }},
+      {nullptr, [](Ardelon4Preset& r) { r.sound.ampMode[48] = 2; }},
+      {"phaseScale", [](Ardelon4Preset& r) { r.sound.phaseScale[0] = 5; }},
+      {"tuningTable", [=](Ardelon4Preset& r) { r.sound.tuningTable[3] = nan; }},
+      {"tuningTable", [](Ardelon4Preset& r) { r.sound.tuningTable[3] = 129; }},
+      {"cosineFlip", [](Ardelon4Preset& r) { r.sound.cosineFlip[5] = 2; }},
+      {"cosineMod", [](Ardelon4Preset& r) { r.sound.cosineMod[0] = 255; }},
+      {"showTable", [](Ardelon4Preset& r) { r.sound.showTable[2] = 3; }},
+      {"oscEnvHandles", [=](Ardelon4Preset& r) { r.sound.oscEnvHandles[5][2].by2 = inf; }},
+      {"monoEnvHandles", [](Ardelon4Preset& r) { r.sound.monoEnvHandles[0].ax1 = -5; }},
+      {nullptr, [](Ardelon4Preset& r) { r.sound.monoEnvHandles[0].ax1 = -4; }},
+      {"oscDecayHandles", [=](Ardelon4Preset& r) { r.sound.oscDecayHandles[1].endInY = float(nan); }},
+      {"oscTableHandles", [](Ardelon4Preset& r) { r.sound.oscTableHandles[3].section[3][3] = 1e20f; }},
+      {"morphFirst", [=](Ardelon4Preset& r) { r.sound.morphFirst[0].rounding = inf; }},
+      {"morphLast", [](Ardelon4Preset& r) { r.sound.morphLast[5].x[9] = 8; }},
+      {"oscKlsHandles", [=](Ardelon4Preset& r) { r.sound.oscKlsHandles[2].breakX = float(nan); }},
+      {"modRouting", [](Ardelon4Preset& r) { r.sound.modRouting[47].law = 19; }},
+      {"modRouting", [](Ardelon4Preset& r) { r.sound.modRouting[0].mask = 0x800; }},
       {nullptr,
        [](Ardelon4Preset& r) {
-         r.modRouting[0] = {0x7FF, 18};
+         r.sound.modRouting[0] = {0x7FF, 18};
        }},
-      {"stripModScale", [](Ardelon4Preset& r) { r.stripModScale[6] = -100.5; }},
-      {"oscStripMute", [](Ardelon4Preset& r) { r.oscStripMute[1] = 2; }},
-      {"userCC", [](Ardelon4Preset& r) { r.userCC[0] = -2; }},
-      {"userCC", [](Ardelon4Preset& r) { r.userCC[2] = 128; }},
-      {"spaceStack", [](Ardelon4Preset& r) { r.spaceStackCount[4] = 9; }},
+      {"stripModScale", [](Ardelon4Preset& r) { r.sound.stripModScale[6] = -100.5; }},
+      {"oscStripMute", [](Ardelon4Preset& r) { r.sound.oscStripMute[1] = 2; }},
+      {"userCC", [](Ardelon4Preset& r) { r.sound.userCC[0] = -2; }},
+      {"userCC", [](Ardelon4Preset& r) { r.sound.userCC[2] = 128; }},
+      {"spaceStack", [](Ardelon4Preset& r) { r.sound.spaceStackCount[4] = 9; }},
       {"spaceStack",
        [](Ardelon4Preset& r)
        {
-         r.spaceStackCount[4] = 2;
-         r.spaceStack[4][1].mode = 2;
+         r.sound.spaceStackCount[4] = 2;
+         r.sound.spaceStack[4][1].mode = 2;
        }},
-      {nullptr, [](Ardelon4Preset& r) { r.spaceStack[4][1].mode = 7; }}, // past the count: carried, not used
+      {nullptr, [](Ardelon4Preset& r) { r.sound.spaceStack[4][1].mode = 7; }}, // past the count: carried, not used
   };
   for (const FaultCase& c : cases)
   {

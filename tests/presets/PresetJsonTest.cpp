@@ -77,9 +77,9 @@ TEST(PresetJson, RecordRoundTripsThroughTheText)
   for (int osc = 0; osc < 6; ++osc)
     for (int k = 0; k < 10; ++k)
     {
-      EXPECT_EQ(back->morphFirst[osc].x[k], std::stof(std::to_string(k / 9.0))); // six decimals: 0.111111
-      back->morphFirst[osc].x[k] = fresh->morphFirst[osc].x[k];
-      back->morphLast[osc].x[k] = fresh->morphLast[osc].x[k];
+      EXPECT_EQ(back->sound.morphFirst[osc].x[k], std::stof(std::to_string(k / 9.0))); // six decimals: 0.111111
+      back->sound.morphFirst[osc].x[k] = fresh->sound.morphFirst[osc].x[k];
+      back->sound.morphLast[osc].x[k] = fresh->sound.morphLast[osc].x[k];
     }
   EXPECT_TRUE(SameBytes(*fresh, *back));
 }
@@ -133,81 +133,81 @@ TEST(PresetJson, GoldenFilesOfEveryVersion)
          EXPECT_EQ(r.params[0], 1.5);
          EXPECT_EQ(r.params[1], -2);
          EXPECT_EQ(r.params[46], 0); // past the file's 46 values: the caller's value
-         EXPECT_EQ(r.ampMode[0], 2);
-         EXPECT_EQ(r.ampMode[1], 1);
-         EXPECT_EQ(r.ampMode[2], 0);
-         EXPECT_EQ(r.phaseScale[0], 4);
-         EXPECT_EQ(r.tuningTable[11], 11);           // absent optional key: the caller's value
-         EXPECT_EQ(r.oscEnvHandles[0][0].ax1, 0.0f); // required key "[]": absent entries are 0
-         EXPECT_EQ(r.monoEnvHandles[0].ax1, 0.5f);
-         EXPECT_EQ(r.oscTableHandles[0].anchor1X, 0.3f);
-         EXPECT_EQ(r.oscTableHandles[0].anchor1Y, 0.0f);
-         EXPECT_EQ(r.morphLast[0].x[0], 0.1f);
-         EXPECT_EQ(r.morphLast[0].rounding, 0.25f);
-         EXPECT_TRUE(r.oscDecayHandles[0].kneeX == def.oscDecayHandles[0].kneeX); // optional, absent
+         EXPECT_EQ(r.sound.ampMode[0], 2);
+         EXPECT_EQ(r.sound.ampMode[1], 1);
+         EXPECT_EQ(r.sound.ampMode[2], 0);
+         EXPECT_EQ(r.sound.phaseScale[0], 4);
+         EXPECT_EQ(r.sound.tuningTable[11], 11);           // absent optional key: the caller's value
+         EXPECT_EQ(r.sound.oscEnvHandles[0][0].ax1, 0.0f); // required key "[]": absent entries are 0
+         EXPECT_EQ(r.sound.monoEnvHandles[0].ax1, 0.5f);
+         EXPECT_EQ(r.sound.oscTableHandles[0].anchor1X, 0.3f);
+         EXPECT_EQ(r.sound.oscTableHandles[0].anchor1Y, 0.0f);
+         EXPECT_EQ(r.sound.morphLast[0].x[0], 0.1f);
+         EXPECT_EQ(r.sound.morphLast[0].rounding, 0.25f);
+         EXPECT_TRUE(r.sound.oscDecayHandles[0].kneeX == def.sound.oscDecayHandles[0].kneeX); // optional, absent
          // Key scaling from oscillator 1's keyboard parameters (break 60, left depth -100): -48 dB at key 0.
-         EXPECT_EQ(r.oscKlsHandles[0].leftLevel, 0.0f);
-         EXPECT_EQ(r.oscKlsHandles[0].rightLevel, 0.5f);
-         EXPECT_NEAR(r.oscKlsHandles[0].breakX, 60.0 / 127, 1e-6);
-         EXPECT_EQ(r.oscKlsHandles[1].leftLevel, 0.5f); // oscillator 2's parameters are all 0
-         EXPECT_EQ(r.modRouting[0].mask, 1);
-         EXPECT_EQ(r.userCC[0], -1);
+         EXPECT_EQ(r.sound.oscKlsHandles[0].leftLevel, 0.0f);
+         EXPECT_EQ(r.sound.oscKlsHandles[0].rightLevel, 0.5f);
+         EXPECT_NEAR(r.sound.oscKlsHandles[0].breakX, 60.0 / 127, 1e-6);
+         EXPECT_EQ(r.sound.oscKlsHandles[1].leftLevel, 0.5f); // oscillator 2's parameters are all 0
+         EXPECT_EQ(r.sound.modRouting[0].mask, 1);
+         EXPECT_EQ(r.sound.userCC[0], -1);
        }},
       {"v5.adl4",
        [&](const Ardelon4Preset& r)
        {
          EXPECT_EQ(r.params[0], 3);
-         EXPECT_EQ(r.oscKlsHandles[0].breakX, 0.3f);
-         EXPECT_EQ(r.oscKlsHandles[0].leftLevel, 0.25f);
-         EXPECT_EQ(r.oscKlsHandles[0].rightLevel, 0.0f);
-         EXPECT_EQ(r.modRouting[0].mask, 1);
-         EXPECT_EQ(r.userCC[0], -1);
-         EXPECT_EQ(r.stripModScale[0], 50);
-         EXPECT_EQ(r.oscStripMute[0], 0);
-         EXPECT_EQ(r.spaceStackCount[0], 0);
+         EXPECT_EQ(r.sound.oscKlsHandles[0].breakX, 0.3f);
+         EXPECT_EQ(r.sound.oscKlsHandles[0].leftLevel, 0.25f);
+         EXPECT_EQ(r.sound.oscKlsHandles[0].rightLevel, 0.0f);
+         EXPECT_EQ(r.sound.modRouting[0].mask, 1);
+         EXPECT_EQ(r.sound.userCC[0], -1);
+         EXPECT_EQ(r.sound.stripModScale[0], 50);
+         EXPECT_EQ(r.sound.oscStripMute[0], 0);
+         EXPECT_EQ(r.sound.spaceStackCount[0], 0);
        }},
       {"v6.adl4",
        [&](const Ardelon4Preset& r)
        {
-         EXPECT_EQ(r.modRouting[0].mask, 7);
-         EXPECT_EQ(r.modRouting[0].law, 2);
-         EXPECT_EQ(r.modRouting[1].mask, 3);
-         EXPECT_EQ(r.modRouting[1].law, 0);
-         EXPECT_EQ(r.modRouting[47].mask, 0);
-         EXPECT_EQ(r.userCC[0], 64);
-         EXPECT_EQ(r.userCC[1], -1);
-         EXPECT_EQ(r.userCC[2], -1);
-         EXPECT_EQ(r.stripModScale[0], 50);
-         EXPECT_EQ(r.oscStripMute[0], 0);
+         EXPECT_EQ(r.sound.modRouting[0].mask, 7);
+         EXPECT_EQ(r.sound.modRouting[0].law, 2);
+         EXPECT_EQ(r.sound.modRouting[1].mask, 3);
+         EXPECT_EQ(r.sound.modRouting[1].law, 0);
+         EXPECT_EQ(r.sound.modRouting[47].mask, 0);
+         EXPECT_EQ(r.sound.userCC[0], 64);
+         EXPECT_EQ(r.sound.userCC[1], -1);
+         EXPECT_EQ(r.sound.userCC[2], -1);
+         EXPECT_EQ(r.sound.stripModScale[0], 50);
+         EXPECT_EQ(r.sound.oscStripMute[0], 0);
        }},
       {"v7.adl4",
        [&](const Ardelon4Preset& r)
        {
-         EXPECT_EQ(r.stripModScale[0], -25.5);
-         EXPECT_EQ(r.stripModScale[1], 100);
-         EXPECT_EQ(r.stripModScale[6], 50);
-         EXPECT_EQ(r.oscStripMute[0], 0);
-         EXPECT_EQ(r.oscStripMute[1], 1);
-         EXPECT_EQ(r.spaceStackCount[0], 0);
+         EXPECT_EQ(r.sound.stripModScale[0], -25.5);
+         EXPECT_EQ(r.sound.stripModScale[1], 100);
+         EXPECT_EQ(r.sound.stripModScale[6], 50);
+         EXPECT_EQ(r.sound.oscStripMute[0], 0);
+         EXPECT_EQ(r.sound.oscStripMute[1], 1);
+         EXPECT_EQ(r.sound.spaceStackCount[0], 0);
        }},
       {"v8.adl4",
        [&](const Ardelon4Preset& r)
        {
-         EXPECT_EQ(r.ampMode[0], 2); // 2.9 truncated
-         EXPECT_EQ(r.ampMode[1], 0); // -0.5 truncated
-         EXPECT_EQ(r.ampMode[2], 1); // before a trailing comma
-         EXPECT_EQ(r.spaceStackCount[0], 8);
-         EXPECT_EQ(r.spaceStackCount[1], 0);
+         EXPECT_EQ(r.sound.ampMode[0], 2); // 2.9 truncated
+         EXPECT_EQ(r.sound.ampMode[1], 0); // -0.5 truncated
+         EXPECT_EQ(r.sound.ampMode[2], 1); // before a trailing comma
+         EXPECT_EQ(r.sound.spaceStackCount[0], 8);
+         EXPECT_EQ(r.sound.spaceStackCount[1], 0);
          const spacetables::SpaceTableKey expected{1, 5, 1, 2, 3, 4, -1999, 12, 31, -12345, 5148, 77, -8};
-         EXPECT_EQ(r.spaceStack[0][0], expected);
-         EXPECT_EQ(r.spaceStack[0][1], spacetables::SpaceTableKey{});
+         EXPECT_EQ(r.sound.spaceStack[0][0], expected);
+         EXPECT_EQ(r.sound.spaceStack[0][1], spacetables::SpaceTableKey{});
        }},
       {"fresh_v8.adl4",
        [&](const Ardelon4Preset& r)
        {
-         EXPECT_EQ(r.tuningTable[5], 5);
-         EXPECT_EQ(r.oscTableHandles[5].section[0][0], 0.0833f);
-         EXPECT_EQ(r.spaceStack[5][7].modPlanet, 255);
+         EXPECT_EQ(r.sound.tuningTable[5], 5);
+         EXPECT_EQ(r.sound.oscTableHandles[5].section[0][0], 0.0833f);
+         EXPECT_EQ(r.sound.spaceStack[5][7].modPlanet, 255);
        }},
   };
   for (const GoldenCase& c : cases)
@@ -255,7 +255,7 @@ TEST(PresetJson, HostileFiles)
       {"cut inside params", [](std::string t) { return t.substr(0, 400); }, false},
       {"cut inside the required handles", [](std::string t) { return t.substr(0, t.size() / 2); }, false},
       {"cut inside the optional space stacks", [](std::string t) { return t.substr(0, t.size() - 100); }, true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.spaceStackCount[0], 0); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.spaceStackCount[0], 0); }},
       {"no version", [](std::string t) { return Replace(t, "\"version\"", "\"vers\""); }, false},
       {"version as a string", [](std::string t) { return Replace(t, "\"version\": 8", "\"version\": \"8\""); }, false},
       {"version 3", [](std::string t) { return Replace(t, "\"version\": 8", "\"version\": 3"); }, false},
@@ -264,15 +264,15 @@ TEST(PresetJson, HostileFiles)
        false},
       {"required key holds a string", SetValues("ampMode", "\"2,1\""), false},
       {"optional key holds a number, not the next key's list", SetValues("userCC", "5"), true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.userCC[0], -1); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[0], -1); }},
       {"blank list in an optional key", SetValues("userCC", "[ ]"), true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.userCC[0], -1); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[0], -1); }},
       {"empty list in an optional key gives its defaults", SetValues("stripModScale", "[]"), true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.stripModScale[0], 50); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.stripModScale[0], 50); }},
       {"two commas in a required key", SetValues("phaseScale", "[1,,2]"), false},
       {"a lone comma in a required key", SetValues("phaseScale", "[,]"), false},
       {"surplus values", SetValues("userCC", "[1,2,3,4,5]"), true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.userCC[2], 3); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[2], 3); }},
       {"NaN in params", SetValues("params", "[1,nan,2]"), false},
       {"infinity in a handle", SetValues("monoEnvHandles", "[inf]"), false},
       {"number past a double", SetValues("params", "[1e400]"), false},
@@ -288,19 +288,19 @@ TEST(PresetJson, HostileFiles)
       {"user CC -1 stays unassigned", SetValues("userCC", "[-1,-1,5]"), true,
        [](const Ardelon4Preset& r)
        {
-         EXPECT_EQ(r.userCC[0], -1);
-         EXPECT_EQ(r.userCC[2], 5);
+         EXPECT_EQ(r.sound.userCC[0], -1);
+         EXPECT_EQ(r.sound.userCC[2], 5);
        }},
       {"strip scale past 100 percent", SetValues("stripModScale", "[101]"), false},
       {"space key year past 16 bits is skipped", [](std::string t) { return Replace(t, "-2000,12", "40000,12"); },
        true},
       {"duplicate keys: the first wins", [](std::string t) { return Replace(t, "{\n", "{\n  \"userCC\": [1,2,3],\n"); },
-       true, [](const Ardelon4Preset& r) { EXPECT_EQ(r.userCC[1], 2); }},
+       true, [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[1], 2); }},
       {"a name that quotes a key with its colon stays a name",
        [](std::string t) { return Replace(t, "\"name\": \"n\"", "\"name\": \"\\\"userCC\\\": [9,9,9]\""); }, true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.userCC[0], 0); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[0], 0); }},
       {"keys on several lines with blanks", SetValues("userCC", "\n[ 4 ,\n 5\t, 6 ]"), true,
-       [](const Ardelon4Preset& r) { EXPECT_EQ(r.userCC[1], 5); }},
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[1], 5); }},
       {"blanks between key and colon", [](std::string t) { return Replace(t, "\"userCC\":", "\"userCC\" \n:"); }, true},
       {"key case matters", [](std::string t) { return Replace(t, "\"ampMode\"", "\"AmpMode\""); }, false},
   };
@@ -395,7 +395,7 @@ TEST_F(PresetFiles, FailedSaveKeepsThePreviousFile)
   const std::string before = ReadFile(path);
 
   Rec broken = Distinct();
-  broken->stripModScale[3] = std::nan("");
+  broken->sound.stripModScale[3] = std::nan("");
   EXPECT_FALSE(SaveArdelon4PresetJson(path.c_str(), *broken, "Lead"));
   EXPECT_EQ(ReadFile(path), before);
 

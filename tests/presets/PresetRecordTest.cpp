@@ -20,24 +20,26 @@ TEST(PresetRecord, FreshRecordHoldsTheDefaultSoundState)
   const auto rec = std::make_unique<Ardelon4Preset>();
 
   for (double v : rec->params) EXPECT_EQ(v, 0.0);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(rec->tuningTable[i], double(i));
-  for (int cc : rec->userCC) EXPECT_EQ(cc, -1);
-  for (double s : rec->stripModScale) EXPECT_EQ(s, 50.0);
-  for (const auto& route : rec->modRouting)
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(rec->sound.tuningTable[i], double(i));
+  for (int cc : rec->sound.userCC) EXPECT_EQ(cc, -1);
+  for (double s : rec->sound.stripModScale) EXPECT_EQ(s, 50.0);
+  for (const auto& route : rec->sound.modRouting)
   {
     EXPECT_EQ(route.mask, 1);
     EXPECT_EQ(route.law, 0);
   }
   for (int osc = 0; osc < 6; ++osc)
   {
-    EXPECT_EQ(rec->spaceStackCount[osc], 0);
-    EXPECT_EQ(rec->cosineFlip[osc] | rec->cosineMod[osc] | rec->showTable[osc] | rec->oscStripMute[osc], 0);
-    for (const auto& key : rec->spaceStack[osc]) EXPECT_EQ(key, spacetables::SpaceTableKey{});
+    EXPECT_EQ(rec->sound.spaceStackCount[osc], 0);
+    EXPECT_EQ(rec->sound.cosineFlip[osc] | rec->sound.cosineMod[osc] | rec->sound.showTable[osc] |
+                  rec->sound.oscStripMute[osc],
+              0);
+    for (const auto& key : rec->sound.spaceStack[osc]) EXPECT_EQ(key, spacetables::SpaceTableKey{});
   }
-  EXPECT_EQ(rec->spaceStack[5][7].planet, 2);
-  EXPECT_EQ(rec->spaceStack[5][7].modPlanet, 255);
-  for (unsigned char m : rec->ampMode) EXPECT_EQ(m, 0);
-  for (unsigned char m : rec->phaseScale) EXPECT_EQ(m, 0);
+  EXPECT_EQ(rec->sound.spaceStack[5][7].planet, 2);
+  EXPECT_EQ(rec->sound.spaceStack[5][7].modPlanet, 255);
+  for (unsigned char m : rec->sound.ampMode) EXPECT_EQ(m, 0);
+  for (unsigned char m : rec->sound.phaseScale) EXPECT_EQ(m, 0);
 }
 
 // The handles a preset starts with are the ones a new instrument starts with, so a fresh record sounds the same.
@@ -46,14 +48,14 @@ TEST(PresetRecord, FreshRecordHandlesEqualTheInstrumentDefaults)
   const auto rec = std::make_unique<Ardelon4Preset>();
   for (int osc = 0; osc < 6; ++osc)
   {
-    for (const EnvCurveHandles& stage : rec->oscEnvHandles[osc]) EXPECT_TRUE(SameBytes(stage, EnvCurveHandles{}));
-    EXPECT_TRUE(SameBytes(rec->oscDecayHandles[osc], DecayHandles{}));
-    EXPECT_TRUE(SameBytes(rec->oscTableHandles[osc], TableHandles{}));
-    EXPECT_TRUE(SameBytes(rec->morphFirst[osc], MorphPoints{}));
-    EXPECT_TRUE(SameBytes(rec->morphLast[osc], MorphPoints{}));
-    EXPECT_TRUE(SameBytes(rec->oscKlsHandles[osc], KlsHandles{}));
+    for (const EnvCurveHandles& stage : rec->sound.oscEnvHandles[osc]) EXPECT_TRUE(SameBytes(stage, EnvCurveHandles{}));
+    EXPECT_TRUE(SameBytes(rec->sound.oscDecayHandles[osc], DecayHandles{}));
+    EXPECT_TRUE(SameBytes(rec->sound.oscTableHandles[osc], TableHandles{}));
+    EXPECT_TRUE(SameBytes(rec->sound.morphFirst[osc], MorphPoints{}));
+    EXPECT_TRUE(SameBytes(rec->sound.morphLast[osc], MorphPoints{}));
+    EXPECT_TRUE(SameBytes(rec->sound.oscKlsHandles[osc], KlsHandles{}));
   }
-  for (const EnvCurveHandles& stage : rec->monoEnvHandles) EXPECT_TRUE(SameBytes(stage, EnvCurveHandles{}));
+  for (const EnvCurveHandles& stage : rec->sound.monoEnvHandles) EXPECT_TRUE(SameBytes(stage, EnvCurveHandles{}));
 }
 
 // Records are stored as raw images (slot blocks of the state chunk): a record built over dirty memory must give

@@ -27,8 +27,8 @@ std::unique_ptr<State> Sample()
   FillDistinct(s->live, 1);
   // Live space stacks are not carried (they come from the active slot): keep the defaults a reader starts from.
   const Ardelon4Preset fresh;
-  std::memcpy(s->live.spaceStack, fresh.spaceStack, sizeof(fresh.spaceStack));
-  std::memcpy(s->live.spaceStackCount, fresh.spaceStackCount, sizeof(fresh.spaceStackCount));
+  std::memcpy(s->live.sound.spaceStack, fresh.sound.spaceStack, sizeof(fresh.sound.spaceStack));
+  std::memcpy(s->live.sound.spaceStackCount, fresh.sound.spaceStackCount, sizeof(fresh.sound.spaceStackCount));
   for (int i = 0; i < State::kSlots; ++i) FillDistinct(s->slots[i], 2 + i);
   s->rootPitchClass = 7;
   s->activeSlot = 2;
@@ -159,11 +159,11 @@ TEST(StateChunk, StrayBytesReadAsTheFormatDefines)
     auto read = std::make_unique<State>();
     ASSERT_EQ(Ardelon4ReadStateChunk(chunk, 0, *read), chunk.Size());
     EXPECT_EQ(read->activeSlot, 0);
-    EXPECT_EQ(read->live.cosineFlip[0], 1);
-    EXPECT_EQ(read->live.cosineMod[5], 1);
-    EXPECT_EQ(read->live.showTable[1], 0);
-    EXPECT_EQ(read->live.oscStripMute[0], 1);
-    EXPECT_EQ(read->slots[1].showTable[4], 0);
+    EXPECT_EQ(read->live.sound.cosineFlip[0], 1);
+    EXPECT_EQ(read->live.sound.cosineMod[5], 1);
+    EXPECT_EQ(read->live.sound.showTable[1], 0);
+    EXPECT_EQ(read->live.sound.oscStripMute[0], 1);
+    EXPECT_EQ(read->slots[1].sound.showTable[4], 0);
     EXPECT_EQ(read->userTableNames[0], "Ab");
     EXPECT_EQ(read->userTableNames[1], "");
   }

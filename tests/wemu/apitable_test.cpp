@@ -9,11 +9,14 @@
 #include "wemu/wemu-ini.h"
 #include "wemu/wemu-kb.h"
 #include "wemu/wemu-kernel.h"
+#include "wemu/wemu-listview.h"
 #include "wemu/wemu-menu.h"
 #include "wemu/wemu-metal.h"
 #include "wemu/wemu-miscdlg.h"
 #include "wemu/wemu-sys.h"
+#include "wemu/wemu-tabview.h"
 #include "wemu/wemu-timer.h"
+#include "wemu/wemu-treeview.h"
 #include "wemu/wemuappmain.h"
 
 #include <gtest/gtest.h>

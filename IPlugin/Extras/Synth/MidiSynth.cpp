@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 namespace iplugin
@@ -36,6 +37,41 @@ double PitchBendOctaves(double bendInput, bool mpeMode, double bendDownSemitones
   if (mpeMode) return bendInput;
   const double wheel = 12.0 * bendInput;
   return wheel * (wheel >= 0.0 ? bendUpSemitones : bendDownSemitones) / 12.0;
+}
+
+double MidiSynth::BendOctaves(double bendInput, int zone, double bendDownSemitones, double bendUpSemitones) const
+{
+  if (!mMPEMode) return PitchBendOctaves(bendInput, false, bendDownSemitones, bendUpSemitones);
+  return PitchBendOctaves(bendInput, true, bendDownSemitones, bendUpSemitones) +
+         PitchBendOctaves(MasterBendWheel(zone) / 12.0, false, bendDownSemitones, bendUpSemitones);
+}
+
+void MidiSynth::QueueDiagnostic(const char* format, ...)
+{
+  const uint32_t w = mDiagnosticsWritten.load(std::memory_order_relaxed);
+  if (w - mDiagnosticsRead.load(std::memory_order_acquire) >= uint32_t(kDiagnosticLines))
+  {
+    mDroppedDiagnostics.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(mDiagnostics[w % kDiagnosticLines], kDiagnosticChars, format, args);
+  va_end(args);
+  mDiagnosticsWritten.store(w + 1, std::memory_order_release);
+}
+
+void MidiSynth::PrintDiagnostics()
+{
+  const uint32_t end = mDiagnosticsWritten.load(std::memory_order_acquire);
+  uint32_t r = mDiagnosticsRead.load(std::memory_order_relaxed);
+  if (r == end) return;
+  for (; r != end; ++r)
+  {
+    std::fputs(mDiagnostics[r % kDiagnosticLines], stdout);
+    mDiagnosticsRead.store(r + 1, std::memory_order_release);
+  }
+  std::fflush(stdout);
 }
 
 bool IsRPNMessage(const IMidiMsg& msg)
@@ -168,10 +204,11 @@ void MidiSynth::SetMPEZones(int channel, int memberChannels)
   {
     mMPEMode = false;
     for (ChannelState& s : mChannelStates) s.mPitchBendRange = uint8_t(mPitchBendRange);
+    mMasterBendWheel[0] = mMasterBendWheel[1] = 0.f; // a later zone starts centred
   }
 
-  std::printf("MPE mode: %s\n", mMPEMode ? "ON" : "OFF");
-  std::printf("MPE channels: \n    lo: %d hi %d\n", int(mLowerZoneSize), int(mUpperZoneSize));
+  QueueDiagnostic("MPE mode: %s\n", mMPEMode ? "ON" : "OFF");
+  QueueDiagnostic("MPE channels: \n    lo: %d hi %d\n", int(mLowerZoneSize), int(mUpperZoneSize));
 }
 
 void MidiSynth::HandleRPN(IMidiMsg msg)
@@ -197,7 +234,7 @@ void MidiSynth::HandleRPN(IMidiMsg msg)
     s.mDataMSB = v;
     const int param = s.mRPNMSB * 128 + s.mRPNLSB;
     const int value = s.mDataLSB == ChannelState::kNoDataLSB ? v : v * 128 + s.mDataLSB;
-    std::printf("RPN received: channel %d, param %d, value %d\n", c, param, value);
+    QueueDiagnostic("RPN received: channel %d, param %d, value %d\n", c, param, value);
     // Both RPNs used here carry their amount in the data-entry MSB (semitones, member channels); a fine part in
     // the LSB must not turn 2 semitones into 96, nor "no members" into an MPE zone.
     if (param == 6 && (c == mLowerZoneMasterChannel || c == mUpperZoneMasterChannel))
@@ -306,8 +343,14 @@ VoiceInputEvent MidiSynth::MidiMessageToEventMPE(const IMidiMsg& msg)
     if (IsMasterChannel(c))
     {
       ExpressionOf(mChannelStates[c], e.mAction) = e.mValue;
+      // The master's bend is the zone's wheel: every voice of the zone reads it (BendOctaves).
+      if (e.mAction == kActionPitchBend)
+        mMasterBendWheel[c == mLowerZoneMasterChannel ? 0 : 1] =
+            float((DataByte(msg.mData1) + 128 * DataByte(msg.mData2)) - 8192) * (1.f / 8192.f);
       e.mAction = kActionNone;
     }
+    else if (e.mAction == kActionPitchBend)
+      mChannelStates[c].mPitchBend = e.mValue; // the member's own bend; the master's is added by the voice
     else
     {
       const int master = zone ? mUpperZoneMasterChannel : mLowerZoneMasterChannel;

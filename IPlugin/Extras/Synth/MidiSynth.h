@@ -8,16 +8,20 @@
 // renders the busy voices. Messages beyond the block stay queued, moved one block earlier.
 //
 // Pitch-bend events carry octaves: the wheel position times the channel's range in semitones, over 12. Outside
-// MPE the instrument sets that range to 1 and scales the wheel by the sound's own bend ranges; in MPE the
-// channel's range (2 on a master channel, 48 on a member by default) is the bend itself (see PitchBendOctaves).
+// MPE the engine sets that range to 1 and the voices scale the wheel by the sound's own bend ranges. In MPE a
+// member channel's event carries that channel's own bend, its range (48 by default) being the bend itself; the
+// zone's master channel is the zone's wheel, which the voices read (MasterBendWheel) and scale by the sound's
+// bend ranges, as outside MPE. BendOctaves puts the two together for a voice.
 //
 // Audio thread only, no lock; the queue allocates only when a block brings more than 512 messages. The RPN and
-// MPE diagnostics go to standard output.
+// MPE diagnostic lines are queued on the audio thread (a fixed ring, lines dropped while it is full) and
+// printed to standard output by PrintDiagnostics, which the instrument calls on the main thread's idle tick.
 
 #include "IPlugin/Extras/Synth/MidiQueue.h"
 #include "IPlugin/Extras/Synth/VoiceAllocator.h"
 #include "IPlugin/Core/IMidiMsg.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace iplugin
@@ -74,6 +78,17 @@ public:
   VoiceInputEvent MidiMessageToEventBasic(const IMidiMsg& msg);
   VoiceInputEvent MidiMessageToEventMPE(const IMidiMsg& msg);
 
+  // The bend in octaves of a voice playing in zone (0 lower, 1 upper) whose pitch-bend input is bendInput, with
+  // the sound's bend ranges in semitones: outside MPE the wheel scaled by them; in MPE the member channel's
+  // bend as it stands plus the zone master's wheel scaled by them.
+  double BendOctaves(double bendInput, int zone, double bendDownSemitones, double bendUpSemitones) const;
+  // The wheel position (-1..1) last sent on the master channel of zone 0 or 1 while MPE was on.
+  double MasterBendWheel(int zone) const { return mMasterBendWheel[zone & 1]; }
+
+  // Prints the queued diagnostic lines to standard output, oldest first (main thread; one reader only).
+  void PrintDiagnostics();
+  int GetDroppedDiagnostics() const { return mDroppedDiagnostics.load(std::memory_order_relaxed); }
+
   VoiceAllocator& GetVoiceAllocator() { return mVoiceAllocator; }
   const ChannelState& GetChannelState(int channel) const { return mChannelStates[channel & 15]; }
   bool GetMPEMode() const { return mMPEMode; }
@@ -85,7 +100,13 @@ public:
   double GetSampleRate() const { return mSampleRate; }
   int GetQueuedMessageCount() const { return mMidiQueue.ToDo(); }
 
+  static constexpr int kDiagnosticLines = 32;
+  static constexpr int kDiagnosticChars = 80;
+
 private:
+  // Formats a diagnostic line into the ring (audio thread); dropped and counted when the ring is full.
+  void QueueDiagnostic(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
   // First and last channel whose bend range an RPN 0 on channel c sets.
   void ZoneRange(int c, int& first, int& last) const;
   void SetZoneRangePitchBendRange(int channel, int semitones);
@@ -106,6 +127,15 @@ private:
   bool mMPEMode = false;
   int32_t mLowerZoneSize = 0;
   int32_t mUpperZoneSize = 0;
+  float mMasterBendWheel[2] = {}; // -1..1, zone 0 (channel 0) and zone 1 (channel 15)
+
+  // Single-producer single-consumer ring of diagnostic lines: the audio thread writes a line, then publishes it
+  // by storing the write count (release); the main thread reads the count (acquire), prints, then frees the
+  // slot by storing the read count (release), which the writer reads (acquire) before reusing it.
+  char mDiagnostics[kDiagnosticLines][kDiagnosticChars] = {};
+  std::atomic<uint32_t> mDiagnosticsWritten{0};
+  std::atomic<uint32_t> mDiagnosticsRead{0};
+  std::atomic<int32_t> mDroppedDiagnostics{0};
 };
 
 } // namespace iplugin

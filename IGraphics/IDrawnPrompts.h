@@ -1,0 +1,35 @@
+// IDrawnPopupMenu, IDrawnTextEntry: what the graphics object asks of a drawn popup menu or drawn text entry
+// attached in place of the platform's own menu and text field.
+//
+// A control attached as the graphics object's popup-menu or text-entry control implements one of these besides
+// IControl; the graphics object finds it through them. While the menu is expanded or the entry is editing,
+// every pointer event goes to it, and it answers through SetControlValueAfterPopupMenu or
+// SetControlValueAfterTextEdit.
+#pragma once
+
+namespace iplugin::igraphics
+{
+
+class IPopupMenu;
+struct IRECT;
+struct IText;
+
+class IDrawnPopupMenu
+{
+public:
+  virtual ~IDrawnPopupMenu() = default;
+  // Shows menu over bounds; the answer comes later.
+  virtual void CreatePopupMenu(IPopupMenu& menu, const IRECT& bounds) = 0;
+  virtual bool GetExpanded() const = 0;
+};
+
+class IDrawnTextEntry
+{
+public:
+  virtual ~IDrawnTextEntry() = default;
+  // Starts editing str (at most length characters) over bounds in the style text; paramIdx -1 for free text.
+  virtual void CreateTextEntry(int paramIdx, const IText& text, const IRECT& bounds, int length, const char* str) = 0;
+  virtual bool GetEditing() const = 0;
+};
+
+} // namespace iplugin::igraphics

@@ -1,0 +1,84 @@
+// The wave browser's loading: choosing an entry's file, reading it and writing its key into the oscillator.
+#include "instrument/space/WaveBrowser.h"
+
+#include "instrument/space/SpaceRegistry.h"
+
+namespace spacetables
+{
+
+void ApplySpaceTableKey(WaveBrowserHost& host, int osc, const SpaceTableKey& key)
+{
+  if (osc < 0 || osc >= kNumSpaceOscillators) return;
+  host.SetOscBodies(osc, key.waveBody, key.modBody, key.modPlanet);
+  // The flag keeps each of these parameter dispatches from requesting a table for a half-written key.
+  host.SetApplyingSpaceKey(osc, true);
+  host.SetSpaceParam(osc, kSpaceParamMode, key.mode);
+  host.SetSpaceParam(osc, kSpaceParamPlanet, key.planet);
+  host.SetSpaceParam(osc, kSpaceParamMod, key.mod);
+  host.SetSpaceParam(osc, kSpaceParamTune, key.tune != 0 ? 1.0 : 0.0);
+  // Cosmic keys carry no date or place; the oscillator keeps its own.
+  if (key.mode == 1)
+  {
+    host.SetSpaceParam(osc, kSpaceParamYear, key.year);
+    host.SetSpaceParam(osc, kSpaceParamMonth, key.month);
+    host.SetSpaceParam(osc, kSpaceParamDay, key.day);
+    host.SetSpaceParam(osc, kSpaceParamLon, key.lonE2 / 100.0);
+    host.SetSpaceParam(osc, kSpaceParamLat, key.latE2 / 100.0);
+  }
+  host.SetApplyingSpaceKey(osc, false);
+}
+
+void WaveBrowser::ClearStack(int row)
+{
+  std::vector<SpaceTableKey>& stack = mHost.WaveStack(row);
+  if (stack.empty()) return;
+  stack.clear();
+  mHost.SyncActiveSlotNonParamState();
+}
+
+bool WaveBrowser::LoadEntry(int row, int index)
+{
+  if (!ValidIndex(index)) return false;
+  const WaveLibraryEntry& entry = mCatalog[index];
+  bool tuned = false;
+  if (mRows[row].loadTune)
+    tuned = entry.hasTune || !entry.hasAvg;
+  else
+    tuned = !entry.hasAvg && entry.hasTune;
+  const std::string& path = tuned ? entry.tunePath : entry.avgPath;
+  if (path.empty()) return false;
+  SpaceTableKey key = entry.key;
+  key.tune = tuned ? 1 : 0;
+  const double curve = mHost.SpaceParam(row, kSpaceParamCurve);
+  key.curve = curve >= 0.0 && curve < 256.0 ? static_cast<uint8_t>(curve) : 0;
+  SharedSpaceTable table = LoadFromWaveBankPath(path.c_str(), key);
+  if (!table) return false;
+  ApplySpaceTableKey(mHost, row, table->key);
+  mHost.InstallOscSpaceTable(row, std::move(table));
+  return true;
+}
+
+void WaveBrowser::LoadWaveByCatalogIndex(int row, int index)
+{
+  if (!ValidRow(row) || !ValidIndex(index)) return;
+  ClearStack(row);
+  LoadEntry(row, index);
+}
+
+void WaveBrowser::ApplyWaveLibraryEntry(int row, const WaveLibraryEntry& entry, bool tune)
+{
+  SpaceTableKey key = entry.key;
+  key.tune = tune ? 1 : 0;
+  ApplySpaceTableKey(mHost, row, key);
+}
+
+int WaveBrowser::CurrentCatalogIndex(int row) const
+{
+  if (!ValidRow(row)) return -1;
+  const SpaceTableKey key = mHost.OscSpaceKey(row);
+  for (int i = 0; i < WaveCatalogCount(); ++i)
+    if (WaveLibraryKeysEqual(mCatalog[i].key, key)) return i;
+  return -1;
+}
+
+} // namespace spacetables
