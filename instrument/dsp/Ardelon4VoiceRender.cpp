@@ -1083,6 +1083,7 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
   LaneCall lanes[kLanes];
   for (int l = 0; l < count; ++l)
     if (!voices[l]->FillLane(calls[l], blk, l, lanes[l], startIdx)) return false;
+  blk.ClearLanes(count);
 
   // Settled: from here the lanes render. A heard oscillator that was unheard restarts its filter from rest.
   for (int l = 0; l < count; ++l)

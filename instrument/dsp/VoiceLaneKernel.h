@@ -110,6 +110,18 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       prevR[q][j] = Ops::Load(&b.prevR[q][j * W]);
     }
 
+  // An oscillator whose envelope holds for the chunk has its phase offset and gain fixed for it: worked out
+  // once here, by the same operations the sample loop would make.
+  V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs];
+  for (int q = 0; q < kOscs; ++q)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const int at = j * W;
+      const V env = Ops::Load(&b.envValue[q][at]);
+      posHeld[q][j] = (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
+      gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
+    }
+
   // Held apart from the block, which the loop writes through.
   double* const outL = b.outL;
   double* const outR = b.outR;
@@ -194,8 +206,10 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       {
         const int at = j * W;
         const V p = phase[q][j], frame = frames[j], u0 = rowL[j], u1 = rowR[j];
-        const V env = b.envConst[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
-        const V pos = p + (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
+        const bool held = b.envConst[q];
+        const V env = held ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        const V pos =
+            p + (held ? posHeld[q][j] : (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360);
 
         // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
         const V sineL = Ops::CosTab(b, pos + u0);
@@ -205,8 +219,9 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         if (b.cosRead[q])
         {
           const V cosOn = Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero);
+          // Halving by a product gives the quotient's bits.
           const V cosAt =
-              pos + (u0 + u1) / Ops::Set1(2.0) + Ops::Load(&b.cosPhase[q][at]) + Ops::Load(&b.cosTerm[q][at]);
+              pos + (u0 + u1) * Ops::Set1(0.5) + Ops::Load(&b.cosPhase[q][at]) + Ops::Load(&b.cosTerm[q][at]);
           cosValue = Ops::And(cosOn, Ops::CosTab(b, cosAt));
         }
 
@@ -261,7 +276,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         const V k = Ops::Load(&b.multiply[q][at]);
         const V cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
         const V cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
-        const V gain = env * Ops::Load(&b.kls[q][at]) * scale;
+        const V gain = held ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         V outL = gain * (sines * sideL + cosL);
         V outR = gain * (sines * sideR - cosR);
 

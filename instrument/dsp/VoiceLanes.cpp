@@ -3,6 +3,48 @@
 
 namespace voicelanes
 {
+namespace
+{
+// Lanes from..kLanes-1 of each row of a per-lane array (any number of leading dimensions).
+template <class Rows> void ClearRows(Rows& rows, int from)
+{
+  constexpr int kRows = static_cast<int>(sizeof(Rows) / sizeof(double[kLanes]));
+  auto* row = reinterpret_cast<double(*)[kLanes]>(&rows);
+  for (int r = 0; r < kRows; ++r)
+    for (int l = from; l < kLanes; ++l) row[r][l] = 0.0;
+}
+} // namespace
+
+void LaneBlock::ClearLanes(int from)
+{
+  if (from >= kLanes) return;
+  ClearRows(inc, from);
+  ClearRows(cell, from);
+  ClearRows(posDyn, from);
+  ClearRows(posDeg, from);
+  ClearRows(sineLevel, from);
+  ClearRows(cosSigned, from);
+  ClearRows(cosLevel, from);
+  ClearRows(cosPhase, from);
+  ClearRows(cosTerm, from);
+  ClearRows(multiply, from);
+  ClearRows(kls, from);
+  ClearRows(level, from);
+  ClearRows(frameOffset, from);
+  ClearRows(frameMix, from);
+  ClearRows(blendKind, from);
+  ClearRows(blendWeight, from);
+  ClearRows(ab, from);
+  ClearRows(abc, from);
+  ClearRows(phase, from);
+  ClearRows(frame, from);
+  ClearRows(prevL, from);
+  ClearRows(prevR, from);
+  ClearRows(filterInL, from);
+  ClearRows(filterInR, from);
+  ClearRows(envValue, from);
+}
+
 LaneSet BestLaneSet()
 {
   return __builtin_cpu_supports("avx2") ? LaneSet::kAvx2 : LaneSet::kSse2;

@@ -31,6 +31,8 @@ enum OscKind : uint8_t
   kOscHeard,   // a plain sine oscillator
 };
 
+// The per-lane arrays are not cleared for each call: the voices fill their own lanes, and ClearLanes sets the
+// lanes past the live ones (which the kernel computes on, and must find harmless) to 0.
 struct alignas(32) LaneBlock
 {
   // The group's plan.
@@ -77,44 +79,47 @@ struct alignas(32) LaneBlock
   } table[kOscs];
 
   // Per call, per oscillator and lane.
-  alignas(32) double inc[kOscs][kLanes] = {};          // phase increment, cycles per sample
-  alignas(32) double cell[kOscs][kCells][kLanes] = {}; // phase-matrix amount times the FM master
-  alignas(32) double posDyn[kOscs][kLanes] = {};       // phase modulation depth times its route value
-  alignas(32) double posDeg[kOscs][kLanes] = {};       // phase offset, degrees
-  alignas(32) double sineLevel[kOscs][kLanes] = {};
-  alignas(32) double cosSigned[kOscs][kLanes] = {}; // signed cosine level
-  alignas(32) double cosLevel[kOscs][kLanes] = {};
-  alignas(32) double cosPhase[kOscs][kLanes] = {};
-  alignas(32) double cosTerm[kOscs][kLanes] = {}; // the cosine phase's modulated part, cycles
-  alignas(32) double multiply[kOscs][kLanes] = {};
-  alignas(32) double kls[kOscs][kLanes] = {};   // key-scaling gain
-  alignas(32) double level[kOscs][kLanes] = {}; // output level into the voice sum, 0 for silence
+  alignas(32) double inc[kOscs][kLanes];          // phase increment, cycles per sample
+  alignas(32) double cell[kOscs][kCells][kLanes]; // phase-matrix amount times the FM master
+  alignas(32) double posDyn[kOscs][kLanes];       // phase modulation depth times its route value
+  alignas(32) double posDeg[kOscs][kLanes];       // phase offset, degrees
+  alignas(32) double sineLevel[kOscs][kLanes];
+  alignas(32) double cosSigned[kOscs][kLanes]; // signed cosine level
+  alignas(32) double cosLevel[kOscs][kLanes];
+  alignas(32) double cosPhase[kOscs][kLanes];
+  alignas(32) double cosTerm[kOscs][kLanes]; // the cosine phase's modulated part, cycles
+  alignas(32) double multiply[kOscs][kLanes];
+  alignas(32) double kls[kOscs][kLanes];   // key-scaling gain
+  alignas(32) double level[kOscs][kLanes]; // output level into the voice sum, 0 for silence
   // A frame-set oscillator's two neighbouring frames (their offsets in the set), the weight of the second, and
   // its blend: kind 0 Morph (sides + weight x (table - sides)), 1 Table up to 100 % ((1 - weight) x sides +
   // weight x table), 2 Table past 100 % (table + weight x (table - sides)).
-  alignas(32) double frameOffset[2][kOscs][kLanes] = {};
-  alignas(32) double frameMix[kOscs][kLanes] = {};
-  alignas(32) double blendKind[kOscs][kLanes] = {};
-  alignas(32) double blendWeight[kOscs][kLanes] = {};
-  alignas(32) double ab[kOscs][kLanes] = {};  // space-table blend A/B, 0..2
-  alignas(32) double abc[kOscs][kLanes] = {}; // space-table blend AB/C, 0..2
+  alignas(32) double frameOffset[2][kOscs][kLanes];
+  alignas(32) double frameMix[kOscs][kLanes];
+  alignas(32) double blendKind[kOscs][kLanes];
+  alignas(32) double blendWeight[kOscs][kLanes];
+  alignas(32) double ab[kOscs][kLanes];  // space-table blend A/B, 0..2
+  alignas(32) double abc[kOscs][kLanes]; // space-table blend AB/C, 0..2
 
   // State carried from sample to sample and chunk to chunk.
-  alignas(32) double phase[kOscs][kLanes] = {};
-  alignas(32) double frame[kOscs][kLanes] = {}; // a space-table oscillator's frame
-  alignas(32) double prevL[kOscs][kLanes] = {}; // the previous sample's outputs
-  alignas(32) double prevR[kOscs][kLanes] = {};
+  alignas(32) double phase[kOscs][kLanes];
+  alignas(32) double frame[kOscs][kLanes]; // a space-table oscillator's frame
+  alignas(32) double prevL[kOscs][kLanes]; // the previous sample's outputs
+  alignas(32) double prevR[kOscs][kLanes];
   // The open filter's last two inputs ([1] the latest), from which its memories are set at the end of the call.
-  alignas(32) double filterInL[2][kOscs][kLanes] = {};
-  alignas(32) double filterInR[2][kOscs][kLanes] = {};
+  alignas(32) double filterInL[2][kOscs][kLanes];
+  alignas(32) double filterInR[2][kOscs][kLanes];
 
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
   bool envConst[kOscs] = {};
-  alignas(32) double envValue[kOscs][kLanes] = {};
+  alignas(32) double envValue[kOscs][kLanes];
   alignas(32) double env[kChunk][kOscs][kLanes]; // every lane written for each chunk
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
+
+  // Sets lanes from..kLanes-1 of every per-lane array to 0.
+  void ClearLanes(int from);
 };
 
 // The instruction sets a group can render with.
