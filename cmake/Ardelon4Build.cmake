@@ -16,10 +16,10 @@ function(ardelon4_library name)
   endif()
 endfunction()
 
-# ardelon4_test(name LABEL unit|display|e2e [CONCURRENCY] SOURCES ... [LIBS ...])
+# ardelon4_test(name LABEL unit|display|e2e [CONCURRENCY] [SERIAL] SOURCES ... [LIBS ...])
 # A GoogleTest program registered with CTest under its label. CONCURRENCY marks it for the tsan run.
 function(ardelon4_test name)
-  cmake_parse_arguments(ARG "CONCURRENCY" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "CONCURRENCY;SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -30,9 +30,15 @@ function(ardelon4_test name)
     list(APPEND labels concurrency)
     add_dependencies(concurrency_tests ${name})
   endif()
+  # SERIAL: the test sends pointer or key input through the shared X display, which a test running beside it
+  # would receive or disturb (a window of its own over the target, a stolen focus).
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}"
+    PROPERTIES LABELS "${labels}" RUN_SERIAL ${serial}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   if(ARG_CONCURRENCY)
     # Test discovery flattens a list-valued LABELS into separate words, which keeps only the first label; set
