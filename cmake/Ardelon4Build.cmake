@@ -17,7 +17,8 @@ function(ardelon4_library name)
 endfunction()
 
 # ardelon4_test(name LABEL unit|display|e2e [CONCURRENCY] [SERIAL] SOURCES ... [LIBS ...])
-# A GoogleTest program registered with CTest under its label. CONCURRENCY marks it for the tsan run.
+# A GoogleTest program registered with CTest under its label. CONCURRENCY marks it for the tsan run; SERIAL runs
+# each of its tests alone.
 function(ardelon4_test name)
   cmake_parse_arguments(ARG "CONCURRENCY;SERIAL" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_LABEL)
