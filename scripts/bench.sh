@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
-for b in build/release/bench/*; do
-  [ -x "$b" ] && [ -f "$b" ] && "$b" "$@"
+# Each bench/<area>/ folder builds its programs into build/release/bench/<area>/.
+for b in build/release/bench/*/*; do
+  if [ -x "$b" ] && [ -f "$b" ]; then
+    "$b" "$@"
+  fi
 done
