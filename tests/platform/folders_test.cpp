@@ -61,8 +61,10 @@ TEST_F(FoldersTest, DefaultsAndXdgRules)
 TEST_F(FoldersTest, EveryFolderIsTheSameHoweverHomeAndXdgAreSpelled)
 {
   const std::string home = Home();
-  std::string doubled = home;
-  doubled.insert(doubled.find('/', 1), "/");
+  // The home with its second "/" doubled (built by append: GCC 12's release build sees a false overlap in insert).
+  const size_t second = home.find('/', 1);
+  std::string doubled = home.substr(0, second);
+  doubled.append("/").append(second == std::string::npos ? "" : home.substr(second));
   for (const std::string& spelled : {home + "/", doubled, "/" + doubled + "//"})
   {
     SCOPED_TRACE(spelled);

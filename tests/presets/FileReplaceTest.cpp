@@ -72,7 +72,9 @@ TEST(FileReplace, KeepsTheModeOfTheFileItReplaces)
   for (mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)})
   {
     SCOPED_TRACE(mode);
-    const std::string path = folder / ("m" + std::to_string(mode) + ".scl");
+    std::string name = "m"; // built by append: GCC 12's release build sees a false overlap in "m" + string
+    name.append(std::to_string(mode)).append(".scl");
+    const std::string path = folder / name;
     WriteFile(path, "old");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
     ASSERT_TRUE(Ardelon4ReplaceFile(path.c_str(), "new"));
