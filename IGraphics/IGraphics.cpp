@@ -32,15 +32,21 @@ IGraphics::~IGraphics()
 
 // --- Attaching ---
 
-IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group)
+// Links a control to this graphics object and its delegate and lets it size itself, before it joins a list.
+void IGraphics::PrepareAttached(IControl* control)
 {
-  if (!control) return nullptr;
-  if (tag >= 0 && !mTagMap.emplace(tag, control).second) return nullptr;
   control->mDelegate = &mDelegate;
   control->mGraphics = this;
   control->OnInit();
   control->OnResize();
   control->OnRescale();
+}
+
+IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group)
+{
+  if (!control) return nullptr;
+  if (tag >= 0 && !mTagMap.emplace(tag, control).second) return nullptr;
+  PrepareAttached(control);
   control->mGroup.Set(group ? group : "");
   mControls.emplace_back(control);
   control->OnAttached();
@@ -50,11 +56,7 @@ IControl* IGraphics::AttachControl(IControl* control, int tag, const char* group
 void IGraphics::AttachBackgroundControl(IControl* control)
 {
   if (!control) return;
-  control->mDelegate = &mDelegate;
-  control->mGraphics = this;
-  control->OnInit();
-  control->OnResize();
-  control->OnRescale();
+  PrepareAttached(control);
   mControls.emplace(mControls.begin(), control);
 }
 
@@ -106,11 +108,7 @@ void IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode mode, bool
 void IGraphics::AttachBubbleControl(IControl* control)
 {
   if (!control) return;
-  control->mDelegate = &mDelegate;
-  control->mGraphics = this;
-  control->OnInit();
-  control->OnResize();
-  control->OnRescale();
+  PrepareAttached(control);
   mBubbleControls.emplace_back(control);
 }
 

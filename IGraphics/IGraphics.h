@@ -621,6 +621,10 @@ protected:
   void RemoveSpecialControl(ESpecialControl which);
   // Puts control at the front of the list, as a background: attached without tag, group or OnAttached.
   void AttachBackgroundControl(IControl* control);
+  // Links control to this object and its delegate and lets it size itself (every attach form does this).
+  void PrepareAttached(IControl* control);
+  // Gives a font the platform found to the back end; caches it when taken. False for no font.
+  bool AdoptFont(const char* fontID, const PlatformFontPtr& font);
 
   // The one menu reused for parameter value menus and context menus.
   IPopupMenu mPromptPopupMenu;

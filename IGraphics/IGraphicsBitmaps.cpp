@@ -176,31 +176,31 @@ std::vector<uint8_t> IGraphics::LoadResource(const char* name, const char* type)
   return bytes;
 }
 
-bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID)
+// Hands a font the platform found to the back end and caches it once the back end has taken it.
+bool IGraphics::AdoptFont(const char* fontID, const PlatformFontPtr& font)
 {
-  PlatformFontPtr font = LoadPlatformFont(fontID, fileNameOrResID);
   if (!font) return false;
   const bool ok = LoadAPIFont(fontID, font);
   if (ok) CachePlatformFont(fontID, font);
   return ok;
+}
+
+bool IGraphics::LoadFont(const char* fontID, const char* fileNameOrResID)
+{
+  PlatformFontPtr font = LoadPlatformFont(fontID, fileNameOrResID);
+  return AdoptFont(fontID, font);
 }
 
 bool IGraphics::LoadFont(const char* fontID, const void* data, int dataSize)
 {
   PlatformFontPtr font = LoadPlatformFont(fontID, data, dataSize);
-  if (!font) return false;
-  const bool ok = LoadAPIFont(fontID, font);
-  if (ok) CachePlatformFont(fontID, font);
-  return ok;
+  return AdoptFont(fontID, font);
 }
 
 bool IGraphics::LoadFont(const char* fontID, const char* fontName, ETextStyle style)
 {
   PlatformFontPtr font = LoadPlatformFont(fontID, fontName, style);
-  if (!font) return false;
-  const bool ok = LoadAPIFont(fontID, font);
-  if (ok) CachePlatformFont(fontID, font);
-  return ok;
+  return AdoptFont(fontID, font);
 }
 
 PlatformFontPtr IGraphics::LoadPlatformFont(const char*, const char* fileNameOrResID)
