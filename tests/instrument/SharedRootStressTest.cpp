@@ -43,9 +43,12 @@ TEST(SharedRootStress, AdoptionOnTheAudioThreadReachesTheEditorOnTheMainThread)
         while (!stop.load()) player->ProcessBlock(nullptr, outs, 64);
       });
 
+  // The roots on the way never include the last one (5), so seeing 5 shown below means the last adoption arrived,
+  // not an earlier 5 still draining from the queue.
   for (int i = 0; i < 200; ++i)
   {
-    source.Set(kParamRootNote, i % 24);
+    const int root = i % 23;
+    source.Set(kParamRootNote, root < 5 ? root : root + 1);
     player->Tick();
   }
   source.Set(kParamRootNote, 5);
