@@ -103,7 +103,8 @@ ICaptionControl::ICaptionControl(const IRECT& bounds, int paramIdx, const IText&
 
 void ICaptionControl::Draw(IGraphics& g)
 {
-  if (const IParam* param = GetParam(0))
+  const IParam* param = GetParam(0);
+  if (param)
   {
     param->GetDisplay(param->Value(), false, mStr, true);
     if (mShowParamLabel)
@@ -113,7 +114,8 @@ void ICaptionControl::Draw(IGraphics& g)
     }
   }
   DrawTextAndBackground(g);
-  if (mTriangleRect.L < mTriangleRect.R)
+  // A caption relinked to a parameter the plug-in lacks keeps its text but offers no menu.
+  if (param && mTriangleRect.L < mTriangleRect.R)
   {
     const IRECT& t = mTriangleRect;
     if (mMouseIsOver)
