@@ -34,7 +34,7 @@ public:
     if (!mRoot.empty()) fs::remove_all(mRoot, ec);
   }
   const std::string& Root() const { return mRoot; }
-  std::string Path(const std::string& rel) const { return mRoot + "/" + rel; }
+  std::string Path(const std::string& rel) const { return std::string(mRoot).append("/").append(rel); }
   void File(const std::string& rel) const
   {
     fs::create_directories(fs::path(Path(rel)).parent_path());
@@ -66,7 +66,7 @@ std::string Describe(const IPopupMenu& menu)
     const IPopupMenu::Item* item = menu.GetItem(i);
     if (!out.empty()) out += " ";
     out += item->GetText();
-    if (item->GetSubmenu()) out += "[" + Describe(*item->GetSubmenu()) + "]";
+    if (item->GetSubmenu()) out.append("[").append(Describe(*item->GetSubmenu())).append("]");
   }
   return out;
 }
@@ -195,7 +195,7 @@ TEST(DirBrowse, ScannerPathsAndTheLengthLimit)
   TempTree tree;
   ASSERT_FALSE(tree.Root().empty());
   tree.File("x.txt");
-  ASSERT_EQ(scan.First((tree.Root() + "/").c_str()), 0);
+  ASSERT_EQ(scan.First(std::string(tree.Root()).append("/").c_str()), 0);
   KIT_String full;
   bool found = false;
   for (int r = 0; r == 0; r = scan.Next())
@@ -213,8 +213,8 @@ TEST(DirBrowse, ScannerPathsAndTheLengthLimit)
   std::string rel;
   for (int depth = 0; depth < 12; ++depth)
   {
-    rel += segment + "/";
-    tree.File(rel + "f" + std::to_string(depth) + ".bin");
+    rel.append(segment).append("/");
+    tree.File(std::string(rel).append("f").append(std::to_string(depth)).append(".bin"));
   }
   Browser browser(IRECT(), "bin", true, true, false);
   browser.AddPath(tree.Root().c_str(), "Root");
