@@ -272,6 +272,23 @@ TEST(CornerResizer, DragResizesAndDoubleClickReturnsToTheFirstSize)
   EXPECT_EQ(rig.delegate.mResizes.back(), std::make_pair(800, 600));
 }
 
+TEST(CornerResizer, ScaleModeDragRescalesAndTheHandleKeepsItsScreenSize)
+{
+  BasesRig rig;
+  rig.graphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
+  IControl* handle = rig.graphics.GetCornerResizer();
+  rig.Press(790, 590);
+  rig.Drag(1185, 885, 395, 295); // 1.5 times the press position in both directions
+  rig.Release(1185, 885);
+  EXPECT_EQ(rig.graphics.Width(), 800);
+  EXPECT_EQ(rig.graphics.Height(), 600);
+  EXPECT_FLOAT_EQ(rig.graphics.GetDrawScale(), 1.5f);
+  const IRECT r = handle->GetRECT();
+  EXPECT_NEAR(r.W() * rig.graphics.GetDrawScale(), 20.0f, 1e-4f) << "20 window units at every scale";
+  EXPECT_EQ(r.R, 800.0f);
+  EXPECT_EQ(r.B, 600.0f);
+}
+
 TEST(CornerResizer, SetsTheResizeCursorOnceAndRestoresThePreviousOne)
 {
   BasesRig rig;
