@@ -9,9 +9,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "instrument/presets/Ardelon4PresetCheck.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/PresetFileReplace.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 #include "platform/platform_Folders.h"
 
 namespace
@@ -95,8 +95,8 @@ double DegreeSemitones(std::string_view text, std::string& problem)
   }
   if (!std::isfinite(semitones))
     problem = "is not a finite pitch";
-  else if (!(std::fabs(semitones) <= kArdelon4TuningLimit))
-    problem = "is more than " + std::to_string(int(kArdelon4TuningLimit)) + " semitones from the root";
+  else if (!TuningDegreeFits(semitones))
+    problem = "is more than " + std::to_string(int(kTuningDegreeLimit)) + " semitones from the root";
   return semitones;
 }
 
@@ -207,9 +207,9 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
 bool WriteScalaFile(const std::string& path, const double (&table)[kScalaDegrees], std::string& problem)
 {
   for (int d = 1; d < kScalaDegrees; ++d)
-    if (!(std::fabs(table[d]) <= kArdelon4TuningLimit))
+    if (!TuningDegreeFits(table[d]))
     {
-      problem = "degree " + std::to_string(d) + " is not a pitch within " + std::to_string(int(kArdelon4TuningLimit)) +
+      problem = "degree " + std::to_string(d) + " is not a pitch within " + std::to_string(int(kTuningDegreeLimit)) +
                 " semitones of the root";
       return false;
     }
