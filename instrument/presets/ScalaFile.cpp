@@ -1,4 +1,4 @@
-// The Scala tuning-file writer and reader, and the tuning-tables folder.
+// The Scala tuning-file writer and reader.
 #include "instrument/presets/ScalaFile.h"
 
 #include <sys/stat.h>
@@ -12,7 +12,6 @@
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/PresetFileReplace.h"
 #include "instrument/sound/Ardelon4Tuning.h"
-#include "platform/platform_Folders.h"
 
 namespace
 {
@@ -101,17 +100,6 @@ double DegreeSemitones(std::string_view text, std::string& problem)
 }
 
 } // namespace
-
-std::string TuningTablesFolder()
-{
-  return platform::FolderPath(platform::Folder::TuningTables, false);
-}
-
-bool EnsureTuningTablesDir()
-{
-  const std::string folder = TuningTablesFolder();
-  return !folder.empty() && platform::CreateFolders(folder);
-}
 
 std::string ScalaFileName(const std::string& path)
 {
