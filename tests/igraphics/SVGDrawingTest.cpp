@@ -140,6 +140,8 @@ TEST_F(SVGTest, MissingMalformedAndEmptyImagesGiveNothing)
 
   // A zero-size image is read but draws nothing, at any bounds; so does the empty image.
   const ISVG empty = g.LoadSVG(zero.c_str());
+  EXPECT_TRUE(empty);
+  EXPECT_FALSE(empty.IsValid());
   Frame(
       [&]
       {
