@@ -207,6 +207,43 @@ TEST_F(SVGTest, InnerPathsBecomeHolesAndPaintsFollowTheShape)
   }
 }
 
+// The paint mapping behind the pixels: byte order, opacity rounding, and what a gradient keeps.
+TEST(SVGPattern, PaintsBecomePatterns)
+{
+  struct Exposed : IGraphicsHeadless
+  {
+    using IGraphics::GetSVGPattern;
+  };
+  SvgPaint colour;
+  colour.type = kSvgPaintColor;
+  colour.color = 0x10302010; // red 0x10, green 0x20, blue 0x30, and an alpha byte that is not used
+  const IPattern half = Exposed::GetSVGPattern(colour, 0.5f);
+  EXPECT_EQ(half.kind, EPatternKind::Solid);
+  EXPECT_EQ(half.GetStopColor(0), IColor(128, 0x10, 0x20, 0x30));
+  EXPECT_EQ(Exposed::GetSVGPattern(colour, 2.0f).GetStopColor(0).A, 255);
+
+  SvgGradientStop stops[20];
+  for (int i = 0; i < 20; ++i) stops[i] = {0x40000000u | static_cast<unsigned>(i), i / 19.0f};
+  SvgGradient gradient;
+  gradient.nstops = 20;
+  gradient.stops = stops;
+  gradient.spread = kSvgSpreadReflect;
+  gradient.xform[4] = 7.0f;
+  SvgPaint radial;
+  radial.type = kSvgPaintRadialGradient;
+  radial.gradient = &gradient;
+  const IPattern p = Exposed::GetSVGPattern(radial, 0.25f);
+  EXPECT_EQ(p.kind, EPatternKind::RadialGradient);
+  ASSERT_EQ(p.stopCount, IPattern::kMaxStops);
+  EXPECT_EQ(p.GetStopColor(15), IColor(255, 15, 0, 0)); // the first 16, opaque
+  EXPECT_FLOAT_EQ(p.stops[15].offset, 15 / 19.0f);
+  EXPECT_EQ(p.transform, IMatrix(1, 0, 0, 1, 7, 0));
+  EXPECT_NE(p.extend, Exposed::GetSVGPattern(colour, 1.0f).extend); // reflect, not a colour's pad
+
+  SvgPaint none;
+  EXPECT_EQ(Exposed::GetSVGPattern(none, 1.0f).GetStopColor(0), COLOR_BLACK);
+}
+
 TEST_F(SVGTest, TheControlsLayerFollowsAMove)
 {
   const std::string path = Write("shapes.svg", kShapes);
