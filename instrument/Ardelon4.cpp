@@ -6,6 +6,7 @@
 #include "KIT/KIT_Mutex.h"
 #include "instrument/Ardelon4ParamDeclare.h"
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/presets/PresetLibrary.h"
 
 namespace
@@ -94,14 +95,21 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
 
 void Ardelon4::OnUIClose()
 {
+  // Before the graphics object deletes the controls the editor's registries point at.
   mEditorView = nullptr;
+  mEditor.reset();
 }
 
 // The host has stopped the audio before it deletes the instrument, so nothing reads the engine or the installed
 // space tables any more; the members go in reverse order.
 Ardelon4::~Ardelon4() = default;
 
-void Ardelon4::SetupUILayout(iplugin::igraphics::IGraphics*) {}
+void Ardelon4::SetupUILayout(iplugin::igraphics::IGraphics* graphics)
+{
+  mEditor.reset();
+  mEditor = MakeArdelon4Editor(*this, graphics);
+  mEditorView = mEditor.get();
+}
 
 namespace iplugin
 {

@@ -46,6 +46,8 @@
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"
 
+class Ardelon4Editor;
+
 class Ardelon4 : public iplugin::IPluginAPP
 {
 public:
@@ -234,10 +236,19 @@ public:
   // --- Editor ---
 
   // Lays out the editor on a new graphics object; the layout function the constructor installs in the editor
-  // delegate calls it. The editor's pages arrive with the editor itself.
+  // delegate calls it. It builds the editor (instrument/editor/) and makes it the editor view.
   void SetupUILayout(iplugin::igraphics::IGraphics* graphics);
   // The editor closed: the instrument forgets its view of the editor's controls.
   void OnUIClose() override;
+  // True exactly once per instance, at the first editor open: the only open that may load a first preset.
+  bool MarkFirstEditorOpen()
+  {
+    const bool first = !mFirstOpenDone;
+    mFirstOpenDone = true;
+    return first;
+  }
+  // Whether a state chunk was applied to this instance.
+  bool StateRestoredFromChunk() const { return mStateRestoredFromChunk; }
 
   // --- Engine ---
 
@@ -337,6 +348,8 @@ public:
   float mModLawHold[kNumModDest] = {};       // held law meter per destination
   int32_t mMonoHeldKeysShown = 0;            // mMonoHeldKeys as of the last tick
   Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
+  std::unique_ptr<Ardelon4Editor> mEditor;   // the open editor built by SetupUILayout; null while closed
+  bool mFirstOpenDone = false;               // the editor has been opened once
 
 private:
   // 0 for an index outside the parameter list.

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // Editor controls the instrument addresses by tag, and its control messages (four characters packed big-endian).
 constexpr int kCtrlTagMasterFader = 4; // shows the output meters
@@ -80,6 +81,15 @@ public:
   virtual void SetControlDirty(int tag) = 0;
   // Shows user table 0 or 1 in its scale row: its degrees, and its name or "(unsaved)".
   virtual void RefreshUserEditorRow(int table) = 0;
+
+  // --- Alerts ---
+  // Shows text (lines joined by newlines) in the editor's alert. False while the editor has no alert control
+  // yet (it is still being built): the caller then keeps the text for a later flush.
+  virtual bool ShowSpaceFallbackAlert(const std::string& text)
+  {
+    (void)text;
+    return false;
+  }
 };
 
 // Greying rules for the controls of switched-off oscillators (oscOn: each oscillator's "On" parameter).

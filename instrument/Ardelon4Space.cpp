@@ -41,6 +41,18 @@ void Ardelon4::RequestOscSpaceTable(int osc)
 
 void Ardelon4::FlushSpaceFallbackAlerts()
 {
+  if (mSpaceFallbackAlerts.empty()) return;
+  if (mEditorView)
+  {
+    std::string text;
+    for (const std::string& line : mSpaceFallbackAlerts)
+    {
+      if (!text.empty()) text.append("\n");
+      text.append(line);
+    }
+    // An editor still being built has no alert yet: the lines wait for the flush that ends its layout.
+    if (!mEditorView->ShowSpaceFallbackAlert(text)) return;
+  }
   // Without an editor there is nowhere to show them.
   mSpaceFallbackAlerts.clear();
 }

@@ -1,0 +1,216 @@
+// The editor's frame: the registries, the order in which the layout builds the editor, the first preset, the
+// overlays, and the editor's answers to the instrument (Ardelon4EditorView).
+#include "instrument/editor/Ardelon4Editor.h"
+
+#include <cstring>
+
+#include "IGraphics/IControl.h"
+#include "IGraphics/IGraphics.h"
+#include "instrument/Ardelon4.h"
+#include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/EditorKeys.h"
+#include "instrument/editor/EditorPages.h"
+#include "instrument/presets/PresetLibrary.h"
+
+using iplugin::igraphics::COLOR_BLACK;
+using iplugin::igraphics::COLOR_TRANSLUCENT;
+using iplugin::igraphics::EUIResizerMode;
+using iplugin::igraphics::IControl;
+using iplugin::igraphics::IGraphics;
+
+// The file names the layout loads from the resource folder, and the identifiers the text styles name.
+namespace
+{
+constexpr const char* kBackgroundImage = "Ardelon4.png";
+struct EditorFont
+{
+  const char* id;
+  const char* file;
+};
+constexpr EditorFont kEditorFonts[] = {
+    {"Roboto-Regular", "OrbitronLight.ttf"},
+    {"Roboto-Bold", "OrbitronMedium.ttf"},
+    {"Roboto-Mono", "RobotoMono-Light.ttf"},
+};
+constexpr float kCornerResizerSize = 20.f; // points
+} // namespace
+
+void EditorRegistries::Clear()
+{
+  // Lengths go to zero but the storage stays: the editor reopens with the same counts.
+  ForEachList([](EditorCtrlList& list) { list.clear(); });
+  mKlsEditors = {};
+  mOscMixABKnob = {};
+  mOscABCKnob = {};
+  mOscSpaceStatus = {};
+  mTableEditors = {};
+  mMorphFirstEditors = {};
+  mMorphLastEditors = {};
+  mDecayEditors = {};
+  mWaveRowLoadButton = {};
+  mWaveRowTuneToggle = {};
+  mWaveRowExtra = {};
+  mOscStageEditors = {};
+  mStripSliders = {};
+  mStripLabels = {};
+  mMonoEnvEditors = {};
+  mSpaceAlert = nullptr;
+}
+
+Ardelon4Editor::Ardelon4Editor(Ardelon4& instrument, IGraphics& graphics) : mInstrument(instrument), mGraphics(graphics)
+{
+}
+
+Ardelon4Editor::~Ardelon4Editor() = default;
+
+bool Ardelon4Editor::IsCurrentPage(const char* page) const
+{
+  return mCurrentPage && page && std::strcmp(mCurrentPage, page) == 0;
+}
+
+IControl* Ardelon4Editor::Attach(IControl* control, int tag, const char* group)
+{
+  return mGraphics.AttachControl(control, tag, group);
+}
+
+void Ardelon4Editor::SetupUILayout()
+{
+  mReg.Clear();
+
+  mGraphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK,
+                                kCornerResizerSize);
+  // A missing image leaves the background empty; a missing face leaves its identifier unregistered and text in
+  // it falls back to the platform's face. Neither stops the editor from opening.
+  mGraphics.AttachBackground(kBackgroundImage);
+  // Mouse-over tracking without changing the tooltip setting.
+  mGraphics.EnableMouseOver(true);
+  for (const EditorFont& font : kEditorFonts) mGraphics.LoadFont(font.id, font.file);
+
+  mStyles = MakeEditorStyles();
+
+  AttachTitleAndNav();
+  BuildMainPage();
+  for (int osc = 0; osc < 6; ++osc) BuildOscPage(osc);
+  BuildMatrixPages();
+  BuildSpeedPage();
+  BuildSetupPage();
+  BuildBottomStrip();
+
+  ShowPageGroup(&mGraphics, EditorPage::kMain, this);
+
+  LoadInitialPreset();
+
+  RefreshOscDisabledStates();
+  ApplyGlideVisibility();
+  RefreshUserEditorRow(0);
+  RefreshUserEditorRow(1);
+  RefreshTuningEditVisibility();
+
+  mGraphics.SetKeyHandlerFunc([this](const iplugin::igraphics::IKeyPress& key, bool isUp)
+                              { return EditorKeyHandler(*this, key, isUp); });
+
+  AttachOverlays();
+  // Alerts queued while the first preset loaded had no alert to show them in; they are shown now.
+  mInstrument.FlushSpaceFallbackAlerts();
+}
+
+void Ardelon4Editor::LoadInitialPreset()
+{
+  if (!mInstrument.MarkFirstEditorOpen()) return;
+  if (mInstrument.StateRestoredFromChunk() || !mInstrument.mCurrentPresetPath.empty()) return;
+  std::vector<std::string> list;
+  const std::string root = Ardelon4PresetRoot();
+  ScanPresetFolder(root.c_str(), list);
+  const std::string first = list.empty() ? std::string() : list.front();
+  if (first.empty()) return;
+  if (mInstrument.ApplyPresetFromFile(first.c_str())) mInstrument.EnterPresetBrowse(first.c_str());
+}
+
+void Ardelon4Editor::AttachOverlays()
+{
+  const auto& b = Ardelon4Layout::b;
+  auto* knobPane = new KnobSetPane(b);
+  knobPane->mInstrument = &mInstrument;
+  knobPane->Hide(true);
+  mReg.mKnobSetPane = Attach(knobPane, kTagKnobSetPane, EditorPage::kNone);
+
+  auto* sliderPane = new SliderSetPane(b);
+  sliderPane->mInstrument = &mInstrument;
+  sliderPane->Hide(true);
+  mReg.mSliderSetPane = Attach(sliderPane, kTagSliderSetPane, EditorPage::kNone);
+
+  mReg.mWaveSheetPane = Attach(new WaveSheetPane(b, &mInstrument), kTagWaveSheet, EditorPage::kNone);
+  mReg.mSpaceAlert = Attach(new SpaceFallbackAlert(b), kTagNone, EditorPage::kNone);
+}
+
+void Ardelon4Editor::ApplyGlideVisibility()
+{
+  IControl* glide = mGraphics.GetControlWithTag(kTagGlide);
+  if (!glide) return;
+  const auto* voices = mInstrument.GetParam(kParamMaxVoices);
+  const bool oneVoice = voices && static_cast<int>(voices->Value()) == 0;
+  glide->Hide(!(IsCurrentPage(EditorPage::kSetup) && oneVoice));
+  glide->SetDirty(false);
+}
+
+// --- Ardelon4EditorView ---
+
+void Ardelon4Editor::ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>& fn)
+{
+  for (int i = 0; i < mGraphics.NControls(); ++i)
+    if (auto* target = dynamic_cast<IModMeterTarget*>(mGraphics.GetControl(i))) fn(*target);
+}
+
+IStripModSlider* Ardelon4Editor::StripSlider(int i)
+{
+  if (i < 0 || i >= static_cast<int>(mReg.mStripSliders.size())) return nullptr;
+  return dynamic_cast<IStripModSlider*>(mReg.mStripSliders[i]);
+}
+
+void Ardelon4Editor::RedrawKlsEditors()
+{
+  for (IControl* editor : mReg.mKlsEditors)
+    if (editor && !editor->IsHidden()) editor->SetDirty(false);
+}
+
+void Ardelon4Editor::MarkKlsEditorDirty(int osc)
+{
+  if (osc < 0 || osc >= 6 || !mReg.mKlsEditors[osc]) return;
+  mReg.mKlsEditors[osc]->SetDirty(false);
+}
+
+bool Ardelon4Editor::IsMainPageShown() const
+{
+  return IsCurrentPage(EditorPage::kMain);
+}
+
+void Ardelon4Editor::HideControl(int tag, bool hide)
+{
+  if (IControl* control = mGraphics.GetControlWithTag(tag))
+  {
+    control->Hide(hide);
+    control->SetDirty(false);
+  }
+}
+
+void Ardelon4Editor::SetControlDirty(int tag)
+{
+  if (IControl* control = mGraphics.GetControlWithTag(tag)) control->SetDirty(false);
+}
+
+bool Ardelon4Editor::ShowSpaceFallbackAlert(const std::string& text)
+{
+  auto* alert = dynamic_cast<SpaceFallbackAlert*>(mReg.mSpaceAlert);
+  if (!alert) return false;
+  alert->Show(text);
+  return true;
+}
+
+std::unique_ptr<Ardelon4Editor> MakeArdelon4Editor(Ardelon4& instrument, IGraphics* graphics)
+{
+  if (!graphics) return nullptr;
+  auto editor = std::make_unique<Ardelon4Editor>(instrument, *graphics);
+  instrument.mEditorView = editor.get();
+  editor->SetupUILayout();
+  return editor;
+}

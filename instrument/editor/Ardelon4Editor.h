@@ -1,0 +1,174 @@
+// The instrument's editor: the object that builds the editor's controls on a graphics object and keeps the
+// registries by which the instrument finds them again.
+//
+// How it fits. Each time the editor window opens, the instrument's layout function makes one Ardelon4Editor over
+// the new graphics object (MakeArdelon4Editor). The editor registers itself as the instrument's Ardelon4EditorView
+// before it builds anything, so that whatever the layout triggers in the instrument (the first preset's load, the
+// browser's refresh) already reaches its controls; it then attaches the frame, every page as a control group and
+// the overlays, and shows the main page. When the window closes the instrument drops the editor before the
+// graphics object deletes the controls, so no registry ever outlives its controls.
+//
+// Registries are non-owning: the graphics object owns every attached control. Per-oscillator registries are arrays
+// of six indexed by oscillator 0..5. The page builders (main page, oscillator pages, matrix, Speed and setup
+// pages, bottom strip) fill them; until a page is built its registries stay empty.
+//
+// Threads: main thread only, like the controls.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "instrument/Ardelon4EditorView.h"
+#include "instrument/editor/EditorPalette.h"
+
+class Ardelon4;
+namespace iplugin::igraphics
+{
+class IGraphics;
+class IControl;
+} // namespace iplugin::igraphics
+
+// The editor's control tags; every other control has -1.
+enum EditorCtrlTag : int
+{
+  kTagRootMenu = 0,
+  kTagSlotFirst = 1, // slot buttons "A", "B", "C": 1..3
+  kTagMasterFader = kCtrlTagMasterFader,
+  kTagLoad = kCtrlTagPresetLoad,
+  kTagBrowseFirst = kCtrlTagBrowseTop, // drop-downs of levels 0..2: 6..8
+  kTagPresetArrowFirst = kCtrlTagPresetArrowFirst,
+  kTagFolderQuickFirst = kCtrlTagFolderQuickFirst,
+  kTagPresetQuickFirst = kCtrlTagPresetQuickFirst,
+  kTagGlide = 27,
+  kTagTuningEdit = 28,
+  kTagSetupRoot = 29,
+  kTagSilent = 30,
+  kTagPBLo = 31,
+  kTagPBHi = 32,
+  kTagTranspose = 33,
+  kTagOversampleLabel = 34,
+  kTagOversample = 35,
+  kTagMaxVoicesLabel = 36,
+  kTagMaxVoices = 37,
+  kTagScaleLoadFirst = 38, // row r: Load 38 + 2r, Save 39 + 2r
+  kTagScaleFileNameFirst = 42,
+  kTagTuningFieldFirst = 44, // row r, note n: 44 + 12r + n
+  kTagKnobSetPane = kCtrlTagUserCCA,
+  kTagSliderSetPane = kCtrlTagUserCCB,
+  kTagWaveSheet = 71,
+  kTagNone = -1
+};
+
+using EditorCtrlList = std::vector<iplugin::igraphics::IControl*>;
+using PerOscLists = std::array<EditorCtrlList, 6>;
+using PerOscPtrs = std::array<iplugin::igraphics::IControl*, 6>;
+
+// The lists and pointers by which the instrument and its refreshers find the editor's controls.
+struct EditorRegistries
+{
+  PerOscLists mOscLfoCtrls, mOscAdsrCtrls, mOscEnvEditors, mOscKeySCtrls, mOscHiddenCtrls, mOscViewButtons,
+      mOscTableCtrls, mOscMorphCtrls, mOscWaveCtrls, mOscSpaceCtrls, mOscEarthCtrls, mWaveRowBrowseCtrls,
+      mWaveRowIdleCtrls, mWaveRowSpaceCtrls, mWaveRowKindButtons, mWaveRowEntryButtons;
+  EditorCtrlList mSpeedAdsrCtrls, mSpeedModsCtrls;
+
+  PerOscPtrs mKlsEditors{}, mOscMixABKnob{}, mOscABCKnob{}, mOscSpaceStatus{}, mTableEditors{}, mMorphFirstEditors{},
+      mMorphLastEditors{}, mDecayEditors{}, mWaveRowLoadButton{}, mWaveRowTuneToggle{}, mWaveRowExtra{};
+  std::array<std::array<iplugin::igraphics::IControl*, 3>, 6> mOscStageEditors{}; // attack, decay slot, release
+  std::array<iplugin::igraphics::IControl*, 7> mStripSliders{}, mStripLabels{};
+  std::array<iplugin::igraphics::IControl*, 6> mSpdPolesCaptions{};
+  std::array<iplugin::igraphics::IControl*, 3> mMonoEnvEditors{};
+  iplugin::igraphics::IControl* mKnobSetPane = nullptr;
+  iplugin::igraphics::IControl* mSliderSetPane = nullptr;
+  iplugin::igraphics::IControl* mWaveSheetPane = nullptr;
+  iplugin::igraphics::IControl* mSpaceAlert = nullptr;
+
+  // Empties every list (keeping its storage) and nulls every pointer, except the pole captions and the three
+  // panes, which the layout overwrites.
+  void Clear();
+  // Calls fn for each of the 98 lists.
+  template <typename Fn> void ForEachList(Fn&& fn)
+  {
+    for (PerOscLists* l :
+         {&mOscLfoCtrls, &mOscAdsrCtrls, &mOscEnvEditors, &mOscKeySCtrls, &mOscHiddenCtrls, &mOscViewButtons,
+          &mOscTableCtrls, &mOscMorphCtrls, &mOscWaveCtrls, &mOscSpaceCtrls, &mOscEarthCtrls, &mWaveRowBrowseCtrls,
+          &mWaveRowIdleCtrls, &mWaveRowSpaceCtrls, &mWaveRowKindButtons, &mWaveRowEntryButtons})
+      for (EditorCtrlList& list : *l) fn(list);
+    fn(mSpeedAdsrCtrls);
+    fn(mSpeedModsCtrls);
+  }
+};
+
+class Ardelon4Editor : public Ardelon4EditorView
+{
+public:
+  Ardelon4Editor(Ardelon4& instrument, iplugin::igraphics::IGraphics& graphics);
+  ~Ardelon4Editor() override;
+  Ardelon4Editor(const Ardelon4Editor&) = delete;
+  Ardelon4Editor& operator=(const Ardelon4Editor&) = delete;
+
+  // Builds the whole editor on the graphics object, which must have no controls yet.
+  void SetupUILayout();
+
+  Ardelon4& Instrument() { return mInstrument; }
+  iplugin::igraphics::IGraphics& Graphics() { return mGraphics; }
+  EditorRegistries& Registries() { return mReg; }
+  const EditorStyles& Styles() const { return mStyles; }
+  // The page shown, null before the first switch; set only by ShowPageGroup.
+  const char* CurrentPage() const { return mCurrentPage; }
+  void SetCurrentPage(const char* page) { mCurrentPage = page; }
+  // Whether the current page is page (string comparison; false while none is shown).
+  bool IsCurrentPage(const char* page) const;
+  // The Speed page's view: 0 envelope, 1 modulation.
+  int SpeedPageView() const { return mSpeedPageView; }
+
+  // Attaches control with tag and group; null when the graphics object refuses it (tag in use).
+  iplugin::igraphics::IControl* Attach(iplugin::igraphics::IControl* control, int tag, const char* group);
+
+  // --- Page-dependent visibility: called by page switching and by the glue ---
+
+  // Hides the "Glide" knob unless the setup page is shown with one voice, and redraws it without its action.
+  void ApplyGlideVisibility();
+  // Oscillator osc's page view (table, envelope or key scaling) and its LFO-only controls.
+  void RefreshOscPageVisibility(int osc);
+  void RefreshOscDisabledStates();
+  void RefreshTuningEditVisibility();
+  // Lays the bottom strip out for page.
+  void ResizeBottomStrip(const char* page);
+
+  // --- Ardelon4EditorView ---
+
+  void ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>& fn) override;
+  IStripModSlider* StripSlider(int i) override;
+  void RedrawKlsEditors() override;
+  void MarkKlsEditorDirty(int osc) override;
+  bool IsMainPageShown() const override;
+  void HideControl(int tag, bool hide) override;
+  void SetControlDirty(int tag) override;
+  void RefreshUserEditorRow(int table) override;
+  bool ShowSpaceFallbackAlert(const std::string& text) override;
+
+private:
+  // Page builders; each attaches its page's controls in the order of its table and fills its registries.
+  void AttachTitleAndNav();
+  void BuildMainPage();
+  void BuildOscPage(int osc);
+  void BuildMatrixPages();
+  void BuildSpeedPage();
+  void BuildSetupPage();
+  void BuildBottomStrip();
+  void AttachOverlays();
+  void LoadInitialPreset();
+
+  Ardelon4& mInstrument;
+  iplugin::igraphics::IGraphics& mGraphics;
+  EditorRegistries mReg;
+  EditorStyles mStyles;
+  const char* mCurrentPage = nullptr;
+  int mSpeedPageView = 0;
+};
+
+// The instrument's layout function: makes the editor for graphics, registers it as the instrument's editor view
+// and builds it. The caller owns the result and must drop it before graphics deletes its controls.
+std::unique_ptr<Ardelon4Editor> MakeArdelon4Editor(Ardelon4& instrument, iplugin::igraphics::IGraphics* graphics);

@@ -1,0 +1,66 @@
+// An instrument in a temporary home with its editor built on a headless graphics object.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "IGraphics/IGraphicsHeadless.h"
+#include "IGraphics/IResourceSearch.h"
+#include "instrument/Ardelon4.h"
+#include "instrument/editor/Ardelon4Editor.h"
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/presets/PresetLibrary.h"
+#include "tests/instrument/InstrumentRig.h"
+
+namespace editortest
+{
+
+using iplugin::igraphics::IGraphicsHeadless;
+
+struct EditorRig
+{
+  instrumenttest::TempHome home;
+  std::unique_ptr<Ardelon4> plug = std::make_unique<Ardelon4>(iplugin::InstanceInfo{});
+  std::unique_ptr<IGraphicsHeadless> graphics;
+
+  explicit EditorRig(const std::string& resourceFolder = ARDELON4_BUILD_RESOURCE_DIR)
+  {
+    iplugin::igraphics::SetResourceFolder(resourceFolder);
+  }
+  ~EditorRig()
+  {
+    Close();
+    iplugin::igraphics::SetResourceFolder("");
+  }
+
+  // Opens the editor as the delegate does: a fresh graphics object, then the layout.
+  void Open()
+  {
+    graphics = std::make_unique<IGraphicsHeadless>(*plug, 800, 600);
+    plug->SetupUILayout(graphics.get());
+  }
+  // Closes it as the delegate does: the instrument first, then the graphics object with its controls.
+  void Close()
+  {
+    if (!graphics) return;
+    plug->OnUIClose();
+    graphics.reset();
+  }
+  Ardelon4Editor& Editor() { return *static_cast<Ardelon4Editor*>(plug->mEditorView); }
+
+  // A preset file at <root>/<top>/<folder>/<name>.adl4 with the current sound and parameter idx set to value.
+  std::string WritePreset(const char* top, const char* folder, const char* name, int idx, double value)
+  {
+    const std::string dir = Ardelon4PresetRoot() + top + "/" + folder;
+    std::filesystem::create_directories(dir);
+    Ardelon4Preset record;
+    plug->CaptureCurrentSound(record);
+    record.params[idx] = value;
+    const std::string path = dir + "/" + name + ".adl4";
+    return SaveArdelon4PresetJson(path.c_str(), record, name) ? path : std::string();
+  }
+};
+
+} // namespace editortest

@@ -1,0 +1,150 @@
+// Page switching over the editor's groups: exactly the chosen page's controls show, the groups outside the pages
+// stay as they are, and the page-dependent rules (LFO toggles, Speed views, Glide) apply after the groups.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "EditorRig.h"
+#include "IGraphics/IControl.h"
+#include "instrument/editor/EditorPages.h"
+
+using namespace editortest;
+using iplugin::igraphics::IControl;
+using iplugin::igraphics::IGraphics;
+using iplugin::igraphics::IRECT;
+
+namespace
+{
+class Probe : public IControl
+{
+public:
+  Probe() : IControl(IRECT(10, 10, 20, 20)) {}
+  void Draw(IGraphics&) override {}
+};
+
+// The editor open with two probes in every group, the page groups and the others.
+struct PageRig : EditorRig
+{
+  std::map<std::string, std::vector<IControl*>> probes;
+  const std::vector<std::string> others = {"NAV", "BOT", ""};
+
+  PageRig()
+  {
+    Open();
+    for (const char* group : kPageGroups) AddProbes(group);
+    for (const std::string& group : others) AddProbes(group.c_str());
+  }
+  void AddProbes(const char* group)
+  {
+    for (int i = 0; i < 2; ++i) probes[group].push_back(graphics->AttachControl(new Probe, -1, group));
+  }
+  void Show(const char* page) { ShowPageGroup(graphics.get(), page, &Editor()); }
+};
+} // namespace
+
+TEST(PageSwitch, ShowsExactlyThePageGroupAndLeavesTheOthers)
+{
+  PageRig rig;
+  rig.probes["NAV"][1]->Hide(true); // a page switch never touches groups outside the pages
+  for (const char* page : kPageGroups)
+  {
+    rig.Show(page);
+    EXPECT_STREQ(rig.Editor().CurrentPage(), page);
+    for (const char* group : kPageGroups)
+      for (IControl* c : rig.probes[group])
+        EXPECT_EQ(c->IsHidden(), std::string(group) != page) << "page " << page << ", group " << group;
+    EXPECT_FALSE(rig.probes["NAV"][0]->IsHidden());
+    EXPECT_TRUE(rig.probes["NAV"][1]->IsHidden());
+    EXPECT_FALSE(rig.probes["BOT"][0]->IsHidden());
+    EXPECT_FALSE(rig.probes[""][0]->IsHidden());
+  }
+  // The overlays stay hidden through every switch.
+  EXPECT_TRUE(rig.graphics->GetControlWithTag(68)->IsHidden());
+  EXPECT_EQ(rig.Editor().IsMainPageShown(), false);
+  rig.Show("M");
+  EXPECT_TRUE(rig.Editor().IsMainPageShown());
+}
+
+TEST(PageSwitch, NullPageHidesEveryPageAndNullEditorChangesNoState)
+{
+  PageRig rig;
+  rig.Show(nullptr);
+  EXPECT_EQ(rig.Editor().CurrentPage(), nullptr);
+  for (const char* group : kPageGroups)
+    for (IControl* c : rig.probes[group]) EXPECT_TRUE(c->IsHidden()) << group;
+  EXPECT_FALSE(rig.probes["BOT"][0]->IsHidden());
+
+  rig.Show("M");
+  ShowPageGroup(rig.graphics.get(), "ST", nullptr);
+  EXPECT_STREQ(rig.Editor().CurrentPage(), "M");
+  EXPECT_FALSE(rig.probes["ST"][0]->IsHidden());
+  EXPECT_TRUE(rig.probes["M"][0]->IsHidden());
+}
+
+// "Max Voices" at its first entry (one voice): Glide shows on the setup page only; otherwise never.
+TEST(PageSwitch, GlideShowsOnTheSetupPageWithOneVoiceOnly)
+{
+  struct Case
+  {
+    double voices;
+    bool shownOnSetup;
+  };
+  for (const Case c : {Case{0.0, true}, Case{1.0, false}, Case{3.0, false}})
+  {
+    PageRig rig;
+    IControl* glide = rig.graphics->AttachControl(new Probe, kTagGlide, "ST");
+    ASSERT_NE(glide, nullptr);
+    rig.plug->GetParam(kParamMaxVoices)->Set(c.voices);
+    rig.Show("ST");
+    EXPECT_EQ(glide->IsHidden(), !c.shownOnSetup) << c.voices;
+    EXPECT_FALSE(rig.probes["ST"][0]->IsHidden());
+    rig.Show("M");
+    EXPECT_TRUE(glide->IsHidden()) << c.voices;
+  }
+}
+
+// The "DAW"/"Key" toggle of oscillators 4..6 stays hidden on its page unless the oscillator runs as an LFO.
+TEST(PageSwitch, LfoTogglesFollowTheOscillatorsLfoSwitch)
+{
+  PageRig rig;
+  IControl* toggle = rig.probes["5"][1];
+  rig.Editor().Registries().mOscLfoCtrls[4].push_back(toggle);
+  const int isLfo = 27 + 44 * 4 + 28;
+  ASSERT_STREQ(rig.plug->GetParam(isLfo)->GetName(), "Osc5 IsLFO");
+  rig.plug->GetParam(isLfo)->Set(0.0);
+  rig.Show("5");
+  EXPECT_TRUE(toggle->IsHidden());
+  EXPECT_FALSE(rig.probes["5"][0]->IsHidden());
+  rig.plug->GetParam(isLfo)->Set(1.0);
+  rig.Show("5");
+  EXPECT_FALSE(toggle->IsHidden());
+}
+
+// The Speed page shows its envelope view (view 0) and hides its modulation view.
+TEST(PageSwitch, SpeedPageShowsOneViewOnly)
+{
+  PageRig rig;
+  EditorRegistries& reg = rig.Editor().Registries();
+  reg.mSpeedAdsrCtrls.push_back(rig.probes["S"][0]);
+  reg.mSpeedModsCtrls.push_back(rig.probes["S"][1]);
+  rig.Show("S");
+  EXPECT_FALSE(rig.probes["S"][0]->IsHidden());
+  EXPECT_TRUE(rig.probes["S"][1]->IsHidden());
+}
+
+// The preset browser is refreshed with the page: its controls show only on the main page while browsing.
+TEST(PageSwitch, PresetBrowserFollowsTheMainPage)
+{
+  PageRig rig;
+  IControl* load = rig.graphics->AttachControl(new Probe, kTagLoad, "M");
+  IControl* arrow = rig.graphics->AttachControl(new Probe, kTagPresetArrowFirst, "M");
+  ASSERT_TRUE(load && arrow);
+  rig.plug->mPresetBrowsing = true;
+  rig.Show("ST");
+  EXPECT_TRUE(arrow->IsHidden());
+  rig.Show("M");
+  EXPECT_FALSE(arrow->IsHidden());
+  EXPECT_FALSE(load->IsHidden());
+}
