@@ -244,7 +244,7 @@ TEST_F(SVGControlsTest, ClicksAndDragsSetTheValues)
     c.gesture();
     EXPECT_NEAR(c.control->GetValue(0), c.value, 1e-3) << c.what;
   }
-  EXPECT_GE(actions, 3); // the button's press and the toggle's two clicks
+  EXPECT_EQ(actions, 3); // the button's press and the toggle's two clicks
   ASSERT_FALSE(delegate.mSent.empty());
   EXPECT_EQ(delegate.mSent.back(), (std::pair{2, 1.0})); // the linked toggle told the plug-in
   EXPECT_NEAR(slider->GetHandleBounds().R, 110.0f, 0.5f);
@@ -281,13 +281,13 @@ TEST_F(SVGControlsTest, MissingAndZeroSizeImagesDrawNothingAndKeepGeometryFinite
       Click(50, 50);
       DragBy(50, 50, 10, 10);
       EXPECT_TRUE(std::isfinite(control->GetValue(0))) << what;
-      if (auto* slider = dynamic_cast<ISVGSliderControl*>(control))
+      const auto* slider = dynamic_cast<ISVGSliderControl*>(control);
+      if (slider)
       {
         const IRECT h = slider->GetHandleBounds(), t = slider->GetTrack();
         EXPECT_TRUE(std::isfinite(h.L + h.T + h.R + h.B + t.L + t.T + t.R + t.B)) << what;
       }
       // A slider with a track image still draws its track.
-      const auto* slider = dynamic_cast<ISVGSliderControl*>(control);
       if (!slider || slider->GetTrackSVGBounds().W() <= 1.0f)
         ExpectPixels(what, {{50, 50, COLOR_WHITE}, {1, 1, COLOR_WHITE}, {99, 99, COLOR_WHITE}});
       g.RemoveControl(control);
