@@ -317,14 +317,22 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
     mForeignFocus = foreign || (focused && !view);
     FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent));
   };
+  callbacks.mouse = [this](const platform::MouseEvent& event)
+  {
+    WemuRef hold(this);
+    return OnMouse(event);
+  };
   mPlatform.SetCallbacks(std::move(callbacks));
 }
 
 WemuWindow::~WemuWindow()
 {
   mPlatform.SetCallbacks({}); // nothing the window system reports from now on reaches a window going away
+  mClosed = true;             // and the views hear of no focus change while it goes
   wemuDoDestroyStuff();
   MakeFirstResponder(nullptr);
+  if (mMouseTarget) mMouseTarget->Release();
+  mMouseTarget = nullptr;
   SetContentView(nullptr);
   if (sLastKeyWindow == this) sLastKeyWindow = nullptr;
 }
@@ -440,22 +448,37 @@ WemuView* WemuWindow::ViewFor(WemuView* root, const platform::View* platformView
 void WemuWindow::FollowFocus(WemuView* view)
 {
   if (view) mForeignFocus = false;
-  if (view == mFirstResponder) return;
-  if (view) view->Retain();
-  WemuView* old = mFirstResponder;
-  mFirstResponder = view;
-  if (old) old->Release();
+  SwapFirstResponder(view, true);
 }
 
 void WemuWindow::MakeFirstResponder(WemuView* view)
 {
   if (view == mFirstResponder) return;
-  if (view) view->Retain();
-  WemuView* old = mFirstResponder;
-  mFirstResponder = view;
   if (view) mForeignFocus = false;
-  if (view) view->TakeKeyboardFocus();
+  WemuRef hold(view);
+  SwapFirstResponder(view, false);
+  if (view && view == mFirstResponder) view->TakeKeyboardFocus();
+  // The window system's focus report for that grab finds the view already first responder; it is told here.
+  if (view && view == mFirstResponder) view->BecameFirstResponder();
+}
+
+void WemuWindow::SwapFirstResponder(WemuView* view, bool notifyNew)
+{
+  if (view == mFirstResponder) return;
+  WemuRef holdWindow(this);
+  WemuView* old = mFirstResponder;
+  // The view losing the focus hears first; a window going away tells nobody.
+  const bool notify = !mClosed;
+  if (old && notify)
+  {
+    WemuRef holdOld(old);
+    old->ResignFirstResponder();
+    if (mFirstResponder != old) return; // the handler moved the focus itself
+  }
+  if (view) view->Retain();
+  mFirstResponder = view;
   if (old) old->Release();
+  if (view && notify && notifyNew) view->BecameFirstResponder();
 }
 
 void WemuWindow::minSize(double& w, double& h)

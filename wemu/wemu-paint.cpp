@@ -91,6 +91,7 @@ void WemuPaintView(HWND hwnd, platform::Canvas& canvas, double x, double y, doub
   }
   Paints().erase(view);
   WEMU_DeleteGfxContext(hdc);
+  view->wemuSetDirtyFlags(0);
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
@@ -138,6 +139,20 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
   if (!hwnd) return 0;
   WemuView* view = WemuViewFromHandle(hwnd);
   if (!view) return 1;
+  // The view's own flag, then the inside flag up the enclosing window views, stopping at the first that has it:
+  // a second request before the view is painted marks nothing more.
+  auto* own = view->HasMessageEntry() ? static_cast<Wemu_vArdelon4_hwnd*>(view) : nullptr;
+  if (!own || !(own->wemuDirtyFlags() & Wemu_vArdelon4_hwnd::kDirtySelf))
+  {
+    if (own) own->wemuSetDirtyFlags(own->wemuDirtyFlags() | Wemu_vArdelon4_hwnd::kDirtySelf);
+    for (WemuView* up = view->Superview(); up; up = up->Superview())
+    {
+      if (!up->HasMessageEntry()) continue;
+      auto* enclosing = static_cast<Wemu_vArdelon4_hwnd*>(up);
+      if (enclosing->wemuDirtyFlags() & Wemu_vArdelon4_hwnd::kDirtyInside) break;
+      enclosing->wemuSetDirtyFlags(enclosing->wemuDirtyFlags() | Wemu_vArdelon4_hwnd::kDirtyInside);
+    }
+  }
   if (!rect)
     view->Platform().Invalidate();
   else
