@@ -100,7 +100,7 @@ bool ReadMouseEvent(const void* nativeEvent, MouseEvent& out, bool allKinds)
   out.shift = (state & GDK_SHIFT_MASK) != 0;
   out.control = (state & GDK_CONTROL_MASK) != 0;
   out.alt = (state & GDK_MOD1_MASK) != 0;
-  out.super = (state & (GDK_SUPER_MASK | GDK_META_MASK)) != 0;
+  out.super = (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0; // the Super key is the fourth modifier under X
   if (event->type == GDK_BUTTON_PRESS) out.clickCount = ClickCount(event->button, top, x, y);
   if (event->type == GDK_SCROLL)
   {

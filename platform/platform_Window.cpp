@@ -116,8 +116,11 @@ struct Window::Impl
     return FALSE;
   }
 
-  static gboolean OnMouse(GtkWidget*, GdkEvent* event, gpointer data)
+  static gboolean OnMouse(GtkWidget* widget, GdkEvent* event, gpointer data)
   {
+    // Only what happens over the window's own area counts; a control's widgets (lists, text) keep their events
+    // even when they let them through.
+    if (event->any.window != gtk_widget_get_window(widget)) return FALSE;
     auto mouse = static_cast<Impl*>(data)->callbacks.mouse; // the handler may destroy the window
     MouseEvent read;
     // The second and third presses of a double or triple click come again as their own event kinds: the press

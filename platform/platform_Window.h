@@ -41,8 +41,8 @@ public:
     // widget, null when no view holds it or nothing has the focus. foreign: the widget is neither that view's own
     // nor part of a control placed in it (a widget some other code put there, such as an embedded editor).
     std::function<void(View* focused, bool foreign)> focusChanged;
-    // A mouse button, motion or wheel event that no widget inside the window took (a widget that handles its own
-    // mouse input, such as a button, keeps it). Answer true when it was handled.
+    // A mouse button, motion or wheel event over the window's own area, outside every control's widgets (those
+    // keep their own mouse input). Answer true when it was handled.
     std::function<bool(const MouseEvent& event)> mouse;
   };
 

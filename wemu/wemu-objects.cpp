@@ -315,7 +315,10 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
     WemuRef hold(this);
     WemuView* view = focused && mContent ? ViewFor(mContent, focused) : nullptr;
     mForeignFocus = foreign || (focused && !view);
-    FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent));
+    // Only a view inside the content whose widget took the focus hears that it became first responder; the content
+    // view, which the window system focuses whenever the window comes up, is told only when it is given the focus
+    // (SetFocus), as the window's own first responder would be.
+    FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent), view != nullptr && view != mContent);
   };
   callbacks.mouse = [this](const platform::MouseEvent& event)
   {
@@ -445,10 +448,10 @@ WemuView* WemuWindow::ViewFor(WemuView* root, const platform::View* platformView
   return nullptr;
 }
 
-void WemuWindow::FollowFocus(WemuView* view)
+void WemuWindow::FollowFocus(WemuView* view, bool notify)
 {
   if (view) mForeignFocus = false;
-  SwapFirstResponder(view, true);
+  SwapFirstResponder(view, notify);
 }
 
 void WemuWindow::MakeFirstResponder(WemuView* view)

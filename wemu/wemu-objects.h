@@ -353,7 +353,8 @@ public:
 
 protected:
   // The first responder becomes view (retained) without moving the window system's focus: it is already there.
-  void FollowFocus(WemuView* view);
+  // notify: the view hears that it became first responder.
+  void FollowFocus(WemuView* view, bool notify);
   // Swaps the first responder; notify: the old and new ones hear of it (not while the window goes).
   void SwapFirstResponder(WemuView* view, bool notify);
   WemuView* mMouseTarget = nullptr; // the window view that took the last button press, retained until release
