@@ -27,7 +27,8 @@ int ClickCount(const GdkEventButton& press, GdkWindow* top, double x, double y)
 {
   GtkSettings* settings = gtk_settings_get_default();
   int interval = 400, distance = 5;
-  if (settings) g_object_get(settings, "gtk-double-click-time", &interval, "gtk-double-click-distance", &distance, nullptr);
+  if (settings)
+    g_object_get(settings, "gtk-double-click-time", &interval, "gtk-double-click-distance", &distance, nullptr);
   const bool again = sLastPress.count > 0 && sLastPress.top == top && sLastPress.button == press.button &&
                      press.time - sLastPress.time <= uint32_t(interval) && std::fabs(x - sLastPress.x) <= distance &&
                      std::fabs(y - sLastPress.y) <= distance;

@@ -26,8 +26,8 @@ struct View::Impl
   std::function<bool(const KeyEvent&)> key;
   FileDropTarget dropTarget;
   bool dropConnected = false;
-  bool dragEntered = false;  // the drag now over the view has been announced (or is being)
-  bool dropPending = false;  // the data asked for belongs to a drop, not to the announcement
+  bool dragEntered = false; // the drag now over the view has been announced (or is being)
+  bool dropPending = false; // the data asked for belongs to a drop, not to the announcement
   double dragX = 0, dragY = 0;
   std::vector<std::string> dragPaths; // what this view offers while it is a drag source
   bool sourceConnected = false;
@@ -270,8 +270,8 @@ bool View::StartFileDrag(const std::vector<std::string>& paths)
   gtk_target_list_add_uri_targets(targets, 0);
   guint button = 1;
   gdk_event_get_button(event, &button);
-  GdkDragContext* context = gtk_drag_begin_with_coordinates(mImpl->widget, targets, GDK_ACTION_COPY,
-                                                            int(button ? button : 1), event, -1, -1);
+  GdkDragContext* context =
+      gtk_drag_begin_with_coordinates(mImpl->widget, targets, GDK_ACTION_COPY, int(button ? button : 1), event, -1, -1);
   gtk_target_list_unref(targets);
   gdk_event_free(event);
   return context != nullptr;

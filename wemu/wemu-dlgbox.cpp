@@ -175,9 +175,9 @@ void WemuBeginModalSession(WemuWindow* window, bool* stopped)
 
 void WemuEndModalSession(bool* stopped)
 {
-  sModalRuns.erase(std::remove_if(sModalRuns.begin(), sModalRuns.end(),
-                                  [&](const ModalRun& run) { return run.stopped == stopped; }),
-                   sModalRuns.end());
+  sModalRuns.erase(
+      std::remove_if(sModalRuns.begin(), sModalRuns.end(), [&](const ModalRun& run) { return run.stopped == stopped; }),
+      sModalRuns.end());
 }
 
 int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND parent, DLGPROC proc, LPARAM param)

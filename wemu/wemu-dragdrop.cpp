@@ -147,7 +147,8 @@ std::string WemuFreeNumberedName(const std::string& path)
   const std::string extension = hasExtension ? path.substr(dot) : "";
   std::string base = path.substr(0, path.size() - extension.size());
   size_t digits = 0;
-  while (digits < size_t(kMaxCopyDigits) && digits < base.size() && isdigit((unsigned char)base[base.size() - 1 - digits]))
+  while (digits < size_t(kMaxCopyDigits) && digits < base.size() &&
+         isdigit((unsigned char)base[base.size() - 1 - digits]))
     digits++;
   int number = 0;
   const char before = base.size() > digits ? base[base.size() - 1 - digits] : 0;

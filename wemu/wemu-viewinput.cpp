@@ -13,12 +13,12 @@
 
 namespace
 {
-constexpr LRESULT kKeyNotConsumed = 69;   // a key answer that passes the key on
-constexpr LRESULT kNoProcedure = -1;      // a mouse message to a destroyed view or one without a procedure
-constexpr float kWheelUnitsPerLine = 60;  // one line of scrolling is 60 wheel units (half a notch)
-constexpr UINT kWheelMask = 0x20B;        // both wheel messages give WM_MOUSEWHEEL under this mask
-constexpr int kZoomUnit = 1024;           // zoom gesture arguments: 1024 is a factor of one
-constexpr int kRotateRange = 32767;       // rotation arguments: 32767 is no rotation
+constexpr LRESULT kKeyNotConsumed = 69;  // a key answer that passes the key on
+constexpr LRESULT kNoProcedure = -1;     // a mouse message to a destroyed view or one without a procedure
+constexpr float kWheelUnitsPerLine = 60; // one line of scrolling is 60 wheel units (half a notch)
+constexpr UINT kWheelMask = 0x20B;       // both wheel messages give WM_MOUSEWHEEL under this mask
+constexpr int kZoomUnit = 1024;          // zoom gesture arguments: 1024 is a factor of one
+constexpr int kRotateRange = 32767;      // rotation arguments: 32767 is no rotation
 constexpr float kRotateDegreesPerRange = 60;
 
 // The record WM_GESTURE points at (lParam), 56 bytes.

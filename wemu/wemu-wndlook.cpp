@@ -16,8 +16,8 @@ enum : int
   kPresentHideDockAutoHideMenu = 6,
 };
 
-int sPresentation = 0;         // the options set last
-int sFirstPresentation = -1;   // the options found at the first call; -1 before it
+int sPresentation = 0;       // the options set last
+int sFirstPresentation = -1; // the options found at the first call; -1 before it
 
 struct ModalSession
 {

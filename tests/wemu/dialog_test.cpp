@@ -221,8 +221,8 @@ TEST_F(WemuTest, InitDialogFocusRules)
     HWND firstChild = GetWindow(dlg, GW_CHILD);
     ASSERT_TRUE(firstChild);
     // WM_INITDIALOG names the focus candidate (the focus messages of the view taking the focus may follow it).
-    const auto init = std::find_if(gRec.seen.rbegin(), gRec.seen.rend(), [](const Seen& s)
-                                   { return s.msg == WM_INITDIALOG; });
+    const auto init =
+        std::find_if(gRec.seen.rbegin(), gRec.seen.rend(), [](const Seen& s) { return s.msg == WM_INITDIALOG; });
     ASSERT_NE(init, gRec.seen.rend());
     EXPECT_EQ(HWND(init->wParam), firstChild);
     EXPECT_EQ(WindowOf(dlg)->FirstResponder()->Handle(), c.expectSelf ? dlg : firstChild) << c.answer;

@@ -108,11 +108,9 @@ TEST(WemuShell, KeepingBothFilesNumbersTheName)
     const char* name;
     const char* free;
   } cases[] = {
-      {"take.wav", "take 001.wav"},
-      {"take-7.wav", "take-008.wav"},
-      {"take 999.wav", ""}, // no number left
-      {"notes", "notes 002"},
-      {"v2.wav", "v2 001.wav"}, // digits with no separator before them stay part of the name
+      {"take.wav", "take 001.wav"}, {"take-7.wav", "take-008.wav"}, {"take 999.wav", ""}, // no number left
+      {"notes", "notes 002"},       {"v2.wav", "v2 001.wav"}, // digits with no separator before them stay part of the
+                                                              // name
   };
   for (const Case& c : cases)
   {

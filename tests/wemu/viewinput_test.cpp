@@ -251,11 +251,31 @@ TEST_F(ViewInputTest, GestureArguments)
     uint32_t id;
     uint64_t begin, end;
   } cases[] = {
-      {"a small pinch rounds to one step", [&] { a->magnifyWithEvent(0.001, POINT{5, 6}); }, 3, 1024, 1025},
-      {"a pinch out is limited to twice", [&] { a->magnifyWithEvent(5, POINT{5, 6}); }, 3, 1024, 2048},
-      {"a strong pinch in bottoms out at half", [&] { a->magnifyWithEvent(-0.9, POINT{5, 6}); }, 3, 1024, 512},
-      {"a tiny rotation is one step", [&] { a->rotateWithEvent(-0.0001, POINT{5, 6}); }, 5, 0, 32766},
-      {"a rotation past 60 is the top of the range", [&] { a->rotateWithEvent(90, POINT{5, 6}); }, 5, 0, 65535},
+      {"a small pinch rounds to one step",
+       [&] {
+         a->magnifyWithEvent(0.001, POINT{5, 6});
+       },
+       3, 1024, 1025},
+      {"a pinch out is limited to twice",
+       [&] {
+         a->magnifyWithEvent(5, POINT{5, 6});
+       },
+       3, 1024, 2048},
+      {"a strong pinch in bottoms out at half",
+       [&] {
+         a->magnifyWithEvent(-0.9, POINT{5, 6});
+       },
+       3, 1024, 512},
+      {"a tiny rotation is one step",
+       [&] {
+         a->rotateWithEvent(-0.0001, POINT{5, 6});
+       },
+       5, 0, 32766},
+      {"a rotation past 60 is the top of the range",
+       [&] {
+         a->rotateWithEvent(90, POINT{5, 6});
+       },
+       5, 0, 65535},
   };
   for (const Case& c : cases)
   {
@@ -382,8 +402,8 @@ TEST_F(ViewInputTest, APromisedFileIsWrittenWhereItIsDroppedAskingAboutAnExistin
     const char* press;
     const char* answer;
   } drops[] = {
-      {"/src/fresh.syx", "", "fresh.syx"},  // nothing there: written without asking
-      {"/src/take.wav", "Stop", ""},        // the user stops
+      {"/src/fresh.syx", "", "fresh.syx"}, // nothing there: written without asking
+      {"/src/take.wav", "Stop", ""},       // the user stops
       {"/src/take.wav", "Replace", "take.wav"},
       {"/src/take.wav", "Keep Both Files", "take 001.wav"},
   };
@@ -402,7 +422,6 @@ TEST_F(ViewInputTest, APromisedFileIsWrittenWhereItIsDroppedAskingAboutAnExistin
                                           "to replace it with the one you're moving?");
   EXPECT_EQ(prompts.messages.back().buttons, (std::vector<std::string>{"Keep Both Files", "Stop", "Replace"}));
   EXPECT_EQ(written.size(), 3u);
-
 
   // A press on a view forgets a drag still waiting for its drop.
   WEMU_InitiateDragDrop(w.a, nullptr, "/src/late.syx", writer);
