@@ -96,8 +96,10 @@ void WemuPaintView(HWND hwnd, platform::Canvas& canvas, double x, double y, doub
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
 {
+  if (!ps) return nullptr;
+  *ps = PAINTSTRUCT{}; // outside a paint the caller finds an empty record, never what it held before
   WemuView* view = WemuViewFromHandle(hwnd);
-  if (!view || !ps) return nullptr;
+  if (!view) return nullptr;
   return GetWemuPaintInfo(view, ps) ? ps->hdc : nullptr;
 }
 

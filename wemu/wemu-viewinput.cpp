@@ -79,7 +79,8 @@ LRESULT SendMouseMessage(Wemu_vArdelon4_hwnd* view, UINT msg, const platform::Mo
   double x = event.x, y = event.y;
   view->FromWindow(x, y);
   const bool captured = GetCapture() != nullptr;
-  const LPARAM messagePos = LPARAM(int32_t(GetMessagePos()));
+  // The screen position of the event being handled (what GetMessagePos stands for), packed as x and y.
+  const LPARAM messagePos = MAKELPARAM(WemuRound(event.screenX), WemuRound(event.screenY));
   LRESULT hit = HTCLIENT;
   if (!captured && !IsWheel(msg))
   {
@@ -134,6 +135,22 @@ int Steps(float scaled, double raw)
   int v = int(scaled);
   if (v == 0 && raw != 0) v = raw > 0 ? 1 : -1;
   return v;
+}
+
+// The application's front window whose frame holds a screen point (left and bottom edges inclusive), the key
+// window first; null when none does.
+WemuWindow* WindowUnder(double x, double y)
+{
+  std::vector<WemuWindow*> order = WemuApplicationWindows();
+  if (WemuWindow* key = WemuWindowForPlatform(platform::Window::KeyWindow()))
+    if (std::find(order.begin(), order.end(), key) == order.end()) order.insert(order.begin(), key);
+  for (WemuWindow* window : order)
+  {
+    if (!window->IsVisible()) continue;
+    const platform::Rect& f = window->Frame();
+    if (x >= f.x && y >= f.y && x < f.x + f.w && y < f.y + f.h) return window;
+  }
+  return nullptr;
 }
 
 // The key window's layer window, or null.
@@ -220,7 +237,25 @@ void Wemu_vArdelon4_hwnd::scrollWheel(const platform::MouseEvent& event)
 void Wemu_vArdelon4_hwnd::mouseMoved(const platform::MouseEvent& event)
 {
   WemuRef hold(this);
-  // The window system sends a move to one view; it goes on to the window view under the pointer.
+  // The window system sends a move to one view; it goes on to the window view under the pointer, in whichever of
+  // the application's windows that is (the front one where windows overlap), unless the mouse is captured.
+  if (!sDelegatingMove && event.window && !GetCapture())
+    if (WemuWindow* over = WindowUnder(event.screenX, event.screenY); over && over != Window() && !WemuModalWindow())
+    {
+      WemuView* content = over->ContentView();
+      const platform::Rect& frame = over->Frame();
+      platform::MouseEvent moved = event;
+      moved.window = &over->Platform();
+      moved.x = event.screenX - frame.x;
+      moved.y = event.screenY - frame.y;
+      WemuView* hit = content && content->HasMessageEntry() ? WemuHitTestView(content, moved.x, moved.y) : nullptr;
+      while (hit && !hit->HasMessageEntry()) hit = hit->Superview();
+      if (hit)
+        static_cast<Wemu_vArdelon4_hwnd*>(hit)->mouseMoved(moved);
+      else
+        ArrowCursor();
+      return;
+    }
   if (!sDelegatingMove)
     if (WemuWindow* window = Window(); window && window->ContentView())
     {

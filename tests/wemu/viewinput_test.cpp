@@ -431,3 +431,35 @@ TEST_F(ViewInputTest, APromisedFileIsWrittenWhereItIsDroppedAskingAboutAnExistin
   const std::string cleanup = std::string("rm -rf '") + folder + "'";
   EXPECT_EQ(system(cleanup.c_str()), 0);
 }
+
+TEST_F(ViewInputTest, AMoveGoesOnToTheWindowViewUnderThePointerInAnotherWindow)
+{
+  HWND other = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  SetWindowPos(other, nullptr, 700, 100, 300, 200, SWP_NOZORDER);
+  ShowWindow(other, SW_SHOW);
+  const platform::Rect frame = WemuWindowFromHandle(other)->Frame();
+  // A move the window system gave to A although the pointer is over the other window, 30 points in from its
+  // top-left corner.
+  platform::MouseEvent event;
+  event.type = platform::MouseEventType::Moved;
+  event.window = &WemuWindowFromHandle(w.main)->Platform();
+  event.screenX = frame.x + 30;
+  event.screenY = frame.y + frame.h - 30;
+  gRec.seen.clear();
+  static_cast<Wemu_vArdelon4_hwnd*>(w.View(w.a))->mouseMoved(event);
+  EXPECT_TRUE(Got(w.a, WM_MOUSEMOVE).empty());
+  const std::vector<Seen> moves = Got(other, WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), 30);
+  EXPECT_EQ(GET_Y_LPARAM(moves[0].lParam), 30);
+
+  // With the capture held, the move stays in the window the system sent it to (here over A itself).
+  event.x = 30;
+  event.y = 200 - 30 - 20; // A's middle row, in the main window's upward coordinates
+  SetCapture(w.a);
+  gRec.seen.clear();
+  static_cast<Wemu_vArdelon4_hwnd*>(w.View(w.a))->mouseMoved(event);
+  EXPECT_EQ(Got(w.a, WM_MOUSEMOVE).size(), 1u);
+  EXPECT_TRUE(Got(other, WM_MOUSEMOVE).empty());
+  ReleaseCapture();
+}
