@@ -166,7 +166,15 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
 
 void UpdateWindow(HWND hwnd)
 {
-  if (WemuView* view = WemuViewFromHandle(hwnd)) view->Platform().UpdateNow();
+  WemuView* view = WemuViewFromHandle(hwnd);
+  if (!view) return;
+  // A window view that waits for no drawing leaves its window alone.
+  if (view->HasMessageEntry())
+  {
+    auto* windowView = static_cast<Wemu_vArdelon4_hwnd*>(view);
+    if (windowView->m_use_metal > 0 || windowView->wemuDirtyFlags() == 0) return;
+  }
+  view->Platform().UpdateNow();
 }
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT*, const RECT*)
