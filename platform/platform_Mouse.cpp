@@ -23,6 +23,8 @@ struct LastPress
   int count = 0;
 } sLastPress;
 
+double sPinchScale = 1; // the scale of the pinch going on, as its last step left it
+
 int ClickCount(const GdkEventButton& press, GdkWindow* top, double x, double y)
 {
   GtkSettings* settings = gtk_settings_get_default();
@@ -67,6 +69,11 @@ bool TypeOf(const GdkEvent* event, MouseEventType& type, bool allKinds)
   case GDK_SCROLL:
     type = MouseEventType::Scroll;
     return allKinds;
+  case GDK_TOUCHPAD_PINCH:
+    // The start of a pinch only sets its scale back to one; its steps are the events.
+    if (event->touchpad_pinch.phase == GDK_TOUCHPAD_GESTURE_PHASE_BEGIN) sPinchScale = 1;
+    type = MouseEventType::Pinch;
+    return allKinds && event->touchpad_pinch.phase == GDK_TOUCHPAD_GESTURE_PHASE_UPDATE;
   default:
     return false;
   }
@@ -103,6 +110,12 @@ bool ReadMouseEvent(const void* nativeEvent, MouseEvent& out, bool allKinds)
   out.alt = (state & GDK_MOD1_MASK) != 0;
   out.super = (state & (GDK_SUPER_MASK | GDK_MOD4_MASK)) != 0; // the Super key is the fourth modifier under X
   if (event->type == GDK_BUTTON_PRESS) out.clickCount = ClickCount(event->button, top, x, y);
+  if (event->type == GDK_TOUCHPAD_PINCH)
+  {
+    out.magnification = event->touchpad_pinch.scale - sPinchScale;
+    out.rotation = -event->touchpad_pinch.angle_delta * 180 / G_PI; // the window system turns clockwise
+    sPinchScale = event->touchpad_pinch.scale;
+  }
   if (event->type == GDK_SCROLL)
   {
     switch (event->scroll.direction)

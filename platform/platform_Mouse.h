@@ -20,6 +20,7 @@ enum class MouseEventType
   MiddleUp,
   MiddleDragged,
   Scroll,
+  Pinch, // a touchpad pinch or twist going on: magnification and rotation since the last one
 };
 
 struct MouseEvent
@@ -32,6 +33,8 @@ struct MouseEvent
   bool shift = false, control = false, alt = false, super = false;
   // Scroll: in lines; positive deltaY scrolls toward the top of the content, positive deltaX toward its left.
   double deltaX = 0, deltaY = 0;
+  // Pinch: the change of scale (0.1 is ten percent larger) and the turn in degrees, counter-clockwise positive.
+  double magnification = 0, rotation = 0;
 };
 
 // Reads a native event (a GdkEvent*). Answers false for anything but a button press or release of the left or

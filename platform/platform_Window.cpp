@@ -129,6 +129,12 @@ struct Window::Impl
     return mouse(read) ? TRUE : FALSE;
   }
 
+  // Touchpad gestures have no signal of their own.
+  static gboolean OnGesture(GtkWidget* widget, GdkEvent* event, gpointer data)
+  {
+    return event->type == GDK_TOUCHPAD_PINCH ? OnMouse(widget, event, data) : FALSE;
+  }
+
   static void OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data)
   {
     auto focusChanged = static_cast<Impl*>(data)->callbacks.focusChanged; // the handler may replace the callbacks
@@ -161,10 +167,11 @@ Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
   g_signal_connect(mImpl->window, "configure-event", G_CALLBACK(Impl::OnConfigure), mImpl.get());
   g_signal_connect(mImpl->window, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
   g_signal_connect(mImpl->window, "set-focus", G_CALLBACK(Impl::OnSetFocus), mImpl.get());
-  gtk_widget_add_events(mImpl->window,
-                        GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK);
+  gtk_widget_add_events(mImpl->window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                           GDK_SCROLL_MASK | GDK_TOUCHPAD_GESTURE_MASK);
   for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
     g_signal_connect(mImpl->window, signal, G_CALLBACK(Impl::OnMouse), mImpl.get());
+  g_signal_connect(mImpl->window, "event", G_CALLBACK(Impl::OnGesture), mImpl.get());
   mImpl->Place();
 }
 

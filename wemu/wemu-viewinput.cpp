@@ -398,6 +398,13 @@ bool WemuWindow::OnMouse(const platform::MouseEvent& event)
   case Type::Scroll:
     target->scrollWheel(event);
     break;
+  case Type::Pinch:
+  {
+    const POINT at{int(event.screenX), int(event.screenY)}; // truncated, as the gesture record keeps it
+    if (event.magnification != 0) target->magnifyWithEvent(event.magnification, at);
+    if (event.rotation != 0) target->rotateWithEvent(event.rotation, at);
+    break;
+  }
   }
   return true;
 }

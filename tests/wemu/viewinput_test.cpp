@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -462,4 +463,33 @@ TEST_F(ViewInputTest, AMoveGoesOnToTheWindowViewUnderThePointerInAnotherWindow)
   EXPECT_EQ(Got(w.a, WM_MOUSEMOVE).size(), 1u);
   EXPECT_TRUE(Got(other, WM_MOUSEMOVE).empty());
   ReleaseCapture();
+}
+
+TEST_F(ViewInputTest, ATouchpadPinchReachesTheViewUnderItAsAZoomGesture)
+{
+  std::vector<uint64_t> ends;
+  gRec.handler = [&](HWND h, UINT msg, WPARAM wParam, LPARAM) -> LRESULT
+  {
+    if (h == w.a && msg == WM_GESTURE && wParam) ends.push_back(wParam);
+    return 1;
+  };
+  // A pinch as the window system reports it, over A: its start, then one step of a tenth of a percent.
+  GdkWindow* top = gtk_widget_get_window(GTK_WIDGET(WemuWindowFromHandle(w.main)->Platform().NativeWindow()));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (const auto& [phase, scale] :
+       {std::pair{GDK_TOUCHPAD_GESTURE_PHASE_BEGIN, 1.0}, std::pair{GDK_TOUCHPAD_GESTURE_PHASE_UPDATE, 1.001}})
+  {
+    GdkEvent* event = gdk_event_new(GDK_TOUCHPAD_PINCH);
+    event->touchpad_pinch.window = GDK_WINDOW(g_object_ref(top));
+    event->touchpad_pinch.phase = phase;
+    event->touchpad_pinch.n_fingers = 2;
+    event->touchpad_pinch.scale = scale;
+    event->touchpad_pinch.x = 20 + 10; // A's left edge plus 10, in the window's top-down coordinates
+    event->touchpad_pinch.y = 30 + 10;
+    gdk_event_set_device(event, pointer);
+    gdk_event_put(event);
+    gdk_event_free(event);
+  }
+  xinput::WaitFor([&] { return !ends.empty(); }, 1000);
+  EXPECT_EQ(ends, (std::vector<uint64_t>{1025}));
 }
