@@ -73,6 +73,23 @@ IControl* Ardelon4Editor::Attach(IControl* control, int tag, const char* group)
   return mGraphics.AttachControl(control, tag, group);
 }
 
+IControl* Ardelon4Editor::AttachWaveRowCtrl(int osc, WaveRowRole role, IControl* control)
+{
+  if (osc < 0 || osc >= 6)
+  {
+    delete control;
+    return nullptr;
+  }
+  IControl* attached = Attach(control, kTagNone, kTabGroup[osc]);
+  if (!attached) return nullptr;
+  mReg.mOscSpaceCtrls[osc].push_back(attached);
+  PerOscLists& roleLists = role == WaveRowRole::Browse ? mReg.mWaveRowBrowseCtrls
+                           : role == WaveRowRole::Idle ? mReg.mWaveRowIdleCtrls
+                                                       : mReg.mWaveRowSpaceCtrls;
+  roleLists[osc].push_back(attached);
+  return attached;
+}
+
 void Ardelon4Editor::SetupUILayout()
 {
   mReg.Clear();

@@ -126,6 +126,18 @@ public:
   // Attaches control with tag and group; null when the graphics object refuses it (tag in use).
   iplugin::igraphics::IControl* Attach(iplugin::igraphics::IControl* control, int tag, const char* group);
 
+  // The role of a wave-loader control: its browsing controls, the controls the idle tick refreshes, and those
+  // that only matter in Space mode.
+  enum class WaveRowRole
+  {
+    Browse,
+    Idle,
+    Space
+  };
+  // Attaches a wave-loader control of oscillator osc (0..5) to its page's group without a tag and registers it
+  // in the oscillator's wave-loader section and in the role's list. Null, with control deleted, for another osc.
+  iplugin::igraphics::IControl* AttachWaveRowCtrl(int osc, WaveRowRole role, iplugin::igraphics::IControl* control);
+
   // --- Page-dependent visibility: called by page switching and by the glue ---
 
   // Hides the "Glide" knob unless the setup page is shown with one voice, and redraws it without its action.

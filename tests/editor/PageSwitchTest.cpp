@@ -148,3 +148,34 @@ TEST(PageSwitch, PresetBrowserFollowsTheMainPage)
   EXPECT_FALSE(arrow->IsHidden());
   EXPECT_FALSE(load->IsHidden());
 }
+
+// Wave-loader controls join their oscillator's page, its wave-loader section and their role's list, in attach
+// order; the oscillator page hides them with the rest of the page.
+TEST(PageSwitch, WaveRowControlsRegisterByRoleAndFollowTheirPage)
+{
+  PageRig rig;
+  Ardelon4Editor& editor = rig.Editor();
+  using Role = Ardelon4Editor::WaveRowRole;
+  IControl* browse = editor.AttachWaveRowCtrl(2, Role::Browse, new Probe);
+  IControl* idle = editor.AttachWaveRowCtrl(2, Role::Idle, new Probe);
+  IControl* space = editor.AttachWaveRowCtrl(2, Role::Space, new Probe);
+  EXPECT_EQ(editor.AttachWaveRowCtrl(6, Role::Idle, new Probe), nullptr);
+
+  EditorRegistries& reg = editor.Registries();
+  EXPECT_EQ(reg.mOscSpaceCtrls[2], (EditorCtrlList{browse, idle, space}));
+  EXPECT_EQ(reg.mWaveRowBrowseCtrls[2], (EditorCtrlList{browse}));
+  EXPECT_EQ(reg.mWaveRowIdleCtrls[2], (EditorCtrlList{idle}));
+  EXPECT_EQ(reg.mWaveRowSpaceCtrls[2], (EditorCtrlList{space}));
+  EXPECT_TRUE(reg.mOscSpaceCtrls[1].empty());
+  EXPECT_STREQ(browse->GetGroup(), "3");
+
+  rig.Show("3");
+  EXPECT_FALSE(idle->IsHidden());
+  rig.Show("M");
+  EXPECT_TRUE(idle->IsHidden());
+
+  // A reopened editor starts with the lists empty.
+  rig.Close();
+  rig.Open();
+  EXPECT_TRUE(rig.Editor().Registries().mOscSpaceCtrls[2].empty());
+}
