@@ -93,12 +93,13 @@ void IGraphicsMac::CloseWindow()
 
 void IGraphicsMac::DetachView(bool notifyDelegate)
 {
+  // The object has no view from here on, so nothing reached during the removal finds a view half gone.
   IGraphicsView_vArdelon4_app* view = mView;
+  mView = nullptr;
   view->RemoveAllToolTips();
   view->KillTimer();
   // The removal may ask the delegate to close; it ignores the call while it is closing us.
   view->RemoveFromSuperview(notifyDelegate);
-  mView = nullptr;
   delete view;
 }
 
