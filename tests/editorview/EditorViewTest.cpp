@@ -476,6 +476,48 @@ TEST_F(EditorViewTest, ClosingTheWindowClosesTheEditor)
   EXPECT_EQ(mDelegate.GetUI(), nullptr);
 }
 
+TEST_F(EditorViewTest, SubViewsSitAtTheScaledRectangleWidenedToWholePoints)
+{
+  G().Resize(kW, kH, 1.5f, true);
+  GtkWidget* label = gtk_label_new("sub-view");
+  g_object_ref_sink(label);
+  G().AttachPlatformView(IRECT(10.2f, 10.0f, 50.0f, 30.1f), label);
+  Pump(100);
+  GtkAllocation a;
+  gtk_widget_get_allocation(label, &a);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(label, Area(), 0, 0, &x, &y);
+  EXPECT_EQ(x, 15); // floor(10.2 x 1.5)
+  EXPECT_EQ(y, 15);
+  EXPECT_EQ(a.width, 75 - 15);
+  EXPECT_EQ(a.height, 46 - 15); // ceil(45.15)
+  G().HidePlatformView(label, true);
+  EXPECT_FALSE(gtk_widget_get_visible(label));
+  G().HidePlatformView(label, false);
+  EXPECT_TRUE(gtk_widget_get_visible(label));
+  G().RemovePlatformView(label);
+  EXPECT_EQ(gtk_widget_get_parent(label), nullptr);
+  g_object_unref(label);
+}
+
+TEST_F(EditorViewTest, TooltipsNameTheControlUnderTheMouseInsideRegisteredAreas)
+{
+  std::string text;
+  G().EnableTooltips(true);
+  mDelegate.mProbe->SetTooltip("Cutoff");
+  G().UpdateTooltips();
+  EXPECT_EQ(View().ToolTipCount(), 2); // the background and the probe
+  MoveTo(50, 40);
+  ASSERT_TRUE(View().StringForToolTip(50, 40, text));
+  EXPECT_EQ(text, "Cutoff");
+  MoveTo(10, 10); // over the background, which mouse-over never finds: no text
+  ASSERT_TRUE(View().StringForToolTip(10, 10, text));
+  EXPECT_EQ(text, "");
+  mDelegate.mProbe->Hide(true);
+  G().UpdateTooltips();
+  EXPECT_EQ(View().ToolTipCount(), 1);
+}
+
 // --- Key translation (no window needed) ---
 
 struct KeyCase
