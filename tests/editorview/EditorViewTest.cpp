@@ -63,6 +63,9 @@ template <class F> bool WaitFor(F done, int ms = 2000)
   return done();
 }
 
+// No accessibility bus: the tests' windows need none, and its client keeps buffers until exit.
+const bool kNoAccessibilityBus = setenv("NO_AT_BRIDGE", "1", 0) == 0;
+
 // Every event the probe hears, as text.
 std::vector<std::string> gLog;
 
@@ -189,7 +192,6 @@ class EditorViewTest : public testing::Test
 protected:
   void SetUp() override
   {
-    setenv("NO_AT_BRIDGE", "1", 0);
     if (!platform::StartApplication(nullptr, nullptr) || !GDK_IS_X11_DISPLAY(gdk_display_get_default()))
       GTEST_SKIP() << "no X display";
     gLog.clear();
