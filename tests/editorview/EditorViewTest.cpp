@@ -412,6 +412,38 @@ TEST_F(EditorViewTest, MouseOutDuringADragWaitsForTheRelease)
   }
 }
 
+TEST_F(EditorViewTest, PointerMovesAndConversionsAgreeWithTheScreen)
+{
+  for (float ds : {1.0f, 2.0f})
+  {
+    SCOPED_TRACE("draw scale " + F(ds));
+    G().Resize(kW, kH, ds, true);
+    Pump(50);
+    G().MoveMouseCursor(60.0f, 45.0f);
+    Pump(50);
+    int rx = 0, ry = 0, px = 0, py = 0;
+    Root(60 * ds, 45 * ds, rx, ry);
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(XDisplay(), DefaultRootWindow(XDisplay()), &root, &child, &px, &py, &wx, &wy, &mask);
+    EXPECT_EQ(px, rx);
+    EXPECT_EQ(py, ry);
+    float x = 0, y = 0;
+    G().GetMouseLocation(x, y);
+    EXPECT_NEAR(x, 60.0f, 0.51f);
+    EXPECT_NEAR(y, 45.0f, 0.51f);
+    // Screen coordinates grow upwards: a point lower in the view is lower on the screen.
+    float ax = 10.0f, ay = 10.0f, bx = 10.0f, by = 20.0f;
+    G().PointToScreen(ax, ay);
+    G().PointToScreen(bx, by);
+    EXPECT_FLOAT_EQ(ay - by, 10.0f * ds);
+    G().ScreenToPoint(bx, by);
+    EXPECT_NEAR(bx, 10.0f, 0.01f);
+    EXPECT_NEAR(by, 20.0f, 0.01f);
+  }
+}
+
 TEST_F(EditorViewTest, HiddenLockedCursorStaysAndDragsMeasureFromIt)
 {
   mDelegate.mProbe->mHideOnPress = true;
