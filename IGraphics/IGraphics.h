@@ -91,13 +91,20 @@ public:
   // Takes control as the corner resizer with its mode and layout-on-resize flag; when one is attached already,
   // control is deleted and nothing changes.
   void AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize);
+  // Builds a corner resizer of side size (window units) in the editor's bottom-right corner and attaches it as
+  // above.
+  void AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color, const IColor& mouseOverColor,
+                           const IColor& dragColor, float size);
+  // Puts a panel over the whole editor, filled with pattern, at the front of the list.
+  void AttachPanelBackground(const IPattern& pattern);
   // Appends a bubble control.
   void AttachBubbleControl(IControl* control);
   void RemovePopupMenuControl();
   void RemoveTextEntryControl();
 
   // Removal clears every reference to the control (tag, pointer capture, mouse-over, prompts) and deletes it;
-  // each form but RemoveAllControls then marks all controls dirty, also when it removed nothing.
+  // each form but RemoveAllControls then marks all controls dirty, also when it removed nothing. A removed
+  // container's children are removed with it (before it), and a removed child leaves its container's list.
   void RemoveControl(IControl* control);
   void RemoveControl(int idx);
   // Controls fromIndex (negative: 0) to the end, the last first.
@@ -547,6 +554,13 @@ public:
   virtual void UpdateTooltips() {}
   virtual bool GetTextFromClipboard(KIT_String& /*text*/) { return false; }
   virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
+  // Opens a web address (one containing "http") or else a file; whether it opened. The messages are for
+  // platforms that confirm or report; this body opens nothing.
+  virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
+                       const char* /*confirmMessage*/ = nullptr, const char* /*errorMessage*/ = nullptr)
+  {
+    return false;
+  }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
@@ -582,12 +596,6 @@ public:
   // The colour panel starting at color; func hears each picked colour. Whether a panel is shown.
   virtual bool PromptForColor(IColor& /*color*/, const char* /*prompt*/ = "",
                               IColorPickerHandlerFunc /*func*/ = nullptr)
-  {
-    return false;
-  }
-  // Opens a web address or a file; whether it was opened.
-  virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
-                       const char* /*confirmMessage*/ = nullptr, const char* /*errorMessage*/ = nullptr)
   {
     return false;
   }
