@@ -64,6 +64,12 @@ class IDrawnTextEntry;
 class IGEditorDelegate;
 struct IText;
 
+// Completion functions of the platform's prompts: the button pressed; the chosen file's full path and its folder
+// (both empty after a cancel); a colour picked in the colour panel (called for every change).
+using IMsgBoxCompletionHandlerFunc = std::function<void(EMsgBoxResult result)>;
+using IFileDialogCompletionHandlerFunc = std::function<void(const KIT_String& fileName, const KIT_String& path)>;
+using IColorPickerHandlerFunc = std::function<void(const IColor& color)>;
+
 // A function run on controls one at a time.
 using IControlFunction = std::function<void(IControl* control)>;
 
@@ -506,6 +512,14 @@ public:
   // Mouse position in editor points.
   virtual void GetMouseLocation(float& x, float& y) const = 0;
   virtual void HideMouseCursor(bool hide = true, bool lock = true) = 0;
+  // Moves the pointer to (x, y) in editor points.
+  virtual void MoveMouseCursor(float /*x*/, float /*y*/) {}
+  // Closes an open native text field without applying its text.
+  virtual void ForceEndUserEdit() {}
+  // Registers the tooltip areas of the controls with the platform view.
+  virtual void UpdateTooltips() {}
+  virtual bool GetTextFromClipboard(KIT_String& /*text*/) { return false; }
+  virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
@@ -526,6 +540,30 @@ public:
   // Rebuilds the drawing surface for a new size or backing scale.
   virtual void DrawResize() {}
   virtual EUIAppearance GetUIAppearance() const { return EUIAppearance::Light; }
+
+  // --- The platform's prompts and services (without a platform: nothing shown, nothing opened) ---
+
+  // A modal message box; the answer also goes to completion when it is set. This body answers Cancel.
+  virtual EMsgBoxResult ShowMessageBox(const char* text, const char* caption, EMsgBoxType type,
+                                       IMsgBoxCompletionHandlerFunc completion = nullptr);
+  // A file panel starting at fileName in folder path for the extensions given ("scl", space-separated for
+  // several). This body empties fileName and calls nothing.
+  virtual void PromptForFile(KIT_String& fileName, KIT_String& path, EFileAction action = EFileAction::Open,
+                             const char* extensions = "", IFileDialogCompletionHandlerFunc completion = nullptr);
+  // A folder panel starting at dir. This body empties dir and calls nothing.
+  virtual void PromptForDirectory(KIT_String& dir, IFileDialogCompletionHandlerFunc completion = nullptr);
+  // The colour panel starting at color; func hears each picked colour. Whether a panel is shown.
+  virtual bool PromptForColor(IColor& /*color*/, const char* /*prompt*/ = "",
+                              IColorPickerHandlerFunc /*func*/ = nullptr)
+  {
+    return false;
+  }
+  // Opens a web address or a file; whether it was opened.
+  virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
+                       const char* /*confirmMessage*/ = nullptr, const char* /*errorMessage*/ = nullptr)
+  {
+    return false;
+  }
   // Device pixels per editor point: screen scale times draw scale.
   virtual float GetBackingPixelScale() const { return mScreenScale * mDrawScale; }
 
