@@ -24,7 +24,6 @@
 namespace platform
 {
 
-class View;
 class Window;
 
 // An alert with up to three buttons.
@@ -32,6 +31,7 @@ struct MessagePrompt
 {
   std::string title;
   std::string text;                 // shown literally
+  std::string detail;               // a second, smaller text under it; empty: none
   std::vector<std::string> buttons; // labels, left to right
   int defaultButton = 0;            // index into buttons: the one Return presses
 };
@@ -108,8 +108,9 @@ struct MenuPrompt
 {
   std::string title;
   std::vector<MenuPromptItem> items;
-  // Where it opens, in top-down points: of view when set, else of window's content, else of the key window's.
-  const View* view = nullptr;
+  // Where it opens, in top-down points: of nativeView when set (the native widget of a View or an EditorView),
+  // else of window's content, else of the key window's.
+  void* nativeView = nullptr;
   const Window* window = nullptr;
   // The menu's top left goes to (x, y); w and h are the size of what it was opened for.
   double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
@@ -137,12 +138,13 @@ struct TextPrompt
   std::string text;  // shown at the start, all selected
   int maxLength = 0; // characters; 0: no limit
   int paramIdx = -1; // the parameter it edits, -1 for free text
-  const View* view = nullptr; // null: the key window's content
+  void* nativeView = nullptr; // the native widget of a View or an EditorView; null: the key window's content
   double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
   // The only characters that may be typed or pasted; nothing: any character (an empty set refuses them all).
   std::optional<std::string> allowed;
   std::string fontFamily; // empty: the desktop's font
-  double fontSize = 0.0;  // points; 0: the desktop's size
+  std::string fontStyle;  // the face's style name ("Bold", "Italic", "Bold Italic"); empty: regular
+  double fontSize = 0.0;  // points (the em size); 0: the desktop's size
   Align align = Align::Left;
   VAlign valign = VAlign::Middle; // Middle: the field fills the area; else one line high at its top or bottom
   Rgba color{0.0, 0.0, 0.0, 1.0};

@@ -143,11 +143,11 @@ void OnPromptMenuDeactivate(GtkMenuShell*, gpointer data)
 }
 
 // The GDK window a prompt opens in and the prompt's (x, y) in that window's coordinates.
-GdkWindow* PlaceIn(const View* view, const Window* window, double& x, double& y)
+GdkWindow* PlaceIn(void* nativeView, const Window* window, double& x, double& y)
 {
-  if (view)
+  if (nativeView)
   {
-    auto* widget = static_cast<GtkWidget*>(view->NativeWidget());
+    auto* widget = static_cast<GtkWidget*>(nativeView);
     if (!gtk_widget_get_realized(widget)) return nullptr;
     if (!gtk_widget_get_has_window(widget))
     {
@@ -187,7 +187,7 @@ int ItemOffset(GtkWidget* menu, int index)
 std::vector<int> RunMenu(const MenuPrompt& prompt)
 {
   double x = prompt.x, y = prompt.y;
-  GdkWindow* gdkWindow = PlaceIn(prompt.view, prompt.window, x, y);
+  GdkWindow* gdkWindow = PlaceIn(prompt.nativeView, prompt.window, x, y);
   if (!gdkWindow) return {};
   MenuRun run;
   run.loop = g_main_loop_new(nullptr, FALSE);
@@ -298,6 +298,9 @@ void StyleField(GtkWidget* entry, const TextPrompt& prompt)
   for (char c : prompt.fontFamily)
     if (c != '"' && c != '\\' && c != ';' && c != '}' && c != '{') family += c;
   if (!family.empty()) css.append(" font-family: \"").append(family).append("\";");
+  if (prompt.fontStyle.find("Bold") != std::string::npos) css.append(" font-weight: bold;");
+  if (prompt.fontStyle.find("Italic") != std::string::npos || prompt.fontStyle.find("Oblique") != std::string::npos)
+    css.append(" font-style: italic;");
   if (prompt.fontSize > 0.0)
   {
     char size[32];
@@ -323,15 +326,16 @@ GtkWidget* FixedHolding(GtkWidget* widget)
 std::optional<std::string> RunField(const TextPrompt& prompt)
 {
   GtkWidget* view = nullptr;
-  if (prompt.view)
-    view = static_cast<GtkWidget*>(prompt.view->NativeWidget());
+  if (prompt.nativeView)
+    view = static_cast<GtkWidget*>(prompt.nativeView);
   else if (Window* key = Window::KeyWindow())
     view = gtk_bin_get_child(GTK_BIN(key->NativeWindow()));
-  GtkWidget* fixed = view ? FixedHolding(view) : nullptr;
-  if (!fixed || !gtk_widget_get_realized(fixed)) return std::nullopt;
+  // An overlay (the editor's view) takes the field as an overlay child; else the fixed container holding view.
+  GtkWidget* holder = view && GTK_IS_OVERLAY(view) ? view : view ? FixedHolding(view) : nullptr;
+  if (!holder || !gtk_widget_get_realized(holder)) return std::nullopt;
   int x = int(std::floor(prompt.x)), y = int(std::floor(prompt.y));
-  if (fixed != view)
-    gtk_widget_translate_coordinates(view, fixed, int(std::floor(prompt.x)), int(std::floor(prompt.y)), &x, &y);
+  if (holder != view)
+    gtk_widget_translate_coordinates(view, holder, int(std::floor(prompt.x)), int(std::floor(prompt.y)), &x, &y);
   const int w = std::max(1, int(std::ceil(prompt.w))), h = std::max(1, int(std::ceil(prompt.h)));
 
   // One field at a time: an older one still open closes unapplied before this one takes the keyboard.
@@ -370,9 +374,18 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
     if (prompt.valign == TextPrompt::VAlign::Bottom) y += h - lineHeight;
   }
   gtk_widget_set_size_request(entry, w, lineHeight);
-  gtk_fixed_put(GTK_FIXED(fixed), entry, x, y);
+  if (GTK_IS_OVERLAY(holder))
+  {
+    gtk_widget_set_halign(entry, GTK_ALIGN_START);
+    gtk_widget_set_valign(entry, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(entry, std::max(0, x));
+    gtk_widget_set_margin_top(entry, std::max(0, y));
+    gtk_overlay_add_overlay(GTK_OVERLAY(holder), entry);
+  }
+  else
+    gtk_fixed_put(GTK_FIXED(holder), entry, x, y);
   gtk_widget_show(entry);
-  if (GtkWidget* top = gtk_widget_get_toplevel(fixed); GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
+  if (GtkWidget* top = gtk_widget_get_toplevel(holder); GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
   gtk_widget_grab_focus(entry); // selects the whole text
   // Connected once the field holds the keyboard, so the grab itself cannot end it.
   g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnFieldFocusOut), &field);
@@ -461,6 +474,8 @@ public:
     GtkWidget* dialog = gtk_message_dialog_new(KeyParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
                                                prompt.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), prompt.title.c_str());
+    if (!prompt.detail.empty())
+      gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", prompt.detail.c_str());
     for (size_t i = 0; i < prompt.buttons.size(); i++)
       gtk_dialog_add_button(GTK_DIALOG(dialog), prompt.buttons[i].c_str(), int(i));
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), prompt.defaultButton);
