@@ -31,9 +31,9 @@ struct MessagePrompt
 {
   std::string title;
   std::string text;                 // shown literally
-  std::string detail;               // a second, smaller text under it; empty: none
   std::vector<std::string> buttons; // labels, left to right
   int defaultButton = 0;            // index into buttons: the one Return presses
+  std::string detail;               // a second, smaller text under text; empty: none
 };
 
 // One entry of a file chooser's type list: a description and the extensions it accepts (without the dot).
@@ -135,9 +135,9 @@ struct TextPrompt
     Bottom,
   };
 
-  std::string text;  // shown at the start, all selected
-  int maxLength = 0; // characters; 0: no limit
-  int paramIdx = -1; // the parameter it edits, -1 for free text
+  std::string text;           // shown at the start, all selected
+  int maxLength = 0;          // characters; 0: no limit
+  int paramIdx = -1;          // the parameter it edits, -1 for free text
   void* nativeView = nullptr; // the native widget of a View or an EditorView; null: the key window's content
   double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
   // The only characters that may be typed or pasted; nothing: any character (an empty set refuses them all).

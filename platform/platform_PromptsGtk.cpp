@@ -414,14 +414,24 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
 const char* const kPanelChangedKey = "ardelon4-color-panel-changed";
 GtkWidget* sColorPanel = nullptr; // weak
 
+// What the panel reports to, and the colour it reported last (one change may be notified more than once).
+struct PanelReport
+{
+  std::function<void(const Rgba&)> changed;
+  Rgba last;
+};
+
 void OnPanelColor(GObject* panel, GParamSpec*, gpointer)
 {
-  auto* changed = static_cast<std::function<void(const Rgba&)>*>(g_object_get_data(panel, kPanelChangedKey));
-  if (!changed || !*changed) return;
+  auto* report = static_cast<PanelReport*>(g_object_get_data(panel, kPanelChangedKey));
+  if (!report || !report->changed) return;
   GdkRGBA rgba;
   gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(panel), &rgba);
-  const auto call = *changed; // the function may open another panel, replacing this one
-  call(Rgba{rgba.red, rgba.green, rgba.blue, rgba.alpha});
+  const Rgba now{rgba.red, rgba.green, rgba.blue, rgba.alpha};
+  if (now == report->last) return;
+  report->last = now;
+  const auto call = report->changed; // the function may open another panel, replacing this one
+  call(now);
 }
 
 void OnPanelResponse(GtkDialog* panel, gint, gpointer)
@@ -460,8 +470,11 @@ public:
     const GdkRGBA start{initial.r, initial.g, initial.b, initial.a};
     gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(panel), &start);
     // Set after the start colour, so only the user's changes are reported.
-    g_object_set_data_full(G_OBJECT(panel), kPanelChangedKey, new std::function<void(const Rgba&)>(std::move(changed)),
-                           [](gpointer p) { delete static_cast<std::function<void(const Rgba&)>*>(p); });
+    GdkRGBA shown;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(panel), &shown);
+    g_object_set_data_full(G_OBJECT(panel), kPanelChangedKey,
+                           new PanelReport{std::move(changed), Rgba{shown.red, shown.green, shown.blue, shown.alpha}},
+                           [](gpointer p) { delete static_cast<PanelReport*>(p); });
     g_signal_connect(panel, "notify::rgba", G_CALLBACK(OnPanelColor), nullptr);
     g_signal_connect(panel, "response", G_CALLBACK(OnPanelResponse), nullptr);
     gtk_widget_show(panel);
