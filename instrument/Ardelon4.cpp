@@ -7,6 +7,7 @@
 #include "instrument/Ardelon4ParamDeclare.h"
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/presets/PresetLibrary.h"
+#include "IGraphics/Platforms/IGraphicsMac.h"
 
 namespace
 {
@@ -115,12 +116,13 @@ IPluginAPP* MakePlug(const InstanceInfo& info)
 
 namespace igraphics
 {
-IGraphics* MakeGraphics(IGEditorDelegate&, int, int, int, float)
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale)
 {
-  // The platform graphics object (its view, frame timer and drawing surface) arrives with the editor. It will be
-  // built here from the five arguments and given the bundle identifier "com.Norvelquin.app.Ardelon4", the
-  // app-group identifier "group.com.Norvelquin.Ardelon4" and the shared-resources folder "Ardelon4".
-  return nullptr;
+  auto* graphics = new IGraphicsMac(dlg, width, height, fps, scale);
+  graphics->SetBundleID("com.Norvelquin.app.Ardelon4");
+  graphics->SetAppGroupID("group.com.Norvelquin.Ardelon4");
+  graphics->SetSharedResourcesSubPath("Ardelon4");
+  return graphics;
 }
 } // namespace igraphics
 

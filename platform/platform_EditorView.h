@@ -44,9 +44,9 @@ struct EditorMouseEvent
 struct EditorKeyEvent
 {
   bool down = true;
-  unsigned keycode = 0;   // hardware key code
-  Key key = Key::None;    // the key's fixed role, when it has one
-  char32_t unshifted = 0; // the character the key types without any modifier, 0 when none
+  unsigned keycode = 0; // hardware key code
+  Key key = Key::None;  // the key's fixed role, when it has one
+  char32_t text = 0;    // the character the key types with Shift applied and no other modifier, 0 when none
   bool shift = false, control = false, alt = false, super = false;
 };
 
@@ -61,8 +61,11 @@ public:
     std::function<void(const std::vector<std::string>& paths, double x, double y)> drop;
     // The window's scale (pixels per point) changed, or the view joined a window.
     std::function<void()> scaleChanged;
-    // The theme turned dark or light.
-    std::function<void(bool dark)> appearanceChanged;
+    // The theme may have turned dark or light (DarkAppearance answers which).
+    std::function<void()> appearanceChanged;
+    // The view's widgets were destroyed by their container (the window closing around the view); the view shows
+    // nothing more and only waits to be deleted. Runs last in its event: the handler may delete the view.
+    std::function<void()> removed;
     // The tooltip text at (x, y); false for none.
     std::function<bool(double x, double y, std::string& text)> tooltip;
   };
@@ -107,12 +110,13 @@ public:
   // view coordinates; the view does not own it.
   void PlaceWidget(void* widget, double x, double y, double w, double h);
   void RemoveWidget(void* widget);
+  void SetWidgetHidden(void* widget, bool hidden);
+
+  // Runs the view's drop handling for a text/uri-list as if it were dropped at (x, y) (scripted runs and tests).
+  void DropURIList(const std::string& uriList, double x, double y);
 
   void* NativeWidget() const;  // the outermost GtkWidget (an overlay), for platform code only
   void* DrawingWidget() const; // the drawn area inside it
-
-  // Whether the theme is dark now.
-  static bool DarkTheme();
 
 private:
   struct Impl;

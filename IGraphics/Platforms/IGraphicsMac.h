@@ -63,6 +63,8 @@ public:
   // Sizes the view to the editor's size times the draw scale, truncated to whole points.
   void PlatformResize(bool parentHasResized) override;
   void UpdateTooltips() override;
+  // The view's drawing surface follows the new size or scale before the back end's framebuffer does.
+  void DrawResize() override;
 
   // --- Clipboard and dragging out (services) ---
   bool GetTextFromClipboard(KIT_String& text) override;
@@ -116,6 +118,7 @@ public:
   void ScreenToPoint(float& x, float& y);
   // The open view, or null.
   IGraphicsView_vArdelon4_app* View() const { return mView; }
+  IGEditorDelegate& Delegate() const { return GetDelegate(); }
   // Sets or clears the pen-tablet flag of the last mouse event.
   void SetTabletInput(bool tablet) { mTabletInput = tablet; }
   bool TabletInput() const { return mTabletInput; }

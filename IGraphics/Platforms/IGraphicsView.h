@@ -69,6 +69,8 @@ public:
   float WindowScale() const;
   // Gives the graphics object the window's scale and remakes the surface for it.
   void ScaleChanged();
+  // A new surface of frame size times the screen scale; the back end draws into it from now on.
+  void UpdateDrawable();
   // The platform view, for native sub-views and the text field.
   platform::EditorView& Platform() { return *mView; }
 
@@ -109,9 +111,6 @@ private:
   void GetMouseXY(const platform::EditorMouseEvent& event, float& x, float& y);
   IMouseInfo GetMouseLeft(const platform::EditorMouseEvent& event);
   IMouseInfo GetMouseRight(const platform::EditorMouseEvent& event);
-  // The surface of frame size times the window's scale; the back end draws into the new one.
-  void UpdateDrawable();
-
   std::unique_ptr<platform::EditorView> mView;
   std::unique_ptr<platform::Timer> mTimer;
   std::vector<IRECT> mToolTips; // view coordinates
