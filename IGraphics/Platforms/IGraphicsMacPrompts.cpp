@@ -19,6 +19,7 @@
 
 #include "IGraphics/Platforms/IGraphicsView.h"
 #include "platform/Prompts.h"
+#include "platform/platform_Canvas.h"
 #include "platform/platform_Clipboard.h"
 #include "platform/platform_EditorView.h"
 #include "platform/platform_FileDrag.h"
@@ -287,7 +288,7 @@ bool IGraphicsMac::RevealPathInExplorerOrFinder(KIT_String& path, bool select)
 
 EUIAppearance IGraphicsMac::GetUIAppearance() const
 {
-  return mView && platform::EditorView::DarkTheme() ? EUIAppearance::Dark : EUIAppearance::Light;
+  return mView && platform::DarkAppearance() == 1 ? EUIAppearance::Dark : EUIAppearance::Light;
 }
 
 int IGraphicsMac::GetUserOSVersion()
