@@ -419,11 +419,16 @@ int EditorView::Scale() const
   return InWindow() ? std::max(1, gtk_widget_get_scale_factor(mImpl->area)) : 1;
 }
 
-void EditorView::RemakeSurface(int pixelWidth, int pixelHeight)
+bool EditorView::RemakeSurface(int pixelWidth, int pixelHeight)
 {
-  if (mImpl->surface) cairo_surface_destroy(mImpl->surface);
-  mImpl->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, pixelWidth), std::max(1, pixelHeight));
+  const int w = std::max(1, pixelWidth), h = std::max(1, pixelHeight);
+  cairo_surface_t*& surface = mImpl->surface;
+  if (surface && cairo_image_surface_get_width(surface) == w && cairo_image_surface_get_height(surface) == h)
+    return false;
+  if (surface) cairo_surface_destroy(surface);
+  surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   gtk_widget_queue_draw(mImpl->area);
+  return true;
 }
 
 void* EditorView::Surface() const

@@ -88,8 +88,9 @@ public:
   int Height() const;
   // Pixels per point of the window the view is in; 1 outside a window.
   int Scale() const;
-  // A new surface of width x height pixels drawn into a frame of the view's size; the old one goes.
-  void RemakeSurface(int pixelWidth, int pixelHeight);
+  // A new surface of width x height pixels (at least 1 x 1) drawn into a frame of the view's size, the old one
+  // going, unless the surface has that size already; whether a new one was made.
+  bool RemakeSurface(int pixelWidth, int pixelHeight);
   void* Surface() const; // cairo_surface_t*
   // The surface is shown again soon (after drawing into it).
   void Present();

@@ -36,8 +36,6 @@ void ReleaseFontDescriptors();
 IGraphicsMac::IGraphicsMac(IGEditorDelegate& dlg, int w, int h, int fps, float drawScale)
     : IGraphicsNanoVG(dlg, w, h, fps, drawScale)
 {
-  // Without a display the object still works; its window simply shows nowhere.
-  platform::StartApplication(nullptr, nullptr);
   RetainFontDescriptors();
 }
 
@@ -67,6 +65,8 @@ void* IGraphicsMac::OpenWindow(void* parent)
     DetachView(false);
     OnViewDestroyed();
   }
+  // The window system is started by the host before any editor opens; without a display there is no view.
+  if (!platform::StartApplication(nullptr, nullptr)) return nullptr;
   mView = new IGraphicsView_vArdelon4_app(this);
   ActivateGLContext();
   OnViewInitialized(mView->Surface());
@@ -93,12 +93,13 @@ void IGraphicsMac::CloseWindow()
 
 void IGraphicsMac::DetachView(bool notifyDelegate)
 {
+  // The object has no view from here on, so nothing reached during the removal finds a view half gone.
   IGraphicsView_vArdelon4_app* view = mView;
+  mView = nullptr;
   view->RemoveAllToolTips();
   view->KillTimer();
   // The removal may ask the delegate to close; it ignores the call while it is closing us.
   view->RemoveFromSuperview(notifyDelegate);
-  mView = nullptr;
   delete view;
 }
 

@@ -205,8 +205,12 @@ void* IGraphicsView_vArdelon4_app::Surface() const
 void IGraphicsView_vArdelon4_app::UpdateDrawable()
 {
   const float s = mGraphics ? mGraphics->GetScreenScale() : 1.0f;
-  mView->RemakeSurface(static_cast<int>(mView->Width() * s), static_cast<int>(mView->Height() * s));
-  if (mGraphics) nvgSetViewSurface(static_cast<NVGcontext*>(mGraphics->GetDrawContext()), mView->Surface());
+  const int pw = static_cast<int>(mView->Width() * s), ph = static_cast<int>(mView->Height() * s);
+  // The same drawable keeps its picture.
+  if (!mView->RemakeSurface(pw, ph) || !mGraphics) return;
+  nvgSetViewSurface(static_cast<NVGcontext*>(mGraphics->GetDrawContext()), mView->Surface());
+  // A new drawable starts empty: the next frame draws everything.
+  mGraphics->SetAllControlsDirty();
 }
 
 // --- Place, size, scale ---

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "IGraphics/Platforms/IGraphicsMac.h"
 #include "IPlugin/IPluginIOConfig.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/Ardelon4TableBuilders.h"
@@ -99,11 +101,18 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
   // The preset folder exists from the start, for the first save prompt and the browser.
   EXPECT_TRUE(std::filesystem::is_directory(Ardelon4PresetRootFolder()));
 
-  // Opening the editor goes through the delegate's make-graphics function; without a platform graphics object
-  // it stays closed.
-  EXPECT_EQ(p.CreateGraphics(), nullptr);
-  EXPECT_EQ(p.OpenWindow(nullptr), nullptr);
-  EXPECT_EQ(p.GetUI(), nullptr);
+  // The delegate's make-graphics function makes the platform graphics object: 800 x 600 points at 60 frames a
+  // second and scale 1, with the identifiers and the shared resource folder of this instrument.
+  std::unique_ptr<iplugin::igraphics::IGraphics> ui(p.CreateGraphics());
+  ASSERT_NE(dynamic_cast<iplugin::igraphics::IGraphicsMac*>(ui.get()), nullptr);
+  EXPECT_EQ(ui->Width(), 800);
+  EXPECT_EQ(ui->Height(), 600);
+  EXPECT_EQ(ui->FPS(), 60);
+  EXPECT_EQ(ui->GetDrawScale(), 1.0f);
+  EXPECT_STREQ(ui->GetBundleID(), "com.Norvelquin.app.Ardelon4");
+  EXPECT_STREQ(ui->GetAppGroupID(), "group.com.Norvelquin.Ardelon4");
+  EXPECT_STREQ(ui->GetSharedResourcesSubPath(), "Ardelon4");
+  EXPECT_FALSE(ui->WindowIsOpen());
   p.LayoutUI(nullptr);
 }
 
