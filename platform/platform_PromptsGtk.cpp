@@ -349,7 +349,6 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
   field.view = view;
   g_object_add_weak_pointer(G_OBJECT(entry), reinterpret_cast<gpointer*>(&field.entry));
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&field.view));
-  g_object_set_data(G_OBJECT(entry), kControlWidgetKey, entry); // not one of the view's child views
   StyleField(entry, prompt);
   gtk_entry_set_has_frame(GTK_ENTRY(entry), FALSE);
   gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
@@ -364,27 +363,26 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
   g_signal_connect(entry, "key-press-event", G_CALLBACK(OnFieldKey), &field);
   g_signal_connect(entry, "destroy", G_CALLBACK(OnFieldDestroy), &field);
 
-  // Middle: the field covers the whole area, its line centred; Top and Bottom: one line at that edge.
-  int lineHeight = h;
-  if (prompt.valign != TextPrompt::VAlign::Middle)
-  {
-    int minimum = 0, natural = 0;
-    gtk_widget_get_preferred_height(entry, &minimum, &natural);
-    lineHeight = std::min(h, std::max(minimum, natural));
-    if (prompt.valign == TextPrompt::VAlign::Bottom) y += h - lineHeight;
-  }
-  gtk_widget_set_size_request(entry, w, lineHeight);
+  // The field sits in a box of exactly the area. Middle: it fills the box, its line centred; Top and Bottom: one
+  // line high (whatever its font makes it) at that edge.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_set_data(G_OBJECT(box), kControlWidgetKey, box); // not one of the view's child views
+  gtk_widget_set_size_request(box, w, h);
+  gtk_widget_set_valign(entry, prompt.valign == TextPrompt::VAlign::Top      ? GTK_ALIGN_START
+                               : prompt.valign == TextPrompt::VAlign::Bottom ? GTK_ALIGN_END
+                                                                             : GTK_ALIGN_FILL);
+  gtk_box_pack_start(GTK_BOX(box), entry, TRUE, TRUE, 0);
   if (GTK_IS_OVERLAY(holder))
   {
-    gtk_widget_set_halign(entry, GTK_ALIGN_START);
-    gtk_widget_set_valign(entry, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(entry, std::max(0, x));
-    gtk_widget_set_margin_top(entry, std::max(0, y));
-    gtk_overlay_add_overlay(GTK_OVERLAY(holder), entry);
+    gtk_widget_set_halign(box, GTK_ALIGN_START);
+    gtk_widget_set_valign(box, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(box, std::max(0, x));
+    gtk_widget_set_margin_top(box, std::max(0, y));
+    gtk_overlay_add_overlay(GTK_OVERLAY(holder), box);
   }
   else
-    gtk_fixed_put(GTK_FIXED(holder), entry, x, y);
-  gtk_widget_show(entry);
+    gtk_fixed_put(GTK_FIXED(holder), box, x, y);
+  gtk_widget_show_all(box);
   if (GtkWidget* top = gtk_widget_get_toplevel(holder); GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
   gtk_widget_grab_focus(entry); // selects the whole text
   // Connected once the field holds the keyboard, so the grab itself cannot end it.
@@ -398,7 +396,7 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
   {
     g_signal_handlers_disconnect_by_data(field.entry, &field);
     g_object_remove_weak_pointer(G_OBJECT(field.entry), reinterpret_cast<gpointer*>(&field.entry));
-    gtk_widget_destroy(field.entry);
+    gtk_widget_destroy(gtk_widget_get_parent(field.entry)); // its box, and the field with it
   }
   if (field.view)
   {

@@ -403,7 +403,12 @@ TEST_F(EditorPromptsTest, NativeFieldOpensOverTheControlAndForceEndClosesItUnapp
     field = nullptr;
     GList* children = gtk_container_get_children(GTK_CONTAINER(G().View()->Platform().NativeWidget()));
     for (GList* c = children; c; c = c->next)
-      if (GTK_IS_ENTRY(c->data)) field = GTK_WIDGET(c->data);
+      if (GTK_IS_BOX(c->data)) // the field sits in a box of its area
+      {
+        GList* inside = gtk_container_get_children(GTK_CONTAINER(c->data));
+        if (inside && GTK_IS_ENTRY(inside->data)) field = GTK_WIDGET(inside->data);
+        g_list_free(inside);
+      }
     g_list_free(children);
     return field != nullptr;
   };
@@ -430,7 +435,8 @@ TEST_F(EditorPromptsTest, NativeFieldOpensOverTheControlAndForceEndClosesItUnapp
         p->seen = true;
         p->text = gtk_entry_get_text(GTK_ENTRY(*p->field));
         gtk_widget_get_allocation(*p->field, &p->area);
-        gtk_widget_translate_coordinates(*p->field, gtk_widget_get_parent(*p->field), 0, 0, &p->x, &p->y);
+        gtk_widget_translate_coordinates(*p->field, gtk_widget_get_parent(gtk_widget_get_parent(*p->field)), 0, 0,
+                                         &p->x, &p->y);
         gtk_entry_set_text(GTK_ENTRY(*p->field), "99");
         p->g->ForceEndUserEdit();
         return G_SOURCE_REMOVE;

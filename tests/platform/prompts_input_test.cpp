@@ -137,7 +137,12 @@ protected:
     GtkWidget* found = nullptr;
     GList* children = gtk_container_get_children(GTK_CONTAINER(mView.NativeWidget()));
     for (GList* c = children; c; c = c->next)
-      if (GTK_IS_ENTRY(c->data)) found = GTK_WIDGET(c->data);
+      if (GTK_IS_BOX(c->data)) // the field sits in a box of its area
+      {
+        GList* inside = gtk_container_get_children(GTK_CONTAINER(c->data));
+        if (inside && GTK_IS_ENTRY(inside->data)) found = GTK_WIDGET(inside->data);
+        g_list_free(inside);
+      }
     g_list_free(children);
     return found;
   }
@@ -318,6 +323,7 @@ TEST_F(PromptInputTest, TextFieldCoversItsAreaWithTheRequestedFontAndAlignment)
         GtkWidget* field = Field();
         if (!field || !gtk_widget_get_mapped(field)) return false;
         gtk_widget_get_allocation(field, &area);
+        if (area.width <= 1) return false; // not laid out yet
         xalign = gtk_entry_get_alignment(GTK_ENTRY(field));
         GtkStyleContext* style = gtk_widget_get_style_context(field);
         PangoFontDescription* font = nullptr;
@@ -341,6 +347,24 @@ TEST_F(PromptInputTest, TextFieldCoversItsAreaWithTheRequestedFontAndAlignment)
   EXPECT_EQ(family, "DejaVu Sans Mono");
   // CSS pixels at 96 dpi: 17 px is 12.75 points.
   EXPECT_NEAR(size / double(PANGO_SCALE), 12.75, 0.01);
+
+  // Bottom alignment: one line high, on the area's bottom edge.
+  prompt.h = 80;
+  prompt.valign = platform::TextPrompt::VAlign::Bottom;
+  Repeat(
+      [&]
+      {
+        GtkWidget* field = Field();
+        if (!field || !gtk_widget_get_mapped(field)) return false;
+        gtk_widget_get_allocation(field, &area);
+        if (area.width <= 1) return false; // not laid out yet
+        platform::Prompts().EndTextEntry();
+        return true;
+      },
+      [] { platform::Prompts().EndTextEntry(); });
+  EXPECT_FALSE(platform::Prompts().EnterText(prompt).has_value());
+  EXPECT_LT(area.height, 80) << area.y << " " << area.height;
+  EXPECT_EQ(area.y + area.height, 60 + 80);
 }
 
 // A second field asked for while one is open (from inside the first one's loop) closes the first unapplied.
