@@ -144,7 +144,7 @@ struct TextPrompt
   std::optional<std::string> allowed;
   std::string fontFamily; // empty: the desktop's font
   std::string fontStyle;  // the face's style name ("Bold", "Italic", "Bold Italic"); empty: regular
-  double fontSize = 0.0;  // points (the em size); 0: the desktop's size
+  double fontSize = 0.0;  // the em size in the view's points; 0: the desktop's size
   Align align = Align::Left;
   VAlign valign = VAlign::Middle; // Middle: the field fills the area; else one line high at its top or bottom
   Rgba color{0.0, 0.0, 0.0, 1.0};
