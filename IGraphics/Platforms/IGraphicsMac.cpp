@@ -230,13 +230,13 @@ void IGraphicsMac::HideMouseCursor(bool hide, bool lock)
     mView->Platform().SetCursorHidden(hide);
   else
     platform::SetCursorHidden(hide);
-  mCursorLock = lock;
+  // Where the pointer cannot be held in place (Wayland) nothing is locked.
+  mCursorLock = lock && platform::PointerCanWarp();
 }
 
 void IGraphicsMac::DoCursorLock(float x, float y, float& prevX, float& prevY)
 {
-  // Where the pointer cannot be moved back (Wayland), deltas run from event to event and nothing is locked.
-  if (!(mCursorHidden && mCursorLock && !mTabletInput) || !platform::PointerCanWarp())
+  if (!(mCursorHidden && mCursorLock && !mTabletInput))
   {
     prevX = mHiddenCursorX = x;
     prevY = mHiddenCursorY = y;

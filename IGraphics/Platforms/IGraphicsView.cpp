@@ -253,13 +253,19 @@ float IGraphicsView_vArdelon4_app::WindowScale() const
 
 void IGraphicsView_vArdelon4_app::ScaleChanged()
 {
-  if (!mGraphics || !mView->InWindow()) return; // the next window the view joins brings its scale
+  if (!mGraphics || !mView->InWindow())
+  {
+    mInWindow = false; // the next window the view joins brings its scale
+    return;
+  }
   const float s = WindowScale();
   if (s != mGraphics->GetScreenScale())
     mGraphics->SetScreenScale(s); // remakes the drawable through DrawResize
   else
     UpdateDrawable();
-  mView->GrabFocus();
+  // Joining a window, the view takes the keyboard.
+  if (!mInWindow) mView->GrabFocus();
+  mInWindow = true;
 }
 
 // --- Cursor and tooltips ---

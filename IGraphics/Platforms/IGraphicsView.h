@@ -117,6 +117,7 @@ private:
   float mPrevX = 0.0f;
   float mPrevY = 0.0f;
   bool mMouseOutDuringDrag = false;
+  bool mInWindow = false;
   IRECTList mDirtyRects;
   IGraphicsMac* mGraphics; // not owned; null drops every event
 };

@@ -63,6 +63,9 @@ template <class F> bool WaitFor(F done, int ms = 2000)
   return done();
 }
 
+// No accessibility bus: the tests' windows need none, and its client keeps buffers until exit.
+const bool kNoAccessibilityBus = setenv("NO_AT_BRIDGE", "1", 0) == 0;
+
 // Every event the probe hears, as text.
 std::vector<std::string> gLog;
 
@@ -123,12 +126,25 @@ public:
   bool mHideOnPress = false;
 };
 
+// A back end that makes no drawing context: the editor does not open, and nothing draws through a null context.
+class NoContextGraphics : public IGraphicsMac
+{
+public:
+  using IGraphicsMac::IGraphicsMac;
+  void OnViewInitialized(void*) override {}
+};
+
 class Delegate : public IGEditorDelegate
 {
 public:
-  Delegate() : IGEditorDelegate(0)
+  // withContext false: a back end that makes no drawing context (NoContextGraphics below).
+  explicit Delegate(bool withContext = true) : IGEditorDelegate(0)
   {
-    mMakeGraphicsFunc = [this] { return new IGraphicsMac(*this, kW, kH, 60, 1.0f); };
+    mMakeGraphicsFunc = [this, withContext]() -> IGraphics*
+    {
+      if (!withContext) return new NoContextGraphics(*this, kW, kH, 60, 1.0f);
+      return new IGraphicsMac(*this, kW, kH, 60, 1.0f);
+    };
     mLayoutFunc = [this](IGraphics* g)
     {
       g->AttachControl(new Fill(IRECT(0.0f, 0.0f, float(kW), float(kH)), kBackground));
@@ -176,7 +192,6 @@ class EditorViewTest : public testing::Test
 protected:
   void SetUp() override
   {
-    setenv("NO_AT_BRIDGE", "1", 0);
     if (!platform::StartApplication(nullptr, nullptr) || !GDK_IS_X11_DISPLAY(gdk_display_get_default()))
       GTEST_SKIP() << "no X display";
     gLog.clear();
@@ -317,6 +332,25 @@ TEST_F(EditorViewTest, ResizeAndScaleRemakeTheSurfaceAndTheFrame)
     EXPECT_TRUE(WaitFor([&] { return Near(Pixel(int(80 * k), int(60 * k)), COLOR_GREEN); }));
     EXPECT_TRUE(Near(Pixel(int(20 * k), int(60 * k)), kBackground));
   }
+}
+
+// Run once as it comes and once more with GDK_SCALE=2 (a double-resolution screen): the view takes the window's
+// scale when it joins the window and draws at that many pixels per point.
+TEST_F(EditorViewTest, WindowScaleComesFromTheWindowSystem)
+{
+  const int s = gtk_widget_get_scale_factor(Area());
+  const char* env = getenv("GDK_SCALE");
+  if (env && std::string(env) == "2")
+  {
+    EXPECT_EQ(s, 2);
+  }
+  EXPECT_EQ(G().GetScreenScale(), float(s));
+  auto* surface = static_cast<cairo_surface_t*>(View().Surface());
+  EXPECT_EQ(cairo_image_surface_get_width(surface), kW * s);
+  EXPECT_EQ(cairo_image_surface_get_height(surface), kH * s);
+  EXPECT_TRUE(WaitFor([&] { return Near(Pixel(80 * s, 60 * s), COLOR_GREEN); }));
+  EXPECT_TRUE(Near(Pixel(39 * s, 60 * s), kBackground));
+  EXPECT_TRUE(Near(Pixel(40 * s, 60 * s), COLOR_GREEN));
 }
 
 TEST_F(EditorViewTest, XTestMouseReachesTheControlAtEditorPoints)
@@ -516,6 +550,19 @@ TEST_F(EditorViewTest, TooltipsNameTheControlUnderTheMouseInsideRegisteredAreas)
   mDelegate.mProbe->Hide(true);
   G().UpdateTooltips();
   EXPECT_EQ(View().ToolTipCount(), 1);
+}
+
+TEST(EditorViewOpen, WithoutADrawingContextNoViewOpens)
+{
+  if (!platform::StartApplication(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  Delegate delegate(false);
+  EXPECT_EQ(delegate.OpenWindow(nullptr), nullptr);
+  ASSERT_NE(delegate.UI(), nullptr);
+  EXPECT_FALSE(delegate.UI()->WindowIsOpen());
+  EXPECT_EQ(delegate.UI()->NControls(), 0); // not laid out
+  Pump(50);
+  delegate.CloseWindow();
+  EXPECT_EQ(delegate.GetUI(), nullptr);
 }
 
 // --- Key translation (no window needed) ---
