@@ -235,7 +235,7 @@ struct EditorView::Impl
   {
     auto* impl = static_cast<Impl*>(data);
     impl->WatchWindow();
-    if (impl->toplevel) impl->ScaleChanged();
+    impl->ScaleChanged(); // joined a window (its scale) or left one
   }
 
   void ScaleChanged()

@@ -459,6 +459,22 @@ TEST_F(EditorViewTest, DroppedFilesReachTheControlUnderThePoint)
   EXPECT_EQ(gLog, expected);
 }
 
+TEST_F(EditorViewTest, ThemeChangesReachTheEditorAsItsAppearance)
+{
+  std::vector<EUIAppearance> seen;
+  G().SetAppearanceChangedFunc([&](EUIAppearance a) { seen.push_back(a); });
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean before = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &before, nullptr);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", before, nullptr);
+  G().SetAppearanceChangedFunc(nullptr);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], EUIAppearance::Dark);
+  EXPECT_EQ(seen[1], EUIAppearance::Light);
+}
+
 TEST_F(EditorViewTest, FrameTimerDrawsInsideANestedLoop)
 {
   ASSERT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), COLOR_GREEN); }));
