@@ -93,6 +93,18 @@ public:
   void AttachPanelBackground(const IPattern& pattern);
   // Appends a bubble control.
   void AttachBubbleControl(IControl* control);
+
+  // --- Drawn prompts and value bubbles (IGraphicsDrawnPrompts.cpp) ---
+
+  // Attaches a drawn text entry unless one is attached.
+  void AttachTextEntryControl();
+  // Appends a value bubble: white body, black outline, corner radius 5.
+  void AttachBubbleControl(const IText& text = DEFAULT_TEXT);
+  // Shows the first bubble beside (x, y) of caller with text; nothing without a bubble.
+  void ShowBubbleControl(IControl* caller, float x, float y, const char* text,
+                         EDirection direction = EDirection::Horizontal, IRECT minimumContentBounds = IRECT());
+  // The open text entry closes without an answer.
+  void ClearInTextEntry() { mInTextEntry = nullptr; }
   void RemovePopupMenuControl();
   void RemoveTextEntryControl();
 
@@ -547,6 +559,8 @@ public:
   {
     return false;
   }
+  virtual bool GetTextFromClipboard(KIT_String& /*text*/) { return false; }
+  virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
