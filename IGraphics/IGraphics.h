@@ -137,6 +137,11 @@ public:
   // everything. Every frame records its time into the display while it exists.
   void ShowFPSDisplay(bool enable);
   int NBubbleControls() const { return static_cast<int>(mBubbleControls.size()); }
+  // Bubble idx of the bubble list, or null.
+  IControl* GetBubbleControl(int idx) const
+  {
+    return idx >= 0 && idx < NBubbleControls() ? mBubbleControls[static_cast<size_t>(idx)].get() : nullptr;
+  }
 
   // Move, size or replace both rectangles of control; all controls are redrawn unless control is hidden.
   void SetControlPosition(IControl* control, float x, float y);
