@@ -96,6 +96,9 @@ public:
 
   // --- Drawn prompts and value bubbles (IGraphicsDrawnPrompts.cpp) ---
 
+  // Replaces the drawn popup menu by one showing its items in text, its panels inside bounds when these have a
+  // width (else beside the anchor).
+  void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
   // Attaches a drawn text entry unless one is attached.
   void AttachTextEntryControl();
   // Appends a value bubble: white body, black outline, corner radius 5.

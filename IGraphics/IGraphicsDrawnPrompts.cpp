@@ -3,10 +3,18 @@
 #include "IGraphics/IGraphics.h"
 
 #include "IGraphics/Controls/IBubbleControl.h"
+#include "IGraphics/Controls/IPopupMenuControl.h"
 #include "IGraphics/Controls/ITextEntryControl.h"
 
 namespace iplugin::igraphics
 {
+
+void IGraphics::AttachPopupMenuControl(const IText& text, const IRECT& bounds)
+{
+  RemoveSpecialControl(ESpecialControl::PopupMenu);
+  AttachSpecialControl(ESpecialControl::PopupMenu,
+                       new IPopupMenuControl(IControl::kNoParameter, text, IRECT(), bounds));
+}
 
 void IGraphics::AttachTextEntryControl()
 {
