@@ -240,6 +240,8 @@ void ITextEntryControl::CreateTextEntry(int /*paramIdx*/, const IText& text, con
   CallStb(
       [&]
       {
+        // A new edit starts a new history: the records of the last one point into a different string.
+        stb_textedit_initialize_state(&mEditState, 1);
         mEditState.select_start = 0;
         mEditState.select_end = GetLength();
         mEditState.cursor = 0;

@@ -4,6 +4,7 @@
 #include "DrawnPromptsRig.h"
 
 #include "IGraphics/Controls/IPopupMenuControl.h"
+#include "IGraphics/Controls/ITextEntryControl.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,11 @@ struct MenuRig : DrawnRig
   // Lets the fade-in end.
   void Settle() { Step(110); }
   void Over(const IRECT& cell) { graphics.OnMouseOver(cell.MW(), cell.MH(), IMouseMod()); }
-  void Click(const IRECT& cell) { Press(cell.MW(), cell.MH()); }
+  void Click(const IRECT& cell)
+  {
+    Press(cell.MW(), cell.MH());
+    Release(cell.MW(), cell.MH());
+  }
   MenuPanel& Panel(int i) { return *popup->GetPanel(i); }
 };
 
@@ -256,6 +261,62 @@ TEST(DrawnPopupMenu, ARequestWhileAMenuIsShownIsAnsweredAtOnceWithNoChoice)
   for (int i = 0; i < 3; ++i) rig.Step(110);
   rig.Open(second, IRECT(300, 300, 340, 320), other);
   EXPECT_EQ(rig.popup->GetState(), IPopupMenuControl::kExpanding);
+}
+
+TEST(DrawnPopupMenu, SeparatorsShowOnlyOnceThePanelIsFullyShown)
+{
+  MenuRig rig;
+  IPopupMenu menu("", {"Alpha"});
+  menu.AddItem("", IPopupMenu::kAppend, IPopupMenu::kSeparator);
+  menu.AddItem("Beta");
+  rig.Open(menu);
+  EXPECT_FLOAT_EQ(rig.Panel(0).Cell(1)->H(), 2.0f);
+  auto separatorFills = [&]
+  {
+    rig.graphics.ClearLog();
+    rig.popup->SetDirty(false);
+    rig.graphics.RunFrame();
+    int n = 0;
+    for (const std::string& line : rig.graphics.Log())
+      if (line.rfind("PathFill", 0) == 0 && line.find("blend 0 0.25") != std::string::npos) ++n;
+    return n;
+  };
+  rig.clock.Advance(0.05);
+  EXPECT_EQ(separatorFills(), 0); // half faded in
+  rig.Settle();
+  EXPECT_EQ(separatorFills(), 1);
+}
+
+TEST(DrawnPopupMenu, TheTextEntryContextMenuCutsCopiesAndPastes)
+{
+  MenuRig rig;
+  rig.graphics.AttachTextEntryControl();
+  auto* entry = dynamic_cast<ITextEntryControl*>(rig.graphics.GetTextEntryControl());
+  rig.graphics.CreateTextEntry(*rig.owner, IText(14.0f, COLOR_BLACK), IRECT(100, 100, 300, 120), "abc", -1);
+  // Right click inside the entry: Cut, Copy, Paste.
+  rig.Press(150, 110, IMouseMod(false, true));
+  rig.Release(150, 110, IMouseMod(false, true));
+  ASSERT_EQ(rig.popup->NPanels(), 1);
+  ASSERT_EQ(rig.Panel(0).mMenu.NItems(), 3);
+  EXPECT_STREQ(rig.Panel(0).mMenu.GetItemText(0), "Cut");
+  rig.Settle();
+  const IRECT cut = *rig.Panel(0).Cell(0);
+  rig.Over(cut);
+  rig.Click(cut);
+  EXPECT_EQ(rig.graphics.mClipboard, "abc");
+  EXPECT_EQ(entry->GetStr(), "");
+  EXPECT_TRUE(entry->GetEditing());
+  for (int i = 0; i < 3; ++i) rig.Step(110);
+
+  rig.Press(150, 110, IMouseMod(false, true));
+  rig.Release(150, 110, IMouseMod(false, true));
+  rig.Settle();
+  const IRECT paste = *rig.Panel(0).Cell(2);
+  rig.Over(paste);
+  rig.Click(paste);
+  EXPECT_EQ(entry->GetStr(), "abc");
+  // The entry's owner was never answered by the menu.
+  EXPECT_TRUE(rig.owner->mChoices.empty());
 }
 
 } // namespace

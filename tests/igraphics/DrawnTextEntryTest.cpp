@@ -260,6 +260,11 @@ TEST(DrawnTextEntry, EscapeHandsNothingBack)
   EXPECT_TRUE(rig.entry->GetRECT().Empty());
   EXPECT_TRUE(rig.owner->mTexts.empty());
   EXPECT_EQ(rig.graphics.GetControlInTextEntry(), nullptr);
+
+  // The next edit starts a history of its own: undo cannot reach into the last one.
+  rig.graphics.CreateTextEntry(*rig.owner, IText(), rig.bounds, "zz", -1);
+  rig.Type('Z', "z", false, true);
+  EXPECT_EQ(rig.entry->GetStr(), "zz");
 }
 
 TEST(DrawnTextEntry, CharacterWidthsChargeKerningToTheSecondCharacter)
