@@ -496,7 +496,7 @@ void ITextEntryControl::OnMouseDown(float x, float y, const IMouseMod& mod)
     CommitEdit();
     return;
   }
-  if (mod.L && !mod.R)
+  if (mod.L)
   {
     CallStb(
         [&]
