@@ -99,6 +99,21 @@ public:
   void AttachPanelBackground(const IPattern& pattern);
   // Appends a bubble control.
   void AttachBubbleControl(IControl* control);
+
+  // --- Drawn prompts and value bubbles (IGraphicsDrawnPrompts.cpp) ---
+
+  // Replaces the drawn popup menu by one showing its items in text, its panels inside bounds when these have a
+  // width (else beside the anchor).
+  void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
+  // Attaches a drawn text entry unless one is attached.
+  void AttachTextEntryControl();
+  // Appends a value bubble: white body, black outline, corner radius 5.
+  void AttachBubbleControl(const IText& text = DEFAULT_TEXT);
+  // Shows the first bubble beside (x, y) of caller with text; nothing without a bubble.
+  void ShowBubbleControl(IControl* caller, float x, float y, const char* text,
+                         EDirection direction = EDirection::Horizontal, IRECT minimumContentBounds = IRECT());
+  // The open text entry closes without an answer.
+  void ClearInTextEntry() { mInTextEntry = nullptr; }
   void RemovePopupMenuControl();
   void RemoveTextEntryControl();
 
@@ -131,6 +146,11 @@ public:
   // everything. Every frame records its time into the display while it exists.
   void ShowFPSDisplay(bool enable);
   int NBubbleControls() const { return static_cast<int>(mBubbleControls.size()); }
+  // Bubble idx of the bubble list, or null.
+  IControl* GetBubbleControl(int idx) const
+  {
+    return idx >= 0 && idx < NBubbleControls() ? mBubbleControls[static_cast<size_t>(idx)].get() : nullptr;
+  }
 
   // Move, size or replace both rectangles of control; all controls are redrawn unless control is hidden.
   void SetControlPosition(IControl* control, float x, float y);
@@ -561,6 +581,8 @@ public:
   {
     return false;
   }
+  virtual bool GetTextFromClipboard(KIT_String& /*text*/) { return false; }
+  virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
