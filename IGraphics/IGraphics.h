@@ -67,6 +67,8 @@ struct IText;
 
 // A function run on controls one at a time.
 using IControlFunction = std::function<void(IControl* control)>;
+// Called with each colour that a colour prompt reports; a prompt may report later than it opens, and more than once.
+using IColorPickerHandlerFunc = std::function<void(const IColor& color)>;
 
 class IGraphics
 {
@@ -520,6 +522,9 @@ public:
   // answers at once; an abandoned entry closes without a value.
   virtual void CreatePlatformTextEntry(int paramIdx, const IText& text, const IRECT& bounds, int length,
                                        const char* str);
+  // Opens a colour prompt starting at color; func takes each colour chosen. Whether a prompt could be shown. This
+  // body asks the prompt service, which answers before it returns; the chosen colour keeps color's alpha.
+  virtual bool PromptForColor(IColor& color, const char* prompt = "", IColorPickerHandlerFunc func = nullptr);
 
   // --- Platform hooks and their defaults ---
 
