@@ -45,6 +45,7 @@ public:
     DrawWidget(g);
   }
   void SetZeroValueStep(bool has) { mZeroValueStepHasBounds = has; }
+  void SetBaseValue(double base) { mBaseValue = base; }
 };
 
 TEST(VectorTracks, PointsHitTheTrackWithTheirLeftAndTopEdges)
@@ -132,6 +133,30 @@ TEST(VectorTracks, StepsLightOneCellAndContinuousFillsEndInAPeak)
   EXPECT_TRUE(Near(rig.Pixel(100, 40), kBlue, 10));
   EXPECT_TRUE(Near(rig.Pixel(149, 40), kRed, 10)) << Str(rig.Pixel(149, 40));
   EXPECT_TRUE(Near(rig.Pixel(150, 40), COLOR_WHITE, 10));
+}
+
+TEST(VectorTracks, BaseValueFillsFromTheBaseWithThePeakAtTheValue)
+{
+  // One vertical track over y 20..120 with its base at 0.5 (y = 70).
+  struct Case
+  {
+    const char* what;
+    double value;
+    float fillT, fillB, peakY;
+  };
+  const Case cases[] = {{"above the base", 0.8, 40, 70, 40}, {"below the base", 0.2, 70, 100, 99}};
+  for (const Case& c : cases)
+  {
+    VRig rig;
+    auto* tracks = rig.Attach(new Tracks(IRECT(20, 20, 60, 120), "", FlatStyle(), {IControl::kNoParameter}));
+    tracks->SetBaseValue(0.5);
+    tracks->SetValue(c.value);
+    rig.Draw();
+    EXPECT_TRUE(Near(rig.Pixel(40, c.peakY), kRed, 10)) << c.what << ": " << Str(rig.Pixel(40, c.peakY));
+    EXPECT_TRUE(Near(rig.Pixel(40, (c.fillT + c.fillB) / 2), kBlue, 10)) << c.what;
+    EXPECT_TRUE(Near(rig.Pixel(40, c.fillT - 2), COLOR_WHITE, 10)) << c.what;
+    EXPECT_TRUE(Near(rig.Pixel(40, c.fillB + 2), COLOR_WHITE, 10)) << c.what;
+  }
 }
 
 // A vertical slider over (20, 0)-(80, 200): handles of half-side 8 beside a bar x 48..52, y 8..192; a drag reads
