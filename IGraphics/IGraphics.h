@@ -73,6 +73,8 @@ using IColorPickerHandlerFunc = std::function<void(const IColor& color)>;
 
 // A function run on controls one at a time.
 using IControlFunction = std::function<void(IControl* control)>;
+// Called with each colour that a colour prompt reports; a prompt may report later than it opens, and more than once.
+using IColorPickerHandlerFunc = std::function<void(const IColor& color)>;
 
 class IGraphics
 {
@@ -546,6 +548,9 @@ public:
   // answers at once; an abandoned entry closes without a value.
   virtual void CreatePlatformTextEntry(int paramIdx, const IText& text, const IRECT& bounds, int length,
                                        const char* str);
+  // Opens a colour prompt starting at color; func takes each colour chosen. Whether a prompt could be shown. This
+  // body asks the prompt service, which answers before it returns; the chosen colour keeps color's alpha.
+  virtual bool PromptForColor(IColor& color, const char* prompt = "", IColorPickerHandlerFunc func = nullptr);
 
   // --- Platform hooks and their defaults ---
 
@@ -581,8 +586,6 @@ public:
   {
     return false;
   }
-  virtual bool GetTextFromClipboard(KIT_String& /*text*/) { return false; }
-  virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
@@ -615,12 +618,6 @@ public:
                              const char* extensions = "", IFileDialogCompletionHandlerFunc completion = nullptr);
   // A folder panel starting at dir. This body empties dir and calls nothing.
   virtual void PromptForDirectory(KIT_String& dir, IFileDialogCompletionHandlerFunc completion = nullptr);
-  // The colour panel starting at color; func hears each picked colour. Whether a panel is shown.
-  virtual bool PromptForColor(IColor& /*color*/, const char* /*prompt*/ = "",
-                              IColorPickerHandlerFunc /*func*/ = nullptr)
-  {
-    return false;
-  }
   // Device pixels per editor point: screen scale times draw scale.
   virtual float GetBackingPixelScale() const { return mScreenScale * mDrawScale; }
 

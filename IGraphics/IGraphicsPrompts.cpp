@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <optional>
 
 #include "IGraphics/IControl.h"
 #include "IGraphics/IDrawnPrompts.h"
@@ -252,6 +253,19 @@ void IGraphics::CreatePlatformTextEntry(int paramIdx, const IText& /*text*/, con
     mInTextEntry = nullptr;
     control->SetDirty(false, -1);
   }
+}
+
+bool IGraphics::PromptForColor(IColor& color, const char* prompt, IColorPickerHandlerFunc func)
+{
+  const platform::Rgb initial{color.R / 255.0, color.G / 255.0, color.B / 255.0};
+  const std::optional<platform::Rgb> chosen = platform::Prompts().ChooseColor(prompt ? prompt : "", initial);
+  if (chosen && func)
+  {
+    // Components past 0..1 are held there; the small bias keeps a colour that went out and came back unchanged.
+    auto channel = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1.0) * 255.0 + 1e-6); };
+    func(IColor(color.A, channel(chosen->r), channel(chosen->g), channel(chosen->b)));
+  }
+  return true;
 }
 
 } // namespace iplugin::igraphics
