@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 
 namespace
 {
@@ -62,7 +63,7 @@ TEST(SharedRootStress, AdoptionOnTheAudioThreadReachesTheEditorOnTheMainThread)
   audio.join();
   EXPECT_EQ(player->GetParam(kParamRootNote)->Value(), 5.0);
   EXPECT_EQ(player->mLastShownRoot, 5.0);
-  EXPECT_EQ(player->mRootPitchClass, 5);
+  EXPECT_EQ(player->ActiveTuning().rootPitchClass, 5);
 }
 
 } // namespace
