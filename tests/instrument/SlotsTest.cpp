@@ -159,6 +159,11 @@ TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
     EXPECT_EQ(Probe(p).Engine().mState.mParamChangeCount.load(), changes);
     EXPECT_TRUE(Probe(p).Slots().Tracking());
 
+    // Choosing the slot is refused with its recall: the active slot stays the one that holds the live sound.
+    p.SetActiveSlot(1);
+    EXPECT_EQ(p.ActiveSlot(), 0);
+    EXPECT_EQ(rig.Value(kParamTime), time);
+
     // Nor can such a record be pasted into a slot.
     p.CopySlotToClipboard(1);
     EXPECT_FALSE(p.PasteClipboardToSlot(0));
