@@ -17,12 +17,12 @@ struct Ardelon4ParamRange
 };
 
 // Limits of the non-parameter fields a sound may hold.
-constexpr int kArdelon4AmpModes = 3;          // "AM", "Ring", "Pong"
-constexpr int kArdelon4PhaseScales = 5;       // "x0.1", "x1", "x10", "sqrt", "isqrt"
-constexpr int kArdelon4PageViews = 3;         // envelope, wave, key scaling
-constexpr int kArdelon4ModLaws = 19;          // 0..18
-constexpr int kArdelon4ModSourceMask = 0x7FF; // bits 0..10: velocity .. random
-constexpr int kArdelon4SpaceModes = 2;        // Cosmic, Earth
+constexpr int kArdelon4AmpModes = kNumAmpCellModes;       // "AM", "Ring", "Pong"
+constexpr int kArdelon4PhaseScales = kNumPhaseCellScales; // "x0.1", "x1", "x10", "sqrt", "isqrt"
+constexpr int kArdelon4PageViews = 3;                     // envelope, wave, key scaling
+constexpr int kArdelon4ModLaws = 19;                      // 0..18
+constexpr int kArdelon4ModSourceMask = 0x7FF;             // bits 0..10: velocity .. random
+constexpr int kArdelon4SpaceModes = 2;                    // Cosmic, Earth
 // Curve handles are normalised coordinates and offsets inside the unit box; the builders clamp what they must,
 // but a few controls (decay levels past the knee) reach the envelope unclamped, so runaway values are refused.
 constexpr float kArdelon4HandleLimit = 4.0f;
