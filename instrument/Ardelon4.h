@@ -25,9 +25,11 @@
 //   Main thread: construction and destruction, editor edits and the host's announcement of every parameter
 //   (OnParamChange), slot capture, space-table requests, the 20 ms idle tick, and OnReset before audio starts.
 //   Audio thread: ProcessBlock, ProcessMidiMsg, OnReset when a structural request is applied, and the dispatch of
-//   "Root Note" and "Tuning" when another instance's choice is adopted. Nothing on the audio thread touches the
-//   editor or the slots: what the editor must show is queued toward the main thread and drained by the 20 ms
-//   idle tick. The audio path takes no lock and allocates nothing.
+//   "Root Note" and "Tuning" when another instance's choice is adopted or a root-selection key is played. Nothing on
+//   the audio thread touches the editor or the slots: what the editor must show is queued toward the main thread and
+//   drained by the 20 ms idle tick. The audio path takes no lock and allocates nothing. The root and the 12-degree
+//   table the keys play are the one piece of sound state both threads change: they are never written in place but
+//   published as whole records (LiveTuning), so a key always plays one tuning, never half of one and half of another.
 #pragma once
 
 #include <atomic>

@@ -71,14 +71,14 @@ PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, doub
 inline PhaseModulation PlainPhaseMatrixRow(const double* amounts, double fm, const MatrixSources& src)
 {
   PhaseModulation pm;
-  for (int c = 0; c < 6; ++c)
+  for (int c = 0; c < kMasterColumn; ++c)
   {
     const double r = amounts[c] * fm;
     if (r == 0.0) continue;
     pm.u0 += r * src.outL[c];
     pm.u1 += r * src.outR[c];
   }
-  const double r = amounts[6] * fm;
+  const double r = amounts[kMasterColumn] * fm;
   if (r != 0.0)
   {
     pm.u0 += r * src.sumL;

@@ -10,10 +10,10 @@
 // Data. Per oscillator 0..5: wave body and modulator body (0 = the parameters' own body), modulating planet
 // (kNoModPlanet = none), the applying flag and the installed shared table (null: the oscillator plays its sine).
 //
-// Threads. Main thread, except that installing and asking whether a table is installed take the install mutex:
-// the idle tick's upkeep and a table request may then come from different main-thread paths without tearing the
-// shared pointer. The engine's raw pointer to an installed table is read by the audio thread without a lock (see
-// SpaceTableInstall.h); a replaced table is retired, never freed under the voices.
+// Threads. Main thread today. Installing and asking whether a table is installed still take the install mutex,
+// so that any thread but the audio thread may install (the space-table registry may be called with this mutex
+// held; it never calls back out). The engine's raw pointer to an installed table is read by the audio thread
+// without a lock (see SpaceTableInstall.h); a replaced table is retired, never freed under the voices.
 #pragma once
 
 #include <cstdint>
