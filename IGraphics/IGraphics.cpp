@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IGraphics/Controls/IFPSDisplayControl.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
@@ -13,10 +14,17 @@
 namespace iplugin::igraphics
 {
 
+namespace
+{
+// Where the frame-rate display goes when no place was set.
+const IRECT kDefaultPerfDisplayBounds(10.0f, 10.0f, 210.0f, 60.0f);
+} // namespace
+
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float drawScale)
     : mWidth(w), mHeight(h), mFPS(fps), mDrawScale(drawScale), mClock(&SteadyClock()), mDelegate(dlg)
 {
   GetBitmapCache().AddUser();
+  GetSVGCache().AddUser();
 }
 
 IGraphics::~IGraphics()
@@ -26,8 +34,9 @@ IGraphics::~IGraphics()
   RemoveAllControls();
   // Layers left open by a control that failed to end them are still ours.
   for (ILayer* layer : mLayers) delete layer;
-  // The last graphics object frees every cached image.
+  // The last graphics object frees every cached image and SVG.
   GetBitmapCache().DropUser();
+  GetSVGCache().DropUser();
 }
 
 // --- Attaching ---
@@ -96,6 +105,26 @@ void IGraphics::RemoveSpecialControl(ESpecialControl which)
   if (!slot) return;
   ForgetControl(slot.get());
   Dispose(std::move(slot));
+}
+
+void IGraphics::ShowFPSDisplay(bool enable)
+{
+  if (enable)
+  {
+    if (!mPerfDisplay)
+    {
+      if (mPerfDisplayBounds.Empty()) mPerfDisplayBounds = kDefaultPerfDisplayBounds;
+      AttachSpecialControl(ESpecialControl::PerfDisplay,
+                           new IFPSDisplayControl(mPerfDisplayBounds, IFPSDisplayControl::kFPS, "Frame Time"));
+    }
+  }
+  else
+  {
+    RemoveSpecialControl(ESpecialControl::PerfDisplay);
+    mMouseOver = nullptr;
+    mMouseOverIdx = -1;
+  }
+  SetAllControlsDirty();
 }
 
 void IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize)
