@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IGraphics/Controls/IContainerControls.h"
 #include "IGraphics/Controls/IFPSDisplayControl.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
@@ -134,6 +135,19 @@ void IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode mode, bool
   mLayoutOnResize = layoutOnResize;
 }
 
+void IGraphics::AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color,
+                                    const IColor& mouseOverColor, const IColor& dragColor, float size)
+{
+  const IRECT bounds(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight));
+  AttachCornerResizer(new ICornerResizerControl(bounds, size, color, mouseOverColor, dragColor), mode, layoutOnResize);
+}
+
+void IGraphics::AttachPanelBackground(const IPattern& pattern)
+{
+  AttachBackgroundControl(
+      new IPanelControl(IRECT(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight)), pattern));
+}
+
 void IGraphics::AttachBubbleControl(IControl* control)
 {
   if (!control) return;
@@ -176,7 +190,23 @@ void IGraphics::Dispose(std::unique_ptr<IControl> control)
 
 void IGraphics::RemoveAt(int idx)
 {
-  ForgetControl(mControls[idx].get());
+  IControl* removed = mControls[idx].get();
+  // A container's children go first, the last first, so none is left pointing at a deleted container.
+  if (auto* container = dynamic_cast<IContainerBase*>(removed))
+  {
+    while (container->NChildren() > 0)
+    {
+      IControl* child = container->GetChild(container->NChildren() - 1);
+      const int childIdx = GetControlIdx(child);
+      if (childIdx >= 0)
+        RemoveAt(childIdx); // which takes it out of the container's list
+      else
+        container->ForgetChild(child);
+    }
+    idx = GetControlIdx(removed);
+  }
+  if (auto* parent = dynamic_cast<IContainerBase*>(removed->GetParent())) parent->ForgetChild(removed);
+  ForgetControl(removed);
   std::unique_ptr<IControl> control = std::move(mControls[idx]);
   mControls.erase(mControls.begin() + idx);
   Dispose(std::move(control));
@@ -198,7 +228,8 @@ void IGraphics::RemoveControl(int idx)
 void IGraphics::RemoveControls(int fromIndex)
 {
   if (fromIndex < 0) fromIndex = 0;
-  for (int idx = NControls() - 1; idx >= fromIndex; --idx) RemoveAt(idx);
+  // One at a time from the end: a container takes its children with it, so more than one may go per step.
+  while (NControls() > fromIndex) RemoveAt(NControls() - 1);
   SetAllControlsDirty();
 }
 

@@ -85,13 +85,20 @@ public:
   // Takes control as the corner resizer with its mode and layout-on-resize flag; when one is attached already,
   // control is deleted and nothing changes.
   void AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize);
+  // Builds a corner resizer of side size (window units) in the editor's bottom-right corner and attaches it as
+  // above.
+  void AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color, const IColor& mouseOverColor,
+                           const IColor& dragColor, float size);
+  // Puts a panel over the whole editor, filled with pattern, at the front of the list.
+  void AttachPanelBackground(const IPattern& pattern);
   // Appends a bubble control.
   void AttachBubbleControl(IControl* control);
   void RemovePopupMenuControl();
   void RemoveTextEntryControl();
 
   // Removal clears every reference to the control (tag, pointer capture, mouse-over, prompts) and deletes it;
-  // each form but RemoveAllControls then marks all controls dirty, also when it removed nothing.
+  // each form but RemoveAllControls then marks all controls dirty, also when it removed nothing. A removed
+  // container's children are removed with it (before it), and a removed child leaves its container's list.
   void RemoveControl(IControl* control);
   void RemoveControl(int idx);
   // Controls fromIndex (negative: 0) to the end, the last first.
@@ -533,6 +540,13 @@ public:
   // Mouse position in editor points.
   virtual void GetMouseLocation(float& x, float& y) const = 0;
   virtual void HideMouseCursor(bool hide = true, bool lock = true) = 0;
+  // Opens a web address (one containing "http") or else a file; whether it opened. The messages are for
+  // platforms that confirm or report; this body opens nothing.
+  virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
+                       const char* /*confirmMessage*/ = nullptr, const char* /*errorMessage*/ = nullptr)
+  {
+    return false;
+  }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
