@@ -655,7 +655,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
       const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
       const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
       phaseRow = phaseRow || phaseCell;
-      plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == 1 && (c == 6 || !s.mIsLFO[c])));
+      plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
       ampRow = ampRow || ampCell;
       if ((phaseCell || ampCell) && c != q && c < kNumOscs) sources |= 1u << c;
     }

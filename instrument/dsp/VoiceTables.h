@@ -101,7 +101,7 @@ struct SpaceCursor
   double fade = 0.0; // cross-fade weight toward the material after the loop point, 0..1
 };
 
-// The frame a note starts on: 0 with sync "On" (0), otherwise a random frame in the first three quarters.
+// The frame a note starts on: 0 with sync kOscSyncOn, otherwise a random frame in the first three quarters.
 int32_t SpaceStartFrame(int syncMode, uint32_t random, int32_t frames);
 
 // The loop frame for a cross-fade setting (periods x 256).
