@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "IGraphics/IControl.h"
 #include "IGraphics/IDrawnPrompts.h"
