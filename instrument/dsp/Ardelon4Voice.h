@@ -208,13 +208,31 @@ private:
     bool anyPoles = false;     // some switched-on oscillator has a filter
     VoiceFilter::Settings filter;
     // Destinations whose routing gives the same value at every sample of the call (no controller source, no
-    // per-sample law): their value, resolved once.
-    bool modConst[State::kNumModDestinations] = {};
-    double modValue[State::kNumModDestinations] = {};
+    // per-sample law): their value, resolved once. Both point into the voice's RouteValues.
+    const bool* modConst = nullptr;
+    const double* modValue = nullptr;
     // The Speed amount's modulation gain while its route is constant, else 0 (resolved per sample).
     double speedModGain = 0.0;
     bool speedDefault = false;  // the default Speed route: the velocity gain fixed at the trigger
     double keyFollowGain = 1.0; // the key follow's gain for the current smoothed key follow
+  };
+
+  // What the routes give for the whole of a call, from the routing and the note alone (a constant route reads
+  // the velocity, the key and the note's random values, nothing that moves within the note): kept from call to
+  // call and worked out again only when one of them differs from what it was taken from.
+  struct RouteValues
+  {
+    bool valid = false;
+    State::ModRoute routes[State::kNumModDestinations];
+    double velocity = 0.0;
+    double key = 0.0; // the pitch input
+    double random1 = 0.0;
+    double random2 = 0.0;
+    double speedDyn = 0.0;   // the Speed depth speedModGain was taken for
+    unsigned lawReaders = 0; // oscillators whose output a route's law reads
+    bool modConst[State::kNumModDestinations] = {};
+    double modValue[State::kNumModDestinations] = {};
+    double speedModGain = 0.0;
   };
 
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
@@ -306,6 +324,7 @@ private:
     const RenderCall* call = nullptr;
     GlobalMods g;
   } mLaneRender;
+  mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;

@@ -671,18 +671,44 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   //
   // Routes without a controller source and with a law that reads nothing per sample (plain, random, or a law
   // number past the table) give one value for the whole call; the default route is the velocity.
-  for (int d = 0; d < State::kNumModDestinations; ++d)
+  RouteValues& rv = mRoutes;
+  const double key = mInputs[kVoiceControlPitch].mEndValue;
+  bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 && rv.random2 == mRandom2;
+  for (int d = 0; d < State::kNumModDestinations && same; ++d)
+    same = rv.routes[d].mask == s.mModRoute[d].mask && rv.routes[d].law == s.mModRoute[d].law;
+  if (!same)
   {
-    const State::ModRoute route = s.mModRoute[d];
-    if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs) readers |= 1u << (route.law - kModLawOsc1);
-    const bool perSample =
-        (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
-    b.modConst[d] = !perSample;
-    if (route.mask == 1 && route.law == kModLawPlain)
-      b.modValue[d] = mVelocity;
-    else
-      b.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+    rv.valid = true;
+    rv.velocity = mVelocity;
+    rv.key = key;
+    rv.random1 = mRandom1;
+    rv.random2 = mRandom2;
+    rv.lawReaders = 0;
+    for (int d = 0; d < State::kNumModDestinations; ++d)
+    {
+      const State::ModRoute route = s.mModRoute[d];
+      rv.routes[d] = route;
+      if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
+        rv.lawReaders |= 1u << (route.law - kModLawOsc1);
+      const bool perSample =
+          (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
+      rv.modConst[d] = !perSample;
+      if (route.mask == 1 && route.law == kModLawPlain)
+        rv.modValue[d] = mVelocity;
+      else
+        rv.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+    }
+    rv.speedDyn = s.mSpeedDyn;
+    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
   }
+  else if (!(rv.speedDyn == s.mSpeedDyn))
+  {
+    rv.speedDyn = s.mSpeedDyn;
+    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  }
+  readers |= rv.lawReaders;
+  b.modConst = rv.modConst;
+  b.modValue = rv.modValue;
   for (int c = 0; c < kNumOscs; ++c)
   {
     const bool levelRouted = b.osc[c].levelRouted;
@@ -692,8 +718,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
-  if (b.modConst[State::kDestSpeedDyn])
-    b.speedModGain = std::pow(10.0, b.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  if (b.modConst[State::kDestSpeedDyn]) b.speedModGain = rv.speedModGain;
   b.lfoInc = s.mTempo / 60.0;
 
   b.anyPoles = anyPoles;
@@ -1093,6 +1118,12 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         voices[l]->mFilter.ClearOsc(q);
         voices[l]->mUnheard[q] = false;
       }
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    bool quiet = blk.kind[q] == kOscHeard && !blk.cosRead[q];
+    for (int l = 0; l < count && quiet; ++l) quiet = blk.multiply[q][l] >= 0.0 && blk.multiply[q][l] <= 1.0;
+    blk.cosQuiet[q] = quiet;
+  }
   for (int q = 0; q < kNumOscs; ++q)
     for (int col = 0; col < kCells; ++col)
     {

@@ -42,6 +42,7 @@ struct alignas(32) LaneBlock
   bool limit[kOscs] = {};             // passes an open filter, which soft-limits
   bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
+  bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
   bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
   const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
   // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
