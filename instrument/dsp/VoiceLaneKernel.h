@@ -365,14 +365,17 @@ template <class Ops> void RenderChunk(LaneBlock& b)
     RenderVecs<Ops, 1>(b);
   else if (vecs == 2)
     RenderVecs<Ops, 2>(b);
-  else if (vecs <= 4)
-    RenderVecs<Ops, 4>(b);
-  else if constexpr (kLanes / W >= 8)
+  else if constexpr (kLanes / W >= 4)
   {
-    if (vecs <= 6)
-      RenderVecs<Ops, 6>(b);
-    else
-      RenderVecs<Ops, 8>(b);
+    if (vecs <= 4)
+      RenderVecs<Ops, 4>(b);
+    else if constexpr (kLanes / W >= 8)
+    {
+      if (vecs <= 6)
+        RenderVecs<Ops, 6>(b);
+      else
+        RenderVecs<Ops, 8>(b);
+    }
   }
 }
 } // namespace

@@ -219,7 +219,8 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
   // lanes alone, as the engine groups, and in groups of three and five.
   using voicelanes::LaneSet;
   std::vector<LaneSet> sets = {LaneSet::kNone, LaneSet::kSse2};
-  if (voicelanes::BestLaneSet() == LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
+  if (voicelanes::BestLaneSet() >= LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
+  if (voicelanes::BestLaneSet() >= LaneSet::kAvx512) sets.push_back(LaneSet::kAvx512);
   for (const Scenario& sc : scenarios)
   {
     Ardelon4Voice::SetLaneSet(LaneSet::kNone);
