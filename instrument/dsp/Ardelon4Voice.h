@@ -20,8 +20,8 @@
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
 // The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). A group whose render call is
-// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, or
-// AVX2 where the processor has it) is chosen at run time. Any other group renders in pairs: two voices step
+// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
+// AVX-512, the best the processor has) is chosen at run time. Any other group renders in pairs: two voices step
 // through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
 // of dependent oscillators. Either way each voice's arithmetic is that of its own render, in the same order,
 // and the voices add into the output in order, so the output is the same to the bit.
@@ -235,6 +235,24 @@ private:
     double speedModGain = 0.0;
   };
 
+  // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
+  // snapshot's or the voice's smoothed copies), the phase modes or the LFO switches differ, byte for byte, from
+  // what they were taken from.
+  struct MatrixUse
+  {
+    bool valid = false;
+    double smoothedPhase[kNumOscs][7];
+    double smoothedAmp[kNumOscs][7];
+    double phase[kNumOscs][7];
+    double amp[kNumOscs][7];
+    uint8_t phaseMode[kNumOscs][7];
+    bool isLFO[kNumOscs];
+    bool phaseRow[kNumOscs] = {};
+    bool plainPhaseRow[kNumOscs] = {};
+    bool ampRow[kNumOscs] = {};
+    unsigned readers = 0; // oscillators some other oscillator's row reads
+  };
+
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
   struct GlobalMods
   {
@@ -325,6 +343,7 @@ private:
     GlobalMods g;
   } mLaneRender;
   mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
+  mutable MatrixUse mMatrixUse;
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -626,13 +627,57 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   bool anyPoles = false;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+
+  // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
+  MatrixUse& mu = mMatrixUse;
+  const bool matricesSame = mu.valid &&
+                            std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
+                            std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0 &&
+                            std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
+                            std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
+                            std::memcmp(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode)) == 0 &&
+                            std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
+  if (!matricesSame)
+  {
+    mu.valid = true;
+    std::memcpy(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase));
+    std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
+    std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
+    std::memcpy(mu.amp, s.mAmpMatrix, sizeof(mu.amp));
+    std::memcpy(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode));
+    std::memcpy(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO));
+    mu.readers = 0;
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      bool phaseRow = false, ampRow = false, plain = true;
+      for (int c = 0; c < 7; ++c)
+      {
+        const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
+        const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+        phaseRow = phaseRow || phaseCell;
+        plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == 1 && (c == 6 || !s.mIsLFO[c])));
+        ampRow = ampRow || ampCell;
+        if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
+      }
+      mu.phaseRow[q] = phaseRow;
+      mu.plainPhaseRow[q] = plain;
+      mu.ampRow[q] = ampRow;
+    }
+  }
+  readers |= mu.readers;
   for (int q = 0; q < kNumOscs; ++q)
   {
     OscPlan& o = b.osc[q];
     const int mode = s.mWaveMode[q];
     b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
-    b.space[q] = (mode == kWaveModeSpace) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire))
-                                          : SpaceTableView{};
+    if (mode == kWaveModeSpace)
+      b.space[q] = MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire));
+    else
+    {
+      // Only what Valid reads: the rest of an invalid view is never looked at.
+      b.space[q].main = nullptr;
+      b.space[q].frames = 0;
+    }
     o.on = s.mOscOn[q];
     o.lfo = s.mIsLFO[q];
     o.beatLfo = o.lfo && !s.mKeyMode[q];
@@ -647,22 +692,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     o.levelRouted = level.mask != 0 || level.law != 0;
     anyPoles = anyPoles || (o.on && o.poles >= 1);
 
-    // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
-    bool phaseRow = false, ampRow = false, plain = true;
-    unsigned sources = 0; // oscillators other than q that this row reads
-    for (int c = 0; c < 7; ++c)
-    {
-      const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
-      const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
-      phaseRow = phaseRow || phaseCell;
-      plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == 1 && (c == 6 || !s.mIsLFO[c])));
-      ampRow = ampRow || ampCell;
-      if ((phaseCell || ampCell) && c != q && c < kNumOscs) sources |= 1u << c;
-    }
-    o.phaseRow = phaseRow;
-    o.plainPhaseRow = plain;
-    o.ampRow = ampRow;
-    readers |= sources;
+    o.phaseRow = mu.phaseRow[q];
+    o.plainPhaseRow = mu.plainPhaseRow[q];
+    o.ampRow = mu.ampRow[q];
   }
 
   // Who hears each oscillator: the voice sum (a level, or a routed level that can open from 0), another
@@ -673,11 +705,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   // number past the table) give one value for the whole call; the default route is the velocity.
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
-  bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 && rv.random2 == mRandom2;
-  for (int d = 0; d < State::kNumModDestinations && same; ++d)
-    same = rv.routes[d].mask == s.mModRoute[d].mask && rv.routes[d].law == s.mModRoute[d].law;
+  // The routes are compared as stored, padding and all: a difference there only works them out once more.
+  const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
+                    rv.random2 == mRandom2 && std::memcmp(rv.routes, s.mModRoute, sizeof(rv.routes)) == 0;
   if (!same)
   {
+    std::memcpy(rv.routes, s.mModRoute, sizeof(rv.routes));
     rv.valid = true;
     rv.velocity = mVelocity;
     rv.key = key;
@@ -687,7 +720,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     for (int d = 0; d < State::kNumModDestinations; ++d)
     {
       const State::ModRoute route = s.mModRoute[d];
-      rv.routes[d] = route;
       if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
         rv.lawReaders |= 1u << (route.law - kModLawOsc1);
       const bool perSample =
