@@ -161,6 +161,10 @@ public:
   double mPoleGain[kSpeedMaxPoles + 1][kSpeedMaxPoles];
   bool mPoleSpreadOn = false;
   bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
+  // Each oscillator's last filter level offset (dB) and its gain: the offset holds while the envelopes do, so
+  // the gain is worked out again only when it moves.
+  double mOpeningDb[kNumOscs] = {};
+  double mOpeningGain[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
 private:
   using State = Ardelon4MatrixState;

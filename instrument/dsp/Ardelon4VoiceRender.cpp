@@ -831,7 +831,13 @@ void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMo
                                      double& outL, double& outR)
 {
   const int poles = b.osc[q].poles;
-  const double W = VoiceFilterOpening(g.filterBase, levels[q] * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb);
+  const double levelDb = levels[q] * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
+  if (!(levelDb == mOpeningDb[q]))
+  {
+    mOpeningDb[q] = levelDb;
+    mOpeningGain[q] = VoiceLevelGain(levelDb);
+  }
+  const double W = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
   // The open filter is the common case: it only tracks, without setting up the full filter call.
   if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, b.filter))
   {
