@@ -227,7 +227,7 @@ private:
   struct RouteValues
   {
     bool valid = false;
-    State::ModRoute routes[State::kNumModDestinations];
+    uint32_t routes[State::kNumModDestinations]; // each route's mask, and its law shifted up by 16
     double velocity = 0.0;
     double key = 0.0; // the pitch input
     double random1 = 0.0;

@@ -705,12 +705,14 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   // number past the table) give one value for the whole call; the default route is the velocity.
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
-  // The routes are compared as stored, padding and all: a difference there only works them out once more.
+  uint32_t routes[State::kNumModDestinations];
+  for (int d = 0; d < State::kNumModDestinations; ++d)
+    routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
   const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
-                    rv.random2 == mRandom2 && std::memcmp(rv.routes, s.mModRoute, sizeof(rv.routes)) == 0;
+                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(routes)) == 0;
   if (!same)
   {
-    std::memcpy(rv.routes, s.mModRoute, sizeof(rv.routes));
+    std::memcpy(rv.routes, routes, sizeof(routes));
     rv.valid = true;
     rv.velocity = mVelocity;
     rv.key = key;
@@ -953,6 +955,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const double inc = o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
     blk.inc[q][lane] = inc * b.invSampleRate;
     blk.phase[q][lane] = mPhase[q];
+    // An unheard oscillator still adds into the voice sum, silence at level 0, as in the single render; its
+    // level must not be what the block held before.
+    blk.level[q][lane] = 0.0;
     if (kind == kOscSilent) continue;
 
     const bool row = o.phaseRow && g.fmMaster != 0.0;
