@@ -13,5 +13,11 @@ inline constexpr double kClickAnimationMs = 100.0;
 void DefaultAnimationFunc(IControl* control);
 // Starts DefaultAnimationFunc for kClickAnimationMs: the control redraws every frame until then.
 void DefaultClickActionFunc(IControl* control);
+// For vector controls (IVectorBase): the splash circle grows to its full radius over the animation, which then
+// ends. Another control only ends its animation on time.
+void SplashAnimationFunc(IControl* control);
+// For vector controls: the splash starts at the last mouse-down point and SplashAnimationFunc runs for
+// kClickAnimationMs.
+void SplashClickActionFunc(IControl* control);
 
 } // namespace iplugin::igraphics

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "IGraphics/Controls/IContainerControls.h"
+#include "IGraphics/Controls/IFPSDisplayControl.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
@@ -13,10 +15,17 @@
 namespace iplugin::igraphics
 {
 
+namespace
+{
+// Where the frame-rate display goes when no place was set.
+const IRECT kDefaultPerfDisplayBounds(10.0f, 10.0f, 210.0f, 60.0f);
+} // namespace
+
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float drawScale)
     : mWidth(w), mHeight(h), mFPS(fps), mDrawScale(drawScale), mClock(&SteadyClock()), mDelegate(dlg)
 {
   GetBitmapCache().AddUser();
+  GetSVGCache().AddUser();
 }
 
 IGraphics::~IGraphics()
@@ -26,8 +35,9 @@ IGraphics::~IGraphics()
   RemoveAllControls();
   // Layers left open by a control that failed to end them are still ours.
   for (ILayer* layer : mLayers) delete layer;
-  // The last graphics object frees every cached image.
+  // The last graphics object frees every cached image and SVG.
   GetBitmapCache().DropUser();
+  GetSVGCache().DropUser();
 }
 
 // --- Attaching ---
@@ -98,11 +108,44 @@ void IGraphics::RemoveSpecialControl(ESpecialControl which)
   Dispose(std::move(slot));
 }
 
+void IGraphics::ShowFPSDisplay(bool enable)
+{
+  if (enable)
+  {
+    if (!mPerfDisplay)
+    {
+      if (mPerfDisplayBounds.Empty()) mPerfDisplayBounds = kDefaultPerfDisplayBounds;
+      AttachSpecialControl(ESpecialControl::PerfDisplay,
+                           new IFPSDisplayControl(mPerfDisplayBounds, IFPSDisplayControl::kFPS, "Frame Time"));
+    }
+  }
+  else
+  {
+    RemoveSpecialControl(ESpecialControl::PerfDisplay);
+    mMouseOver = nullptr;
+    mMouseOverIdx = -1;
+  }
+  SetAllControlsDirty();
+}
+
 void IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize)
 {
   if (!AttachSpecialControl(ESpecialControl::CornerResizer, control)) return;
   mResizerMode = mode;
   mLayoutOnResize = layoutOnResize;
+}
+
+void IGraphics::AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color,
+                                    const IColor& mouseOverColor, const IColor& dragColor, float size)
+{
+  const IRECT bounds(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight));
+  AttachCornerResizer(new ICornerResizerControl(bounds, size, color, mouseOverColor, dragColor), mode, layoutOnResize);
+}
+
+void IGraphics::AttachPanelBackground(const IPattern& pattern)
+{
+  AttachBackgroundControl(
+      new IPanelControl(IRECT(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight)), pattern));
 }
 
 void IGraphics::AttachBubbleControl(IControl* control)
@@ -147,7 +190,23 @@ void IGraphics::Dispose(std::unique_ptr<IControl> control)
 
 void IGraphics::RemoveAt(int idx)
 {
-  ForgetControl(mControls[idx].get());
+  IControl* removed = mControls[idx].get();
+  // A container's children go first, the last first, so none is left pointing at a deleted container.
+  if (auto* container = dynamic_cast<IContainerBase*>(removed))
+  {
+    while (container->NChildren() > 0)
+    {
+      IControl* child = container->GetChild(container->NChildren() - 1);
+      const int childIdx = GetControlIdx(child);
+      if (childIdx >= 0)
+        RemoveAt(childIdx); // which takes it out of the container's list
+      else
+        container->ForgetChild(child);
+    }
+    idx = GetControlIdx(removed);
+  }
+  if (auto* parent = dynamic_cast<IContainerBase*>(removed->GetParent())) parent->ForgetChild(removed);
+  ForgetControl(removed);
   std::unique_ptr<IControl> control = std::move(mControls[idx]);
   mControls.erase(mControls.begin() + idx);
   Dispose(std::move(control));
@@ -169,7 +228,8 @@ void IGraphics::RemoveControl(int idx)
 void IGraphics::RemoveControls(int fromIndex)
 {
   if (fromIndex < 0) fromIndex = 0;
-  for (int idx = NControls() - 1; idx >= fromIndex; --idx) RemoveAt(idx);
+  // One at a time from the end: a container takes its children with it, so more than one may go per step.
+  while (NControls() > fromIndex) RemoveAt(NControls() - 1);
   SetAllControlsDirty();
 }
 

@@ -45,6 +45,7 @@
 #include "IGraphics/IRECT.h"
 #include "IGraphics/IRECTList.h"
 #include "IGraphics/IResourceSearch.h"
+#include "IGraphics/ISVG.h"
 #include "IGraphics/IStaticStorage.h"
 #include "IGraphics/IText.h"
 #include "KIT/KIT_String.h"
@@ -84,13 +85,20 @@ public:
   // Takes control as the corner resizer with its mode and layout-on-resize flag; when one is attached already,
   // control is deleted and nothing changes.
   void AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize);
+  // Builds a corner resizer of side size (window units) in the editor's bottom-right corner and attaches it as
+  // above.
+  void AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color, const IColor& mouseOverColor,
+                           const IColor& dragColor, float size);
+  // Puts a panel over the whole editor, filled with pattern, at the front of the list.
+  void AttachPanelBackground(const IPattern& pattern);
   // Appends a bubble control.
   void AttachBubbleControl(IControl* control);
   void RemovePopupMenuControl();
   void RemoveTextEntryControl();
 
   // Removal clears every reference to the control (tag, pointer capture, mouse-over, prompts) and deletes it;
-  // each form but RemoveAllControls then marks all controls dirty, also when it removed nothing.
+  // each form but RemoveAllControls then marks all controls dirty, also when it removed nothing. A removed
+  // container's children are removed with it (before it), and a removed child leaves its container's list.
   void RemoveControl(IControl* control);
   void RemoveControl(int idx);
   // Controls fromIndex (negative: 0) to the end, the last first.
@@ -112,6 +120,10 @@ public:
   IControl* GetPopupMenuControl() const { return mPopupMenuControl.get(); }
   IControl* GetTextEntryControl() const { return mTextEntryControl.get(); }
   IControl* GetPerfDisplay() const { return mPerfDisplay.get(); }
+  // With enable, makes the frame-rate display (IFPSDisplayControl, "Frame Time") at its bounds, by default
+  // (10, 10, 210, 60), unless one exists; without, deletes it and forgets the mouse-over control. Then redraws
+  // everything. Every frame records its time into the display while it exists.
+  void ShowFPSDisplay(bool enable);
   int NBubbleControls() const { return static_cast<int>(mBubbleControls.size()); }
 
   // Move, size or replace both rectangles of control; all controls are redrawn unless control is hidden.
@@ -429,6 +441,28 @@ public:
   // The process-wide cache of decoded images; every graphics object is a user while it exists.
   static StaticStorage<APIBitmap>& GetBitmapCache();
 
+  // === SVG images (IGraphicsSVG.cpp) ===
+  // SVG files are parsed once per name into a cache shared by every graphics object (kept until the last one goes)
+  // and drawn through this object's own path operations, so every back end draws them alike: each shape's paths
+  // become cubic curves, a path inside an odd number of its shape's other paths is wound as a hole, and fills and
+  // strokes become patterns and stroke options. units and dpi go to the SVG reader as they are.
+
+  // The image of the named file (found as LoadResource finds it); the empty ISVG when it cannot be read or parsed,
+  // and then nothing is cached, so a later call tries again.
+  ISVG LoadSVG(const char* fileName, const char* units = "px", float dpi = 72.0f);
+  // The image of SVG text in memory, cached under name: at most size bytes up to the first zero byte (size <= 0:
+  // up to the first zero byte).
+  ISVG LoadSVG(const char* name, const char* data, int size, const char* units = "px", float dpi = 72.0f);
+  // The image scaled to fit bounds with its proportions kept, at bounds' top left. A given stroke or fill colour
+  // replaces every stroke or fill paint of the image. Nothing for an image without an area.
+  virtual void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr,
+                       const IColor* strokeColor = nullptr, const IColor* fillColor = nullptr);
+  // The image fitted into width x height centred on (cx, cy), turned by angle degrees clockwise.
+  virtual void DrawRotatedSVG(const ISVG& svg, float cx, float cy, float width, float height, float angle,
+                              const IBlend* blend = nullptr);
+  // The process-wide cache of parsed images; every graphics object is a user while it exists.
+  static StaticStorage<SVGHolder>& GetSVGCache();
+
   // --- The back end's and the platform's resource primitives ---
   virtual bool BitmapExtSupported(const char* ext) = 0;
   // New images the caller owns: decoded from a file or from bytes, or blank as a layer's drawing target.
@@ -506,6 +540,13 @@ public:
   // Mouse position in editor points.
   virtual void GetMouseLocation(float& x, float& y) const = 0;
   virtual void HideMouseCursor(bool hide = true, bool lock = true) = 0;
+  // Opens a web address (one containing "http") or else a file; whether it opened. The messages are for
+  // platforms that confirm or report; this body opens nothing.
+  virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
+                       const char* /*confirmMessage*/ = nullptr, const char* /*errorMessage*/ = nullptr)
+  {
+    return false;
+  }
   virtual bool SetFilePathInClipboard(const char* /*path*/) { return false; }
   virtual bool InitiateExternalFileDragDrop(const char* /*path*/, const IRECT& /*iconBounds*/) { return false; }
   virtual const char* GetPlatformAPIStr() { return ""; }
@@ -580,6 +621,12 @@ public:
   // The corner resizer's press starts a drag-resize; drags resize the editor until the release.
   void StartDragResize() { mDragResizing = true; }
   bool IsDragResizing() const { return mDragResizing; }
+  // Where the mouse was last pressed, in editor points; (-1, -1) before any press.
+  void GetMouseDownPoint(float& x, float& y) const
+  {
+    x = mMouseDownX;
+    y = mMouseDownY;
+  }
   void EndDragResize();
   void OnDragResize(float x, float y);
   // Host-automation hooks: the parameter of the control under the point (recorded for the next query).
@@ -655,6 +702,12 @@ protected:
   std::vector<IMatrix> mTransformStack;
   // Layers being drawn into, the top one the drawing target; not owned while on the stack.
   std::vector<ILayer*> mLayers;
+
+  // The image's shapes in image units under the current transform.
+  void DoDrawSVG(const ISVG& svg, const IBlend* blend, const IColor* strokeColor, const IColor* fillColor);
+  // The pattern of an SVG paint: a colour at opacity, or a gradient with its stops (at most 16, opaque) and its
+  // transform into gradient space; any other paint is black at opacity.
+  static IPattern GetSVGPattern(const SvgPaint& paint, float opacity);
 
   // Pushing and popping layers: the drawing target, transform and clip follow.
   void PushLayer(ILayer* layer);

@@ -43,7 +43,9 @@ enum class EStrokeJoin
 enum class EFillMode
 {
   NonZero = 0,
-  EvenOdd
+  EvenOdd,
+  // Each sub-path keeps the winding PathSetWinding gave it (solid or hole), filled non-zero.
+  PreserveWinding
 };
 
 enum class EDirection

@@ -2,6 +2,8 @@
 // controls that reach into them.
 #include "IGraphics/IGraphics.h"
 
+#include "IGraphics/Controls/IFPSDisplayControl.h"
+
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
@@ -93,6 +95,8 @@ void IGraphics::BeginFrame()
   const double now = mClock->Seconds();
   mLastFrameSeconds = static_cast<float>(now - mPrevTimestamp);
   mPrevTimestamp = now;
+  if (auto* display = dynamic_cast<IFPSDisplayControl*>(mPerfDisplay.get()))
+    display->RecordFrameTime(mLastFrameSeconds);
 }
 
 void IGraphics::SetStrictDrawing(bool strict)

@@ -278,4 +278,10 @@ void IGraphicsHeadless::HideMouseCursor(bool hide, bool lock)
   mCursorLock = hide && lock;
 }
 
+bool IGraphicsHeadless::OpenURL(const char* url, const char*, const char*, const char*)
+{
+  Record(std::string("OpenURL ") + (url ? url : ""));
+  return true;
+}
+
 } // namespace iplugin::igraphics

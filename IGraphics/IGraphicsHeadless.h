@@ -117,6 +117,9 @@ public:
   void* GetWindow() override { return mOpen ? &mView : nullptr; }
   void GetMouseLocation(float& x, float& y) const override;
   void HideMouseCursor(bool hide, bool lock) override;
+  // Records "OpenURL <url>" and answers that it opened.
+  bool OpenURL(const char* url, const char* windowTitle = nullptr, const char* confirmMessage = nullptr,
+               const char* errorMessage = nullptr) override;
 
 private:
   mutable std::vector<std::string> mLog;

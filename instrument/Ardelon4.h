@@ -223,7 +223,8 @@ public:
 
   // --- User tuning tables (main thread) ---
 
-  // Sets degree 1..11 of table 0 or 1 in semitones; anything else, or a value that is not finite, is ignored.
+  // Sets degree 1..11 of table 0 or 1 in semitones; anything else, or a value no degree may take (not finite, or
+  // more than kTuningDegreeLimit from the root), is ignored.
   void SetUserTableValue(int table, int degree, double semitones);
   // The save and open prompts of table 0 or 1; their completions write and read the .scl file.
   void SaveUserScl(int table);

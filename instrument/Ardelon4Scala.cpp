@@ -38,7 +38,7 @@ void TellUser(const std::string& text)
 
 void Ardelon4::SetUserTableValue(int table, int degree, double semitones)
 {
-  if (!ValidTable(table) || degree < 1 || degree >= kTuningDegrees || !std::isfinite(semitones)) return;
+  if (!ValidTable(table) || degree < 1 || degree >= kTuningDegrees || !TuningDegreeFits(semitones)) return;
   mUserTables[table][degree] = semitones;
   if (TruncParam(ParamValue(kParamTuning)) == kTuningUser) RebuildActiveTuningTable();
   RefreshUserEditorRow(table);

@@ -41,6 +41,10 @@ fuzz_target() {
 fuzz_target preset_reader_fuzz "tests/fixtures/presets/*.adl4" tests/presets/fuzz/preset.dict \
   tests/presets/fuzz/PresetReaderFuzz.cpp
 
+# The tuning-file reader, from small hand-written tuning files (CR LF and CR line ends, a byte-order mark).
+fuzz_target scala_reader_fuzz "tests/fixtures/scala/*.scl" tests/presets/fuzz/scala.dict \
+  tests/presets/fuzz/ScalaReaderFuzz.cpp
+
 # The chunk reader starts from a well-formed chunk of a default state, written by a small seed program.
 SEEDS="$OUT/state_chunk_seeds"
 mkdir -p "$SEEDS"

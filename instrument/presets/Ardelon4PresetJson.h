@@ -9,8 +9,10 @@
 // keeps the caller's value or a stated default; parameters 402..411 (tuning and performance) never come from a
 // file and are always written as 0.
 //
-// Loading is all or nothing: the file is read into a copy, the copy must pass the record check (every value
-// finite and in range), and only then does it replace the caller's record. Saving writes a temporary file beside
+// Every field is stored as the format defines it (integers into bytes as their low 8 bits, strip scales held to
+// the editor's range); what a value past its table means is for the recall and the engine. Loading is all or
+// nothing: the file is read into a copy, the copy must pass the record check (every number finite, curve handles
+// within their bound), and only then does it replace the caller's record. Saving writes a temporary file beside
 // the target and renames it over the old one, so a failed save leaves the previous file as it was.
 // Main thread only; the functions touch nothing but the file and the record they are given.
 #pragma once
@@ -30,8 +32,9 @@ constexpr int kArdelon4PresetMinVersion = 4; // the oldest version the reader ta
 bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, const char* name);
 
 // Overlays the file at path onto preset. False when the file cannot be read, its version is missing or outside
-// 4..8, a key its version requires is missing or holds a token that is not a number, a number does not fit its
-// field, or the result fails the record check; preset is then unchanged.
+// 4..8, a key its version requires is missing or holds a token that is not a number (or one too large for its
+// element: a float beyond the float range, an integer beyond 32 bits), or the result fails the record check;
+// preset is then unchanged. An optional key with such a token is passed over.
 bool LoadArdelon4PresetJson(const char* path, Ardelon4Preset& preset);
 
 // The same two on text in memory: the file's exact bytes, and the overlay of a file's text.

@@ -133,30 +133,17 @@ bool ReadVersion(std::string_view text, int& version)
   return true;
 }
 
-template <typename T> bool AllWithin(const int32_t* v, int n)
+// Integers into a byte field: the low 8 bits of each, as the file format defines (256 is 0, -1 is 255). What a
+// byte past its table means is the engine's and the recall's reading, not the reader's.
+template <size_t N> void StoreBytes(const int32_t (&v)[N], uint8_t (&field)[N])
 {
-  for (int i = 0; i < n; ++i)
-    if (v[i] < std::numeric_limits<T>::min() || v[i] > std::numeric_limits<T>::max()) return false;
-  return true;
-}
-
-// Integers into a byte field; a value that does not fit a byte is refused, never wrapped.
-template <size_t N> bool StoreBytes(const int32_t (&v)[N], uint8_t (&field)[N])
-{
-  if (!AllWithin<uint8_t>(v, int(N))) return false;
-  std::copy(v, v + N, field);
-  return true;
+  for (size_t i = 0; i < N; ++i) field[i] = uint8_t(uint32_t(v[i]));
 }
 
 template <typename T> void FloatsInto(T* records, const float* values, int n)
 {
   static_assert(std::is_trivially_copyable_v<T>);
   std::memcpy(static_cast<void*>(records), values, sizeof(T) * size_t(n));
-}
-
-bool SpaceKeyFits(const int32_t* v)
-{
-  return AllWithin<uint8_t>(v, 6) && AllWithin<int16_t>(v + 6, 1) && AllWithin<uint8_t>(v + 7, 2);
 }
 
 // The overlay proper, onto the caller's copy; false at the first failure that the file's version makes fatal.
@@ -178,9 +165,12 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
 
   int32_t amp[P::kAmpCells] = {}, phase[P::kPhaseCells] = {};
   if (!ReadPresetArray(text, pk::kAmpMode, amp) || !ReadPresetArray(text, pk::kPhaseScale, phase)) return false;
-  if (!StoreBytes(amp, r.sound.ampMode) || !StoreBytes(phase, r.sound.phaseScale)) return false;
+  StoreBytes(amp, r.sound.ampMode);
+  StoreBytes(phase, r.sound.phaseScale);
 
-  ReadPresetArray(text, pk::kTuningTable, r.sound.tuningTable); // optional; what it read before a bad token stays
+  // Optional, and only a record of the table in use when the sound was saved: no recall reads it. What it read
+  // before a bad token stays.
+  ReadPresetArray(text, pk::kTuningTable, r.sound.tuningTable);
 
   const std::pair<const PresetJsonKey*, uint8_t(*)[kOscs]> flags[] = {{&pk::kCosineFlip, &r.sound.cosineFlip},
                                                                       {&pk::kCosineMod, &r.sound.cosineMod},
@@ -232,24 +222,21 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
 
   int32_t routing[pk::kModRouting.count] = {};
   if (ReadPresetArray(text, pk::kModRouting, routing))
-  {
-    bool fits = true;
     for (int e = 0; e < P::kModRoutes; ++e)
-      fits = fits && AllWithin<uint16_t>(routing + 2 * e, 1) && AllWithin<uint8_t>(routing + 2 * e + 1, 1);
-    for (int e = 0; fits && e < P::kModRoutes; ++e)
     {
-      r.sound.modRouting[e].mask = uint16_t(routing[2 * e]);
-      r.sound.modRouting[e].law = uint8_t(routing[2 * e + 1]);
+      r.sound.modRouting[e].mask = uint16_t(uint32_t(routing[2 * e]));
+      r.sound.modRouting[e].law = uint8_t(uint32_t(routing[2 * e + 1]));
     }
-  }
   int32_t cc[P::kUserCCs] = {-1, -1, -1};
   if (ReadPresetArray(text, pk::kUserCC, cc)) std::copy(cc, cc + P::kUserCCs, r.sound.userCC);
   if (version < pk::kStripModScale.since) return true;
 
   double scale[P::kStripSliders];
   std::fill(std::begin(scale), std::end(scale), 50.0);
+  // Held to the range the editor's strip set-up offers, as an edit there would hold it.
   if (ReadPresetArray(text, pk::kStripModScale, scale))
-    std::copy(std::begin(scale), std::end(scale), r.sound.stripModScale);
+    for (int i = 0; i < P::kStripSliders; ++i)
+      r.sound.stripModScale[i] = std::clamp(scale[i], -kArdelon4StripScaleLimit, kArdelon4StripScaleLimit);
   int32_t mute[kOscs] = {};
   if (ReadPresetArray(text, pk::kOscStripMute, mute))
     for (int osc = 0; osc < kOscs; ++osc) r.sound.oscStripMute[osc] = mute[osc] != 0;
@@ -257,9 +244,6 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
 
   int32_t stack[pk::kSpaceStack.count] = {};
   if (!ReadPresetArray(text, pk::kSpaceStack, stack)) return true;
-  for (int osc = 0; osc < kOscs; ++osc)
-    for (int k = 0; k < P::kMaxStackKeys; ++k)
-      if (!SpaceKeyFits(stack + osc * pk::kSpaceBlockInts + 1 + k * pk::kSpaceKeyInts)) return true;
   for (int osc = 0; osc < kOscs; ++osc)
   {
     const int32_t* block = stack + osc * pk::kSpaceBlockInts;

@@ -1,12 +1,12 @@
 // The state chunk's byte format: writer and all-or-nothing reader over an Ardelon4ChunkState.
 #include "instrument/presets/Ardelon4StateChunk.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 
 #include "instrument/presets/Ardelon4PresetCheck.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 
 namespace
 {
@@ -116,7 +116,8 @@ uint8_t AsFlag(uint8_t v)
   return v != 0;
 }
 
-// The readings the format defines for stray bytes, the same for a slot image and for the live state.
+// The readings the format defines for stray bytes of the live state. Slot images are kept as stored: a recall
+// gives them the same readings.
 void NormaliseFlags(P& rec)
 {
   for (int osc = 0; osc < kOscs; ++osc)
@@ -128,11 +129,11 @@ void NormaliseFlags(P& rec)
   }
 }
 
-bool TablesSound(const double (&tables)[Ardelon4ChunkState::kUserTables][P::kTuningDegrees])
+// Every degree of a table that reaches the live tuning within the one range a degree may take.
+bool TableFits(const double (&table)[P::kTuningDegrees])
 {
-  for (const auto& table : tables)
-    for (double v : table)
-      if (!(std::fabs(v) <= kArdelon4TuningLimit)) return false;
+  for (double v : table)
+    if (!TuningDegreeFits(v)) return false;
   return true;
 }
 
@@ -207,8 +208,9 @@ int Ardelon4ReadStateChunk(const iplugin::IByteChunk& chunk, int startPos, Ardel
   if (work->rootPitchClass < 0 || work->rootPitchClass > 11) return -1;
   if (work->activeSlot < 0 || work->activeSlot >= Ardelon4ChunkState::kSlots) work->activeSlot = 0;
   NormaliseFlags(live);
-  for (P& slot : work->slots) NormaliseFlags(slot);
-  if (!Ardelon4PresetIsSound(live) || !TablesSound(work->userTables)) return -1;
+  if (!Ardelon4PresetIsSound(live) || !TableFits(live.sound.tuningTable)) return -1;
+  for (const auto& table : work->userTables)
+    if (!TableFits(table)) return -1;
   for (const P& slot : work->slots)
     if (!Ardelon4PresetIsSound(slot)) return -1;
 

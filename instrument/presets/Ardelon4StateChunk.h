@@ -9,8 +9,9 @@
 //
 // This layer turns bytes into an Ardelon4ChunkState and back; the instrument fills the state from its members and
 // applies a state that was read. Reading is all or nothing: a chunk that ends early, holds a negative name count,
-// a root pitch class outside 0..11 or a value the record check refuses is refused whole and the caller's state is
-// left as it was. Main thread only.
+// a root pitch class outside 0..11, a live or user tuning degree beyond kTuningDegreeLimit, or a value the record
+// check refuses is refused whole and the caller's state is left as it was. Slot images are kept as stored. Main
+// thread only.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// The Scala tuning-file writer and reader, and the tuning-tables folder.
+// The Scala tuning-file writer and reader.
 #include "instrument/presets/ScalaFile.h"
 
 #include <sys/stat.h>
@@ -9,10 +9,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "instrument/presets/Ardelon4PresetCheck.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/PresetFileReplace.h"
-#include "platform/platform_Folders.h"
+#include "instrument/sound/Ardelon4Tuning.h"
 
 namespace
 {
@@ -95,23 +94,12 @@ double DegreeSemitones(std::string_view text, std::string& problem)
   }
   if (!std::isfinite(semitones))
     problem = "is not a finite pitch";
-  else if (!(std::fabs(semitones) <= kArdelon4TuningLimit))
-    problem = "is more than " + std::to_string(int(kArdelon4TuningLimit)) + " semitones from the root";
+  else if (!TuningDegreeFits(semitones))
+    problem = "is more than " + std::to_string(int(kTuningDegreeLimit)) + " semitones from the root";
   return semitones;
 }
 
 } // namespace
-
-std::string TuningTablesFolder()
-{
-  return platform::FolderPath(platform::Folder::TuningTables, false);
-}
-
-bool EnsureTuningTablesDir()
-{
-  const std::string folder = TuningTablesFolder();
-  return !folder.empty() && platform::CreateFolders(folder);
-}
 
 std::string ScalaFileName(const std::string& path)
 {
@@ -207,9 +195,9 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
 bool WriteScalaFile(const std::string& path, const double (&table)[kScalaDegrees], std::string& problem)
 {
   for (int d = 1; d < kScalaDegrees; ++d)
-    if (!(std::fabs(table[d]) <= kArdelon4TuningLimit))
+    if (!TuningDegreeFits(table[d]))
     {
-      problem = "degree " + std::to_string(d) + " is not a pitch within " + std::to_string(int(kArdelon4TuningLimit)) +
+      problem = "degree " + std::to_string(d) + " is not a pitch within " + std::to_string(int(kTuningDegreeLimit)) +
                 " semitones of the root";
       return false;
     }

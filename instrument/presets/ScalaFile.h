@@ -7,7 +7,7 @@
 //
 // Lines may end in LF, CR LF or a lone CR, and a UTF-8 byte-order mark before the first line is ignored.
 // Reading is all or nothing: a degree that is not a number, has a decimal comma, is not finite, is a ratio that
-// is zero or negative, or lies more than kArdelon4TuningLimit semitones from the root (the range every saved
+// is zero or negative, or lies more than kTuningDegreeLimit semitones from the root (the range every saved
 // preset and state holds) refuses the whole file with a message naming the line, and the table stays as it
 // was; so does a file with no note count or fewer degrees than its count says. A count of 0 reads every line. Numbers
 // are read and written with '.' as the decimal point whatever the process locale. Main thread.

@@ -5,7 +5,20 @@
 // the table. Pure functions: any thread, no allocation.
 #pragma once
 
+#include <cmath>
+
 constexpr int kTuningDegrees = 12;
+
+// The range of one degree, in semitones either side of the root: what a table edit, a tuning file and a state
+// chunk may bring into the user tables, so that every table the instrument holds can be saved again (as a preset,
+// a chunk or a tuning file). Far wider than any scale: an octave is 12.
+constexpr double kTuningDegreeLimit = 128.0;
+
+// True when semitones is a degree a table may hold (a NaN fails the comparison).
+inline bool TuningDegreeFits(double semitones)
+{
+  return std::fabs(semitones) <= kTuningDegreeLimit;
+}
 
 // "Root Note" choices: 0..11 major roots C..B, 12..23 minor roots, 24 "Equal".
 constexpr int kRootNoteMinorBase = 12;

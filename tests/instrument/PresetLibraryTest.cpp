@@ -76,6 +76,56 @@ TEST(PresetLoad, AFileThatFailsChangesNothing)
   EXPECT_EQ(rig.plug->mCurrentPresetPath, good);
 }
 
+// A sound whose bytes lie past their tables loads, plays them as the recall reads them, keeps them in its slot as
+// they were stored, and is saved again like any other.
+TEST(PresetLoad, ValuesPastTheirTablesLoadAndSaveAgain)
+{
+  LibraryRig rig;
+  auto record = std::make_unique<Ardelon4Preset>();
+  rig.plug->CaptureCurrentSound(*record);
+  Ardelon4Sound& odd = record->sound;
+  odd.showTable[0] = 3;
+  odd.cosineFlip[1] = 2;
+  odd.cosineMod[2] = 255;
+  odd.ampMode[3] = 3;
+  odd.phaseScale[4] = 7;
+  odd.modRouting[5].law = 19;
+  odd.userCC[0] = 200;
+  odd.stripModScale[6] = 150;
+  odd.tuningTable[1] = 200;
+  odd.spaceStackCount[2] = 2;
+  odd.spaceStack[2][0].mode = odd.spaceStack[2][1].mode = 2;
+  const std::string path = LibraryRig::Root() + "/T/F/odd.adl4";
+  testsupport::CreateParentFolders(path);
+  ASSERT_TRUE(SaveArdelon4PresetJson(path.c_str(), *record, ""));
+
+  ASSERT_TRUE(rig.plug->ApplyPresetFromFile(path.c_str()));
+  const Ardelon4MatrixState& state = rig.plug->mDSP.mState;
+  EXPECT_EQ(rig.plug->mSound.showTable[0], 0);
+  EXPECT_EQ(rig.plug->mSound.cosineFlip[1], 1);
+  EXPECT_EQ(state.mCosineMultiply[2], 1.0);
+  EXPECT_EQ(state.mAmpMode[0][3], 3);
+  EXPECT_EQ(state.mPhaseMode[0][4], 7);
+  EXPECT_EQ(state.mModRoute[5].law, 19);
+  EXPECT_EQ(state.mUserCC[0], 200);
+  EXPECT_EQ(state.mStripModRange[6], 100);
+  EXPECT_EQ(rig.plug->WaveStack(2).size(), 2u);
+  EXPECT_EQ(rig.plug->WaveStack(2)[1].mode, 2);
+  const Ardelon4Preset& slot = rig.plug->mSlots[rig.plug->mActiveSlot];
+  EXPECT_EQ(slot.sound.showTable[0], 3);
+  EXPECT_EQ(slot.sound.cosineMod[2], 255);
+  EXPECT_EQ(slot.sound.tuningTable[1], 200);
+
+  rig.answer = LibraryRig::Root() + "/T/F/again.adl4";
+  rig.plug->PromptSavePreset();
+  EXPECT_TRUE(rig.messages.empty());
+  EXPECT_EQ(rig.plug->mCurrentPresetPath, rig.answer);
+  iplugin::IByteChunk chunk;
+  ASSERT_TRUE(rig.plug->SerializeState(chunk));
+  EXPECT_EQ(rig.plug->UnserializeState(chunk, 0), chunk.Size());
+  EXPECT_EQ(rig.plug->mSlots[rig.plug->mActiveSlot].sound.showTable[0], 3);
+}
+
 TEST(PresetReveal, PassesThePathAsItIs)
 {
   LibraryRig rig;

@@ -124,6 +124,7 @@ TEST(Slots, RecallRestoresTheWaveStacks)
 }
 
 // A record holding a value that must not reach the engine is refused whole: nothing of the live sound changes.
+// (Bytes past their tables - a cell mode of 3, a law of 19, a controller of 128 - have readings and recall.)
 TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
 {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -134,10 +135,7 @@ TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
   } cases[] = {
       {"NaN parameter", [](Ardelon4Preset& r, double n) { r.params[OscParam(1, kOscSine)] = n; }},
       {"infinite parameter", [](Ardelon4Preset& r, double) { r.params[kParamTime] = HUGE_VAL; }},
-      {"cell mode", [](Ardelon4Preset& r, double) { r.sound.ampMode[10] = 3; }},
       {"NaN handle", [](Ardelon4Preset& r, double n) { r.sound.oscTableHandles[2].anchor1Y = float(n); }},
-      {"user CC", [](Ardelon4Preset& r, double) { r.sound.userCC[0] = 128; }},
-      {"routing law", [](Ardelon4Preset& r, double) { r.sound.modRouting[3].law = 19; }},
       {"strip range", [](Ardelon4Preset& r, double n) { r.sound.stripModScale[6] = n; }},
   };
   for (const auto& c : cases)

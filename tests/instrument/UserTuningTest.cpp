@@ -27,14 +27,63 @@ TEST(UserTuning, EditsReachThePitchOnlyUnderUser)
   EXPECT_EQ(rig.plug->mDSP.mState.mTuning[7], 6.75);
   EXPECT_EQ(rig.view.mRowRefreshes, (std::vector<int>{0, 0}));
 
-  // Outside the tables, degree 0, or a value that is no pitch: ignored.
+  // Outside the tables, degree 0, or a value that is no pitch within 128 semitones of the root: ignored.
   double before[2][kTuningDegrees];
   std::copy(&rig.plug->mUserTables[0][0], &rig.plug->mUserTables[0][0] + 2 * kTuningDegrees, &before[0][0]);
-  for (auto [table, degree, value] :
-       {std::tuple{2, 3, 1.0}, {-1, 3, 1.0}, {0, 0, 1.0}, {1, 12, 1.0}, {1, 3, double(NAN)}, {1, 3, double(INFINITY)}})
+  for (auto [table, degree, value] : {std::tuple{2, 3, 1.0},
+                                      {-1, 3, 1.0},
+                                      {0, 0, 1.0},
+                                      {1, 12, 1.0},
+                                      {1, 3, double(NAN)},
+                                      {1, 3, double(INFINITY)},
+                                      {1, 3, 200.0},
+                                      {1, 3, -128.5}})
     rig.plug->SetUserTableValue(table, degree, value);
   for (int t = 0; t < 2; ++t)
     for (int d = 0; d < kTuningDegrees; ++d) EXPECT_EQ(rig.plug->mUserTables[t][d], before[t][d]);
+}
+
+// A degree no preset, chunk or tuning file could hold never enters a table; the widest tables that do enter are
+// saved every way the instrument saves.
+TEST(UserTuning, EveryTableThatLoadsSavesAgain)
+{
+  LibraryRig rig;
+  rig.Set(kParamRootNote, 0);
+  rig.Set(kParamTuning, kTuningUser);
+  EnsureTuningTablesDir();
+  const double before = rig.plug->mUserTables[0][2];
+  rig.answer = TuningTablesFolder() + "/far.scl";
+  testsupport::WriteFile(rig.answer, "far\n 3\n100.0\n20000.0\n2/1\n");
+  rig.plug->LoadUserScl(0);
+  ASSERT_EQ(rig.messages.size(), 1u);
+  EXPECT_NE(rig.messages[0].find("line 4"), std::string::npos) << rig.messages[0];
+  EXPECT_EQ(rig.plug->mUserTables[0][2], before);
+
+  rig.answer = TuningTablesFolder() + "/wide.scl";
+  testsupport::WriteFile(rig.answer, "wide\n 3\n12800.0\n-12800.0\n1/1\n");
+  rig.plug->LoadUserScl(0);
+  rig.plug->SetUserTableValue(0, 5, -128.0);
+  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[1], 128.0);
+  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[5], -128.0);
+  EXPECT_EQ(rig.messages.size(), 1u);
+
+  iplugin::IByteChunk chunk;
+  ASSERT_TRUE(rig.plug->SerializeState(chunk));
+  EXPECT_EQ(rig.plug->UnserializeState(chunk, 0), chunk.Size());
+  EXPECT_EQ(rig.plug->mUserTables[0][2], -128.0);
+
+  rig.answer = Ardelon4PresetRootFolder() + "/T/F/wide.adl4";
+  testsupport::CreateParentFolders(rig.answer);
+  rig.plug->PromptSavePreset();
+  EXPECT_EQ(rig.messages.size(), 1u);
+  auto saved = std::make_unique<Ardelon4Preset>();
+  ASSERT_TRUE(LoadArdelon4PresetJson(rig.answer.c_str(), *saved));
+  EXPECT_EQ(saved->sound.tuningTable[1], 128.0);
+
+  rig.answer = TuningTablesFolder() + "/wide again.scl";
+  rig.plug->SaveUserScl(0);
+  EXPECT_EQ(rig.messages.size(), 1u);
+  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "wide again.scl");
 }
 
 TEST(UserTuning, SavesAndLoadsScalaFilesThroughThePrompts)

@@ -1,4 +1,4 @@
-// The record check: which values a loader must refuse before a sound is applied.
+// The record check: which values a loader must refuse before a sound is applied, and which it must let through.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,14 +28,19 @@ TEST(PresetCheck, NamesTheFirstUnsoundField)
       {"params", [=](Ardelon4Preset& r) { r.params[100] = nan; }},
       {"params", [=](Ardelon4Preset& r) { r.params[kParamTuning] = -double(inf); }},
       {nullptr, [](Ardelon4Preset& r) { r.params[7] = 1e300; }}, // no ranges given: finite is enough
-      {"ampMode", [](Ardelon4Preset& r) { r.sound.ampMode[48] = 3; }},
-      {nullptr, [](Ardelon4Preset& r) { r.sound.ampMode[48] = 2; }},
-      {"phaseScale", [](Ardelon4Preset& r) { r.sound.phaseScale[0] = 5; }},
+      // Bytes past their tables have readings (the engine's fall-back, a flag that is on, the envelope view).
+      {nullptr,
+       [](Ardelon4Preset& r)
+       {
+         r.sound.ampMode[48] = 3;
+         r.sound.phaseScale[0] = 255;
+         r.sound.cosineFlip[5] = 2;
+         r.sound.cosineMod[0] = 255;
+         r.sound.showTable[2] = 3;
+         r.sound.oscStripMute[1] = 2;
+       }},
       {"tuningTable", [=](Ardelon4Preset& r) { r.sound.tuningTable[3] = nan; }},
-      {"tuningTable", [](Ardelon4Preset& r) { r.sound.tuningTable[3] = 129; }},
-      {"cosineFlip", [](Ardelon4Preset& r) { r.sound.cosineFlip[5] = 2; }},
-      {"cosineMod", [](Ardelon4Preset& r) { r.sound.cosineMod[0] = 255; }},
-      {"showTable", [](Ardelon4Preset& r) { r.sound.showTable[2] = 3; }},
+      {nullptr, [](Ardelon4Preset& r) { r.sound.tuningTable[3] = 200; }}, // a record of a table, never played
       {"oscEnvHandles", [=](Ardelon4Preset& r) { r.sound.oscEnvHandles[5][2].by2 = inf; }},
       {"monoEnvHandles", [](Ardelon4Preset& r) { r.sound.monoEnvHandles[0].ax1 = -5; }},
       {nullptr, [](Ardelon4Preset& r) { r.sound.monoEnvHandles[0].ax1 = -4; }},
@@ -44,24 +49,19 @@ TEST(PresetCheck, NamesTheFirstUnsoundField)
       {"morphFirst", [=](Ardelon4Preset& r) { r.sound.morphFirst[0].rounding = inf; }},
       {"morphLast", [](Ardelon4Preset& r) { r.sound.morphLast[5].x[9] = 8; }},
       {"oscKlsHandles", [=](Ardelon4Preset& r) { r.sound.oscKlsHandles[2].breakX = float(nan); }},
-      {"modRouting", [](Ardelon4Preset& r) { r.sound.modRouting[47].law = 19; }},
-      {"modRouting", [](Ardelon4Preset& r) { r.sound.modRouting[0].mask = 0x800; }},
+      {"stripModScale", [=](Ardelon4Preset& r) { r.sound.stripModScale[6] = -double(inf); }},
+      // Laws past the table are plain, source bits past the random bit and controllers outside 0..127 read
+      // nothing, a count above 8 recalls eight keys, a key's mode 2 is looked up like any other key.
       {nullptr,
-       [](Ardelon4Preset& r) {
-         r.sound.modRouting[0] = {0x7FF, 18};
-       }},
-      {"stripModScale", [](Ardelon4Preset& r) { r.sound.stripModScale[6] = -100.5; }},
-      {"oscStripMute", [](Ardelon4Preset& r) { r.sound.oscStripMute[1] = 2; }},
-      {"userCC", [](Ardelon4Preset& r) { r.sound.userCC[0] = -2; }},
-      {"userCC", [](Ardelon4Preset& r) { r.sound.userCC[2] = 128; }},
-      {"spaceStack", [](Ardelon4Preset& r) { r.sound.spaceStackCount[4] = 9; }},
-      {"spaceStack",
        [](Ardelon4Preset& r)
        {
-         r.sound.spaceStackCount[4] = 2;
+         r.sound.modRouting[47] = {0xFFFF, 255};
+         r.sound.stripModScale[6] = -150;
+         r.sound.userCC[0] = 200;
+         r.sound.userCC[1] = -2;
+         r.sound.spaceStackCount[4] = 9;
          r.sound.spaceStack[4][1].mode = 2;
        }},
-      {nullptr, [](Ardelon4Preset& r) { r.sound.spaceStack[4][1].mode = 7; }}, // past the count: carried, not used
   };
   for (const FaultCase& c : cases)
   {

@@ -278,22 +278,76 @@ TEST(PresetJson, HostileFiles)
       {"number past a double", SetValues("params", "[1e400]"), false},
       {"number past a float", SetValues("oscEnvHandles", "[1e39]"), false},
       {"handle far outside the unit box", SetValues("oscDecayHandles", "[1,0.5,0.5,-0.1,0.1,0.1,-1e30]"), false},
-      {"byte field past 255", SetValues("ampMode", "[256]"), false},
-      {"byte field below 0", SetValues("ampMode", "[-1]"), false},
-      {"cell mode past its table", SetValues("ampMode", "[3]"), false},
-      {"routing law past its table", SetValues("modRouting", "[1,19]"), false},
-      {"routing mask past 16 bits is skipped", SetValues("modRouting", "[65536,0]"), true},
-      {"user CC past 32 bits is skipped", SetValues("userCC", "[3e9]"), true},
-      {"user CC past 127", SetValues("userCC", "[128]"), false},
+      // Values past their tables load as the format stores them; what they mean is the recall's and the engine's.
+      {"bytes keep their low 8 bits", SetValues("ampMode", "[256,-1,3,2.9]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         EXPECT_EQ(r.sound.ampMode[0], 0);
+         EXPECT_EQ(r.sound.ampMode[1], 255);
+         EXPECT_EQ(r.sound.ampMode[2], 3); // no such mode: plays the engine's fall-back, kept stored
+         EXPECT_EQ(r.sound.ampMode[3], 2);
+       }},
+      {"phase scale past its table", SetValues("phaseScale", "[5,255]"), true,
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.phaseScale[1], 255); }},
+      {"flags other than 0 and 1, read alike whatever their size", SetValues("cosineFlip", "[2,255,256,-1,1,0]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         const uint8_t expected[6] = {2, 255, 0, 255, 1, 0};
+         for (int osc = 0; osc < 6; ++osc) EXPECT_EQ(r.sound.cosineFlip[osc], expected[osc]) << osc;
+       }},
+      {"cosine multiply 255", SetValues("cosineMod", "[255,2]"), true,
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.cosineMod[0], 255); }},
+      {"page view 3", SetValues("showTable", "[3,7]"), true,
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.showTable[0], 3); }},
+      {"routing fields keep their low 16 and 8 bits", SetValues("modRouting", "[65536,19,2048,255,-1,256]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         EXPECT_EQ(r.sound.modRouting[0].mask, 0);
+         EXPECT_EQ(r.sound.modRouting[0].law, 19);
+         EXPECT_EQ(r.sound.modRouting[1].mask, 2048);
+         EXPECT_EQ(r.sound.modRouting[1].law, 255);
+         EXPECT_EQ(r.sound.modRouting[2].mask, 65535);
+         EXPECT_EQ(r.sound.modRouting[2].law, 0);
+       }},
+      {"user CC past 32 bits is skipped", SetValues("userCC", "[3e9]"), true,
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[0], -1); }},
+      {"user CC numbers outside 0..127 are kept", SetValues("userCC", "[200,128,-7]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         EXPECT_EQ(r.sound.userCC[0], 200);
+         EXPECT_EQ(r.sound.userCC[2], -7);
+       }},
       {"user CC -1 stays unassigned", SetValues("userCC", "[-1,-1,5]"), true,
        [](const Ardelon4Preset& r)
        {
          EXPECT_EQ(r.sound.userCC[0], -1);
          EXPECT_EQ(r.sound.userCC[2], 5);
        }},
-      {"strip scale past 100 percent", SetValues("stripModScale", "[101]"), false},
-      {"space key year past 16 bits is skipped", [](std::string t) { return Replace(t, "-2000,12", "40000,12"); },
-       true},
+      {"strip scales held to the editor's range", SetValues("stripModScale", "[150,-150,100.5,12]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         EXPECT_EQ(r.sound.stripModScale[0], 100);
+         EXPECT_EQ(r.sound.stripModScale[1], -100);
+         EXPECT_EQ(r.sound.stripModScale[2], 100);
+         EXPECT_EQ(r.sound.stripModScale[3], 12);
+       }},
+      {"a tuning degree of 200 is a record, not a pitch", SetValues("tuningTable", "[0,200]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         EXPECT_EQ(r.sound.tuningTable[1], 200);
+         EXPECT_EQ(r.sound.tuningTable[2], 2); // absent: the caller's value
+       }},
+      {"a bad tuning token keeps what came before it", SetValues("tuningTable", "[0,3,x]"), true,
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.tuningTable[1], 3); }},
+      {"a stacked key of mode 2", SetValues("spaceStack", "[2,2,5,0,0,255,0,0,0,0,0,0,0,0,2]"), true,
+       [](const Ardelon4Preset& r)
+       {
+         EXPECT_EQ(r.sound.spaceStackCount[0], 2);
+         EXPECT_EQ(r.sound.spaceStack[0][0].mode, 2);
+         EXPECT_EQ(r.sound.spaceStack[0][1].mode, 2);
+       }},
+      {"space key year keeps its low 16 bits", [](std::string t) { return Replace(t, "-2000,12", "40000,12"); }, true,
+       [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.spaceStack[0][0].year, int16_t(40000 - 65536)); }},
       {"duplicate keys: the first wins", [](std::string t) { return Replace(t, "{\n", "{\n  \"userCC\": [1,2,3],\n"); },
        true, [](const Ardelon4Preset& r) { EXPECT_EQ(r.sound.userCC[1], 2); }},
       {"a name that quotes a key with its colon stays a name",

@@ -18,8 +18,8 @@ using iplugin::IByteChunk;
 using State = Ardelon4ChunkState;
 
 // Byte offsets from the chunk's start, fixed by the format.
-constexpr int kRootAt = 3499, kCosineFlipAt = 3503, kCosineModAt = 3509, kPageViewAt = 3515, kActiveSlotAt = 5753,
-              kSlotsAt = 5757, kSlotBytes = 7376, kUserTablesAt = 27885, kFirstNameAt = 28077;
+constexpr int kLiveTuningAt = 3403, kRootAt = 3499, kCosineFlipAt = 3503, kCosineModAt = 3509, kPageViewAt = 3515,
+              kActiveSlotAt = 5753, kSlotsAt = 5757, kSlotBytes = 7376, kUserTablesAt = 27885, kFirstNameAt = 28077;
 
 std::unique_ptr<State> Sample()
 {
@@ -121,9 +121,12 @@ TEST(StateChunk, RefusedChunksLeaveTheStateUntouched)
       {"NaN parameter", [](IByteChunk& c) { Poke<double>(c, 8 + 8 * 100, std::nan("")); }, 0, -1},
       {"NaN live handle", [=](IByteChunk& c) { Poke<float>(c, 3521 + 4 * 17, nanF); }, 0, -1},
       {"infinite user table", [](IByteChunk& c) { Poke<double>(c, kUserTablesAt + 8, HUGE_VAL); }, 0, -1},
+      // A tuning degree beyond the one range a degree may take, in a table that reaches the live tuning.
+      {"user table degree of 129 semitones", [](IByteChunk& c) { Poke<double>(c, kUserTablesAt + 96 + 8, 129.0); }, 0,
+       -1},
+      {"live tuning degree of -200 semitones", [](IByteChunk& c) { Poke<double>(c, kLiveTuningAt + 8, -200.0); }, 0,
+       -1},
       {"NaN handle in a slot", [=](IByteChunk& c) { Poke<float>(c, kSlotsAt + kSlotBytes + 4452, nanF); }, 0, -1},
-      {"cell mode past its table in a slot", [](IByteChunk& c) { Poke<uint8_t>(c, kSlotsAt + 3304, 3); }, 0, -1},
-      {"live cell mode past its table", [](IByteChunk& c) { Poke<uint8_t>(c, 3312, 9); }, 0, -1},
   };
   auto before = std::make_unique<State>();
   FillDistinct(before->live, 9);
@@ -151,6 +154,9 @@ TEST(StateChunk, StrayBytesReadAsTheFormatDefines)
   Poke<uint8_t>(chunk, kPageViewAt + 1, 7);
   Poke<uint8_t>(chunk, chunk.Size() - 6, 2);                 // strip mute of oscillator 1
   Poke<uint8_t>(chunk, kSlotsAt + kSlotBytes + 3508 + 4, 7); // page view in slot B's image
+  Poke<uint8_t>(chunk, kSlotsAt + 3304, 3);                  // cell mode past its table in slot A's image
+  Poke<double>(chunk, kSlotsAt + 3400 + 8, 200.0);           // slot A's tuning record: any finite value
+  Poke<uint8_t>(chunk, 3312 + 5, 9);                         // live cell mode past its table
   Poke<uint8_t>(chunk, kFirstNameAt + 4 + 2, 0);             // "Ab", a zero, then two more counted bytes
 
   for (int slot : {3, -1})
@@ -163,7 +169,11 @@ TEST(StateChunk, StrayBytesReadAsTheFormatDefines)
     EXPECT_EQ(read->live.sound.cosineMod[5], 1);
     EXPECT_EQ(read->live.sound.showTable[1], 0);
     EXPECT_EQ(read->live.sound.oscStripMute[0], 1);
-    EXPECT_EQ(read->slots[1].sound.showTable[4], 0);
+    // The live sound reads stray bytes as the format defines; slot images stay as stored (a recall reads them).
+    EXPECT_EQ(read->live.sound.ampMode[5], 9);
+    EXPECT_EQ(read->slots[1].sound.showTable[4], 7);
+    EXPECT_EQ(read->slots[0].sound.ampMode[0], 3);
+    EXPECT_EQ(read->slots[0].sound.tuningTable[1], 200.0);
     EXPECT_EQ(read->userTableNames[0], "Ab");
     EXPECT_EQ(read->userTableNames[1], "");
   }
