@@ -671,7 +671,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     const int mode = s.mWaveMode[q];
     b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
     if (mode == kWaveModeSpace)
-      b.space[q] = MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire));
+      FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), b.space[q]);
     else
     {
       // Only what Valid reads: the rest of an invalid view is never looked at.
