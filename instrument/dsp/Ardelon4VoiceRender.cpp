@@ -1167,9 +1167,15 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
     for (int l = 0; l < count && quiet; ++l) quiet = blk.multiply[q][l] >= 0.0 && blk.multiply[q][l] <= 1.0;
     blk.cosQuiet[q] = quiet;
   }
+  // Only a heard oscillator's row is read, and only its cells are filled.
   for (int q = 0; q < kNumOscs; ++q)
     for (int col = 0; col < kCells; ++col)
     {
+      if (blk.kind[q] != kOscHeard || !blk.phaseRow[q])
+      {
+        blk.cellUse[q][col] = LaneBlock::kCellNone;
+        continue;
+      }
       int used = 0;
       for (int l = 0; l < count; ++l) used += blk.cell[q][col][l] != 0.0;
       blk.cellUse[q][col] = used == 0       ? LaneBlock::kCellNone
