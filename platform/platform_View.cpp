@@ -1,5 +1,6 @@
 // View over a GtkFixed, sized by size requests so that queries and the screen agree with the stored frames.
 #include "platform/platform_View.h"
+#include "platform/platform_App.h"
 #include "platform/platform_Canvas.h"
 
 #include <gtk/gtk.h>
@@ -22,6 +23,104 @@ struct View::Impl
   Rect frame;
   bool hidden = false;
   std::function<void(Canvas&, const Rect&)> draw;
+  std::function<bool(const KeyEvent&)> key;
+  FileDropTarget dropTarget;
+  bool dropConnected = false;
+  bool dragEntered = false; // the drag now over the view has been announced (or is being)
+  bool dropPending = false; // the data asked for belongs to a drop, not to the announcement
+  double dragX = 0, dragY = 0;
+  std::vector<std::string> dragPaths; // what this view offers while it is a drag source
+  bool sourceConnected = false;
+
+  static std::vector<std::string> PathsOf(GtkSelectionData* data)
+  {
+    std::vector<std::string> paths;
+    gchar** uris = gtk_selection_data_get_uris(data);
+    for (gchar** uri = uris; uri && *uri; uri++)
+      if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr))
+      {
+        paths.emplace_back(path);
+        g_free(path);
+      }
+    g_strfreev(uris);
+    return paths;
+  }
+
+  static GdkAtom UriList() { return gdk_atom_intern_static_string("text/uri-list"); }
+
+  static gboolean OnDragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    impl->dragX = x;
+    impl->dragY = y;
+    if (!impl->dragEntered)
+    {
+      // The paths are asked for once; the answer (OnDataReceived) announces the drag and sets its status.
+      impl->dragEntered = true;
+      impl->dropPending = false;
+      gtk_drag_get_data(widget, context, UriList(), time);
+      return TRUE;
+    }
+    auto motion = impl->dropTarget.motion;
+    const bool take = !motion || motion(x, y);
+    gdk_drag_status(context, take ? GDK_ACTION_COPY : GdkDragAction(0), time);
+    return TRUE;
+  }
+
+  static void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    impl->dragEntered = false;
+    auto leave = impl->dropTarget.leave;
+    if (leave) leave();
+  }
+
+  static gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    impl->dragX = x;
+    impl->dragY = y;
+    impl->dropPending = true;
+    gtk_drag_get_data(widget, context, UriList(), time);
+    return TRUE;
+  }
+
+  static void OnDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+                             guint time, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    const std::vector<std::string> paths = PathsOf(selection);
+    if (impl->dropPending)
+    {
+      impl->dropPending = false;
+      impl->dragEntered = false;
+      auto drop = impl->dropTarget.drop; // the handler may remove the target
+      const bool taken = drop && !paths.empty() && drop(paths, impl->dragX, impl->dragY);
+      gtk_drag_finish(context, taken, FALSE, time);
+      return;
+    }
+    auto enter = impl->dropTarget.enter;
+    const bool take = !paths.empty() && (!enter || enter(paths, impl->dragX, impl->dragY));
+    gdk_drag_status(context, take ? GDK_ACTION_COPY : GdkDragAction(0), time);
+  }
+
+  static void OnDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    std::vector<gchar*> uris;
+    for (const std::string& path : impl->dragPaths)
+      if (gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr)) uris.push_back(uri);
+    uris.push_back(nullptr);
+    gtk_selection_data_set_uris(selection, uris.data());
+    for (gchar* uri : uris) g_free(uri);
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer data)
+  {
+    auto key = static_cast<Impl*>(data)->key; // the handler may destroy the view
+    const KeyEvent* event = CurrentKeyEvent();
+    return key && event && key(*event) ? TRUE : FALSE;
+  }
 
   // Runs before the container draws its children, so what the handler paints lies behind them.
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data)
@@ -126,6 +225,56 @@ void View::SetDrawHandler(std::function<void(Canvas&, const Rect& dirty)> handle
   const bool connect = !mImpl->draw && handler;
   mImpl->draw = std::move(handler);
   if (connect) g_signal_connect(mImpl->widget, "draw", G_CALLBACK(Impl::OnDraw), mImpl.get());
+}
+
+void View::SetKeyHandler(std::function<bool(const KeyEvent&)> handler)
+{
+  const bool connect = !mImpl->key && handler;
+  mImpl->key = std::move(handler);
+  if (!connect) return;
+  g_signal_connect(mImpl->widget, "key-press-event", G_CALLBACK(Impl::OnKey), mImpl.get());
+  g_signal_connect(mImpl->widget, "key-release-event", G_CALLBACK(Impl::OnKey), mImpl.get());
+}
+
+void View::SetFileDropTarget(FileDropTarget target)
+{
+  const bool accept = bool(target.drop);
+  mImpl->dropTarget = std::move(target);
+  GtkWidget* widget = mImpl->widget;
+  if (!accept)
+  {
+    gtk_drag_dest_unset(widget);
+    return;
+  }
+  GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_drag_dest_set(widget, GtkDestDefaults(0), &entry, 1, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE));
+  if (mImpl->dropConnected) return;
+  mImpl->dropConnected = true;
+  g_signal_connect(widget, "drag-motion", G_CALLBACK(Impl::OnDragMotion), mImpl.get());
+  g_signal_connect(widget, "drag-leave", G_CALLBACK(Impl::OnDragLeave), mImpl.get());
+  g_signal_connect(widget, "drag-drop", G_CALLBACK(Impl::OnDragDrop), mImpl.get());
+  g_signal_connect(widget, "drag-data-received", G_CALLBACK(Impl::OnDataReceived), mImpl.get());
+}
+
+bool View::StartFileDrag(const std::vector<std::string>& paths)
+{
+  GdkEvent* event = gtk_get_current_event();
+  if (!event) return false;
+  mImpl->dragPaths = paths;
+  if (!mImpl->sourceConnected)
+  {
+    mImpl->sourceConnected = true;
+    g_signal_connect(mImpl->widget, "drag-data-get", G_CALLBACK(Impl::OnDragDataGet), mImpl.get());
+  }
+  GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_uri_targets(targets, 0);
+  guint button = 1;
+  gdk_event_get_button(event, &button);
+  GdkDragContext* context =
+      gtk_drag_begin_with_coordinates(mImpl->widget, targets, GDK_ACTION_COPY, int(button ? button : 1), event, -1, -1);
+  gtk_target_list_unref(targets);
+  gdk_event_free(event);
+  return context != nullptr;
 }
 
 void View::Invalidate()

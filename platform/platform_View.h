@@ -5,12 +5,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform
 {
 
 class Canvas;
+struct KeyEvent;
 // Marks a widget that a control placed in a view's container; it is not one of the view's child views.
 extern const char* const kControlWidgetKey;
 
@@ -37,6 +39,24 @@ public:
   void Invalidate();                     // the whole view is drawn again soon
   void InvalidateRect(const Rect& area); // area (top-down view coordinates) is drawn again soon
   void UpdateNow();                      // what is waiting to be drawn in the view's window is drawn now
+
+  // Key presses and releases that reach the view: the keyboard focus is on its widget, or on one inside it that
+  // did not take the key. Answer true when handled; otherwise the key goes on to the enclosing view and then to
+  // the window (Tab moving the focus, for instance).
+  void SetKeyHandler(std::function<bool(const KeyEvent&)> handler);
+
+  // Files dragged over and dropped on the view; positions in the view's top-down coordinates. enter hears the
+  // dragged paths when the drag first comes over the view; enter and motion answer whether a drop would be taken.
+  struct FileDropTarget
+  {
+    std::function<bool(const std::vector<std::string>& paths, double x, double y)> enter;
+    std::function<bool(double x, double y)> motion;
+    std::function<void()> leave;
+    std::function<bool(const std::vector<std::string>& paths, double x, double y)> drop; // true: taken
+  };
+  void SetFileDropTarget(FileDropTarget target); // an empty target (no drop) stops accepting files
+  // Starts dragging existing files from the view with the pointer event being handled now; false without one.
+  bool StartFileDrag(const std::vector<std::string>& paths);
 
   void* NativeWidget() const; // the GtkWidget, for platform code only
   // The view whose container holds the widget (a view's own widget, a control's, anything placed inside), or

@@ -2,6 +2,7 @@
 #include "platform/platform_Window.h"
 #include "platform/platform_App.h"
 #include "platform/platform_MenuInternal.h"
+#include "platform/platform_Mouse.h"
 #include "platform/platform_Screen.h"
 #include "platform/platform_View.h"
 #include "platform/platform_WindowInternal.h"
@@ -40,6 +41,10 @@ struct Window::Impl
   GtkWidget* box = nullptr;     // the menu bar above the content
   GtkWidget* menuBar = nullptr; // null without one
   GtkAccelGroup* accel = nullptr;
+  bool clearBackground = false;
+  bool shadow = true;
+  std::string representedFile;
+  bool edited = false;
   int staleBar = -1; // after the menu bar changed: the bar height of configure reports still under way, else -1
 
   int BarHeight() const
@@ -111,6 +116,25 @@ struct Window::Impl
     return FALSE;
   }
 
+  static gboolean OnMouse(GtkWidget* widget, GdkEvent* event, gpointer data)
+  {
+    // Only what happens over the window's own area counts; a control's widgets (lists, text) keep their events
+    // even when they let them through.
+    if (event->any.window != gtk_widget_get_window(widget)) return FALSE;
+    auto mouse = static_cast<Impl*>(data)->callbacks.mouse; // the handler may destroy the window
+    MouseEvent read;
+    // The second and third presses of a double or triple click come again as their own event kinds: the press
+    // already counted its clicks.
+    if (!mouse || !ReadMouseEvent(event, read, true)) return FALSE;
+    return mouse(read) ? TRUE : FALSE;
+  }
+
+  // Touchpad gestures have no signal of their own.
+  static gboolean OnGesture(GtkWidget* widget, GdkEvent* event, gpointer data)
+  {
+    return event->type == GDK_TOUCHPAD_PINCH ? OnMouse(widget, event, data) : FALSE;
+  }
+
   static void OnSetFocus(GtkWindow*, GtkWidget* widget, gpointer data)
   {
     auto focusChanged = static_cast<Impl*>(data)->callbacks.focusChanged; // the handler may replace the callbacks
@@ -143,6 +167,11 @@ Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
   g_signal_connect(mImpl->window, "configure-event", G_CALLBACK(Impl::OnConfigure), mImpl.get());
   g_signal_connect(mImpl->window, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
   g_signal_connect(mImpl->window, "set-focus", G_CALLBACK(Impl::OnSetFocus), mImpl.get());
+  gtk_widget_add_events(mImpl->window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                           GDK_SCROLL_MASK | GDK_TOUCHPAD_GESTURE_MASK);
+  for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
+    g_signal_connect(mImpl->window, signal, G_CALLBACK(Impl::OnMouse), mImpl.get());
+  g_signal_connect(mImpl->window, "event", G_CALLBACK(Impl::OnGesture), mImpl.get());
   mImpl->Place();
 }
 
@@ -292,6 +321,63 @@ void Window::SetLevel(int level)
 int Window::Level() const
 {
   return mImpl->level;
+}
+
+void Window::SetClearBackground()
+{
+  mImpl->clearBackground = true;
+  GdkScreen* screen = gtk_widget_get_screen(mImpl->window);
+  // Without a compositor there is no see-through visual; the window then keeps its own.
+  if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+    if (!gtk_widget_get_realized(mImpl->window)) gtk_widget_set_visual(mImpl->window, visual);
+  gtk_widget_set_app_paintable(mImpl->window, TRUE);
+}
+
+bool Window::HasClearBackground() const
+{
+  return mImpl->clearBackground;
+}
+
+void Window::SetShadow(bool shadow)
+{
+  mImpl->shadow = shadow;
+}
+
+bool Window::HasShadow() const
+{
+  return mImpl->shadow;
+}
+
+void Window::SetRepresentedFile(const std::string& path, bool edited)
+{
+  mImpl->representedFile = path;
+  mImpl->edited = edited;
+}
+
+const std::string& Window::RepresentedFile() const
+{
+  return mImpl->representedFile;
+}
+
+bool Window::IsEdited() const
+{
+  return mImpl->edited;
+}
+
+int Window::ScaleFactor() const
+{
+  return gtk_widget_get_scale_factor(mImpl->window);
+}
+
+void Window::Flush()
+{
+  if (GdkWindow* window = gtk_widget_get_window(mImpl->window))
+  {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(window, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  gdk_display_flush(gtk_widget_get_display(mImpl->window));
 }
 
 void Window::PressCloseBox()

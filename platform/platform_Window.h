@@ -19,6 +19,7 @@ namespace platform
 {
 
 class View;
+struct MouseEvent;
 
 enum WindowStyle : unsigned
 {
@@ -40,6 +41,9 @@ public:
     // widget, null when no view holds it or nothing has the focus. foreign: the widget is neither that view's own
     // nor part of a control placed in it (a widget some other code put there, such as an embedded editor).
     std::function<void(View* focused, bool foreign)> focusChanged;
+    // A mouse button, motion or wheel event over the window's own area, outside every control's widgets (those
+    // keep their own mouse input). Answer true when it was handled.
+    std::function<bool(const MouseEvent& event)> mouse;
   };
 
   Window(unsigned styleMask, bool panel);
@@ -71,6 +75,18 @@ public:
   void SetTransientFor(Window* parent);
   void SetLevel(int level);
   int Level() const;
+
+  // Appearance. The window system here draws no window shadows and shows no represented file: both are kept for
+  // the queries only.
+  void SetClearBackground(); // what lies behind the window shows where nothing is drawn
+  bool HasClearBackground() const;
+  void SetShadow(bool shadow);
+  bool HasShadow() const;
+  void SetRepresentedFile(const std::string& path, bool edited); // an empty path: none
+  const std::string& RepresentedFile() const;
+  bool IsEdited() const;
+  int ScaleFactor() const; // device pixels per point
+  void Flush();            // what has been drawn reaches the screen now
 
   // Does what pressing the close box does: the closeRequest callback runs from the event loop.
   void PressCloseBox();

@@ -20,9 +20,9 @@
   /* accelerated presentation */ \
   X(WEMU_EnableMetal) \
   /* drag and drop */ \
-  P(WEMU_InitiateDragDrop) \
-  P(WEMU_InitiateDragDropOfFileList) \
-  P(WEMU_FinishDragDrop) \
+  X(WEMU_InitiateDragDrop) \
+  X(WEMU_InitiateDragDropOfFileList) \
+  X(WEMU_FinishDragDrop) \
   /* messages */ \
   X(DefWindowProc) \
   X(SendMessage) \
@@ -114,28 +114,28 @@
   /* invalidation, appearance and shell */ \
   X(ShellExecute) \
   X(WEMU_GetGestureInfo) \
-  P(WEMU_HideApp) \
-  P(WEMU_SetWindowLevel) \
+  X(WEMU_HideApp) \
+  X(WEMU_SetWindowLevel) \
   X(InvalidateRect) \
   X(UpdateWindow) \
   X(ScrollWindow) \
-  P(WEMU_ModalWindowStart) \
-  P(WEMU_ModalWindowRun) \
-  P(WEMU_ModalWindowEnd) \
-  P(WEMU_CloseWindow) \
-  P(SetOpaque) \
-  P(SetAllowNoMiddleManRendering) \
-  P(WEMU_IsRetinaHWND) \
-  P(WEMU_SetNoMultiMonitorAutoSize) \
+  X(WEMU_ModalWindowStart) \
+  X(WEMU_ModalWindowRun) \
+  X(WEMU_ModalWindowEnd) \
+  X(WEMU_CloseWindow) \
+  X(SetOpaque) \
+  X(SetAllowNoMiddleManRendering) \
+  X(WEMU_IsRetinaHWND) \
+  X(WEMU_SetNoMultiMonitorAutoSize) \
   X(BeginPaint) \
   X(EndPaint) \
-  P(WEMU_FlushWindow) \
+  X(WEMU_FlushWindow) \
   X(DragQueryPoint) \
   X(DragFinish) \
   X(DragQueryFile) \
-  P(WEMU_SetWindowRepre) \
-  P(WEMU_SetWindowWantRaiseAmt) \
-  P(WEMU_GetWindowWantRaiseAmt) \
+  X(WEMU_SetWindowRepre) \
+  X(WEMU_SetWindowWantRaiseAmt) \
+  X(WEMU_GetWindowWantRaiseAmt) \
   /* the application */ \
   X(WEMU_PostQuitMessage) \
   /* ini files */ \

@@ -3,6 +3,7 @@
 #include "wemu/wemu-apilist.h"
 #include "wemu/wemu-clipboard.h"
 #include "wemu/wemu-controls.h"
+#include "wemu/wemu-dragdrop.h"
 #include "wemu/wemu-embed.h"
 #include "wemu/wemu-focusrect.h"
 #include "wemu/wemu-gdi.h"
@@ -18,6 +19,7 @@
 #include "wemu/wemu-tabview.h"
 #include "wemu/wemu-timer.h"
 #include "wemu/wemu-treeview.h"
+#include "wemu/wemu-wndlook.h"
 #include "wemu/wemu.h"
 #include "wemu/wemuappmain.h"
 

@@ -31,10 +31,11 @@ Wemu_vArdelon4_hwnd* Wemu_vArdelon4_hwnd::InitChild(const WEMU_DialogResourceInd
   {
     view->m_isopaque = (resource->flags & WEMU_DLGFLAG_OPAQUE) ? 1 : 0;
     view->m_flip = (resource->flags & WEMU_DLGFLAG_FLIPPED) ? 1 : 0;
-    view->m_exstyle = 0;
   }
   view->Platform().SetDrawHandler([view](platform::Canvas& canvas, const platform::Rect& area)
                                   { WemuPaintView(view->Handle(), canvas, area.x, area.y, area.w, area.h); });
+  view->Platform().SetKeyHandler([view](const platform::KeyEvent& key) { return view->keyEvent(key); });
+  if (resource && (resource->flags & WEMU_DLGFLAG_DROPFILES)) view->wemuSetExtendedStyle(0x10);
   // Created hidden without a message: nobody can hear it yet.
   view->SetHiddenSilently(true);
 

@@ -14,7 +14,8 @@ HMENU sDefaultModalWindowMenu = nullptr;
 struct ModalRun
 {
   WemuWindow* window;
-  platform::NestedLoop* loop;
+  platform::NestedLoop* loop; // a dialog box's loop, or null for a loop run step by step
+  bool* stopped;              // the step-by-step loop's stop flag, or null
 };
 std::vector<ModalRun> sModalRuns; // innermost last
 
@@ -160,7 +161,23 @@ WemuWindow* WemuModalWindow()
 void WemuStopModal(WemuWindow* window)
 {
   for (ModalRun& run : sModalRuns)
-    if (run.window == window) run.loop->Quit();
+    if (run.window == window)
+    {
+      if (run.loop) run.loop->Quit();
+      if (run.stopped) *run.stopped = true;
+    }
+}
+
+void WemuBeginModalSession(WemuWindow* window, bool* stopped)
+{
+  sModalRuns.push_back(ModalRun{window, nullptr, stopped});
+}
+
+void WemuEndModalSession(bool* stopped)
+{
+  sModalRuns.erase(
+      std::remove_if(sModalRuns.begin(), sModalRuns.end(), [&](const ModalRun& run) { return run.stopped == stopped; }),
+      sModalRuns.end());
 }
 
 int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND parent, DLGPROC proc, LPARAM param)
@@ -181,7 +198,7 @@ int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND paren
   if (WemuWindow* owner = panel->wemuGetOwner()) panel->Platform().SetTransientFor(&owner->Platform());
   panel->Platform().SetModal(true);
   platform::NestedLoop loop;
-  sModalRuns.push_back(ModalRun{panel, &loop});
+  sModalRuns.push_back(ModalRun{panel, &loop, nullptr});
   panel->OrderFront(true);
   loop.Run();
   sModalRuns.erase(

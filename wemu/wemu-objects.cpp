@@ -315,7 +315,15 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
     WemuRef hold(this);
     WemuView* view = focused && mContent ? ViewFor(mContent, focused) : nullptr;
     mForeignFocus = foreign || (focused && !view);
-    FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent));
+    // Only a view inside the content whose widget took the focus hears that it became first responder; the content
+    // view, which the window system focuses whenever the window comes up, is told only when it is given the focus
+    // (SetFocus), as the window's own first responder would be.
+    FollowFocus(mForeignFocus ? nullptr : (view ? view : mContent), view != nullptr && view != mContent);
+  };
+  callbacks.mouse = [this](const platform::MouseEvent& event)
+  {
+    WemuRef hold(this);
+    return OnMouse(event);
   };
   mPlatform.SetCallbacks(std::move(callbacks));
 }
@@ -323,8 +331,11 @@ WemuWindow::WemuWindow(unsigned styleMask, bool panel) : mPlatform(styleMask, pa
 WemuWindow::~WemuWindow()
 {
   mPlatform.SetCallbacks({}); // nothing the window system reports from now on reaches a window going away
+  mClosed = true;             // and the views hear of no focus change while it goes
   wemuDoDestroyStuff();
   MakeFirstResponder(nullptr);
+  if (mMouseTarget) mMouseTarget->Release();
+  mMouseTarget = nullptr;
   SetContentView(nullptr);
   if (sLastKeyWindow == this) sLastKeyWindow = nullptr;
 }
@@ -437,25 +448,40 @@ WemuView* WemuWindow::ViewFor(WemuView* root, const platform::View* platformView
   return nullptr;
 }
 
-void WemuWindow::FollowFocus(WemuView* view)
+void WemuWindow::FollowFocus(WemuView* view, bool notify)
 {
   if (view) mForeignFocus = false;
-  if (view == mFirstResponder) return;
-  if (view) view->Retain();
-  WemuView* old = mFirstResponder;
-  mFirstResponder = view;
-  if (old) old->Release();
+  SwapFirstResponder(view, notify);
 }
 
 void WemuWindow::MakeFirstResponder(WemuView* view)
 {
   if (view == mFirstResponder) return;
-  if (view) view->Retain();
-  WemuView* old = mFirstResponder;
-  mFirstResponder = view;
   if (view) mForeignFocus = false;
-  if (view) view->TakeKeyboardFocus();
+  WemuRef hold(view);
+  SwapFirstResponder(view, false);
+  if (view && view == mFirstResponder) view->TakeKeyboardFocus();
+  // The window system's focus report for that grab finds the view already first responder; it is told here.
+  if (view && view == mFirstResponder) view->BecameFirstResponder();
+}
+
+void WemuWindow::SwapFirstResponder(WemuView* view, bool notifyNew)
+{
+  if (view == mFirstResponder) return;
+  WemuRef holdWindow(this);
+  WemuView* old = mFirstResponder;
+  // The view losing the focus hears first; a window going away tells nobody.
+  const bool notify = !mClosed;
+  if (old && notify)
+  {
+    WemuRef holdOld(old);
+    old->ResignFirstResponder();
+    if (mFirstResponder != old) return; // the handler moved the focus itself
+  }
+  if (view) view->Retain();
+  mFirstResponder = view;
   if (old) old->Release();
+  if (view && notify && notifyNew) view->BecameFirstResponder();
 }
 
 void WemuWindow::minSize(double& w, double& h)

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+namespace platform
+{
+struct KeyEvent;
+}
+
 class WemuView;
 class WemuWindow;
 class Wemu_vArdelon4_hwnd;
@@ -104,6 +109,10 @@ public:
   // A mouse event that the layer routes to this view outside the window system's own delivery
   // (WEMU_HandleMouseEvent). Views without mouse handling ignore it.
   virtual void wemuMouseEvent(const platform::MouseEvent& /*event*/) {}
+  // The window's first responder changes: the old one hears first, then the new one. Window views tell their
+  // procedure (WM_KILLFOCUS; WM_SETFOCUS and WM_MOUSEACTIVATE).
+  virtual void ResignFirstResponder() {}
+  virtual void BecameFirstResponder() {}
 
   WemuView* Superview() const { return mSuperview; }
   const std::vector<WemuView*>& Subviews() const { return mSubviews; }
@@ -174,7 +183,8 @@ public:
 
   bool HasMessageEntry() const override { return true; }
   LRESULT OnWemuMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  bool AcceptsFirstResponder() const override { return m_enabled != 0; }
+  // A view enabled without focus (-1) takes the focus only as its window's content view.
+  bool AcceptsFirstResponder() const override { return m_enabled == 1 || (m_enabled == -1 && ContentOf()); }
   bool IsEnabled() const override { return m_enabled != 0; }
   void SetEnabled(bool enabled) override { m_enabled = enabled ? 1 : 0; }
   void SetEnabledNoFocus() { m_enabled = -1; }
@@ -183,6 +193,35 @@ public:
   void FrameDidChange() override;
   void DidHide() override;
   void DidUnhide() override;
+  // Input (wemu-viewinput.cpp): mouse, wheel, gesture and key events of the window system become the window
+  // procedure's messages. Positions come in the window's coordinates (platform::MouseEvent). Main thread.
+  void mouseDown(const platform::MouseEvent& event);
+  void mouseUp(const platform::MouseEvent& event);
+  void mouseDragged(const platform::MouseEvent& event);
+  void mouseMoved(const platform::MouseEvent& event);
+  void rightMouseDown(const platform::MouseEvent& event);
+  void rightMouseUp(const platform::MouseEvent& event);
+  void otherMouseDown(const platform::MouseEvent& event);
+  void otherMouseUp(const platform::MouseEvent& event);
+  void scrollWheel(const platform::MouseEvent& event);
+  // A click into a window that is not the key window: false (the click is not delivered) for a disabled view.
+  bool acceptsFirstMouse();
+  // Gestures, each sent as a begin and an end WM_GESTURE; the point is on the screen.
+  void magnifyWithEvent(double deltaZ, POINT screenPoint);
+  void swipeWithEvent(double deltaX, double deltaY, POINT screenPoint);
+  void rotateWithEvent(double rotation, POINT screenPoint);
+  // WM_KEYDOWN or WM_KEYUP; false when the procedure answered 69 (or cannot answer): the key goes on up.
+  bool keyEvent(const platform::KeyEvent& key);
+  void ResignFirstResponder() override;
+  void BecameFirstResponder() override;
+
+  // Dirty flags (kDirtySelf, kDirtyInside): 3 at creation, 0 after each paint of the view.
+  uint8_t wemuDirtyFlags() const { return m_isdirty; }
+  void wemuSetDirtyFlags(uint8_t flags) { m_isdirty = flags; }
+  static constexpr uint8_t kDirtySelf = 1, kDirtyInside = 2;
+  bool wemuAllowsNoMiddleMan() const { return m_allow_nomiddleman; }
+  void wemuSetAllowNoMiddleMan(bool allow) { m_allow_nomiddleman = allow; }
+
   // A window timer fired: the window procedure hears WM_TIMER.
   virtual void WEMU_Timer(UINT_PTR id) { OnWemuMessage(WM_TIMER, WPARAM(id), 0); }
 
@@ -207,8 +246,9 @@ public:
   void setWemuCreateWindowFlags(unsigned flags) { m_create_windowflags = flags; }
   bool isOpaque() const { return m_isopaque != 0; }
   void setOpaque(bool opaque) { m_isopaque = opaque ? 1 : 0; }
-  uint32_t wemuGetExtendedStyle() const { return m_exstyle; }
-  void wemuSetExtendedStyle(uint32_t style) { m_exstyle = style; }
+  // The extended style holds only WS_EX_ACCEPTFILES: while it is set the view takes dropped files (wemu-dragdrop).
+  uint32_t wemuGetExtendedStyle() const { return m_supports_ddrop ? 0x10 : 0; }
+  void wemuSetExtendedStyle(uint32_t style);
 
   int wemuSetProp(const char* name, void* value);
   void* wemuGetProp(const char* name, bool wantRemove);
@@ -233,12 +273,15 @@ private:
   int8_t m_hashaddestroy = 0;
   HMENU m_menu = nullptr;
   int8_t m_flip = 1;
-  uint32_t m_exstyle = 0;
+  bool m_supports_ddrop = false;
   WindowPropRec* m_props = nullptr;
   int8_t m_isopaque = 1;
   char m_titlestr[1024] = {};
   unsigned m_create_windowflags = 0;
   const char* m_classname = nullptr;
+  int32_t m_isfakerightmouse = 0; // 1 while a click with the emulation key counts as the right button
+  uint8_t m_isdirty = kDirtySelf | kDirtyInside;
+  bool m_allow_nomiddleman = true;
 };
 
 struct OwnedWindowListRec
@@ -304,9 +347,17 @@ public:
   bool HasForeignFocus() const { return mForeignFocus; }
   bool mWantInitialKeyWindowOnShow = false;
 
+  // A mouse event of the window system that no control took: to the window view under it, or to the one that
+  // took the button press for the drags and the release. True when a view got it.
+  bool OnMouse(const platform::MouseEvent& event);
+
 protected:
   // The first responder becomes view (retained) without moving the window system's focus: it is already there.
-  void FollowFocus(WemuView* view);
+  // notify: the view hears that it became first responder.
+  void FollowFocus(WemuView* view, bool notify);
+  // Swaps the first responder; notify: the old and new ones hear of it (not while the window goes).
+  void SwapFirstResponder(WemuView* view, bool notify);
+  WemuView* mMouseTarget = nullptr; // the window view that took the last button press, retained until release
   static WemuView* ViewFor(WemuView* root, const platform::View* platformView); // in root's tree, or null
 
   platform::Window mPlatform;
@@ -325,6 +376,7 @@ protected:
 class Wemu_vArdelon4_modelesswindow : public WemuWindow
 {
 public:
+  bool m_nomultimonitorautosize = false; // the window keeps its frame when the screens change
   // Returns the window (retained by the application's list) and its content view through outputHwnd.
   static Wemu_vArdelon4_modelesswindow* initModeless(const WEMU_DialogResourceIndex* resource, HWND parent,
                                                      DLGPROC proc, LPARAM param, HWND* outputHwnd,
@@ -357,6 +409,9 @@ private:
   bool m_hasrv = false;
 };
 
+// The deepest visible view under a point in root's window coordinates (root itself when no child is there).
+WemuView* WemuHitTestView(WemuView* root, double wx, double wy);
+
 // WEMU_HandleMouseEvent after reading the native event: 1 when a view took the event.
 int WemuRouteMouseEvent(const platform::MouseEvent& mouse);
 
@@ -378,6 +433,10 @@ int WemuRound(double v); // floor(v + 0.5)
 // The modal loop the application runs for a dialog panel, or null.
 WemuWindow* WemuModalWindow();
 void WemuStopModal(WemuWindow* window);
+// A modal loop run step by step by its caller: window is the modal window until the session ends; WemuStopModal
+// sets *stopped.
+void WemuBeginModalSession(WemuWindow* window, bool* stopped);
+void WemuEndModalSession(bool* stopped);
 WemuWindow* WemuWindowForPlatform(const platform::Window* window);
 
 // The menu the application shows for the key window (the menu bar); null when none.

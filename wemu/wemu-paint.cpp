@@ -91,12 +91,15 @@ void WemuPaintView(HWND hwnd, platform::Canvas& canvas, double x, double y, doub
   }
   Paints().erase(view);
   WEMU_DeleteGfxContext(hdc);
+  view->wemuSetDirtyFlags(0);
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
 {
+  if (!ps) return nullptr;
+  *ps = PAINTSTRUCT{}; // outside a paint the caller finds an empty record, never what it held before
   WemuView* view = WemuViewFromHandle(hwnd);
-  if (!view || !ps) return nullptr;
+  if (!view) return nullptr;
   return GetWemuPaintInfo(view, ps) ? ps->hdc : nullptr;
 }
 
@@ -138,6 +141,20 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
   if (!hwnd) return 0;
   WemuView* view = WemuViewFromHandle(hwnd);
   if (!view) return 1;
+  // The view's own flag, then the inside flag up the enclosing window views, stopping at the first that has it:
+  // a second request before the view is painted marks nothing more.
+  auto* own = view->HasMessageEntry() ? static_cast<Wemu_vArdelon4_hwnd*>(view) : nullptr;
+  if (!own || !(own->wemuDirtyFlags() & Wemu_vArdelon4_hwnd::kDirtySelf))
+  {
+    if (own) own->wemuSetDirtyFlags(own->wemuDirtyFlags() | Wemu_vArdelon4_hwnd::kDirtySelf);
+    for (WemuView* up = view->Superview(); up; up = up->Superview())
+    {
+      if (!up->HasMessageEntry()) continue;
+      auto* enclosing = static_cast<Wemu_vArdelon4_hwnd*>(up);
+      if (enclosing->wemuDirtyFlags() & Wemu_vArdelon4_hwnd::kDirtyInside) break;
+      enclosing->wemuSetDirtyFlags(enclosing->wemuDirtyFlags() | Wemu_vArdelon4_hwnd::kDirtyInside);
+    }
+  }
   if (!rect)
     view->Platform().Invalidate();
   else
@@ -149,7 +166,15 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
 
 void UpdateWindow(HWND hwnd)
 {
-  if (WemuView* view = WemuViewFromHandle(hwnd)) view->Platform().UpdateNow();
+  WemuView* view = WemuViewFromHandle(hwnd);
+  if (!view) return;
+  // A window view that waits for no drawing leaves its window alone.
+  if (view->HasMessageEntry())
+  {
+    auto* windowView = static_cast<Wemu_vArdelon4_hwnd*>(view);
+    if (windowView->m_use_metal > 0 || windowView->wemuDirtyFlags() == 0) return;
+  }
+  view->Platform().UpdateNow();
 }
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT*, const RECT*)

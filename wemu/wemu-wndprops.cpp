@@ -28,8 +28,9 @@ bool WantsCaptureNotify(WemuObject* object)
   return view && view->HasMessageEntry();
 }
 
-// The deepest visible view under a point given in the window's coordinates.
-WemuView* HitTestView(WemuView* view, double wx, double wy)
+} // namespace
+
+WemuView* WemuHitTestView(WemuView* view, double wx, double wy)
 {
   const auto& children = view->Subviews();
   for (size_t i = children.size(); i-- > 0;)
@@ -38,11 +39,10 @@ WemuView* HitTestView(WemuView* view, double wx, double wy)
     if (child->IsHidden()) continue;
     double x = wx, y = wy;
     child->FromWindow(x, y);
-    if (x >= 0 && y >= 0 && x < child->Frame().w && y < child->Frame().h) return HitTestView(child, wx, wy);
+    if (x >= 0 && y >= 0 && x < child->Frame().w && y < child->Frame().h) return WemuHitTestView(child, wx, wy);
   }
   return view;
 }
-} // namespace
 
 BOOL SetProp(HWND hwnd, const char* key, void* value)
 {
@@ -160,7 +160,7 @@ HWND WindowFromPoint(POINT p)
         SendMessage(window->ContentView()->Handle(), WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTTRANSPARENT)
       continue;
     if (!window->ContentView()) return nullptr;
-    return HitTestView(window->ContentView(), p.x - f.x, p.y - f.y)->Handle();
+    return WemuHitTestView(window->ContentView(), p.x - f.x, p.y - f.y)->Handle();
   }
   return nullptr;
 }
@@ -234,7 +234,7 @@ int WemuRouteMouseEvent(const platform::MouseEvent& mouse)
   if (!content) return 0;
   // The chain from the view under the point up to the content view, held: a hit-test handler may destroy views.
   std::vector<WemuView*> chain;
-  for (WemuView* view = HitTestView(content, mouse.x, mouse.y); view; view = view->Superview())
+  for (WemuView* view = WemuHitTestView(content, mouse.x, mouse.y); view; view = view->Superview())
   {
     view->Retain();
     chain.push_back(view);

@@ -4,6 +4,8 @@
 #include "platform/Timer.h"
 #include "platform/platform_App.h"
 
+#include <algorithm>
+
 namespace
 {
 using Msgs = std::vector<UINT>;
@@ -218,7 +220,11 @@ TEST_F(WemuTest, InitDialogFocusRules)
     HWND dlg = WEMU_CreateDialog(&withChild, MAKEINTRESOURCE(1), nullptr, TestDlgProc, 0);
     HWND firstChild = GetWindow(dlg, GW_CHILD);
     ASSERT_TRUE(firstChild);
-    EXPECT_EQ(HWND(gRec.seen.back().wParam), firstChild); // WM_INITDIALOG names the focus candidate
+    // WM_INITDIALOG names the focus candidate (the focus messages of the view taking the focus may follow it).
+    const auto init =
+        std::find_if(gRec.seen.rbegin(), gRec.seen.rend(), [](const Seen& s) { return s.msg == WM_INITDIALOG; });
+    ASSERT_NE(init, gRec.seen.rend());
+    EXPECT_EQ(HWND(init->wParam), firstChild);
     EXPECT_EQ(WindowOf(dlg)->FirstResponder()->Handle(), c.expectSelf ? dlg : firstChild) << c.answer;
     DestroyWindow(dlg);
   }

@@ -155,8 +155,9 @@ TEST_F(WemuTest, DialogPaintsItsBrushAndItsOwnPainting)
   EXPECT_EQ(pixels[size_t(60 * w + 60)] & 0xFFFFFF, 0x0000FFu);
   PAINTSTRUCT outside{};
   outside.hdc = reinterpret_cast<HDC>(uintptr_t(0x1234));
-  EXPECT_EQ(BeginPaint(dlg, &outside), nullptr); // outside a paint the record is left as it was
-  EXPECT_EQ(outside.hdc, reinterpret_cast<HDC>(uintptr_t(0x1234)));
+  EXPECT_EQ(BeginPaint(dlg, &outside), nullptr); // outside a paint the record comes back empty, no stale context
+  EXPECT_EQ(outside.hdc, nullptr);
+  EXPECT_EQ(BeginPaint(dlg, nullptr), nullptr);
   DestroyWindow(dlg);
   DeleteObject(blue);
   DeleteObject(green);

@@ -1,10 +1,12 @@
 // Shell services: programs started through an argument vector, path trimming and dropped-file queries.
+#include "wemu/wemu-dragdrop.h"
 #include "wemu/wemu-shell.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -86,4 +88,36 @@ TEST(WemuShell, DroppedFileQueries)
   EXPECT_EQ(WEMU_GetGestureInfo(reinterpret_cast<LPARAM>(&in), &out), 1);
   EXPECT_EQ(memcmp(&in, &out, sizeof in), 0);
   EXPECT_EQ(WEMU_GetGestureInfo(0, &out), 0);
+}
+
+TEST(WemuShell, KeepingBothFilesNumbersTheName)
+{
+  char folder[] = "/tmp/wemu-promise-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  const std::string dir = folder;
+  auto touch = [&](const std::string& name) { fclose(fopen((dir + "/" + name).c_str(), "w")); };
+
+  // "Keep Both Files" numbers the name from what it already ends with.
+  touch("take.wav");
+  touch("take-7.wav");
+  touch("take 999.wav");
+  touch("notes");
+  touch("notes 001");
+  struct Case
+  {
+    const char* name;
+    const char* free;
+  } cases[] = {
+      {"take.wav", "take 001.wav"}, {"take-7.wav", "take-008.wav"}, {"take 999.wav", ""}, // no number left
+      {"notes", "notes 002"},       {"v2.wav", "v2 001.wav"}, // digits with no separator before them stay part of the
+                                                              // name
+  };
+  for (const Case& c : cases)
+  {
+    const std::string got = WemuFreeNumberedName(dir + "/" + c.name);
+    EXPECT_EQ(got, *c.free ? dir + "/" + c.free : "") << c.name;
+  }
+
+  std::string cleanup = "rm -rf '" + dir + "'";
+  EXPECT_EQ(system(cleanup.c_str()), 0);
 }

@@ -2,6 +2,8 @@
 #include "wemu_test_host.h"
 
 #include "wemu/wemu-focusrect.h"
+#include "wemu/wemu-gdi.h"
+#include "wemu/wemu-wndlook.h"
 
 #include "platform/platform_App.h"
 
@@ -218,4 +220,124 @@ TEST_F(WemuTest, MouseEventsGoToTheOutermostViewClaimingThePoint)
   EXPECT_EQ(inner->hitTests.size(), asked);
   ReleaseCapture();
   EXPECT_EQ(WEMU_HandleMouseEvent(nullptr), 0);
+}
+
+TEST_F(WemuTest, InvalidatedViewsArePaintedOnceAndMarkTheirAncestorsOnce)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  HWND child = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResChild), dlg, TestDlgProc, 0);
+  SetWindowPos(child, nullptr, 10, 10, 80, 40, SWP_NOZORDER);
+  ShowWindow(child, SW_SHOW);
+  ShowWindow(dlg, SW_SHOW);
+  auto* parentView = WemuWindowView(dlg);
+  auto* childView = WemuWindowView(child);
+  ASSERT_TRUE(parentView && childView);
+  // Wait until both have been painted: each paint clears the view's flags.
+  for (int i = 0; i < 200 && (parentView->wemuDirtyFlags() || childView->wemuDirtyFlags()); i++)
+    platform::RunLoopFor(10);
+  ASSERT_EQ(childView->wemuDirtyFlags(), 0);
+
+  // Two requests before the paint: the ancestor is marked by the first only, and one paint follows.
+  const RECT area{10, 30, 50, 5}; // top below bottom: the area is y 5 to 30
+  EXPECT_EQ(InvalidateRect(child, &area, 0), 1);
+  EXPECT_EQ(childView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtySelf);
+  EXPECT_EQ(parentView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtyInside);
+  parentView->wemuSetDirtyFlags(0); // a second marking would show here
+  EXPECT_EQ(InvalidateRect(child, nullptr, 0), 1);
+  EXPECT_EQ(parentView->wemuDirtyFlags(), 0);
+  gRec.seen.clear();
+  for (int i = 0; i < 100 && childView->wemuDirtyFlags(); i++) platform::RunLoopFor(10);
+  platform::RunLoopFor(50);
+  EXPECT_EQ(gRec.Only({WM_PAINT}, child).size(), 1u);
+  EXPECT_EQ(childView->wemuDirtyFlags(), 0);
+
+  EXPECT_EQ(InvalidateRect(nullptr, nullptr, 0), 0);
+  EXPECT_EQ(InvalidateRect(reinterpret_cast<HWND>(0x1234), nullptr, 0), 1); // names nothing: nothing to do
+}
+
+TEST_F(WemuTest, WindowAppearance)
+{
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  HWND child = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResChild), dlg, TestDlgProc, 0);
+  WemuWindow* window = WemuWindowFromHandle(dlg);
+
+  // Levels: a view stands for its window; the old level comes back.
+  EXPECT_EQ(WEMU_SetWindowLevel(child, 3), 0);
+  EXPECT_EQ(WEMU_SetWindowLevel(dlg, 1), 3);
+  EXPECT_EQ(window->level(), 1);
+  EXPECT_EQ(WEMU_SetWindowLevel(nullptr, 1), 0);
+
+  // The raise amount moves the level only while the application is active, and only when it changes.
+  FocusFromTestOnly focus;
+  SetApplicationActive(window, true);
+  WEMU_SetWindowWantRaiseAmt(child, 2);
+  WEMU_SetWindowWantRaiseAmt(child, 2);
+  EXPECT_EQ(WEMU_GetWindowWantRaiseAmt(dlg), 2);
+  EXPECT_EQ(window->level(), 3);
+  SetApplicationActive(window, false);
+  WEMU_SetWindowWantRaiseAmt(dlg, 0);
+  EXPECT_EQ(window->level(), 3);
+  EXPECT_EQ(WEMU_GetWindowWantRaiseAmt(nullptr), 0);
+
+  // The represented file, unless a drop into the window is under way.
+  WEMU_SetWindowRepre(child, "/tmp/a.syx", true);
+  EXPECT_EQ(window->Platform().RepresentedFile(), "/tmp/a.syx");
+  EXPECT_TRUE(window->Platform().IsEdited());
+  SetProp(dlg, "WEMU_DisableWindowRepre", reinterpret_cast<void*>(1));
+  WEMU_SetWindowRepre(dlg, "/tmp/b.syx", false);
+  EXPECT_EQ(window->Platform().RepresentedFile(), "/tmp/a.syx");
+  RemoveProp(dlg, "WEMU_DisableWindowRepre");
+  WEMU_SetWindowRepre(dlg, nullptr, false);
+  EXPECT_EQ(window->Platform().RepresentedFile(), "");
+
+  SetOpaque(dlg, false);
+  EXPECT_FALSE(WemuWindowView(dlg)->isOpaque());
+  SetTransparent(child);
+  EXPECT_TRUE(window->Platform().HasClearBackground());
+  WEMU_SetWindowShadow(dlg, false);
+  EXPECT_FALSE(window->Platform().HasShadow());
+  EXPECT_EQ(WEMU_IsRetinaHWND(nullptr), 0);
+  EXPECT_EQ(WEMU_IsRetinaHWND(dlg), window->Platform().ScaleFactor() >= 2 ? 1 : 0);
+
+  // Presentation options: 5 and 6 for the two modes, the first call's options back for mode 0.
+  EXPECT_EQ(WEMU_SetAppAutoHideMenuAndDock(1), 1);
+  EXPECT_EQ(WemuAppPresentationOptions(), 5);
+  WEMU_SetAppAutoHideMenuAndDock(3);
+  EXPECT_EQ(WemuAppPresentationOptions(), 6);
+  WEMU_SetAppAutoHideMenuAndDock(0);
+  EXPECT_EQ(WemuAppPresentationOptions(), 0);
+
+  // Closing asks nothing: the window goes without WM_CLOSE.
+  ShowWindow(dlg, SW_SHOW);
+  gRec.seen.clear();
+  WEMU_CloseWindow(child);
+  EXPECT_FALSE(gRec.Saw(WM_CLOSE));
+  EXPECT_FALSE(WemuIsLiveWindow(window));
+}
+
+TEST_F(WemuTest, ModalLoopsRunStepByStepUntilStopped)
+{
+  EXPECT_FALSE(WEMU_ModalWindowRun(nullptr, nullptr));
+  EXPECT_EQ(WEMU_ModalWindowStart(nullptr), nullptr);
+  WEMU_ModalWindowEnd(nullptr);
+
+  // EndDialog from a timer stops the loop; its result is the loop's response.
+  HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  void* modal = WEMU_ModalWindowStart(dlg);
+  ASSERT_NE(modal, nullptr);
+  EXPECT_EQ(WemuModalWindow(), WemuWindowFromHandle(dlg));
+  int steps = 0, result = 7;
+  platform::RunOnMainThread([dlg] { EndDialog(dlg, 42); });
+  while (WEMU_ModalWindowRun(modal, &result) && steps < 1000) steps++;
+  EXPECT_LT(steps, 1000);
+  EXPECT_EQ(result, kModalResponseStopped); // a modeless window has no dialog result
+  WEMU_ModalWindowEnd(modal);
+  EXPECT_EQ(WemuModalWindow(), nullptr);
+
+  // Ended while it still runs: stopped at once.
+  HWND other = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
+  modal = WEMU_ModalWindowStart(other);
+  EXPECT_TRUE(WEMU_ModalWindowRun(modal, &result));
+  WEMU_ModalWindowEnd(modal);
+  EXPECT_EQ(WemuModalWindow(), nullptr);
 }
