@@ -230,6 +230,10 @@ public:
   IGraphics* GetUI() const { return mGraphics; }
 
 protected:
+  // For controls whose slot count is known only at construction: n slots (negative: none), the slots kept keep
+  // their links and values, new ones are unlinked at 0.
+  void SetNVals(int n) { mValueSlots.resize(n > 0 ? static_cast<size_t>(n) : 0u); }
+
   // The graphics object's clock once attached, the steady clock before.
   const IClock& GetClock() const;
 

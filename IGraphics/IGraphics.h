@@ -65,8 +65,16 @@ class IDrawnTextEntry;
 class IGEditorDelegate;
 struct IText;
 
+// Completion functions of the platform's prompts: the button pressed; the chosen file's full path and its folder
+// (both empty after a cancel); a colour picked in the colour panel (called for every change).
+using IMsgBoxCompletionHandlerFunc = std::function<void(EMsgBoxResult result)>;
+using IFileDialogCompletionHandlerFunc = std::function<void(const KIT_String& fileName, const KIT_String& path)>;
+using IColorPickerHandlerFunc = std::function<void(const IColor& color)>;
+
 // A function run on controls one at a time.
 using IControlFunction = std::function<void(IControl* control)>;
+// Called with each colour that a colour prompt reports; a prompt may report later than it opens, and more than once.
+using IColorPickerHandlerFunc = std::function<void(const IColor& color)>;
 
 class IGraphics
 {
@@ -93,6 +101,21 @@ public:
   void AttachPanelBackground(const IPattern& pattern);
   // Appends a bubble control.
   void AttachBubbleControl(IControl* control);
+
+  // --- Drawn prompts and value bubbles (IGraphicsDrawnPrompts.cpp) ---
+
+  // Replaces the drawn popup menu by one showing its items in text, its panels inside bounds when these have a
+  // width (else beside the anchor).
+  void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
+  // Attaches a drawn text entry unless one is attached.
+  void AttachTextEntryControl();
+  // Appends a value bubble: white body, black outline, corner radius 5.
+  void AttachBubbleControl(const IText& text = DEFAULT_TEXT);
+  // Shows the first bubble beside (x, y) of caller with text; nothing without a bubble.
+  void ShowBubbleControl(IControl* caller, float x, float y, const char* text,
+                         EDirection direction = EDirection::Horizontal, IRECT minimumContentBounds = IRECT());
+  // The open text entry closes without an answer.
+  void ClearInTextEntry() { mInTextEntry = nullptr; }
   void RemovePopupMenuControl();
   void RemoveTextEntryControl();
 
@@ -125,6 +148,11 @@ public:
   // everything. Every frame records its time into the display while it exists.
   void ShowFPSDisplay(bool enable);
   int NBubbleControls() const { return static_cast<int>(mBubbleControls.size()); }
+  // Bubble idx of the bubble list, or null.
+  IControl* GetBubbleControl(int idx) const
+  {
+    return idx >= 0 && idx < NBubbleControls() ? mBubbleControls[static_cast<size_t>(idx)].get() : nullptr;
+  }
 
   // Move, size or replace both rectangles of control; all controls are redrawn unless control is hidden.
   void SetControlPosition(IControl* control, float x, float y);
@@ -520,6 +548,9 @@ public:
   // answers at once; an abandoned entry closes without a value.
   virtual void CreatePlatformTextEntry(int paramIdx, const IText& text, const IRECT& bounds, int length,
                                        const char* str);
+  // Opens a colour prompt starting at color; func takes each colour chosen. Whether a prompt could be shown. This
+  // body asks the prompt service, which answers before it returns; the chosen colour keeps color's alpha.
+  virtual bool PromptForColor(IColor& color, const char* prompt = "", IColorPickerHandlerFunc func = nullptr);
 
   // --- Platform hooks and their defaults ---
 
@@ -540,6 +571,14 @@ public:
   // Mouse position in editor points.
   virtual void GetMouseLocation(float& x, float& y) const = 0;
   virtual void HideMouseCursor(bool hide = true, bool lock = true) = 0;
+  // Moves the pointer to (x, y) in editor points.
+  virtual void MoveMouseCursor(float /*x*/, float /*y*/) {}
+  // Closes an open native text field without applying its text.
+  virtual void ForceEndUserEdit() {}
+  // Registers the tooltip areas of the controls with the platform view.
+  virtual void UpdateTooltips() {}
+  virtual bool GetTextFromClipboard(KIT_String& /*text*/) { return false; }
+  virtual bool SetTextInClipboard(const char* /*text*/) { return false; }
   // Opens a web address (one containing "http") or else a file; whether it opened. The messages are for
   // platforms that confirm or report; this body opens nothing.
   virtual bool OpenURL(const char* /*url*/, const char* /*windowTitle*/ = nullptr,
@@ -567,6 +606,18 @@ public:
   // Rebuilds the drawing surface for a new size or backing scale.
   virtual void DrawResize() {}
   virtual EUIAppearance GetUIAppearance() const { return EUIAppearance::Light; }
+
+  // --- The platform's prompts and services (without a platform: nothing shown, nothing opened) ---
+
+  // A modal message box; the answer also goes to completion when it is set. This body answers Cancel.
+  virtual EMsgBoxResult ShowMessageBox(const char* text, const char* caption, EMsgBoxType type,
+                                       IMsgBoxCompletionHandlerFunc completion = nullptr);
+  // A file panel starting at fileName in folder path for the extensions given ("scl", space-separated for
+  // several). This body empties fileName and calls nothing.
+  virtual void PromptForFile(KIT_String& fileName, KIT_String& path, EFileAction action = EFileAction::Open,
+                             const char* extensions = "", IFileDialogCompletionHandlerFunc completion = nullptr);
+  // A folder panel starting at dir. This body empties dir and calls nothing.
+  virtual void PromptForDirectory(KIT_String& dir, IFileDialogCompletionHandlerFunc completion = nullptr);
   // Device pixels per editor point: screen scale times draw scale.
   virtual float GetBackingPixelScale() const { return mScreenScale * mDrawScale; }
 

@@ -66,6 +66,35 @@ enum class EUIAppearance
   Dark
 };
 
+// Buttons of a message box: 0 OK; 1 OK, Cancel; 2 the platform's own single button; 3 Yes, No, Cancel; 4 Yes, No;
+// 5 Retry, Cancel. Any other value counts as 2.
+enum class EMsgBoxType
+{
+  OK = 0,
+  OKCancel = 1,
+  PlatformDefault = 2,
+  YesNoCancel = 3,
+  YesNo = 4,
+  RetryCancel = 5
+};
+
+// The button a message box was closed with.
+enum class EMsgBoxResult
+{
+  OK = 1,
+  Cancel = 2,
+  Retry = 4,
+  Yes = 6,
+  No = 7
+};
+
+// What a file prompt is for; any value but Save opens.
+enum class EFileAction
+{
+  Open = 0,
+  Save = 1
+};
+
 // Style of a system font.
 enum class ETextStyle
 {

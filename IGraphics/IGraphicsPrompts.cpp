@@ -8,11 +8,15 @@
 #include "IGraphics/IGraphics.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "IGraphics/IControl.h"
 #include "IGraphics/IDrawnPrompts.h"
 #include "IGraphics/IGEditorDelegate.h"
+#include "IGraphics/IPopupMenuPrompt.h"
 #include "IPlugin/Core/IParam.h"
 #include "platform/Prompts.h"
 
@@ -21,32 +25,40 @@ namespace iplugin::igraphics
 
 namespace
 {
+// The number put before the item at index by the menu's prefix kind: "1: ", "01: ", "001: " (a minimum width).
+std::string NumberPrefix(int kind, int index)
+{
+  static const char* const kFormats[] = {"%1d: ", "%02d: ", "%03d: "};
+  if (kind < 1 || kind > 3) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, kFormats[kind - 1], index + 1);
+  return text;
+}
+} // namespace
 
-void AppendMenuItems(const IPopupMenu& menu, std::vector<platform::MenuPromptItem>& out)
+void AppendPromptItems(const IPopupMenu& menu, std::vector<platform::MenuPromptItem>& out)
 {
   for (int i = 0; i < menu.NItems(); ++i)
   {
     const IPopupMenu::Item* item = menu.GetItem(i);
     platform::MenuPromptItem entry;
-    entry.text = item->GetText();
+    entry.text = NumberPrefix(menu.GetPrefix(), i) + item->GetText();
     entry.checked = item->GetChecked();
     entry.enabled = item->GetEnabled();
     entry.separator = item->GetIsSeparator();
     entry.title = item->GetIsTitle();
-    if (const IPopupMenu* submenu = item->GetSubmenu()) AppendMenuItems(*submenu, entry.submenu);
+    if (const IPopupMenu* submenu = item->GetSubmenu()) AppendPromptItems(*submenu, entry.submenu);
     out.push_back(std::move(entry));
   }
 }
 
-// The menu holding the item that path leads to, its chosen index set; null when path names no item that can be
-// chosen (out of range, a separator, a heading, a disabled item or a submenu's own entry).
-IPopupMenu* FollowAnswer(IPopupMenu& menu, const std::vector<int>& path)
+IPopupMenu* FollowPromptAnswer(IPopupMenu& menu, const std::vector<int>& path)
 {
   IPopupMenu* current = &menu;
   for (size_t depth = 0; depth < path.size(); ++depth)
   {
     const IPopupMenu::Item* item = current->GetItem(path[depth]);
-    if (!item || item->GetIsSeparator() || item->GetIsTitle() || !item->GetEnabled()) return nullptr;
+    if (!item || item->GetIsSeparator() || !item->GetEnabled()) return nullptr;
     const bool last = depth + 1 == path.size();
     if (last != (item->GetSubmenu() == nullptr)) return nullptr;
     if (last)
@@ -58,8 +70,6 @@ IPopupMenu* FollowAnswer(IPopupMenu& menu, const std::vector<int>& path)
   }
   return nullptr;
 }
-
-} // namespace
 
 // --- Opening ---
 
@@ -215,9 +225,9 @@ IPopupMenu* IGraphics::CreatePlatformPopupMenu(IPopupMenu& menu, const IRECT& bo
   prompt.y = bounds.T;
   prompt.w = bounds.W();
   prompt.h = bounds.H();
-  AppendMenuItems(menu, prompt.items);
+  AppendPromptItems(menu, prompt.items);
   menu.SetChosenItemIdx(-1);
-  return FollowAnswer(menu, platform::Prompts().ChooseMenuItem(prompt));
+  return FollowPromptAnswer(menu, platform::Prompts().ChooseMenuItem(prompt));
 }
 
 void IGraphics::CreatePlatformTextEntry(int paramIdx, const IText& /*text*/, const IRECT& bounds, int length,
@@ -243,6 +253,19 @@ void IGraphics::CreatePlatformTextEntry(int paramIdx, const IText& /*text*/, con
     mInTextEntry = nullptr;
     control->SetDirty(false, -1);
   }
+}
+
+bool IGraphics::PromptForColor(IColor& color, const char* prompt, IColorPickerHandlerFunc func)
+{
+  const platform::Rgb initial{color.R / 255.0, color.G / 255.0, color.B / 255.0};
+  const std::optional<platform::Rgb> chosen = platform::Prompts().ChooseColor(prompt ? prompt : "", initial);
+  if (chosen && func)
+  {
+    // Components past 0..1 are held there; the small bias keeps a colour that went out and came back unchanged.
+    auto channel = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1.0) * 255.0 + 1e-6); };
+    func(IColor(color.A, channel(chosen->r), channel(chosen->g), channel(chosen->b)));
+  }
+  return true;
 }
 
 } // namespace iplugin::igraphics

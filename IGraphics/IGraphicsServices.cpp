@@ -18,6 +18,23 @@ ECursor IGraphics::SetMouseCursor(ECursor cursor)
   return previous;
 }
 
+EMsgBoxResult IGraphics::ShowMessageBox(const char*, const char*, EMsgBoxType, IMsgBoxCompletionHandlerFunc completion)
+{
+  if (completion) completion(EMsgBoxResult::Cancel);
+  return EMsgBoxResult::Cancel;
+}
+
+void IGraphics::PromptForFile(KIT_String& fileName, KIT_String&, EFileAction, const char*,
+                              IFileDialogCompletionHandlerFunc)
+{
+  fileName.Set("");
+}
+
+void IGraphics::PromptForDirectory(KIT_String& dir, IFileDialogCompletionHandlerFunc)
+{
+  dir.Set("");
+}
+
 void IGraphics::SetQwertyMidiKeyHandlerFunc(std::function<void(const IMidiMsg& msg)> func)
 {
   SetKeyHandlerFunc(MakeQwertyMidiKeyHandler(mDelegate, std::move(func)));

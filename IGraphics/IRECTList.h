@@ -1,6 +1,7 @@
 // IRECTList: the dirty regions of one frame, and their reduction to fewer rectangles that do not overlap.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "IGraphics/IRECT.h"
@@ -19,6 +20,8 @@ public:
   const IRECT& Get(int idx) const { return mRects[idx]; }
   int Size() const { return static_cast<int>(mRects.size()); }
   void Clear() { mRects.clear(); }
+  // Room for n rectangles, kept through Clear.
+  void Reserve(int n) { mRects.reserve(n > 0 ? static_cast<std::size_t>(n) : 0u); }
   // The smallest rectangle holding every non-empty rectangle of the list; empty for none.
   IRECT Bounds() const;
   // Every rectangle to whole device pixels at s pixels per point.

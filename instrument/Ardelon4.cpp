@@ -8,6 +8,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/presets/PresetLibrary.h"
+#include "IGraphics/Platforms/IGraphicsMac.h"
 
 namespace
 {
@@ -50,23 +51,16 @@ iplugin::Config Ardelon4::MakeConfig()
 
 Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info, MakeConfig())
 {
-  // Pitch state, shared-setting mirrors and requests have their defaults from their declarations; the user
-  // tables start as the identity until the default ratio tables replace them below.
-  for (auto& table : mUserTables)
-    for (int d = 0; d < kTuningDegrees; ++d) table[d] = d;
-
-  // The live sound starts as a fresh record: every routing velocity with law 0 until the final defaults below,
-  // strip settings, no learning.
-  std::fill(std::begin(mSpaceModPlanet), std::end(mSpaceModPlanet), kNoModPlanet);
+  // Pitch state, shared-setting mirrors, requests and the owners have their defaults from their declarations; the
+  // user tables start as the built-in just tables. The live sound starts as a fresh record: every routing velocity
+  // with law 0 until the final defaults below, strip settings, no learning.
+  mLiveTuning.PublishUserTables(mUserTunings.Values());
 
   mDSP.mSampleRateChangedFunc = [this] { RefreshSRDependentParams(); };
 
   // Made here so that the first save prompt and the browser find it; without a home folder or permission only
   // saving and browsing presets are affected.
   EnsureArdelon4PresetDir();
-
-  for (int m = 0; m < 2; ++m)
-    for (int d = 0; d < kTuningDegrees; ++d) mUserTables[m][d] = TarvexTuning(m == 1)[d];
 
   tonwell_sinlut::GetLUT<double>();
 
@@ -84,9 +78,8 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
 
   PushModStateToEngine();
 
-  mActiveSlot = 0;
   for (int s = 0; s < kNumSlots; ++s) CaptureToSlot(s);
-  mSlotTracking = true;
+  mSlots.SetTracking(true);
 
   mMakeGraphicsFunc = [this]
   { return iplugin::igraphics::MakeGraphics(*this, kEditorWidth, kEditorHeight, kEditorFps, 1.0f); };
@@ -123,12 +116,13 @@ IPluginAPP* MakePlug(const InstanceInfo& info)
 
 namespace igraphics
 {
-IGraphics* MakeGraphics(IGEditorDelegate&, int, int, int, float)
+IGraphics* MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale)
 {
-  // The platform graphics object (its view, frame timer and drawing surface) arrives with the editor. It will be
-  // built here from the five arguments and given the bundle identifier "com.Norvelquin.app.Ardelon4", the
-  // app-group identifier "group.com.Norvelquin.Ardelon4" and the shared-resources folder "Ardelon4".
-  return nullptr;
+  auto* graphics = new IGraphicsMac(dlg, width, height, fps, scale);
+  graphics->SetBundleID("com.Norvelquin.app.Ardelon4");
+  graphics->SetAppGroupID("group.com.Norvelquin.Ardelon4");
+  graphics->SetSharedResourcesSubPath("Ardelon4");
+  return graphics;
 }
 } // namespace igraphics
 

@@ -6,6 +6,12 @@
 // space-table stacks, the lookup tables the voices read, and the three A/B/C slots. All of it is held by value;
 // the constructor builds the object completely.
 //
+// Its state is private and kept by owners with one job each (instrument/state/): the slot bank (slots, active
+// slot, slot clipboard), the preset browser's position and the current preset path, the user tuning tables and
+// their Scala files, the oscillators' space-table key parts and installed tables, and the live tuning published
+// for both threads. The editor and the host reach it through the operations below and the owners' read-only
+// views; the wave browser reaches the oscillators through the instrument as its host.
+//
 // How data flows. Parameters hold display units (percent, milliseconds, decibels, choice indices). Every change
 // reaches OnParamChange, the one place that converts a value into engine units: it writes the engine's matrix
 // state (which the voices glide toward, noticing the change through its change counter), a few engine members
@@ -19,21 +25,21 @@
 //   Main thread: construction and destruction, editor edits and the host's announcement of every parameter
 //   (OnParamChange), slot capture, space-table requests, the 20 ms idle tick, and OnReset before audio starts.
 //   Audio thread: ProcessBlock, ProcessMidiMsg, OnReset when a structural request is applied, and the dispatch of
-//   "Root Note" and "Tuning" when another instance's choice is adopted. Nothing on the audio thread touches the
-//   editor or the slots: what the editor must show is queued toward the main thread and drained by the 20 ms
-//   idle tick. The audio path takes no lock and allocates nothing.
+//   "Root Note" and "Tuning" when another instance's choice is adopted or a root-selection key is played. Nothing on
+//   the audio thread touches the editor or the slots: what the editor must show is queued toward the main thread and
+//   drained by the 20 ms idle tick. The audio path takes no lock and allocates nothing. The root and the 12-degree
+//   table the keys play are the one piece of sound state both threads change: they are never written in place but
+//   published as whole records (LiveTuning), so a key always plays one tuning, never half of one and half of another.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "IPlugin/IPluginAPP.h"
-#include "KIT/KIT_String.h"
 #include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
@@ -45,19 +51,26 @@
 #include "instrument/sound/Ardelon4Sound.h"
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"
+#include "instrument/space/WaveBrowser.h"
+#include "instrument/space/WaveBrowserHost.h"
+#include "instrument/state/LiveTuning.h"
+#include "instrument/state/OscSpaceTables.h"
+#include "instrument/state/PresetBrowseState.h"
+#include "instrument/state/SlotBank.h"
+#include "instrument/state/UserTunings.h"
 
 class Ardelon4Editor;
 
-class Ardelon4 : public iplugin::IPluginAPP
+class Ardelon4 : public iplugin::IPluginAPP, public spacetables::WaveBrowserHost
 {
 public:
   static constexpr int kNumOscs = kArdelon4NumOscs;
-  static constexpr int kNumSlots = 3;
+  static constexpr int kNumSlots = SlotBank::kNumSlots;
   static constexpr int kNumVoices = 32;
   static constexpr int kLUTSize = 1024;
   static constexpr int kEnvStages = kNumEnvStages; // attack, decay, release
   static constexpr int kMaxStackKeys = Ardelon4Preset::kMaxStackKeys;
-  static constexpr uint8_t kNoModPlanet = 255;
+  static constexpr uint8_t kNoModPlanet = OscSpaceTables::kNoModPlanet;
   static constexpr int kEditorWidth = 800;
   static constexpr int kEditorHeight = 600;
   static constexpr int kEditorFps = 60;
@@ -92,6 +105,8 @@ public:
   void HandleMonoEnvNoteOff(int note);
   // Forgets every held key and releases the Speed envelope (reset, all notes off).
   void ClearMonoEnvKeys();
+  // Main thread: user controller source 0..2 learns the number of the next control change; -1 stops learning.
+  void LearnUserCC(int source) { mCCLearnSlot.store(source >= 0 && source < Ardelon4Preset::kUserCCs ? source : -1); }
   // Main thread: plays note 0..127 on channel 1 as if from the device (velocity 0..127 when on).
   void UISendNote(int note, bool on, int velocity);
 
@@ -101,8 +116,10 @@ public:
   void RefreshSRDependentParams();
   // The active tuning table from "Root Note" and "Tuning".
   void RebuildActiveTuningTable();
-  // Pitch of a MIDI key in octaves relative to A4, with the current root, table and shifts.
+  // Pitch of a MIDI key in octaves relative to A4, with the current root, table and shifts. Any thread.
   double MidiNoteToPitch(int key) const;
+  // The tuning the keys play now: root and tuning choices, root pitch class, the 12-degree table. Any thread.
+  LiveTuning::Record ActiveTuning() const { return mLiveTuning.Current(); }
   // Audio thread, at the start of every normal block: adopts a root note or tuning another instance published.
   void SyncSharedGlobals();
   // End of every reset: publishes this instance's choices when none are published, else adopts them.
@@ -114,7 +131,7 @@ public:
   // into slot 0..2.
   void CaptureToSlot(int slot);
   // While slot tracking is on: copies the non-parameter state into the active slot.
-  void SyncActiveSlotNonParamState();
+  void SyncActiveSlotNonParamState() override;
   // Stack counts (at most 8) and keys of every oscillator's wave stack; entries past a stack hold the default key.
   void CaptureSpaceStackToSlot(Ardelon4Preset& rec) const;
   // Refills every oscillator's wave stack with the first min(count, 8) keys of rec.
@@ -125,8 +142,11 @@ public:
   bool RecallSlot(int slot);
   // Rebuilds every envelope, wave and key-scaling table from the live handles (and shows them in the editor).
   void ApplyRestoredHandles();
-  // Slot 0..2 becomes the active slot and is recalled.
+  // Slot 0..2 is recalled and, once the recall succeeded, becomes the active slot; a refused recall leaves the
+  // active slot where it was.
   void SetActiveSlot(int slot);
+  int ActiveSlot() const { return mSlots.Active(); }
+  const SlotBank& Slots() const { return mSlots; }
   // Whole-record copies between a slot and the slot clipboard; a paste into the active slot recalls it. A paste
   // of a record the recall would refuse is refused (false).
   void CopySlotToClipboard(int slot);
@@ -154,13 +174,32 @@ public:
   // --- Space tables (main thread) ---
 
   // Builds and installs oscillator osc's table from its Space parameters.
-  void RequestOscSpaceTable(int osc);
-  // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue.
-  void FlushSpaceFallbackAlerts();
+  void RequestOscSpaceTable(int osc) override;
+  // Oscillator osc (0..5) fell back from a missing table, message saying how: a message that differs from the
+  // oscillator's last one is kept as its last, and a non-empty one is queued as "Osc <osc + 1>: <message>" (at most
+  // 255 characters). Others are ignored.
+  void NoteSpaceFallback(int osc, const std::string& message);
+  // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue. While
+  // the editor is being built (no alert yet) they stay queued; with the editor closed they are dropped.
+  void FlushSpaceFallbackAlerts() override;
   // Refreshes oscillator osc's status line in the editor.
   void RefreshSpaceStatus(int osc);
   // Writes key into oscillator osc's Space parameters and body numbers without requesting a table.
   void ApplySpaceTableKey(int osc, const spacetables::SpaceTableKey& key);
+  // The oscillators' wave browser and wave stacks; it reaches the oscillators through the host functions below.
+  spacetables::WaveBrowser& WaveBrowse() { return mWaveBrowser; }
+
+  // --- The wave browser's host (main thread, oscillator 0..5) ---
+
+  spacetables::SpaceTableKey OscSpaceKey(int osc) override;
+  double SpaceParam(int osc, spacetables::EOscSpaceParam which) override;
+  void SetSpaceParam(int osc, spacetables::EOscSpaceParam which, double value) override;
+  void SetOscBodies(int osc, int32_t waveBody, int32_t modBody, uint8_t modPlanet) override;
+  void SetApplyingSpaceKey(int osc, bool applying) override;
+  std::vector<spacetables::SpaceTableKey> WaveStackKeys(int osc) override;
+  void SetWaveStackKeys(int osc, const std::vector<spacetables::SpaceTableKey>& keys) override;
+  void InstallOscSpaceTable(int osc, spacetables::SharedSpaceTable table) override;
+  void RefreshWaveBrowseUI(int row) override;
 
   // --- Lookup tables (main thread) ---
 
@@ -222,6 +261,9 @@ public:
   std::string TopFolderNameAt(int i) const;
   std::string FolderNameAt(int i) const;
   std::string PresetNameAt(int i) const;
+  // Where the browser stands; the current preset path ("" none).
+  const PresetBrowseState& PresetBrowse() const { return mBrowse; }
+  const std::string& CurrentPresetPath() const { return mBrowse.CurrentPath(); }
 
   // --- User tuning tables (main thread) ---
 
@@ -232,6 +274,13 @@ public:
   void SaveUserScl(int table);
   void LoadUserScl(int table);
   void RefreshUserEditorRow(int table);
+  const UserTunings& UserTuningTables() const { return mUserTunings; }
+
+  // The live sound's non-parameter record (its cell modes are in the engine; see the data below).
+  const Ardelon4Sound& Sound() const { return mSound; }
+  // The open editor's view of its controls, null while closed; the editor sets it when it opens.
+  void SetEditorView(Ardelon4EditorView* view) { mEditorView = view; }
+  Ardelon4EditorView* EditorView() const { return mEditorView; }
 
   // --- Editor ---
 
@@ -250,34 +299,30 @@ public:
   // Whether a state chunk was applied to this instance.
   bool StateRestoredFromChunk() const { return mStateRestoredFromChunk; }
 
+private:
+  // Tests reach the engine and the owners through this one accessor (tests/instrument/InstrumentProbe.h).
+  friend class Ardelon4TestAccess;
+
   // --- Engine ---
 
   Ardelon4Engine mDSP{kNumVoices};
 
   // --- Pitch state ---
 
-  int32_t mRootPitchClass = 0; // 0..11
   int32_t mOctaveShift = 0;    // "Octave"
   int32_t mTranspose = 0;      // "Transpose", semitones
   double mVelocityShape = 0.0; // "Dyn" / 100, -1..1
-  int32_t mHeldRootKeys = 0;   // root-selection keys held
+  int32_t mHeldRootKeys = 0;   // root-selection keys held (audio thread)
+  // The root and the table the keys play, published whole for both threads.
+  LiveTuning mLiveTuning;
 
-  // --- User tuning tables: semitones above the root; 0 under major roots, 1 under minor roots ---
+  // --- The owners of the controller's state (main thread; see each header) ---
 
-  double mUserTables[2][kTuningDegrees];
-  KIT_String mUserTableNames[2]; // the .scl file names
-  bool mTuningEditorShown = false;
-
-  // --- Preset library and browser state ---
-
-  std::string mCurrentPresetPath; // the preset last loaded or saved, "" none
-  std::vector<std::string> mBrowseTopFolders;
-  std::vector<std::string> mBrowseFolders;
-  std::vector<std::string> mBrowsePresets;
-  int mBrowseTopIndex = -1;
-  int mBrowseFolderIndex = -1;
-  int mBrowsePresetIndex = -1; // the preset last loaded from the list
-  bool mPresetBrowsing = false;
+  UserTunings mUserTunings;
+  PresetBrowseState mBrowse;
+  SlotBank mSlots;
+  OscSpaceTables mSpace;
+  std::string mLastSpaceFallback[kNumOscs]; // the last fallback message of each oscillator
 
   // --- Shared-setting mirrors: the last choice published to or adopted from the process-wide values ---
 
@@ -289,13 +334,6 @@ public:
   std::atomic<int32_t> mPendingOversampleMode{-1};
   std::atomic<int32_t> mPendingVoiceCountIndex{-1};
 
-  // --- Slots ---
-
-  Ardelon4Preset mSlots[kNumSlots];
-  int32_t mActiveSlot = 0;
-  Ardelon4Preset mSlotClipboard;
-  bool mSlotClipboardFull = false;
-  bool mSlotTracking = false; // on once construction ends
   bool mSuppressKlsRebuild = false;
   bool mStateRestoredFromChunk = false; // a state chunk was applied: the editor keeps it instead of a first preset
 
@@ -313,15 +351,8 @@ public:
   double mEnvLUTs[kNumOscs][kEnvStages][kLUTSize] = {};
   double mEnvDecayBlendLUTs[kNumOscs][kLUTSize] = {};
 
-  // --- Space tables, per oscillator ---
-
-  std::vector<std::string> mSpaceFallbackAlerts; // queued "Osc %d: %s" texts, main thread
-  spacetables::SharedSpaceTable mSpaceTables[kNumOscs];
-  int32_t mSpacePlanetBody[kNumOscs] = {};
-  int32_t mSpaceModBody[kNumOscs] = {};
-  uint8_t mSpaceModPlanet[kNumOscs] = {};
-  bool mSpaceApplyingKey[kNumOscs] = {}; // set while a whole key is written into the Space parameters
-  std::mutex mSpaceMutex;
+  // The wave browser over this instrument as its host; declared after the state it reaches.
+  spacetables::WaveBrowser mWaveBrowser{*this};
 
   // --- Mono ("Speed") envelope ---
 
@@ -351,7 +382,6 @@ public:
   std::unique_ptr<Ardelon4Editor> mEditor;   // the open editor built by SetupUILayout; null while closed
   bool mFirstOpenDone = false;               // the editor has been opened once
 
-private:
   // 0 for an index outside the parameter list.
   double ParamValue(int idx) const
   {

@@ -9,8 +9,7 @@ void Ardelon4::OnParamChange(int paramIdx)
   if (paramIdx < 0 || paramIdx >= kNumArdelon4Params || !GetParam(paramIdx)) return;
   const double v = ParamValue(paramIdx);
 
-  if (mSlotTracking && !IsArdelon4PerformanceParam(paramIdx) && mActiveSlot >= 0 && mActiveSlot < kNumSlots)
-    mSlots[mActiveSlot].params[paramIdx] = v;
+  if (mSlots.Tracking() && !IsArdelon4PerformanceParam(paramIdx)) mSlots.ActiveSlot().params[paramIdx] = v;
   mDSP.mState.mParamChangeCount.fetch_add(1);
 
   Ardelon4MatrixState& s = mDSP.mState;
@@ -97,7 +96,7 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
   case kOscKbdLCurve:
   case kOscKbdRCurve:
     // A slot recall or a paste brings its own key-scaling curve; only a hand edit rebuilds it from these.
-    if (mSlotTracking && !mSuppressKlsRebuild) RebuildOscKlsFromParams(n);
+    if (mSlots.Tracking() && !mSuppressKlsRebuild) RebuildOscKlsFromParams(n);
     break;
   case kOscKbdRate:
     s.mKbdRate[n] = v;
@@ -141,7 +140,7 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     if (mode == kWaveModeSpace)
     {
       RequestOscSpaceTable(n);
-      if (mSlotTracking) FlushSpaceFallbackAlerts();
+      if (mSlots.Tracking()) FlushSpaceFallbackAlerts();
     }
     break;
   }

@@ -133,10 +133,8 @@ void Ardelon4::DispatchGlobalParam(int idx, double v)
     break;
   case kParamRootNote:
   {
-    const int c = TruncParam(v);
-    mRootPitchClass = ((c % 12) + 12) % 12;
     RebuildActiveTuningTable();
-    SharedSetting::RootNote().PublishIfChanged(c, mLastSharedRootNote);
+    SharedSetting::RootNote().PublishIfChanged(TruncParam(v), mLastSharedRootNote);
     break;
   }
   case kParamTuning:

@@ -3,7 +3,7 @@
 //
 // The instrument computes everything the editor shows (meter holds, strip modulation ranges, which browser controls
 // are visible, the scale tables) and hands it over through Ardelon4EditorView, the one object the editor implements
-// over its controls. The editor plugs in by setting Ardelon4::mEditorView to itself when it opens and back to null
+// over its controls. The editor plugs in by passing itself to Ardelon4::SetEditorView when it opens and back to null
 // before it closes; while it is null the instrument keeps all its state and simply leaves the editor-side steps out.
 // Main thread only, like the controls themselves.
 #pragma once

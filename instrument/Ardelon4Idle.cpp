@@ -124,12 +124,7 @@ void Ardelon4::OnIdle()
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
     if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kWaveModeSpace) continue;
-    bool installed = false;
-    {
-      std::lock_guard<std::mutex> lock(mSpaceMutex);
-      installed = mSpaceTables[osc] != nullptr;
-    }
-    if (!installed) RequestOscSpaceTable(osc);
+    if (!mSpace.Installed(osc)) RequestOscSpaceTable(osc);
     RefreshSpaceStatus(osc);
   }
   FlushSpaceFallbackAlerts();

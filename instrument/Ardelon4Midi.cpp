@@ -75,13 +75,14 @@ void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
         if (IsNoteOn(msg))
         {
           const int held = mHeldRootKeys++;
-          const int root = held == 0 ? key : held == 1 ? (mRootPitchClass % 12) + kMinorRootOffset : kRootEqual;
+          const int rootPitchClass = mLiveTuning.Current().rootPitchClass;
+          const int root = held == 0 ? key : held == 1 ? rootPitchClass + kMinorRootOffset : kRootEqual;
           SetParameterFromController(kParamRootNote, root);
         }
         else if (mHeldRootKeys > 0)
           --mHeldRootKeys;
       }
-      else if (IsNoteOn(msg) && key != mRootPitchClass)
+      else if (IsNoteOn(msg) && key != mLiveTuning.Current().rootPitchClass)
         SetParameterFromController(kParamRootNote, key);
       return;
     }

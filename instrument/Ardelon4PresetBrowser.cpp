@@ -88,42 +88,38 @@ void Ardelon4::EnterPresetBrowse(const char* path)
   }
 
   // Folders are matched ignoring case; the scans then go on with the names as they are on disk.
-  Ardelon4ScanSubfolders(root.c_str(), mBrowseTopFolders);
-  mBrowseTopIndex = IndexIgnoringCase(mBrowseTopFolders, top);
-  if (mBrowseTopIndex >= 0)
+  Ardelon4ScanSubfolders(root.c_str(), mBrowse.TopFolders());
+  mBrowse.SetTopIndex(IndexIgnoringCase(mBrowse.TopFolders(), top));
+  if (mBrowse.TopIndex() >= 0)
   {
-    if (SamePath(folder, top)) folder = mBrowseTopFolders[mBrowseTopIndex];
-    top = mBrowseTopFolders[mBrowseTopIndex];
+    if (SamePath(folder, top)) folder = mBrowse.TopFolders()[mBrowse.TopIndex()];
+    top = mBrowse.TopFolders()[mBrowse.TopIndex()];
   }
   else
-    mBrowseTopIndex = mBrowseTopFolders.empty() ? -1 : 0;
+    mBrowse.SetTopIndex(mBrowse.TopFolders().empty() ? -1 : 0);
 
-  Ardelon4ScanSubfolders(top.c_str(), mBrowseFolders);
-  mBrowseFolderIndex = IndexIgnoringCase(mBrowseFolders, folder);
-  if (mBrowseFolderIndex >= 0)
-    folder = mBrowseFolders[mBrowseFolderIndex];
+  Ardelon4ScanSubfolders(top.c_str(), mBrowse.Folders());
+  mBrowse.SetFolderIndex(IndexIgnoringCase(mBrowse.Folders(), folder));
+  if (mBrowse.FolderIndex() >= 0)
+    folder = mBrowse.Folders()[mBrowse.FolderIndex()];
   else
-    mBrowseFolderIndex = mBrowseFolders.empty() ? -1 : 0;
+    mBrowse.SetFolderIndex(mBrowse.Folders().empty() ? -1 : 0);
 
   // The preset's own folder, even when that is the top folder or lies deeper than the folder level.
-  Ardelon4ScanFolderPresets(folder.c_str(), mBrowsePresets);
-  mBrowsePresetIndex = IndexIgnoringCase(mBrowsePresets, preset);
-  if (mBrowsePresetIndex < 0)
+  Ardelon4ScanFolderPresets(folder.c_str(), mBrowse.Presets());
+  mBrowse.SetPresetIndex(IndexIgnoringCase(mBrowse.Presets(), preset));
+  if (mBrowse.PresetIndex() < 0)
   {
-    if (mBrowsePresets.empty()) return ExitPresetBrowse();
-    mBrowsePresetIndex = 0;
+    if (mBrowse.Presets().empty()) return ExitPresetBrowse();
+    mBrowse.SetPresetIndex(0);
   }
-  mPresetBrowsing = true;
+  mBrowse.SetBrowsing(true);
   RefreshPresetBrowseUI();
 }
 
 void Ardelon4::ExitPresetBrowse()
 {
-  mPresetBrowsing = false;
-  mBrowseTopFolders.clear();
-  mBrowseFolders.clear();
-  mBrowsePresets.clear();
-  mBrowseTopIndex = mBrowseFolderIndex = mBrowsePresetIndex = -1;
+  mBrowse.Clear();
   RefreshPresetBrowseUI();
 }
 
@@ -132,7 +128,7 @@ void Ardelon4::RevealLoadControls()
   EnsureArdelon4PresetDir();
   const std::string root = Ardelon4PresetRoot();
   if (!root.empty()) ConvertDX7FilesInTree(root);
-  std::string target = mCurrentPresetPath;
+  std::string target = mBrowse.CurrentPath();
   if (target.empty())
   {
     std::vector<std::string> all;
@@ -144,90 +140,90 @@ void Ardelon4::RevealLoadControls()
 
 void Ardelon4::RebuildFolderLevel()
 {
-  mBrowseFolders.clear();
-  mBrowseFolderIndex = -1;
-  if (mBrowseTopIndex >= 0 && mBrowseTopIndex < int(mBrowseTopFolders.size()))
+  mBrowse.Folders().clear();
+  mBrowse.SetFolderIndex(-1);
+  if (mBrowse.TopIndex() >= 0 && mBrowse.TopIndex() < int(mBrowse.TopFolders().size()))
   {
-    Ardelon4ScanSubfolders(mBrowseTopFolders[mBrowseTopIndex].c_str(), mBrowseFolders);
-    if (!mBrowseFolders.empty()) mBrowseFolderIndex = 0;
+    Ardelon4ScanSubfolders(mBrowse.TopFolders()[mBrowse.TopIndex()].c_str(), mBrowse.Folders());
+    if (!mBrowse.Folders().empty()) mBrowse.SetFolderIndex(0);
   }
   RebuildPresetLevel();
 }
 
 void Ardelon4::RebuildPresetLevel()
 {
-  mBrowsePresets.clear();
-  mBrowsePresetIndex = -1;
-  if (mBrowseFolderIndex >= 0 && mBrowseFolderIndex < int(mBrowseFolders.size()))
-    Ardelon4ScanFolderPresets(mBrowseFolders[mBrowseFolderIndex].c_str(), mBrowsePresets);
-  if (!mBrowsePresets.empty()) LoadPresetAtIndex(0);
+  mBrowse.Presets().clear();
+  mBrowse.SetPresetIndex(-1);
+  if (mBrowse.FolderIndex() >= 0 && mBrowse.FolderIndex() < int(mBrowse.Folders().size()))
+    Ardelon4ScanFolderPresets(mBrowse.Folders()[mBrowse.FolderIndex()].c_str(), mBrowse.Presets());
+  if (!mBrowse.Presets().empty()) LoadPresetAtIndex(0);
 }
 
 void Ardelon4::SelectTopFolder(int i)
 {
-  if (i < 0 || i >= int(mBrowseTopFolders.size())) return;
-  mBrowseTopIndex = i;
+  if (i < 0 || i >= int(mBrowse.TopFolders().size())) return;
+  mBrowse.SetTopIndex(i);
   RebuildFolderLevel();
   RefreshPresetBrowseUI();
 }
 
 void Ardelon4::SelectFolder(int i)
 {
-  if (i < 0 || i >= int(mBrowseFolders.size())) return;
-  mBrowseFolderIndex = i;
+  if (i < 0 || i >= int(mBrowse.Folders().size())) return;
+  mBrowse.SetFolderIndex(i);
   RebuildPresetLevel();
   RefreshPresetBrowseUI();
 }
 
 void Ardelon4::SelectPreset(int i)
 {
-  if (i < 0 || i >= int(mBrowsePresets.size())) return;
+  if (i < 0 || i >= int(mBrowse.Presets().size())) return;
   LoadPresetAtIndex(i);
   RefreshPresetBrowseUI();
 }
 
 void Ardelon4::LoadPresetAtIndex(int i)
 {
-  const int n = int(mBrowsePresets.size());
+  const int n = int(mBrowse.Presets().size());
   if (n == 0) return;
   const int k = Wrapped(i, n);
   // A copy: the load below may not touch the list, but the path must outlive any change to it.
-  const std::string path = mBrowsePresets[k];
+  const std::string path = mBrowse.Presets()[k];
   if (path.empty() || !LoadPresetIntoActiveSlot(path)) return;
-  mBrowsePresetIndex = k;
+  mBrowse.SetPresetIndex(k);
 }
 
 void Ardelon4::StepPreset(int d)
 {
   if (d == 0) return;
-  const int n = int(mBrowsePresets.size());
-  const long long j = (long long)mBrowsePresetIndex + d;
+  const int n = int(mBrowse.Presets().size());
+  const long long j = (long long)mBrowse.PresetIndex() + d;
   if (n > 0 && j >= 0 && j < n)
   {
     LoadPresetAtIndex(int(j));
     RefreshPresetBrowseUI();
     return;
   }
-  const int m = int(mBrowseFolders.size());
-  if (m > 0 && mBrowseFolderIndex >= 0)
+  const int m = int(mBrowse.Folders().size());
+  if (m > 0 && mBrowse.FolderIndex() >= 0)
   {
-    int f = mBrowseFolderIndex;
+    int f = mBrowse.FolderIndex();
     for (int tries = 0; tries < m; ++tries)
     {
       f = Wrapped(int(((long long)f + d) % m), m);
       std::vector<std::string> presets;
-      Ardelon4ScanFolderPresets(mBrowseFolders[f].c_str(), presets);
+      Ardelon4ScanFolderPresets(mBrowse.Folders()[f].c_str(), presets);
       if (presets.empty()) continue;
-      mBrowseFolderIndex = f;
-      mBrowsePresets = std::move(presets);
-      LoadPresetAtIndex(d > 0 ? 0 : int(mBrowsePresets.size()) - 1);
+      mBrowse.SetFolderIndex(f);
+      mBrowse.Presets() = std::move(presets);
+      LoadPresetAtIndex(d > 0 ? 0 : int(mBrowse.Presets().size()) - 1);
       RefreshPresetBrowseUI();
       return;
     }
   }
   if (n > 0)
   {
-    LoadPresetAtIndex(Wrapped(int(((long long)mBrowsePresetIndex + d) % n), n));
+    LoadPresetAtIndex(Wrapped(int(((long long)mBrowse.PresetIndex() + d) % n), n));
     RefreshPresetBrowseUI();
   }
 }
@@ -235,28 +231,28 @@ void Ardelon4::StepPreset(int d)
 void Ardelon4::RefreshPresetBrowseUI()
 {
   if (!mEditorView) return;
-  const bool hidden = !(mPresetBrowsing && mEditorView->IsMainPageShown());
+  const bool hidden = !(mBrowse.Browsing() && mEditorView->IsMainPageShown());
   auto hide = [this](int tag, bool h) { mEditorView->HideControl(tag, h); };
   for (int tag = kCtrlTagBrowseTop; tag <= kCtrlTagPresetArrowFirst + 1; ++tag) hide(tag, hidden);
   for (int k = 0; k < kBrowseQuickButtons; ++k)
   {
-    hide(kCtrlTagFolderQuickFirst + k, hidden || int(mBrowseFolders.size()) <= k);
-    hide(kCtrlTagPresetQuickFirst + k, hidden || int(mBrowsePresets.size()) <= k);
+    hide(kCtrlTagFolderQuickFirst + k, hidden || int(mBrowse.Folders().size()) <= k);
+    hide(kCtrlTagPresetQuickFirst + k, hidden || int(mBrowse.Presets().size()) <= k);
   }
   mEditorView->SetControlDirty(kCtrlTagPresetLoad);
 }
 
 std::string Ardelon4::TopFolderNameAt(int i) const
 {
-  return EntryAt(mBrowseTopFolders, i, false);
+  return EntryAt(mBrowse.TopFolders(), i, false);
 }
 
 std::string Ardelon4::FolderNameAt(int i) const
 {
-  return EntryAt(mBrowseFolders, i, false);
+  return EntryAt(mBrowse.Folders(), i, false);
 }
 
 std::string Ardelon4::PresetNameAt(int i) const
 {
-  return EntryAt(mBrowsePresets, i, true);
+  return EntryAt(mBrowse.Presets(), i, true);
 }

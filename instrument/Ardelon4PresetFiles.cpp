@@ -13,7 +13,8 @@ void Ardelon4::CaptureCurrentSound(Ardelon4Preset& record) const
 {
   for (int p = 0; p < kNumArdelon4Params; ++p) record.params[p] = ParamValue(p);
   CaptureNonParamState(record);
-  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(record.sound.tuningTable));
+  const LiveTuning::Record tuning = mLiveTuning.Current();
+  std::copy(std::begin(tuning.degrees), std::end(tuning.degrees), std::begin(record.sound.tuningTable));
 }
 
 void Ardelon4::PromptSavePreset()
@@ -24,10 +25,11 @@ void Ardelon4::PromptSavePreset()
   request.action = EFilePromptAction::kSave;
   request.folder = Ardelon4PresetRoot();
   request.extension = kPresetDialogFilter;
-  if (!mCurrentPresetPath.empty())
+  const std::string& current = mBrowse.CurrentPath();
+  if (!current.empty())
   {
-    request.folder = Ardelon4ParentDir(mCurrentPresetPath.c_str());
-    request.fileName = Ardelon4BaseName(mCurrentPresetPath.c_str());
+    request.folder = Ardelon4ParentDir(current.c_str());
+    request.fileName = Ardelon4BaseName(current.c_str());
   }
   const std::string chosen = ChooseLibraryFile(request);
   if (chosen.empty()) return;
@@ -42,7 +44,7 @@ void Ardelon4::PromptSavePreset()
       prompts.showMessage("The preset \"" + Ardelon4BaseName(chosen.c_str()) + "\" could not be saved.");
     return;
   }
-  mCurrentPresetPath = chosen;
+  mBrowse.SetCurrentPath(chosen);
 }
 
 bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)
@@ -52,15 +54,15 @@ bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)
   for (int p = 0; p < kNumArdelon4Params; ++p) record->params[p] = ParamValue(p);
   if (!LoadArdelon4PresetJson(path.c_str(), *record)) return false;
 
-  const int slot = mActiveSlot >= 0 && mActiveSlot < kNumSlots ? mActiveSlot : 0;
-  auto previous = std::make_unique<Ardelon4Preset>(mSlots[slot]);
-  mSlots[slot] = *record;
+  const int slot = mSlots.Active();
+  auto previous = std::make_unique<Ardelon4Preset>(mSlots.Slot(slot));
+  mSlots.Slot(slot) = *record;
   if (!RecallSlot(slot))
   {
-    mSlots[slot] = *previous;
+    mSlots.Slot(slot) = *previous;
     return false;
   }
-  mCurrentPresetPath = path;
+  mBrowse.SetCurrentPath(path);
   return true;
 }
 
@@ -73,7 +75,7 @@ bool Ardelon4::ApplyPresetFromFile(const char* path)
 void Ardelon4::RevealPresetLocation()
 {
   EnsureArdelon4PresetDir();
-  const std::string target = mCurrentPresetPath.empty() ? Ardelon4PresetRoot() : mCurrentPresetPath;
+  const std::string target = mBrowse.CurrentPath().empty() ? Ardelon4PresetRoot() : mBrowse.CurrentPath();
   LibraryPrompts& prompts = Ardelon4LibraryPrompts();
   if (prompts.reveal) prompts.reveal(target);
 }

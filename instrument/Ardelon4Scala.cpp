@@ -39,8 +39,9 @@ void TellUser(const std::string& text)
 void Ardelon4::SetUserTableValue(int table, int degree, double semitones)
 {
   if (!ValidTable(table) || degree < 1 || degree >= kTuningDegrees || !TuningDegreeFits(semitones)) return;
-  mUserTables[table][degree] = semitones;
-  if (TruncParam(ParamValue(kParamTuning)) == kTuningUser) RebuildActiveTuningTable();
+  mUserTunings.SetValue(table, degree, semitones);
+  // The played table follows at once when "Tuning" is User.
+  mLiveTuning.PublishUserTables(mUserTunings.Values());
   RefreshUserEditorRow(table);
 }
 
@@ -51,12 +52,11 @@ void Ardelon4::SaveUserScl(int table)
   if (path.empty()) return;
   std::string problem;
   // The table keeps its old name unless the file is really on disk.
-  if (!WriteScalaFile(path, mUserTables[table], problem))
+  if (!mUserTunings.SaveScala(table, path, problem))
   {
     TellUser("The tuning file \"" + ScalaFileName(path) + "\" could not be saved: " + problem + ".");
     return;
   }
-  mUserTableNames[table].Set(ScalaFileName(path).c_str());
   RefreshUserEditorRow(table);
 }
 
@@ -66,13 +66,13 @@ void Ardelon4::LoadUserScl(int table)
   const std::string path = ChooseTuningFile(EFilePromptAction::kOpen);
   if (path.empty()) return;
   std::string problem;
-  if (!ReadScalaFile(path, mUserTables[table], problem))
+  if (!mUserTunings.LoadScala(table, path, problem))
   {
     TellUser("The tuning file \"" + ScalaFileName(path) + "\" was not loaded: " + problem + ".");
     return;
   }
-  mUserTableNames[table].Set(ScalaFileName(path).c_str());
-  if (TruncParam(ParamValue(kParamTuning)) == kTuningUser) RebuildActiveTuningTable();
+  // The played table follows at once when "Tuning" is User.
+  mLiveTuning.PublishUserTables(mUserTunings.Values());
   RefreshUserEditorRow(table);
 }
 

@@ -4,15 +4,21 @@
 #include "instrument/sound/Ardelon4ParamConvert.h"
 #include "instrument/Ardelon4SharedSetting.h"
 
+#include <utility>
+
 void Ardelon4::RebuildActiveTuningTable()
 {
-  BuildActiveTuningTable(TruncParam(ParamValue(kParamRootNote)), TruncParam(ParamValue(kParamTuning)), mUserTables,
-                         mDSP.mState.mTuning);
+  // Both choices are read inside the publication: when the other thread publishes in between, they are read
+  // again, so the table left last is the one of the parameters' last values.
+  mLiveTuning.PublishChoices(
+      [this]
+      { return std::pair<int, int>(TruncParam(ParamValue(kParamRootNote)), TruncParam(ParamValue(kParamTuning))); });
 }
 
 double Ardelon4::MidiNoteToPitch(int key) const
 {
-  return KeyToPitch(key, mRootPitchClass, mDSP.mState.mTuning, mOctaveShift, mTranspose);
+  const LiveTuning::Record tuning = mLiveTuning.Current();
+  return KeyToPitch(key, tuning.rootPitchClass, tuning.degrees, mOctaveShift, mTranspose);
 }
 
 void Ardelon4::SetParameterFromController(int idx, double value)

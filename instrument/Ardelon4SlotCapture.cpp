@@ -6,8 +6,8 @@
 
 void Ardelon4::CaptureToSlot(int slot)
 {
-  if (slot < 0 || slot >= kNumSlots) return;
-  Ardelon4Preset& record = mSlots[slot];
+  if (!SlotBank::Valid(slot)) return;
+  Ardelon4Preset& record = mSlots.Slot(slot);
   for (int p = 0; p < kNumArdelon4Params; ++p)
     if (!IsArdelon4PerformanceParam(p)) record.params[p] = ParamValue(p);
   CaptureNonParamState(record);
@@ -15,7 +15,7 @@ void Ardelon4::CaptureToSlot(int slot)
 
 void Ardelon4::SyncActiveSlotNonParamState()
 {
-  if (mSlotTracking && mActiveSlot >= 0 && mActiveSlot < kNumSlots) CaptureNonParamState(mSlots[mActiveSlot]);
+  if (mSlots.Tracking()) CaptureNonParamState(mSlots.ActiveSlot());
 }
 
 void Ardelon4::CaptureNonParamState(Ardelon4Preset& r) const

@@ -12,11 +12,6 @@
 namespace
 {
 
-bool ValidSlot(int slot)
-{
-  return slot >= 0 && slot < Ardelon4::kNumSlots;
-}
-
 // The readings a recall gives stray bytes, then the record check. False when a value of the record may not reach
 // the engine.
 bool PrepareForRecall(const Ardelon4Preset& stored, Ardelon4Preset& out)
@@ -86,15 +81,15 @@ void Ardelon4::ApplyRestoredHandles()
 
 bool Ardelon4::RecallSlot(int slot)
 {
-  if (!ValidSlot(slot)) return false;
+  if (!SlotBank::Valid(slot)) return false;
   // The recall applies a checked copy: a refused record changes nothing, and the dispatches below cannot alter
   // what is still to be applied.
   Ardelon4Preset rec;
-  if (!PrepareForRecall(mSlots[slot], rec)) return false;
+  if (!PrepareForRecall(mSlots.Slot(slot), rec)) return false;
 
   // Off, so that nothing below writes back into a slot and the key-scaling parameters leave the recalled curves.
-  const bool tracking = mSlotTracking;
-  mSlotTracking = false;
+  const bool tracking = mSlots.Tracking();
+  mSlots.SetTracking(false);
 
   // The live sound becomes the record (keeping its own tuning table, which a recall does not change), then
   // reaches the engine, the tables and the wave stacks.
@@ -111,30 +106,27 @@ bool Ardelon4::RecallSlot(int slot)
 
   RequestStackedSpaceTables();
   FlushSpaceFallbackAlerts();
-  mSlotTracking = tracking;
+  mSlots.SetTracking(tracking);
   return true;
 }
 
 void Ardelon4::SetActiveSlot(int slot)
 {
-  if (!ValidSlot(slot)) return;
-  mActiveSlot = slot;
-  RecallSlot(slot);
+  // The active slot must be the one that holds the live sound: it moves only once the recall has taken.
+  if (RecallSlot(slot)) mSlots.SetActive(slot);
 }
 
 void Ardelon4::CopySlotToClipboard(int slot)
 {
-  if (!ValidSlot(slot)) return;
-  mSlotClipboard = mSlots[slot];
-  mSlotClipboardFull = true;
+  mSlots.CopyToClipboard(slot);
 }
 
 bool Ardelon4::PasteClipboardToSlot(int slot)
 {
-  if (!ValidSlot(slot) || !mSlotClipboardFull) return false;
+  if (!SlotBank::Valid(slot) || !mSlots.ClipboardFull()) return false;
   Ardelon4Preset checked;
-  if (!PrepareForRecall(mSlotClipboard, checked)) return false;
-  mSlots[slot] = mSlotClipboard;
-  if (slot == mActiveSlot) RecallSlot(slot);
+  if (!PrepareForRecall(mSlots.Clipboard(), checked)) return false;
+  mSlots.Slot(slot) = mSlots.Clipboard();
+  if (slot == mSlots.Active()) RecallSlot(slot);
   return true;
 }

@@ -7,45 +7,45 @@
 void Ardelon4::DispatchSpaceParam(int osc, int member)
 {
   // ApplySpaceTableKey writes a whole key through these parameters and requests its table once at the end.
-  if (mSpaceApplyingKey[osc]) return;
-  if (member == kOscSpacePlanet) mSpacePlanetBody[osc] = 0;
-  if (member == kOscSpaceMod)
-  {
-    mSpaceModBody[osc] = 0;
-    mSpaceModPlanet[osc] = kNoModPlanet;
-  }
+  if (mSpace.ApplyingKey(osc)) return;
+  if (member == kOscSpacePlanet) mSpace.ClearWaveBody(osc);
+  if (member == kOscSpaceMod) mSpace.ClearModBodies(osc);
   // A hand edit of a Space parameter leaves stacked averaging.
-  if (member != kOscSpaceCurve && mSlotTracking && !WaveStack(osc).empty())
+  if (member != kOscSpaceCurve && mSlots.Tracking() && !WaveStack(osc).empty())
   {
     WaveStack(osc).clear();
     SyncActiveSlotNonParamState();
   }
   RequestOscSpaceTable(osc);
-  if (mSlotTracking) FlushSpaceFallbackAlerts();
+  if (mSlots.Tracking()) FlushSpaceFallbackAlerts();
 }
 
 void Ardelon4::RequestOscSpaceTable(int osc)
 {
-  if (osc < 0 || osc >= kNumOscs) return;
-  spacetables::OscSpaceParams params;
-  spacetables::ReadOscSpaceParams(
-      osc, [this](int idx) { return ParamValue(idx); }, params);
-  params.waveBody = mSpacePlanetBody[osc];
-  params.modBody = mSpaceModBody[osc];
-  params.modPlanet = mSpaceModPlanet[osc];
+  if (!OscSpaceTables::Valid(osc)) return;
   // A missing table installs none: the oscillator plays its sine until one is found.
-  spacetables::SharedSpaceTable table = spacetables::Acquire(spacetables::SpaceKeyFromOscParams(params));
-  std::lock_guard<std::mutex> lock(mSpaceMutex);
-  spacetables::InstallSpaceTable(mSpaceTables[osc], mDSP.mState.mSpaceTable[osc], std::move(table));
+  InstallOscSpaceTable(osc, spacetables::Acquire(OscSpaceKey(osc)));
+}
+
+void Ardelon4::NoteSpaceFallback(int osc, const std::string& message)
+{
+  if (!OscSpaceTables::Valid(osc) || message == mLastSpaceFallback[osc]) return;
+  mLastSpaceFallback[osc] = message;
+  if (message.empty()) return;
+  constexpr size_t kMaxAlertLine = 255; // characters
+  std::string line("Osc ");
+  line.append(std::to_string(osc + 1)).append(": ").append(message);
+  if (line.size() > kMaxAlertLine) line.resize(kMaxAlertLine);
+  mSpace.FallbackAlerts().push_back(std::move(line));
 }
 
 void Ardelon4::FlushSpaceFallbackAlerts()
 {
-  if (mSpaceFallbackAlerts.empty()) return;
+  if (mSpace.FallbackAlerts().empty()) return;
   if (mEditorView)
   {
     std::string text;
-    for (const std::string& line : mSpaceFallbackAlerts)
+    for (const std::string& line : mSpace.FallbackAlerts())
     {
       if (!text.empty()) text.append("\n");
       text.append(line);
@@ -54,7 +54,7 @@ void Ardelon4::FlushSpaceFallbackAlerts()
     if (!mEditorView->ShowSpaceFallbackAlert(text)) return;
   }
   // Without an editor there is nowhere to show them.
-  mSpaceFallbackAlerts.clear();
+  mSpace.FallbackAlerts().clear();
 }
 
 void Ardelon4::RefreshSpaceStatus(int)

@@ -19,14 +19,17 @@ bool Ardelon4::SerializeState(iplugin::IByteChunk& chunk) const
   Ardelon4Preset& live = state->live;
   for (int p = 0; p < kNumArdelon4Params; ++p) live.params[p] = ParamValue(p);
   CaptureNonParamState(live);
-  std::copy(std::begin(mDSP.mState.mTuning), std::end(mDSP.mState.mTuning), std::begin(live.sound.tuningTable));
-  state->rootPitchClass = mRootPitchClass;
-  state->activeSlot = mActiveSlot;
-  std::copy(std::begin(mSlots), std::end(mSlots), std::begin(state->slots));
+  const LiveTuning::Record tuning = mLiveTuning.Current();
+  std::copy(std::begin(tuning.degrees), std::end(tuning.degrees), std::begin(live.sound.tuningTable));
+  state->rootPitchClass = tuning.rootPitchClass;
+  state->activeSlot = mSlots.Active();
+  for (int s = 0; s < kNumSlots; ++s) state->slots[s] = mSlots.Slot(s);
+  static_assert(Ardelon4ChunkState::kUserTables == UserTunings::kNumTables);
   for (int t = 0; t < Ardelon4ChunkState::kUserTables; ++t)
   {
-    std::copy(std::begin(mUserTables[t]), std::end(mUserTables[t]), std::begin(state->userTables[t]));
-    state->userTableNames[t] = mUserTableNames[t].Get();
+    const UserTunings::Tables& tables = mUserTunings.Values();
+    std::copy(std::begin(tables[t]), std::end(tables[t]), std::begin(state->userTables[t]));
+    state->userTableNames[t] = mUserTunings.Name(t);
   }
   return Ardelon4WriteStateChunk(chunk, *state);
 }
@@ -39,8 +42,8 @@ int Ardelon4::UnserializeState(const iplugin::IByteChunk& chunk, int startPos)
   if (end < 0 || end == startPos) return end;
 
   mStateRestoredFromChunk = true;
-  const bool tracking = mSlotTracking;
-  mSlotTracking = false;
+  const bool tracking = mSlots.Tracking();
+  mSlots.SetTracking(false);
   const Ardelon4Preset& live = state->live;
 
   // Every parameter stored (stepped and clamped), then all of them dispatched.
@@ -53,8 +56,8 @@ int Ardelon4::UnserializeState(const iplugin::IByteChunk& chunk, int startPos)
   std::copy(std::begin(mSound.tuningTable), std::end(mSound.tuningTable), std::begin(sound.tuningTable));
   mSound = sound;
   ApplyMatrixModes();
-  std::copy(std::begin(live.sound.tuningTable), std::end(live.sound.tuningTable), std::begin(mDSP.mState.mTuning));
-  mRootPitchClass = state->rootPitchClass;
+  // The chunk's root pitch class and played table are what its "Root Note", "Tuning" and user tables give; the
+  // played table is published from those below.
   ApplyCosineFlags();
   // The cosine amounts take their sign from the flags.
   for (int n = 0; n < kNumOscs; ++n)
@@ -64,21 +67,22 @@ int Ardelon4::UnserializeState(const iplugin::IByteChunk& chunk, int startPos)
   }
   ApplyRestoredHandles();
 
-  mActiveSlot = state->activeSlot;
-  std::copy(std::begin(state->slots), std::end(state->slots), std::begin(mSlots));
-  RestoreSpaceStackFromSlot(mSlots[mActiveSlot]);
+  mSlots.SetActive(state->activeSlot);
+  for (int s = 0; s < kNumSlots; ++s) mSlots.Slot(s) = state->slots[s];
+  RestoreSpaceStackFromSlot(mSlots.ActiveSlot());
   RequestStackedSpaceTables();
 
   for (int t = 0; t < Ardelon4ChunkState::kUserTables; ++t)
   {
-    std::copy(std::begin(state->userTables[t]), std::end(state->userTables[t]), std::begin(mUserTables[t]));
-    mUserTableNames[t].Set(state->userTableNames[t].c_str());
+    mUserTunings.SetTable(t, state->userTables[t]);
+    mUserTunings.SetName(t, state->userTableNames[t].c_str());
   }
+  mLiveTuning.PublishUserTables(mUserTunings.Values());
 
   PushModStateToEngine();
 
   RebuildActiveTuningTable();
   FlushSpaceFallbackAlerts();
-  mSlotTracking = tracking;
+  mSlots.SetTracking(tracking);
   return end;
 }

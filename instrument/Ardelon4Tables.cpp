@@ -97,8 +97,7 @@ void Ardelon4::OnKlsHandlesEdited(int osc)
 {
   if (!ValidOsc(osc)) return;
   RebuildOscKlsLut(osc);
-  if (mSlotTracking && mActiveSlot >= 0 && mActiveSlot < kNumSlots)
-    mSlots[mActiveSlot].sound.oscKlsHandles[osc] = mSound.oscKlsHandles[osc];
+  if (mSlots.Tracking()) mSlots.ActiveSlot().sound.oscKlsHandles[osc] = mSound.oscKlsHandles[osc];
 }
 
 void Ardelon4::RebuildOscKlsFromParams(int osc)

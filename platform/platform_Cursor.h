@@ -53,5 +53,7 @@ void SetCursorHidden(bool hidden);
 bool PointerPosition(double& x, double& y);
 // Moves the pointer; false without a display.
 bool WarpPointer(double x, double y);
+// Whether the window system lets a program move the pointer (X11 does; Wayland does not).
+bool PointerCanWarp();
 
 } // namespace platform

@@ -1,16 +1,19 @@
-// GTK menus from menu entries: menu bars, popups with their test responder, and typed keys for scripted runs.
+// GTK menus from menu entries: menu bars, popups through the prompt service, and typed keys for scripted runs.
+#include "platform/Prompts.h"
 #include "platform/platform_Menu.h"
 #include "platform/platform_MenuInternal.h"
 #include "platform/platform_Window.h"
 
 #include <gtk/gtk.h>
 
+#include <map>
+#include <memory>
+
 namespace platform
 {
 
 namespace
 {
-std::function<MenuPath(const std::vector<MenuEntry>&)> sResponder;
 const char* const kActivateKey = "ardelon4-menu-activate";
 const char* const kOpeningKey = "ardelon4-menu-opening";
 
@@ -125,25 +128,62 @@ GtkWidget* BuildItem(const MenuEntry& entry, GtkAccelGroup* accel)
   return item;
 }
 
-void OnPopupDeactivate(GtkMenuShell*, gpointer loop)
+// The submenus a popup filled while it was open, by their path: a chosen path indexes these entries.
+using OpenedSubmenus = std::map<MenuPath, std::vector<MenuEntry>>;
+
+std::vector<MenuPromptItem> PromptItems(const std::vector<MenuEntry>& entries, const MenuPath& prefix,
+                                        const std::shared_ptr<OpenedSubmenus>& opened)
 {
-  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  std::vector<MenuPromptItem> items;
+  MenuPath path = prefix;
+  path.push_back(0);
+  for (size_t i = 0; i < entries.size(); i++)
+  {
+    path.back() = int(i);
+    const MenuEntry& entry = entries[i];
+    MenuPromptItem item;
+    item.text = entry.title;
+    item.checked = entry.checked;
+    item.enabled = entry.enabled;
+    item.separator = entry.separator;
+    if (entry.hasSubmenu)
+    {
+      item.submenu = PromptItems(entry.submenu, path, opened);
+      // Also for a submenu without entries, so that it stays a submenu.
+      if (entry.opening || item.submenu.empty())
+        item.opening = [opening = entry.opening, submenu = entry.submenu, path, opened]()
+        {
+          std::vector<MenuEntry> fresh = opening ? opening() : submenu;
+          std::vector<MenuPromptItem> shown = PromptItems(fresh, path, opened);
+          (*opened)[path] = std::move(fresh);
+          return shown;
+        };
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
 }
 
-void Answer(const std::vector<MenuEntry>& entries, const MenuPath& path)
+// Runs the activate callback of the entry at path, when it names one that can be chosen.
+void Activate(const std::vector<MenuEntry>& entries, const MenuPath& path, const OpenedSubmenus& opened)
 {
-  std::vector<MenuEntry> level = entries;
+  const std::vector<MenuEntry>* level = &entries;
   for (size_t i = 0; i < path.size(); i++)
   {
-    if (path[i] < 0 || size_t(path[i]) >= level.size()) return;
-    const MenuEntry entry = level[size_t(path[i])];
+    if (path[i] < 0 || size_t(path[i]) >= level->size()) return;
+    const MenuEntry& entry = (*level)[size_t(path[i])];
     if (entry.separator || !entry.enabled) return;
     if (!entry.hasSubmenu)
     {
-      if (i + 1 == path.size() && entry.activate) entry.activate();
+      if (i + 1 == path.size() && entry.activate)
+      {
+        const auto activate = entry.activate; // it may change the entries
+        activate();
+      }
       return;
     }
-    level = entry.opening ? entry.opening() : entry.submenu;
+    const auto it = opened.find(MenuPath(path.begin(), path.begin() + std::ptrdiff_t(i) + 1));
+    level = it != opened.end() ? &it->second : &entry.submenu;
   }
 }
 } // namespace
@@ -158,34 +198,16 @@ void FillMenuShell(GtkMenuShell* shell, const std::vector<MenuEntry>& entries, G
   }
 }
 
-void SetPopupMenuResponder(std::function<MenuPath(const std::vector<MenuEntry>&)> responder)
-{
-  sResponder = std::move(responder);
-}
-
 void PopUpMenu(Window* window, double x, double y, const std::vector<MenuEntry>& entries)
 {
-  if (sResponder)
-  {
-    Answer(entries, sResponder(entries));
-    return;
-  }
-  GtkWidget* gtkWindow = window ? static_cast<GtkWidget*>(window->NativeWindow()) : nullptr;
-  GdkWindow* gdkWindow = gtkWindow ? gtk_widget_get_window(gtkWindow) : nullptr;
-  if (!gdkWindow) return;
-  GtkWidget* menu = gtk_menu_new();
-  g_object_ref_sink(menu);
-  FillMenuShell(GTK_MENU_SHELL(menu), entries, nullptr);
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  const gulong handler = g_signal_connect(menu, "deactivate", G_CALLBACK(OnPopupDeactivate), loop);
-  const GdkRectangle at{int(x), int(y) + int(window->MenuBarHeight()), 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gdkWindow, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
-  // The item's activation follows the menu's deactivation within the same event, so it has run once the loop ends.
-  if (gtk_widget_get_visible(menu)) g_main_loop_run(loop);
-  g_signal_handler_disconnect(menu, handler);
-  g_main_loop_unref(loop);
-  gtk_widget_destroy(menu);
-  g_object_unref(menu);
+  auto opened = std::make_shared<OpenedSubmenus>();
+  MenuPrompt prompt;
+  prompt.items = PromptItems(entries, {}, opened);
+  prompt.window = window;
+  prompt.x = x;
+  prompt.y = y;
+  const MenuPath path = Prompts().ChooseMenuItem(prompt);
+  Activate(entries, path, *opened);
 }
 
 void SendKeyToWindow(Window& window, unsigned key, unsigned modifiers)

@@ -58,11 +58,10 @@ struct MenuEntry
 // The entry path (indexes from the top level down) a popup menu answers, empty when dismissed.
 using MenuPath = std::vector<int>;
 
-// Shows entries as a context menu at (x, y) in the window's top-down coordinates and returns once it is closed;
-// the chosen entry's activate callback has run by then. With a responder set, the responder answers instead of
-// a person (tests): it gets the entries and answers a path; submenus on the path are opened first.
+// Shows entries as a context menu at (x, y) in the window's top-down content coordinates and returns once it is
+// closed; the chosen entry's activate callback has run by then. The menu goes through the prompt service
+// (Prompts.h), so a test responder answers it with a path; a submenu's opening function runs when it opens.
 void PopUpMenu(Window* window, double x, double y, const std::vector<MenuEntry>& entries);
-void SetPopupMenuResponder(std::function<MenuPath(const std::vector<MenuEntry>&)> responder);
 
 // Sends a key press to a shown window as if typed (for tests and scripted runs): character or MenuKey value.
 void SendKeyToWindow(Window& window, unsigned key, unsigned modifiers);

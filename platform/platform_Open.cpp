@@ -6,10 +6,33 @@
 namespace platform
 {
 
+namespace
+{
+std::function<bool(const std::string&)> sOpener;
+} // namespace
+
 bool OpenUri(const std::string& uri)
 {
   if (uri.empty()) return false;
+  if (sOpener) return sOpener(uri);
   return g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
+}
+
+void SetUriOpener(std::function<bool(const std::string& uri)> opener)
+{
+  sOpener = std::move(opener);
+}
+
+bool HasUriScheme(const std::string& text)
+{
+  if (text.empty() || !g_ascii_isalpha(text[0])) return false;
+  for (size_t i = 1; i < text.size(); i++)
+  {
+    const char c = text[i];
+    if (c == ':') return i >= 2;
+    if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return false;
 }
 
 bool OpenDocument(const std::string& path)

@@ -1,11 +1,16 @@
-// The GTK prompt service: alerts and choosers as modal GTK dialogs over the key window.
+// The GTK prompt service: alerts and choosers as modal GTK dialogs over the key window, popup menus at a point of
+// a view, one-line text fields over a view, and the non-modal colour panel.
 #include "platform/Prompts.h"
 #include "platform/platform_App.h"
+#include "platform/platform_View.h"
 #include "platform/platform_Window.h"
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 namespace platform
 {
@@ -50,15 +55,438 @@ std::string AnyCasePattern(const std::string& extension)
   return pattern;
 }
 
+// --- Popup menus ---
+
+const char* const kMenuPathKey = "ardelon4-prompt-menu-path";
+const char* const kMenuOpeningKey = "ardelon4-prompt-menu-opening";
+
+// What the open menu answers: the path of the activated item.
+struct MenuRun
+{
+  std::vector<int> chosen;
+  GMainLoop* loop = nullptr;
+};
+
+void FillPromptMenu(GtkWidget* menu, const std::vector<MenuPromptItem>& items, const std::vector<int>& prefix,
+                    MenuRun* run);
+
+void OnPromptItemActivate(GtkMenuItem* item, gpointer data)
+{
+  auto* run = static_cast<MenuRun*>(data);
+  if (auto* path = static_cast<std::vector<int>*>(g_object_get_data(G_OBJECT(item), kMenuPathKey))) run->chosen = *path;
+}
+
+struct SubmenuOpening
+{
+  std::function<std::vector<MenuPromptItem>()> opening;
+  std::vector<int> prefix;
+  MenuRun* run;
+};
+
+// A submenu with an opening function is filled afresh each time it shows.
+void OnPromptSubmenuShow(GtkWidget* menu, gpointer)
+{
+  auto* opening = static_cast<SubmenuOpening*>(g_object_get_data(G_OBJECT(menu), kMenuOpeningKey));
+  if (!opening || !opening->opening) return;
+  const std::vector<MenuPromptItem> items = opening->opening();
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  for (GList* c = children; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
+  g_list_free(children);
+  FillPromptMenu(menu, items, opening->prefix, opening->run);
+}
+
+GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& path, MenuRun* run)
+{
+  if (entry.separator) return gtk_separator_menu_item_new();
+  GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.text.c_str())
+                                  : gtk_menu_item_new_with_label(entry.text.c_str());
+  if (entry.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
+  // A heading stands one level in, as the platform's indentation would put it.
+  if (entry.title) gtk_widget_set_margin_start(gtk_bin_get_child(GTK_BIN(item)), 12);
+  gtk_widget_set_sensitive(item, entry.enabled);
+  if (entry.HasSubmenu())
+  {
+    GtkWidget* submenu = gtk_menu_new();
+    FillPromptMenu(submenu, entry.submenu, path, run);
+    if (entry.opening)
+    {
+      g_object_set_data_full(G_OBJECT(submenu), kMenuOpeningKey, new SubmenuOpening{entry.opening, path, run},
+                             [](gpointer p) { delete static_cast<SubmenuOpening*>(p); });
+      g_signal_connect(submenu, "show", G_CALLBACK(OnPromptSubmenuShow), nullptr);
+    }
+    gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), submenu);
+    return item;
+  }
+  g_object_set_data_full(G_OBJECT(item), kMenuPathKey, new std::vector<int>(path),
+                         [](gpointer p) { delete static_cast<std::vector<int>*>(p); });
+  g_signal_connect(item, "activate", G_CALLBACK(OnPromptItemActivate), run);
+  return item;
+}
+
+void FillPromptMenu(GtkWidget* menu, const std::vector<MenuPromptItem>& items, const std::vector<int>& prefix,
+                    MenuRun* run)
+{
+  std::vector<int> path = prefix;
+  path.push_back(0);
+  for (size_t i = 0; i < items.size(); i++)
+  {
+    path.back() = int(i);
+    GtkWidget* item = BuildPromptItem(items[i], path, run);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    gtk_widget_show_all(item);
+  }
+}
+
+void OnPromptMenuDeactivate(GtkMenuShell*, gpointer data)
+{
+  g_main_loop_quit(static_cast<MenuRun*>(data)->loop);
+}
+
+// The GDK window a prompt opens in and the prompt's (x, y) in that window's coordinates.
+GdkWindow* PlaceIn(void* nativeView, const Window* window, double& x, double& y)
+{
+  if (nativeView)
+  {
+    auto* widget = static_cast<GtkWidget*>(nativeView);
+    if (!gtk_widget_get_realized(widget)) return nullptr;
+    if (!gtk_widget_get_has_window(widget))
+    {
+      GtkAllocation area;
+      gtk_widget_get_allocation(widget, &area);
+      x += area.x;
+      y += area.y;
+    }
+    return gtk_widget_get_window(widget);
+  }
+  if (!window) window = Window::KeyWindow();
+  if (!window) return nullptr;
+  y += window->MenuBarHeight();
+  return gtk_widget_get_window(static_cast<GtkWidget*>(window->NativeWindow()));
+}
+
+// How far below the menu's top the item at index starts, so that it can be placed over the anchor point.
+int ItemOffset(GtkWidget* menu, int index)
+{
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu));
+  GtkStyleContext* style = gtk_widget_get_style_context(menu);
+  GtkBorder padding{}, border{};
+  gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+  gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+  int offset = padding.top + border.top;
+  int i = 0;
+  for (GList* c = children; c && i < index; c = c->next, i++)
+  {
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(GTK_WIDGET(c->data), &minimum, &natural);
+    offset += natural;
+  }
+  g_list_free(children);
+  return offset;
+}
+
+std::vector<int> RunMenu(const MenuPrompt& prompt)
+{
+  double x = prompt.x, y = prompt.y;
+  GdkWindow* gdkWindow = PlaceIn(prompt.nativeView, prompt.window, x, y);
+  if (!gdkWindow) return {};
+  MenuRun run;
+  run.loop = g_main_loop_new(nullptr, FALSE);
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  FillPromptMenu(menu, prompt.items, {}, &run);
+  if (prompt.chosen >= 0 && size_t(prompt.chosen) < prompt.items.size())
+    g_object_set(menu, "rect-anchor-dy", -ItemOffset(menu, prompt.chosen), nullptr);
+  const gulong handler = g_signal_connect(menu, "deactivate", G_CALLBACK(OnPromptMenuDeactivate), &run);
+  const GdkRectangle at{int(std::floor(x)), int(std::floor(y)), 1, 1};
+  gtk_menu_popup_at_rect(GTK_MENU(menu), gdkWindow, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // The item's activation follows the menu's deactivation within the same event, so it is known once the loop
+  // ends.
+  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
+  g_signal_handler_disconnect(menu, handler);
+  g_main_loop_unref(run.loop);
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  return run.chosen;
+}
+
+// --- Text fields ---
+
+// The one open text field.
+struct OpenField
+{
+  GtkWidget* entry = nullptr; // weak: cleared when the widget goes
+  GtkWidget* view = nullptr;  // weak: where the keyboard goes back to
+  GMainLoop* loop = nullptr;
+  TextPrompt prompt;
+  std::optional<std::string> result;
+  bool done = false;
+
+  void End(bool commit)
+  {
+    if (done) return;
+    done = true;
+    if (commit && entry) result = gtk_entry_get_text(GTK_ENTRY(entry));
+    g_main_loop_quit(loop);
+  }
+};
+OpenField* sOpenField = nullptr;
+
+// Refuses an insertion that would leave characters outside the field's set or more than its maximum, so the
+// field keeps its previous text (typing and pasting alike).
+void OnFieldInsert(GtkEditable* editable, const gchar* text, gint length, gint* position, gpointer data)
+{
+  auto* field = static_cast<OpenField*>(data);
+  std::string proposed = gtk_entry_get_text(GTK_ENTRY(editable));
+  const glong at = std::min<glong>(*position, g_utf8_strlen(proposed.c_str(), -1));
+  const size_t byte = size_t(g_utf8_offset_to_pointer(proposed.c_str(), at) - proposed.c_str());
+  proposed.insert(byte, text, length < 0 ? std::strlen(text) : size_t(length));
+  if (!TextFitsPrompt(field->prompt, proposed)) g_signal_stop_emission_by_name(editable, "insert-text");
+}
+
+void OnFieldActivate(GtkEntry*, gpointer data)
+{
+  static_cast<OpenField*>(data)->End(true);
+}
+
+gboolean OnFieldKey(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+  auto* field = static_cast<OpenField*>(data);
+  switch (event->keyval)
+  {
+  case GDK_KEY_Tab:
+  case GDK_KEY_ISO_Left_Tab:
+  case GDK_KEY_KP_Tab:
+    field->End(true);
+    return TRUE;
+  case GDK_KEY_Escape:
+    field->End(false);
+    return TRUE;
+  default:
+    return FALSE;
+  }
+}
+
+gboolean OnFieldFocusOut(GtkWidget*, GdkEvent*, gpointer data)
+{
+  static_cast<OpenField*>(data)->End(true);
+  return FALSE;
+}
+
+void OnFieldDestroy(GtkWidget*, gpointer data)
+{
+  static_cast<OpenField*>(data)->End(false);
+}
+
+std::string CssColor(const Rgba& c)
+{
+  char text[96];
+  g_snprintf(text, sizeof text, "rgba(%d,%d,%d,%.3f)", int(std::lround(std::clamp(c.r, 0.0, 1.0) * 255.0)),
+             int(std::lround(std::clamp(c.g, 0.0, 1.0) * 255.0)), int(std::lround(std::clamp(c.b, 0.0, 1.0) * 255.0)),
+             std::clamp(c.a, 0.0, 1.0));
+  return text;
+}
+
+// The field's look: font, colours, and no frame or padding that would enlarge it beyond the area it covers.
+void StyleField(GtkWidget* entry, const TextPrompt& prompt)
+{
+  std::string css = "entry { border: none; border-radius: 0; box-shadow: none; outline: none; min-height: 0;"
+                    " padding: 0 2px; margin: 0; background-image: none;";
+  css.append(" color: ").append(CssColor(prompt.color)).append(";");
+  css.append(" caret-color: ").append(CssColor(prompt.color)).append(";");
+  css.append(" background-color: ").append(CssColor(prompt.background)).append(";");
+  std::string family;
+  for (char c : prompt.fontFamily)
+    if (c != '"' && c != '\\' && c != ';' && c != '}' && c != '{') family += c;
+  if (!family.empty()) css.append(" font-family: \"").append(family).append("\";");
+  if (prompt.fontStyle.find("Bold") != std::string::npos) css.append(" font-weight: bold;");
+  if (prompt.fontStyle.find("Italic") != std::string::npos || prompt.fontStyle.find("Oblique") != std::string::npos)
+    css.append(" font-style: italic;");
+  if (prompt.fontSize > 0.0)
+  {
+    char size[32];
+    g_ascii_formatd(size, sizeof size, "%.2f", prompt.fontSize);
+    css.append(" font-size: ").append(size).append("px;");
+  }
+  css.append(" }");
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  g_object_unref(provider);
+}
+
+// The fixed-position container that holds widget (itself when it is one), or null.
+GtkWidget* FixedHolding(GtkWidget* widget)
+{
+  for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w))
+    if (GTK_IS_FIXED(w)) return w;
+  return nullptr;
+}
+
+std::optional<std::string> RunField(const TextPrompt& prompt)
+{
+  GtkWidget* view = nullptr;
+  if (prompt.nativeView)
+    view = static_cast<GtkWidget*>(prompt.nativeView);
+  else if (Window* key = Window::KeyWindow())
+    view = gtk_bin_get_child(GTK_BIN(key->NativeWindow()));
+  // An overlay (the editor's view) takes the field as an overlay child; else the fixed container holding view.
+  GtkWidget* holder = view && GTK_IS_OVERLAY(view) ? view : view ? FixedHolding(view) : nullptr;
+  if (!holder || !gtk_widget_get_realized(holder)) return std::nullopt;
+  int x = int(std::floor(prompt.x)), y = int(std::floor(prompt.y));
+  if (holder != view)
+    gtk_widget_translate_coordinates(view, holder, int(std::floor(prompt.x)), int(std::floor(prompt.y)), &x, &y);
+  const int w = std::max(1, int(std::ceil(prompt.w))), h = std::max(1, int(std::ceil(prompt.h)));
+
+  // One field at a time: an older one still open closes unapplied before this one takes the keyboard.
+  OpenField* outer = sOpenField;
+  if (outer) outer->End(false);
+  OpenField field;
+  field.prompt = prompt;
+  field.loop = g_main_loop_new(nullptr, FALSE);
+  GtkWidget* entry = gtk_entry_new();
+  field.entry = entry;
+  field.view = view;
+  g_object_add_weak_pointer(G_OBJECT(entry), reinterpret_cast<gpointer*>(&field.entry));
+  g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&field.view));
+  StyleField(entry, prompt);
+  gtk_entry_set_has_frame(GTK_ENTRY(entry), FALSE);
+  gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);
+  gtk_entry_set_alignment(GTK_ENTRY(entry), prompt.align == TextPrompt::Align::Right    ? 1.0f
+                                            : prompt.align == TextPrompt::Align::Centre ? 0.5f
+                                                                                        : 0.0f);
+  if (prompt.maxLength > 0) gtk_entry_set_max_length(GTK_ENTRY(entry), prompt.maxLength);
+  // The start text is the caller's: the filter judges only what is typed or pasted.
+  gtk_entry_set_text(GTK_ENTRY(entry), prompt.text.c_str());
+  g_signal_connect(entry, "insert-text", G_CALLBACK(OnFieldInsert), &field);
+  g_signal_connect(entry, "activate", G_CALLBACK(OnFieldActivate), &field);
+  g_signal_connect(entry, "key-press-event", G_CALLBACK(OnFieldKey), &field);
+  g_signal_connect(entry, "destroy", G_CALLBACK(OnFieldDestroy), &field);
+
+  // The field sits in a box of exactly the area. Middle: it fills the box, its line centred; Top and Bottom: one
+  // line high (whatever its font makes it) at that edge.
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  g_object_set_data(G_OBJECT(box), kControlWidgetKey, box); // not one of the view's child views
+  gtk_widget_set_size_request(box, w, h);
+  gtk_widget_set_valign(entry, prompt.valign == TextPrompt::VAlign::Top      ? GTK_ALIGN_START
+                               : prompt.valign == TextPrompt::VAlign::Bottom ? GTK_ALIGN_END
+                                                                             : GTK_ALIGN_FILL);
+  gtk_box_pack_start(GTK_BOX(box), entry, TRUE, TRUE, 0);
+  if (GTK_IS_OVERLAY(holder))
+  {
+    gtk_widget_set_halign(box, GTK_ALIGN_START);
+    gtk_widget_set_valign(box, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(box, std::max(0, x));
+    gtk_widget_set_margin_top(box, std::max(0, y));
+    gtk_overlay_add_overlay(GTK_OVERLAY(holder), box);
+  }
+  else
+    gtk_fixed_put(GTK_FIXED(holder), box, x, y);
+  gtk_widget_show_all(box);
+  if (GtkWidget* top = gtk_widget_get_toplevel(holder); GTK_IS_WINDOW(top)) gtk_window_present(GTK_WINDOW(top));
+  gtk_widget_grab_focus(entry); // selects the whole text
+  // Connected once the field holds the keyboard, so the grab itself cannot end it.
+  g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnFieldFocusOut), &field);
+
+  sOpenField = &field;
+  if (!field.done) g_main_loop_run(field.loop);
+  sOpenField = outer && !outer->done ? outer : nullptr;
+
+  if (field.entry)
+  {
+    g_signal_handlers_disconnect_by_data(field.entry, &field);
+    g_object_remove_weak_pointer(G_OBJECT(field.entry), reinterpret_cast<gpointer*>(&field.entry));
+    gtk_widget_destroy(gtk_widget_get_parent(field.entry)); // its box, and the field with it
+  }
+  if (field.view)
+  {
+    g_object_remove_weak_pointer(G_OBJECT(field.view), reinterpret_cast<gpointer*>(&field.view));
+    if (gtk_widget_get_can_focus(field.view)) gtk_widget_grab_focus(field.view);
+  }
+  g_main_loop_unref(field.loop);
+  return field.result;
+}
+
+// --- The colour panel ---
+
+const char* const kPanelChangedKey = "ardelon4-color-panel-changed";
+GtkWidget* sColorPanel = nullptr; // weak
+
+// What the panel reports to, and the colour it reported last (one change may be notified more than once).
+struct PanelReport
+{
+  std::function<void(const Rgba&)> changed;
+  Rgba last;
+};
+
+void OnPanelColor(GObject* panel, GParamSpec*, gpointer)
+{
+  auto* report = static_cast<PanelReport*>(g_object_get_data(panel, kPanelChangedKey));
+  if (!report || !report->changed) return;
+  GdkRGBA rgba;
+  gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(panel), &rgba);
+  const Rgba now{rgba.red, rgba.green, rgba.blue, rgba.alpha};
+  if (now == report->last) return;
+  report->last = now;
+  const auto call = report->changed; // the function may open another panel, replacing this one
+  call(now);
+}
+
+void OnPanelResponse(GtkDialog* panel, gint, gpointer)
+{
+  gtk_widget_destroy(GTK_WIDGET(panel));
+}
+
 class GtkPromptService : public PromptService
 {
 public:
+  std::vector<int> ChooseMenuItem(const MenuPrompt& prompt) override
+  {
+    if (!ApplicationStarted() || prompt.items.empty()) return {};
+    return RunMenu(prompt);
+  }
+
+  std::optional<std::string> EnterText(const TextPrompt& prompt) override
+  {
+    if (!ApplicationStarted()) return std::nullopt;
+    return RunField(prompt);
+  }
+
+  void EndTextEntry() override
+  {
+    if (sOpenField) sOpenField->End(false);
+  }
+
+  bool ShowColorPanel(const std::string& title, const Rgba& initial, std::function<void(const Rgba&)> changed) override
+  {
+    if (!ApplicationStarted()) return false;
+    if (sColorPanel) gtk_widget_destroy(sColorPanel);
+    GtkWidget* panel = gtk_color_chooser_dialog_new(title.empty() ? nullptr : title.c_str(), KeyParent());
+    sColorPanel = panel;
+    g_object_add_weak_pointer(G_OBJECT(panel), reinterpret_cast<gpointer*>(&sColorPanel));
+    gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(panel), TRUE);
+    const GdkRGBA start{initial.r, initial.g, initial.b, initial.a};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(panel), &start);
+    // Set after the start colour, so only the user's changes are reported.
+    GdkRGBA shown;
+    gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(panel), &shown);
+    g_object_set_data_full(G_OBJECT(panel), kPanelChangedKey,
+                           new PanelReport{std::move(changed), Rgba{shown.red, shown.green, shown.blue, shown.alpha}},
+                           [](gpointer p) { delete static_cast<PanelReport*>(p); });
+    g_signal_connect(panel, "notify::rgba", G_CALLBACK(OnPanelColor), nullptr);
+    g_signal_connect(panel, "response", G_CALLBACK(OnPanelResponse), nullptr);
+    gtk_widget_show(panel);
+    return true;
+  }
+
   int Message(const MessagePrompt& prompt) override
   {
     if (!ApplicationStarted() || prompt.buttons.empty()) return -1;
     GtkWidget* dialog = gtk_message_dialog_new(KeyParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
                                                prompt.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), prompt.title.c_str());
+    if (!prompt.detail.empty())
+      gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", prompt.detail.c_str());
     for (size_t i = 0; i < prompt.buttons.size(); i++)
       gtk_dialog_add_button(GTK_DIALOG(dialog), prompt.buttons[i].c_str(), int(i));
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), prompt.defaultButton);

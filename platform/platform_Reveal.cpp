@@ -1,5 +1,6 @@
 // Revealing a file through the file manager's D-Bus interface, else by opening its folder.
 #include "platform/platform_Reveal.h"
+#include "platform/platform_Open.h"
 
 #include <gio/gio.h>
 
@@ -53,7 +54,7 @@ bool RevealInFileBrowser(const std::string& path)
     folder = slash == 0 ? "/" : path.substr(0, slash);
   }
   const std::string folderUri = FileUri(folder);
-  return !folderUri.empty() && g_app_info_launch_default_for_uri(folderUri.c_str(), nullptr, nullptr);
+  return !folderUri.empty() && OpenUri(folderUri);
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@ namespace platform
 {
 
 const char* const kControlWidgetKey = "ardelon4-control-widget";
+const char* const kEmbeddedWidgetKey = "ardelon4-embedded-widget";
 namespace
 {
 const char* const kViewKey = "ardelon4-platform-view";
@@ -174,9 +175,11 @@ void View::SetChildren(const std::vector<View*>& children)
 {
   GtkContainer* self = GTK_CONTAINER(mImpl->widget);
   GList* current = gtk_container_get_children(self);
-  // A control's own widget stays: only the child views are re-placed.
+  // A control's own widget and an embedded one stay: only the child views are re-placed.
   for (GList* it = current; it; it = it->next)
-    if (!g_object_get_data(G_OBJECT(it->data), kControlWidgetKey)) gtk_container_remove(self, GTK_WIDGET(it->data));
+    if (!g_object_get_data(G_OBJECT(it->data), kControlWidgetKey) &&
+        !g_object_get_data(G_OBJECT(it->data), kEmbeddedWidgetKey))
+      gtk_container_remove(self, GTK_WIDGET(it->data));
   g_list_free(current);
   for (View* child : children)
   {

@@ -15,6 +15,9 @@ class Canvas;
 struct KeyEvent;
 // Marks a widget that a control placed in a view's container; it is not one of the view's child views.
 extern const char* const kControlWidgetKey;
+// Marks a widget that other code embedded in a view's container (an editor's view): it stays when the view's
+// children are placed again, and the keyboard focus inside it is foreign to the window layer.
+extern const char* const kEmbeddedWidgetKey;
 
 class View
 {

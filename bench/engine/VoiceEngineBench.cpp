@@ -53,8 +53,14 @@ void SetSound(Ardelon4MatrixState& s, int sound)
   }
 }
 
-void VoiceEngine(benchmark::State& st)
+void Run(benchmark::State& st, voicelanes::LaneSet set)
 {
+  if (set > voicelanes::BestLaneSet())
+  {
+    st.SkipWithError("the processor lacks this instruction set");
+    return;
+  }
+  Ardelon4Voice::SetLaneSet(set);
   constexpr double kRate = 48000.0;
   constexpr int kBlock = 64;
   constexpr int kBlocksPerIteration = 188; // 0.25 s
@@ -78,12 +84,30 @@ void VoiceEngine(benchmark::State& st)
   }
   st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()) * kBlocksPerIteration * kBlock / kRate,
                                           benchmark::Counter::kIsRate);
+  Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
+}
+
+void VoiceEngine(benchmark::State& st)
+{
+  Run(st, voicelanes::BestLaneSet());
+}
+
+// A fourth argument picks the lanes' instruction set (a voicelanes::LaneSet).
+void VoiceEngineLaneSet(benchmark::State& st)
+{
+  Run(st, static_cast<voicelanes::LaneSet>(st.range(3)));
 }
 } // namespace
 
 BENCHMARK(VoiceEngine)
     ->ArgNames({"voices", "os", "sound"})
     ->ArgsProduct({{1, 16, 32}, {0, 2, 3, 4}, {kDefaultSound, kCrossModSound, kTableSound}})
+    ->Unit(benchmark::kMillisecond);
+
+// The lanes' instruction sets side by side: SSE2, AVX2, AVX-512.
+BENCHMARK(VoiceEngineLaneSet)
+    ->ArgNames({"voices", "os", "sound", "set"})
+    ->ArgsProduct({{16, 32}, {0, 4}, {kDefaultSound, kCrossModSound, kTableSound}, {1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/DX7VoiceMapping.h"
+#include "tests/instrument/InstrumentProbe.h"
 #include "tests/instrument/InstrumentRig.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
@@ -38,8 +39,8 @@ void SetSound(instrumenttest::InstrumentRig& rig, int sound)
     static const dx7::ParamLimitTable limits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
     auto preset = std::make_unique<Ardelon4Preset>();
     dx7::MapDX7VoiceToPreset(dx7test::NamedVoice("BANK 1"), limits, *preset, nullptr);
-    const int slot = rig.plug->mActiveSlot;
-    rig.plug->mSlots[slot] = *preset;
+    const int slot = rig.plug->ActiveSlot();
+    Probe(*rig.plug).Slots().Slot(slot) = *preset;
     rig.plug->RecallSlot(slot);
     return;
   }

@@ -37,6 +37,7 @@ struct Ardelon4MatrixState
   static constexpr int kCurveTableSize = 8196;
   static_assert(kNumOscs == 6, "the per-oscillator defaults below list six values");
   static_assert(kAmpOutputRow == 6 && kMasterColumn == 6, "the output row and master column close the matrices");
+  static_assert(kAmpCellAM == 0 && kPhaseScaleOne == 1, "the cell-mode defaults below are written as numbers");
 
   // Modulation destinations: 6i + k for oscillator i (k below), then the globals.
   enum EModDest
@@ -96,7 +97,7 @@ struct Ardelon4MatrixState
   double mFixedHz[kNumOscs] = {10.0, 10.0, 10.0, 10.0, 10.0, 10.0};            // Hz
   double mKlsGain[kNumOscs][128];                                              // key-level-scaling gain per MIDI note
   double mKbdRate[kNumOscs] = {};                                              // 0..7
-  int32_t mOscSyncMode = 0;                                                    // 0 On, 1 R.Per, 2 Off
+  int32_t mOscSyncMode = kOscSyncOn;                                           // EOscSync
   double mEgToPitch = 0.0;                                                     // semitones
   int32_t mPitchSource = 0;                                             // 0 off, 1..7 envelope (7 = Speed envelope)
   int32_t mSpaceXFade[kNumOscs] = {8192, 8192, 8192, 8192, 8192, 8192}; // cross-fade length in periods x 256
@@ -119,10 +120,10 @@ struct Ardelon4MatrixState
   // while its flip is on. Only oscillator 1 and the master are audible until the parameters arrive.
   double mAmpMatrix[7][7] = {{}, {}, {}, {}, {}, {}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}};
   double mPhaseMatrix[6][7] = {};
-  uint8_t mAmpMode[7][7] = {}; // 0 AM, 1 Ring, 2 Pong
+  uint8_t mAmpMode[7][7] = {}; // EAmpCellMode, all kAmpCellAM
   uint8_t mPhaseMode[6][7] = {{1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
                               {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
-                              {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}}; // 0 x0.1, 1 x1, 2 x10, 3 sqrt, 4 isqrt
+                              {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}}; // EPhaseCellScale, all kPhaseScaleOne
 
   // Globals.
   double mTuneA = 440.0;      // Hz

@@ -117,7 +117,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
       mEnv[i].Retrigger(mVelocity, decayLo, sustain);
     else
     {
-      if (!keep) ResetOscillator(i, mSyncMode == 2 ? mStartRand[i] * kTwoPowMinus32 : 0.0);
+      if (!keep) ResetOscillator(i, mSyncMode == kOscSyncOff ? mStartRand[i] * kTwoPowMinus32 : 0.0);
       mEnv[i].Start(mVelocity, decayLo, sustain);
     }
     mEnvStarted[i] = true;

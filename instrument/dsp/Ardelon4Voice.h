@@ -20,8 +20,8 @@
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
 // The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). A group whose render call is
-// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, or
-// AVX2 where the processor has it) is chosen at run time. Any other group renders in pairs: two voices step
+// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
+// AVX-512, the best the processor has) is chosen at run time. Any other group renders in pairs: two voices step
 // through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
 // of dependent oscillators. Either way each voice's arithmetic is that of its own render, in the same order,
 // and the voices add into the output in order, so the output is the same to the bit.
@@ -161,6 +161,10 @@ public:
   double mPoleGain[kSpeedMaxPoles + 1][kSpeedMaxPoles];
   bool mPoleSpreadOn = false;
   bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
+  // Each oscillator's last filter level offset (dB) and its gain: the offset holds while the envelopes do, so
+  // the gain is worked out again only when it moves.
+  double mOpeningDb[kNumOscs] = {};
+  double mOpeningGain[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
 private:
   using State = Ardelon4MatrixState;
@@ -208,13 +212,49 @@ private:
     bool anyPoles = false;     // some switched-on oscillator has a filter
     VoiceFilter::Settings filter;
     // Destinations whose routing gives the same value at every sample of the call (no controller source, no
-    // per-sample law): their value, resolved once.
-    bool modConst[State::kNumModDestinations] = {};
-    double modValue[State::kNumModDestinations] = {};
+    // per-sample law): their value, resolved once. Both point into the voice's RouteValues.
+    const bool* modConst = nullptr;
+    const double* modValue = nullptr;
     // The Speed amount's modulation gain while its route is constant, else 0 (resolved per sample).
     double speedModGain = 0.0;
     bool speedDefault = false;  // the default Speed route: the velocity gain fixed at the trigger
     double keyFollowGain = 1.0; // the key follow's gain for the current smoothed key follow
+  };
+
+  // What the routes give for the whole of a call, from the routing and the note alone (a constant route reads
+  // the velocity, the key and the note's random values, nothing that moves within the note): kept from call to
+  // call and worked out again only when one of them differs from what it was taken from.
+  struct RouteValues
+  {
+    bool valid = false;
+    uint32_t routes[State::kNumModDestinations]; // each route's mask, and its law shifted up by 16
+    double velocity = 0.0;
+    double key = 0.0; // the pitch input
+    double random1 = 0.0;
+    double random2 = 0.0;
+    double speedDyn = 0.0;   // the Speed depth speedModGain was taken for
+    unsigned lawReaders = 0; // oscillators whose output a route's law reads
+    bool modConst[State::kNumModDestinations] = {};
+    double modValue[State::kNumModDestinations] = {};
+    double speedModGain = 0.0;
+  };
+
+  // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
+  // snapshot's or the voice's smoothed copies), the phase modes or the LFO switches differ, byte for byte, from
+  // what they were taken from.
+  struct MatrixUse
+  {
+    bool valid = false;
+    double smoothedPhase[kNumOscs][7];
+    double smoothedAmp[kNumOscs][7];
+    double phase[kNumOscs][7];
+    double amp[kNumOscs][7];
+    uint8_t phaseMode[kNumOscs][7];
+    bool isLFO[kNumOscs];
+    bool phaseRow[kNumOscs] = {};
+    bool plainPhaseRow[kNumOscs] = {};
+    bool ampRow[kNumOscs] = {};
+    unsigned readers = 0; // oscillators some other oscillator's row reads
   };
 
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
@@ -306,6 +346,8 @@ private:
     const RenderCall* call = nullptr;
     GlobalMods g;
   } mLaneRender;
+  mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
+  mutable MatrixUse mMatrixUse;
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;

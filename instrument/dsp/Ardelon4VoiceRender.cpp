@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -626,13 +627,57 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   bool anyPoles = false;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+
+  // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
+  MatrixUse& mu = mMatrixUse;
+  const bool matricesSame = mu.valid &&
+                            std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
+                            std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0 &&
+                            std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
+                            std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
+                            std::memcmp(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode)) == 0 &&
+                            std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
+  if (!matricesSame)
+  {
+    mu.valid = true;
+    std::memcpy(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase));
+    std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
+    std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
+    std::memcpy(mu.amp, s.mAmpMatrix, sizeof(mu.amp));
+    std::memcpy(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode));
+    std::memcpy(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO));
+    mu.readers = 0;
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      bool phaseRow = false, ampRow = false, plain = true;
+      for (int c = 0; c < 7; ++c)
+      {
+        const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
+        const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+        phaseRow = phaseRow || phaseCell;
+        plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        ampRow = ampRow || ampCell;
+        if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
+      }
+      mu.phaseRow[q] = phaseRow;
+      mu.plainPhaseRow[q] = plain;
+      mu.ampRow[q] = ampRow;
+    }
+  }
+  readers |= mu.readers;
   for (int q = 0; q < kNumOscs; ++q)
   {
     OscPlan& o = b.osc[q];
     const int mode = s.mWaveMode[q];
     b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
-    b.space[q] = (mode == kWaveModeSpace) ? MakeSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire))
-                                          : SpaceTableView{};
+    if (mode == kWaveModeSpace)
+      FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), b.space[q]);
+    else
+    {
+      // Only what Valid reads: the rest of an invalid view is never looked at.
+      b.space[q].main = nullptr;
+      b.space[q].frames = 0;
+    }
     o.on = s.mOscOn[q];
     o.lfo = s.mIsLFO[q];
     o.beatLfo = o.lfo && !s.mKeyMode[q];
@@ -647,22 +692,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     o.levelRouted = level.mask != 0 || level.law != 0;
     anyPoles = anyPoles || (o.on && o.poles >= 1);
 
-    // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
-    bool phaseRow = false, ampRow = false, plain = true;
-    unsigned sources = 0; // oscillators other than q that this row reads
-    for (int c = 0; c < 7; ++c)
-    {
-      const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
-      const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
-      phaseRow = phaseRow || phaseCell;
-      plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == 1 && (c == 6 || !s.mIsLFO[c])));
-      ampRow = ampRow || ampCell;
-      if ((phaseCell || ampCell) && c != q && c < kNumOscs) sources |= 1u << c;
-    }
-    o.phaseRow = phaseRow;
-    o.plainPhaseRow = plain;
-    o.ampRow = ampRow;
-    readers |= sources;
+    o.phaseRow = mu.phaseRow[q];
+    o.plainPhaseRow = mu.plainPhaseRow[q];
+    o.ampRow = mu.ampRow[q];
   }
 
   // Who hears each oscillator: the voice sum (a level, or a routed level that can open from 0), another
@@ -671,18 +703,46 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   //
   // Routes without a controller source and with a law that reads nothing per sample (plain, random, or a law
   // number past the table) give one value for the whole call; the default route is the velocity.
+  RouteValues& rv = mRoutes;
+  const double key = mInputs[kVoiceControlPitch].mEndValue;
+  uint32_t routes[State::kNumModDestinations];
   for (int d = 0; d < State::kNumModDestinations; ++d)
+    routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
+                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(routes)) == 0;
+  if (!same)
   {
-    const State::ModRoute route = s.mModRoute[d];
-    if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs) readers |= 1u << (route.law - kModLawOsc1);
-    const bool perSample =
-        (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
-    b.modConst[d] = !perSample;
-    if (route.mask == 1 && route.law == kModLawPlain)
-      b.modValue[d] = mVelocity;
-    else
-      b.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+    std::memcpy(rv.routes, routes, sizeof(routes));
+    rv.valid = true;
+    rv.velocity = mVelocity;
+    rv.key = key;
+    rv.random1 = mRandom1;
+    rv.random2 = mRandom2;
+    rv.lawReaders = 0;
+    for (int d = 0; d < State::kNumModDestinations; ++d)
+    {
+      const State::ModRoute route = s.mModRoute[d];
+      if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
+        rv.lawReaders |= 1u << (route.law - kModLawOsc1);
+      const bool perSample =
+          (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
+      rv.modConst[d] = !perSample;
+      if (route.mask == 1 && route.law == kModLawPlain)
+        rv.modValue[d] = mVelocity;
+      else
+        rv.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+    }
+    rv.speedDyn = s.mSpeedDyn;
+    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
   }
+  else if (!(rv.speedDyn == s.mSpeedDyn))
+  {
+    rv.speedDyn = s.mSpeedDyn;
+    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  }
+  readers |= rv.lawReaders;
+  b.modConst = rv.modConst;
+  b.modValue = rv.modValue;
   for (int c = 0; c < kNumOscs; ++c)
   {
     const bool levelRouted = b.osc[c].levelRouted;
@@ -692,8 +752,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
-  if (b.modConst[State::kDestSpeedDyn])
-    b.speedModGain = std::pow(10.0, b.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  if (b.modConst[State::kDestSpeedDyn]) b.speedModGain = rv.speedModGain;
   b.lfoInc = s.mTempo / 60.0;
 
   b.anyPoles = anyPoles;
@@ -774,7 +833,13 @@ void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMo
                                      double& outL, double& outR)
 {
   const int poles = b.osc[q].poles;
-  const double W = VoiceFilterOpening(g.filterBase, levels[q] * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb);
+  const double levelDb = levels[q] * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
+  if (!(levelDb == mOpeningDb[q]))
+  {
+    mOpeningDb[q] = levelDb;
+    mOpeningGain[q] = VoiceLevelGain(levelDb);
+  }
+  const double W = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
   // The open filter is the common case: it only tracks, without setting up the full filter call.
   if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, b.filter))
   {
@@ -890,6 +955,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const double inc = o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
     blk.inc[q][lane] = inc * b.invSampleRate;
     blk.phase[q][lane] = mPhase[q];
+    // An unheard oscillator still adds into the voice sum, silence at level 0, as in the single render; its
+    // level must not be what the block held before.
+    blk.level[q][lane] = 0.0;
     if (kind == kOscSilent) continue;
 
     const bool row = o.phaseRow && g.fmMaster != 0.0;
@@ -1094,8 +1162,20 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         voices[l]->mUnheard[q] = false;
       }
   for (int q = 0; q < kNumOscs; ++q)
+  {
+    bool quiet = blk.kind[q] == kOscHeard && !blk.cosRead[q];
+    for (int l = 0; l < count && quiet; ++l) quiet = blk.multiply[q][l] >= 0.0 && blk.multiply[q][l] <= 1.0;
+    blk.cosQuiet[q] = quiet;
+  }
+  // Only a heard oscillator's row is read, and only its cells are filled.
+  for (int q = 0; q < kNumOscs; ++q)
     for (int col = 0; col < kCells; ++col)
     {
+      if (blk.kind[q] != kOscHeard || !blk.phaseRow[q])
+      {
+        blk.cellUse[q][col] = LaneBlock::kCellNone;
+        continue;
+      }
       int used = 0;
       for (int l = 0; l < count; ++l) used += blk.cell[q][col][l] != 0.0;
       blk.cellUse[q][col] = used == 0       ? LaneBlock::kCellNone

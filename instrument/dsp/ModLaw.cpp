@@ -26,7 +26,8 @@ template <typename T> T ApplyModLaw(int law, T x, const ModLawCtx& ctx)
   switch (law)
   {
   case kModLawSpeedEnv:
-    return (ctx.mHasVoice && ctx.mEnvLevels) ? x * ctx.mEnvLevels[6] : x * ctx.mSpeedEnvValue;
+    return (ctx.mHasVoice && ctx.mEnvLevels) ? x * ctx.mEnvLevels[kModLawSpeedEnv - kModLawEnv1]
+                                             : x * ctx.mSpeedEnvValue;
   case kModLawMPeak:
     if (!s) return 0;
     return x * 0.5 *

@@ -7,7 +7,7 @@
 PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src)
 {
   PhaseModulation pm;
-  for (int c = 0; c < 6; ++c)
+  for (int c = 0; c < kMasterColumn; ++c)
   {
     const double r = amounts[c] * fm;
     if (r == 0.0) continue;
@@ -26,11 +26,11 @@ PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, doub
       pm.u1 += r * PhaseCellShape(mode, src.outR[c]);
     }
   }
-  const double r = amounts[6] * fm;
+  const double r = amounts[kMasterColumn] * fm;
   if (r != 0.0)
   {
-    pm.u0 += r * PhaseCellShape(modes[6], src.sumL);
-    pm.u1 += r * PhaseCellShape(modes[6], src.sumR);
+    pm.u0 += r * PhaseCellShape(modes[kMasterColumn], src.sumL);
+    pm.u1 += r * PhaseCellShape(modes[kMasterColumn], src.sumR);
   }
   return pm;
 }
@@ -38,12 +38,12 @@ PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, doub
 void AmpMatrixRow(const double* amounts, const uint8_t* modes, double am, const MatrixSources& src, double& left,
                   double& right)
 {
-  for (int c = 0; c < 7; ++c)
+  for (int c = 0; c <= kMasterColumn; ++c)
   {
     const double w = std::clamp(amounts[c] * am, -1.0, 1.0);
     if (w == 0.0) continue;
-    const double xl = (c < 6) ? src.outL[c] : src.sumL;
-    const double xr = (c < 6) ? src.outR[c] : src.sumR;
+    const double xl = (c < kMasterColumn) ? src.outL[c] : src.sumL;
+    const double xr = (c < kMasterColumn) ? src.outR[c] : src.sumR;
     left *= AmpCellFactor(modes[c], w, xl, left);
     right *= AmpCellFactor(modes[c], w, xr, right);
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "instrument/sound/Ardelon4EngineChoices.h"
+
 // Row r of each matrix belongs to destination oscillator r; columns 0..5 are the source oscillators and
 // column 6 the "M" input, the engine's voice sum of the previous block. The phase matrix shifts and speeds
 // up a destination's phase before it advances; the amplitude matrix multiplies its output after its filter.
@@ -45,16 +47,16 @@ inline double MatrixMaster(double master, double dyn, double mod)
 // from |v| = 1 on); any other mode passes v.
 inline double PhaseCellShape(int mode, double v)
 {
-  static constexpr double kFactors[3] = {0.1, 1.0, 10.0};
-  if (mode == 1) return v; // the usual mode first
+  if (mode == kPhaseScaleOne) return v; // the usual mode first
   switch (mode)
   {
-  case 0:
-  case 2:
-    return kFactors[mode] * v;
-  case 3:
+  case kPhaseScaleTenth:
+    return 0.1 * v;
+  case kPhaseScaleTen:
+    return 10.0 * v;
+  case kPhaseScaleSqrt:
     return std::copysign(std::sqrt(std::fabs(v)), v);
-  case 4:
+  case kPhaseScaleInvSqrt:
     return std::copysign(1.0 - std::sqrt(1.0 - std::min(std::fabs(v), 1.0)), v);
   default:
     return v;
@@ -69,14 +71,14 @@ PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, doub
 inline PhaseModulation PlainPhaseMatrixRow(const double* amounts, double fm, const MatrixSources& src)
 {
   PhaseModulation pm;
-  for (int c = 0; c < 6; ++c)
+  for (int c = 0; c < kMasterColumn; ++c)
   {
     const double r = amounts[c] * fm;
     if (r == 0.0) continue;
     pm.u0 += r * src.outL[c];
     pm.u1 += r * src.outR[c];
   }
-  const double r = amounts[6] * fm;
+  const double r = amounts[kMasterColumn] * fm;
   if (r != 0.0)
   {
     pm.u0 += r * src.sumL;
@@ -89,11 +91,11 @@ inline PhaseModulation PlainPhaseMatrixRow(const double* amounts, double fm, con
 // running value v on the same channel. Modes: 0 AM, 1 Ring (and anything else), 2 Pong.
 inline double AmpCellFactor(int mode, double W, double x, double v)
 {
-  if (mode == 0)
+  if (mode == kAmpCellAM)
   {
     return W > 0.0 ? (1.0 - W) + W * std::fabs(x) : (1.0 + W) - W * (1.0 - std::fabs(x));
   }
-  if (mode == 2)
+  if (mode == kAmpCellPong)
   {
     // Pong acts only where destination and source have equal signs (W > 0) or opposite signs (W < 0).
     if (W > 0.0)

@@ -103,3 +103,16 @@ inline double VoiceFilterOpening(double base, double levelDb)
   const double c = (levelDb != 0.0) ? base * std::pow(10.0, levelDb / 20.0) : base;
   return std::min(1.0, c);
 }
+
+// The same for a caller that keeps the offset's gain while the offset holds (an envelope in sustain): gain is
+// 10^(levelDb / 20), as VoiceLevelGain gives it.
+inline double VoiceLevelGain(double levelDb)
+{
+  return std::pow(10.0, levelDb / 20.0);
+}
+
+inline double VoiceFilterOpeningWithGain(double base, double levelDb, double gain)
+{
+  const double c = (levelDb != 0.0) ? base * gain : base;
+  return std::min(1.0, c);
+}

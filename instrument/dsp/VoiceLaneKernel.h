@@ -270,12 +270,18 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           sideR = FrameSetBlend<Ops>(kind, weight, sineR, tr);
         }
 
-        // The level stage at amplitude 1.
+        // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
+        // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply
+        // within 0..1), which is that zero itself: the factor is not worked out.
         const V sines = Ops::Load(&b.sineLevel[q][at]);
         const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue;
-        const V k = Ops::Load(&b.multiply[q][at]);
-        const V cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
-        const V cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
+        V cosL = cosPart, cosR = cosPart;
+        if (!b.cosQuiet[q])
+        {
+          const V k = Ops::Load(&b.multiply[q][at]);
+          cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
+          cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
+        }
         const V gain = held ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         V outL = gain * (sines * sideL + cosL);
         V outR = gain * (sines * sideR - cosR);
@@ -359,14 +365,17 @@ template <class Ops> void RenderChunk(LaneBlock& b)
     RenderVecs<Ops, 1>(b);
   else if (vecs == 2)
     RenderVecs<Ops, 2>(b);
-  else if (vecs <= 4)
-    RenderVecs<Ops, 4>(b);
-  else if constexpr (kLanes / W >= 8)
+  else if constexpr (kLanes / W >= 4)
   {
-    if (vecs <= 6)
-      RenderVecs<Ops, 6>(b);
-    else
-      RenderVecs<Ops, 8>(b);
+    if (vecs <= 4)
+      RenderVecs<Ops, 4>(b);
+    else if constexpr (kLanes / W >= 8)
+    {
+      if (vecs <= 6)
+        RenderVecs<Ops, 6>(b);
+      else
+        RenderVecs<Ops, 8>(b);
+    }
   }
 }
 } // namespace

@@ -47,12 +47,16 @@ void LaneBlock::ClearLanes(int from)
 
 LaneSet BestLaneSet()
 {
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+    return LaneSet::kAvx512;
   return __builtin_cpu_supports("avx2") ? LaneSet::kAvx2 : LaneSet::kSse2;
 }
 
 void RenderLanes(LaneSet set, LaneBlock& block)
 {
-  if (set == LaneSet::kAvx2)
+  if (set == LaneSet::kAvx512)
+    RenderLanesAvx512(block);
+  else if (set == LaneSet::kAvx2)
     RenderLanesAvx2(block);
   else if (set == LaneSet::kSse2)
     RenderLanesSse2(block);

@@ -11,8 +11,8 @@
 // contracts no multiply-add, so each lane gives its voice's samples to the bit. The voices add into the output
 // one after another in lane order at each sample, the order of rendering them one at a time.
 //
-// The kernel exists twice: for SSE2 (two lanes per register, every x86-64 processor) and for AVX2 (four lanes
-// per register), chosen at run time; both give the same bits. Audio thread, no allocation.
+// The kernel exists three times: for SSE2 (two lanes per register, every x86-64 processor), for AVX2 (four lanes
+// per register) and for AVX-512 (eight), chosen at run time; all give the same bits. Audio thread, no allocation.
 
 #include <cstdint>
 
@@ -42,6 +42,7 @@ struct alignas(32) LaneBlock
   bool limit[kOscs] = {};             // passes an open filter, which soft-limits
   bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
+  bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
   bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
   const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
   // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
@@ -128,6 +129,7 @@ enum class LaneSet : uint8_t
   kNone = 0, // no lane kernel: voices render one by one (or in pairs)
   kSse2,
   kAvx2,
+  kAvx512, // F and DQ
 };
 
 // The best set this processor has.
@@ -139,4 +141,5 @@ void RenderLanes(LaneSet set, LaneBlock& block);
 // The kernels, one per translation unit and instruction set.
 void RenderLanesSse2(LaneBlock& block);
 void RenderLanesAvx2(LaneBlock& block);
+void RenderLanesAvx512(LaneBlock& block);
 } // namespace voicelanes

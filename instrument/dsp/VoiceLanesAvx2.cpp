@@ -70,9 +70,7 @@ struct Avx2Ops
       for (double& v : p) v = b.cosScalar(b.lut, v);
       return Load(p);
     }
-    const __m128i truncated = _mm256_cvttpd_epi32(x);
-    const V whole = _mm256_cvtepi32_pd(truncated);
-    const V k = whole - And(Lt(x, whole), Set1(1.0)); // floor
+    const V k = _mm256_floor_pd(x);
     return CubicAt(b.lut, _mm_and_si128(_mm256_cvttpd_epi32(k), _mm_set1_epi32(kSize - 1)), x - k);
   }
 };

@@ -64,7 +64,7 @@ void BlendFrameSet(int mode, const double* frames, double ab, double abc, double
 
 int32_t SpaceStartFrame(int syncMode, uint32_t random, int32_t frames)
 {
-  if (syncMode == 0 || frames < 1) return 0;
+  if (syncMode == kOscSyncOn || frames < 1) return 0;
   const uint32_t span = (frames == 1) ? 1u : static_cast<uint32_t>((3 * frames) >> 2);
   return static_cast<int32_t>(random % span);
 }

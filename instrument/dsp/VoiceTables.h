@@ -71,15 +71,19 @@ struct SpaceTableView
 };
 
 // The space-table record as a view: arrays whose size does not match the frame count are left out, and the
-// pair aux3/aux4 is used only when both are present.
-template <typename Table> SpaceTableView MakeSpaceTableView(const Table* t)
+// pair aux3/aux4 is used only when both are present. FillSpaceTableView writes the view in place, field by
+// field (a voice takes one per oscillator per call); MakeSpaceTableView returns it.
+template <typename Table> void FillSpaceTableView(const Table* t, SpaceTableView& v)
 {
-  SpaceTableView v;
-  if (t == nullptr || t->frames < 1) return v;
+  v.main = nullptr;
+  for (const double*& a : v.aux) a = nullptr;
+  v.frames = 0;
+  for (double& k : v.scale) k = 1.0;
+  if (t == nullptr || t->frames < 1) return;
   const std::size_t size = static_cast<std::size_t>(t->frames) * kSpaceFrameLength + 3;
   auto pick = [size](const auto& a) -> const double* { return a.size() == size ? a.data() : nullptr; };
   v.main = pick(t->data);
-  if (v.main == nullptr) return v;
+  if (v.main == nullptr) return;
   v.frames = t->frames;
   v.aux[SpaceTableView::kAux1] = pick(t->extraB);
   v.aux[SpaceTableView::kAux2] = pick(t->extraC);
@@ -90,6 +94,12 @@ template <typename Table> SpaceTableView MakeSpaceTableView(const Table* t)
     v.aux[SpaceTableView::kAux3] = v.aux[SpaceTableView::kAux4] = nullptr;
   const double scales[SpaceTableView::kNumScales] = {t->scale, t->scaleB, t->scaleA, t->scaleC, t->scaleD, t->scaleE};
   for (int k = 0; k < SpaceTableView::kNumScales; ++k) v.scale[k] = scales[k];
+}
+
+template <typename Table> SpaceTableView MakeSpaceTableView(const Table* t)
+{
+  SpaceTableView v;
+  FillSpaceTableView(t, v);
   return v;
 }
 
@@ -101,7 +111,7 @@ struct SpaceCursor
   double fade = 0.0; // cross-fade weight toward the material after the loop point, 0..1
 };
 
-// The frame a note starts on: 0 with sync "On" (0), otherwise a random frame in the first three quarters.
+// The frame a note starts on: 0 with sync kOscSyncOn, otherwise a random frame in the first three quarters.
 int32_t SpaceStartFrame(int syncMode, uint32_t random, int32_t frames);
 
 // The loop frame for a cross-fade setting (periods x 256).

@@ -134,7 +134,7 @@ void Ardelon4Editor::SetupUILayout()
 void Ardelon4Editor::LoadInitialPreset()
 {
   if (!mInstrument.MarkFirstEditorOpen()) return;
-  if (mInstrument.StateRestoredFromChunk() || !mInstrument.mCurrentPresetPath.empty()) return;
+  if (mInstrument.StateRestoredFromChunk() || !mInstrument.CurrentPresetPath().empty()) return;
   std::vector<std::string> list;
   const std::string root = Ardelon4PresetRoot();
   ScanPresetFolder(root.c_str(), list);
@@ -227,7 +227,7 @@ std::unique_ptr<Ardelon4Editor> MakeArdelon4Editor(Ardelon4& instrument, IGraphi
 {
   if (!graphics) return nullptr;
   auto editor = std::make_unique<Ardelon4Editor>(instrument, *graphics);
-  instrument.mEditorView = editor.get();
+  instrument.SetEditorView(editor.get());
   editor->SetupUILayout();
   return editor;
 }

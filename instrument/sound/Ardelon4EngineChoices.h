@@ -60,6 +60,38 @@ constexpr int kModLawMinimum = kModLawCompGain;
 constexpr int kAmpOutputRow = 6;
 constexpr int kMasterColumn = 6;
 
+// An amplitude-matrix cell's mode (a sound's ampMode, the engine's mAmpMode). A stored number past the list plays
+// as Ring.
+enum EAmpCellMode
+{
+  kAmpCellAM = 0,   // the source's magnitude scales the destination
+  kAmpCellRing = 1, // ring modulation
+  kAmpCellPong = 2, // acts only where destination and source signs agree (or, for negative amounts, differ)
+  kNumAmpCellModes
+};
+
+// A phase-matrix cell's scale (a sound's phaseScale, the engine's mPhaseMode). A stored number past the list
+// passes the value unscaled, as kPhaseScaleOne does.
+enum EPhaseCellScale
+{
+  kPhaseScaleTenth = 0,   // x0.1
+  kPhaseScaleOne = 1,     // x1, the default
+  kPhaseScaleTen = 2,     // x10
+  kPhaseScaleSqrt = 3,    // signed square root
+  kPhaseScaleInvSqrt = 4, // signed 1 - sqrt(1 - |v|)
+  kNumPhaseCellScales
+};
+
+// "Osc Sync": how a note starts its oscillators. Phases start at 0 unless Off; a space table starts on its first
+// frame only with On.
+enum EOscSync
+{
+  kOscSyncOn = 0,
+  kOscSyncRandomPeriod = 1, // phases at 0, space tables on a random frame
+  kOscSyncOff = 2,          // random phases and frames
+  kNumOscSyncModes
+};
+
 // The "Speed" filter types, for every oscillator's filter and the master.
 enum ESpeedType
 {

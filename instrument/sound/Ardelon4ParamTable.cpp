@@ -72,6 +72,7 @@ const char* const kMaxVoices[] = {"1", "2", "4", "8", "16", "32"};
 // The engine branches on these choices by the numbers of its own enumerations: one text per enumerator.
 static_assert(std::size(kWaveMode) == kNumWaveModes);
 static_assert(std::size(kSpdType) == kNumSpeedTypes);
+static_assert(std::size(kOscSync) == kNumOscSyncModes);
 
 // --- Rows ---
 

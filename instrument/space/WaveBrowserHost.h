@@ -30,8 +30,10 @@ public:
   virtual void SetOscBodies(int osc, int32_t waveBody, int32_t modBody, uint8_t modPlanet) = 0;
   // While set, the dispatch of the oscillator's Space parameters requests no table.
   virtual void SetApplyingSpaceKey(int osc, bool applying) = 0;
-  // The oscillator's wave stack (catalogue identities, at most 8).
-  virtual std::vector<SpaceTableKey>& WaveStack(int osc) = 0;
+  // The oscillator's wave stack (catalogue identities, at most 8), read and replaced whole: the instrument keeps it
+  // in its sound record, not as a list.
+  virtual std::vector<SpaceTableKey> WaveStackKeys(int osc) = 0;
+  virtual void SetWaveStackKeys(int osc, const std::vector<SpaceTableKey>& keys) = 0;
   // Copies the instrument's non-parameter state into the active sound slot while slot tracking is on.
   virtual void SyncActiveSlotNonParamState() = 0;
   virtual void InstallOscSpaceTable(int osc, SharedSpaceTable table) = 0;

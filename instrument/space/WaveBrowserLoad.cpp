@@ -30,9 +30,8 @@ void ApplySpaceTableKey(WaveBrowserHost& host, int osc, const SpaceTableKey& key
 
 void WaveBrowser::ClearStack(int row)
 {
-  std::vector<SpaceTableKey>& stack = mHost.WaveStack(row);
-  if (stack.empty()) return;
-  stack.clear();
+  if (mHost.WaveStackKeys(row).empty()) return;
+  mHost.SetWaveStackKeys(row, {});
   mHost.SyncActiveSlotNonParamState();
 }
 

@@ -8,13 +8,13 @@ namespace spacetables
 
 int WaveBrowser::WaveStackCount(int row) const
 {
-  return ValidRow(row) ? static_cast<int>(mHost.WaveStack(row).size()) : 0;
+  return ValidRow(row) ? static_cast<int>(mHost.WaveStackKeys(row).size()) : 0;
 }
 
 bool WaveBrowser::IsWaveInStack(int row, int index) const
 {
   if (!ValidRow(row) || !ValidIndex(index)) return false;
-  const std::vector<SpaceTableKey>& stack = mHost.WaveStack(row);
+  const std::vector<SpaceTableKey> stack = mHost.WaveStackKeys(row);
   return std::any_of(stack.begin(), stack.end(),
                      [&](const SpaceTableKey& k) { return WaveLibraryKeysEqual(k, mCatalog[index].key); });
 }
@@ -23,7 +23,7 @@ void WaveBrowser::ToggleWaveStackByCatalogIndex(int row, int index)
 {
   if (!ValidRow(row) || !ValidIndex(index)) return;
   const SpaceTableKey entryKey = WaveLibraryIdentityKey(mCatalog[index].key);
-  std::vector<SpaceTableKey>& stack = mHost.WaveStack(row);
+  std::vector<SpaceTableKey> stack = mHost.WaveStackKeys(row);
   // Starting a stack keeps the wave the oscillator plays now as its first member.
   if (stack.empty())
   {
@@ -38,6 +38,7 @@ void WaveBrowser::ToggleWaveStackByCatalogIndex(int row, int index)
   else if (static_cast<int>(stack.size()) < kWaveStackMax)
     stack.push_back(entryKey);
 
+  mHost.SetWaveStackKeys(row, stack);
   if (stack.size() >= 2)
   {
     ApplySpaceTableKey(mHost, row, stack.front());
@@ -48,7 +49,7 @@ void WaveBrowser::ToggleWaveStackByCatalogIndex(int row, int index)
   {
     // A stack never stays at one key: the remaining wave plays as a single table.
     const SpaceTableKey last = stack.front();
-    stack.clear();
+    mHost.SetWaveStackKeys(row, {});
     for (int i = 0; i < WaveCatalogCount(); ++i)
       if (WaveLibraryKeysEqual(mCatalog[i].key, last))
       {

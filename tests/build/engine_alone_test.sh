@@ -23,4 +23,6 @@ cmake --build "$BIN" -j "$JOBS"
 # broken pipe would fail the check.)
 ctest --test-dir "$BIN" -N >"$EMPTY/tests.txt"
 grep -q 'EngineRender' "$EMPTY/tests.txt" || { echo "engine_alone_test: no engine tests" >&2; exit 1; }
+# And the engine's benchmark builds without the platform too.
+[ -x "$BIN/bench/engine/voice_engine_bench" ] || { echo "engine_alone_test: no engine benchmark" >&2; exit 1; }
 ctest --test-dir "$BIN" -j "$JOBS" --output-on-failure --timeout 600

@@ -31,6 +31,16 @@ struct Scenario
   std::function<void(State&)> setUp;
 };
 
+// Fills the stack below the caller with NaNs, so that a render that reads lane state it never wrote (the lane
+// block lives on the stack) goes wrong every time instead of now and then.
+[[gnu::noinline]] void PoisonStack()
+{
+  constexpr size_t kDoubles = 32 * 1024; // 256 KB: more than a group render's frames
+  double fill[kDoubles];
+  for (size_t i = 0; i < kDoubles; ++i) fill[i] = std::nan("");
+  asm volatile("" : : "r"(fill) : "memory"); // the stores stay
+}
+
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
 // releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
 // groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
@@ -67,6 +77,7 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
       for (int k = 0; k < 5; ++k) r->NoteOff(0, 52 + 4 * k);
     if (b == 60)
       for (int k = 0; k < 4; ++k) r->NoteOff(2 * k, 62 + 3 * k);
+    PoisonStack();
     r->Render(1, l, rr);
   }
   l.insert(l.end(), rr.begin(), rr.end());
@@ -219,7 +230,8 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
   // lanes alone, as the engine groups, and in groups of three and five.
   using voicelanes::LaneSet;
   std::vector<LaneSet> sets = {LaneSet::kNone, LaneSet::kSse2};
-  if (voicelanes::BestLaneSet() == LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
+  if (voicelanes::BestLaneSet() >= LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
+  if (voicelanes::BestLaneSet() >= LaneSet::kAvx512) sets.push_back(LaneSet::kAvx512);
   for (const Scenario& sc : scenarios)
   {
     Ardelon4Voice::SetLaneSet(LaneSet::kNone);

@@ -48,7 +48,7 @@ struct EditorRig
     plug->OnUIClose();
     graphics.reset();
   }
-  Ardelon4Editor& Editor() { return *static_cast<Ardelon4Editor*>(plug->mEditorView); }
+  Ardelon4Editor& Editor() { return *static_cast<Ardelon4Editor*>(plug->EditorView()); }
 
   // A preset file at <root>/<top>/<folder>/<name>.adl4 with the current sound and parameter idx set to value.
   std::string WritePreset(const char* top, const char* folder, const char* name, int idx, double value)

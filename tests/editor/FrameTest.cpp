@@ -81,7 +81,7 @@ TEST(EditorFrame, FrameControlsOverlaysAndTags)
 
   EXPECT_STREQ(editor.CurrentPage(), "M");
   EXPECT_TRUE(editor.IsMainPageShown());
-  EXPECT_EQ(rig.plug->mEditorView, &editor);
+  EXPECT_EQ(rig.plug->EditorView(), &editor);
   EXPECT_TRUE(g.MouseOverEnabled());
   EXPECT_FALSE(g.TooltipsEnabled());
   EXPECT_TRUE(static_cast<bool>(g.GetKeyHandlerFunc()));
@@ -91,27 +91,35 @@ TEST(EditorFrame, FrameControlsOverlaysAndTags)
 TEST(EditorFrame, ReopeningRefillsFromScratchAndLoadsNoSecondPreset)
 {
   EditorRig rig;
-  const std::string first = rig.WritePreset("Bank", "Pads", "a", kSoundParam, 40.0);
-  ASSERT_FALSE(first.empty());
   ASSERT_STREQ(rig.plug->GetParam(kSoundParam)->GetName(), "Osc1 Sustain");
   rig.Open();
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, first);
-  EXPECT_TRUE(rig.plug->mPresetBrowsing);
-  EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), 40.0);
-
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   rig.Close();
-  EXPECT_EQ(rig.plug->mEditorView, nullptr);
-  rig.plug->mCurrentPresetPath.clear();
-  rig.plug->GetParam(kSoundParam)->Set(10.0);
+  EXPECT_EQ(rig.plug->EditorView(), nullptr);
 
+  // A preset that appears later is not loaded: only the first open of an instance may load one.
+  ASSERT_FALSE(rig.WritePreset("Bank", "Pads", "a", kSoundParam, 40.0).empty());
+  const double before = rig.plug->GetParam(kSoundParam)->Value();
   rig.Open();
   EditorRegistries& reg = rig.Editor().Registries();
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, "");
-  EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), 10.0);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
+  EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), before);
   EXPECT_EQ(ControlsInLists(reg), 0u);
   // The panes are those of the new graphics object.
   EXPECT_EQ(reg.mKnobSetPane, rig.graphics->GetControlWithTag(68));
   EXPECT_EQ(reg.mSpaceAlert, rig.graphics->GetControl(rig.graphics->NControls() - 1));
+}
+
+// The first preset in scan order becomes the sound and the browser opens at it.
+TEST(EditorFrame, FirstOpenLoadsTheFirstPresetAndBrowsesIt)
+{
+  EditorRig rig;
+  const std::string first = rig.WritePreset("Bank", "Pads", "a", kSoundParam, 40.0);
+  ASSERT_FALSE(first.empty());
+  rig.Open();
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), first);
+  EXPECT_TRUE(rig.plug->PresetBrowse().Browsing());
+  EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), 40.0);
 }
 
 TEST(EditorFrame, RestoredStateKeepsItsSoundAtFirstOpen)
@@ -127,8 +135,8 @@ TEST(EditorFrame, RestoredStateKeepsItsSoundAtFirstOpen)
     ASSERT_GT(rig.plug->UnserializeState(chunk, 0), 0);
   }
   rig.Open();
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, "");
-  EXPECT_FALSE(rig.plug->mPresetBrowsing);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
+  EXPECT_FALSE(rig.plug->PresetBrowse().Browsing());
   EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), 25.0);
 }
 
@@ -137,14 +145,14 @@ TEST(EditorFrame, FirstPresetInScanOrderAndNoneWhenFolderEmpty)
   {
     EditorRig rig;
     rig.Open();
-    EXPECT_EQ(rig.plug->mCurrentPresetPath, "");
-    EXPECT_FALSE(rig.plug->mPresetBrowsing);
+    EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
+    EXPECT_FALSE(rig.plug->PresetBrowse().Browsing());
   }
   EditorRig rig;
   ASSERT_FALSE(rig.WritePreset("Bank", "Pads", "b", kSoundParam, 30.0).empty());
   const std::string first = rig.WritePreset("bank", "Leads", "a", kSoundParam, 20.0);
   rig.Open();
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, first);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), first);
   EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), 20.0);
 }
 
@@ -154,24 +162,25 @@ TEST(EditorFrame, AlertsQueuedDuringTheFirstPresetAreShownAfterwards)
 {
   EditorRig rig;
   ASSERT_FALSE(rig.WritePreset("Bank", "Pads", "a", kSoundParam, 40.0).empty());
-  rig.plug->mSpaceFallbackAlerts = {"Osc 1: averaged 2 of 3", "Osc 2: Sine"};
+  rig.plug->NoteSpaceFallback(0, "averaged 2 of 3");
+  rig.plug->NoteSpaceFallback(1, "Sine");
   rig.Open();
   auto* alert = static_cast<SpaceFallbackAlert*>(rig.Editor().Registries().mSpaceAlert);
   EXPECT_FALSE(alert->IsHidden());
   EXPECT_EQ(alert->Text(), "Osc 1: averaged 2 of 3\nOsc 2: Sine");
-  EXPECT_TRUE(rig.plug->mSpaceFallbackAlerts.empty());
 
   // A click anywhere dismisses it; a later flush shows the new text alone.
   alert->OnMouseDown(10, 10, {});
   EXPECT_TRUE(alert->IsHidden());
-  rig.plug->mSpaceFallbackAlerts = {"Osc 3: Sine"};
+  rig.plug->NoteSpaceFallback(2, "Sine");
   rig.plug->FlushSpaceFallbackAlerts();
   EXPECT_FALSE(alert->IsHidden());
   EXPECT_EQ(alert->Text(), "Osc 3: Sine");
 
   // With the editor closed the queue is emptied unseen.
   rig.Close();
-  rig.plug->mSpaceFallbackAlerts = {"Osc 4: Sine"};
+  rig.plug->NoteSpaceFallback(3, "Sine");
   rig.plug->FlushSpaceFallbackAlerts();
-  EXPECT_TRUE(rig.plug->mSpaceFallbackAlerts.empty());
+  rig.Open();
+  EXPECT_TRUE(static_cast<SpaceFallbackAlert*>(rig.Editor().Registries().mSpaceAlert)->IsHidden());
 }

@@ -141,7 +141,10 @@ TEST(PageSwitch, PresetBrowserFollowsTheMainPage)
   IControl* load = rig.graphics->AttachControl(new Probe, kTagLoad, "M");
   IControl* arrow = rig.graphics->AttachControl(new Probe, kTagPresetArrowFirst, "M");
   ASSERT_TRUE(load && arrow);
-  rig.plug->mPresetBrowsing = true;
+  const std::string preset = rig.WritePreset("Bank", "Pads", "a", 37, 40.0);
+  ASSERT_TRUE(rig.plug->ApplyPresetFromFile(preset.c_str()));
+  rig.plug->EnterPresetBrowse(preset.c_str());
+  ASSERT_TRUE(rig.plug->PresetBrowse().Browsing());
   rig.Show("ST");
   EXPECT_TRUE(arrow->IsHidden());
   rig.Show("M");

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 
 using instrumenttest::InstrumentRig;
 
@@ -22,7 +23,7 @@ double CellValue(int idx)
 
 void FillMatrices(InstrumentRig& rig)
 {
-  Ardelon4MatrixState& s = rig.plug->mDSP.mState;
+  Ardelon4MatrixState& s = Probe(*rig.plug).Engine().mState;
   for (int d = 0; d < kMatrixDestinations; ++d)
     for (int c = 0; c < kMatrixSources; ++c)
     {
@@ -44,10 +45,10 @@ void FillMatrices(InstrumentRig& rig)
 TEST(Clipboard, PasteWithNothingCopiedDoesNothingInAnyInstance)
 {
   InstrumentRig first, second;
-  const uint64_t changes = second.plug->mDSP.mState.mParamChangeCount.load();
+  const uint64_t changes = Probe(*second.plug).Engine().mState.mParamChangeCount.load();
   second.plug->PasteOscFromClipboard(0);
   second.plug->PasteMasterFromClipboard();
-  EXPECT_EQ(second.plug->mDSP.mState.mParamChangeCount.load(), changes);
+  EXPECT_EQ(Probe(*second.plug).Engine().mState.mParamChangeCount.load(), changes);
 
   // Filled by one instance, seen by another.
   first.Set(kParamSpdAttack, 1234.0);
@@ -64,12 +65,12 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   FillMatrices(rig);
   rig.Set(OscParam(1, kOscCoarse), 5.0);
   rig.Set(OscParam(1, kOscKbdLDepth), 30.0);
-  p.mSound.oscKlsHandles[1].breakX = 0.7f; // a drawn curve, not the one the keyboard parameters would build
-  p.mSound.oscTableHandles[1].anchor1Y = -0.5f;
-  p.mSound.cosineMod[1] = true;
-  p.mSound.showTable[1] = 1;
-  p.mSound.modRouting[6 + 2] = {0x80, 3};
-  const Ardelon4MatrixState& s = p.mDSP.mState;
+  Probe(p).Sound().oscKlsHandles[1].breakX = 0.7f; // a drawn curve, not the one the keyboard parameters would build
+  Probe(p).Sound().oscTableHandles[1].anchor1Y = -0.5f;
+  Probe(p).Sound().cosineMod[1] = true;
+  Probe(p).Sound().showTable[1] = 1;
+  Probe(p).Sound().modRouting[6 + 2] = {0x80, 3};
+  const Ardelon4MatrixState& s = Probe(p).Engine().mState;
   auto am = [&](int d, int c) { return rig.Value(AmMatrixParam(d, c)); };
   auto fm = [&](int d, int c) { return rig.Value(FmMatrixParam(d, c)); };
   const double am12 = am(1, 2), am21 = am(2, 1), am1m = am(1, 6), level1 = rig.Value(OscLevelParam(1));
@@ -101,16 +102,16 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   // The oscillator itself, its curves and flags; its keyboard parameters left the pasted curve alone.
   EXPECT_EQ(rig.Value(OscParam(0, kOscCoarse)), 5.0);
   EXPECT_EQ(rig.Value(OscParam(0, kOscKbdLDepth)), 30.0);
-  EXPECT_EQ(p.mSound.oscKlsHandles[0].breakX, 0.7f);
-  EXPECT_EQ(p.mSound.oscTableHandles[0].anchor1Y, -0.5f);
-  EXPECT_TRUE(p.mSound.cosineMod[0]);
+  EXPECT_EQ(Probe(p).Sound().oscKlsHandles[0].breakX, 0.7f);
+  EXPECT_EQ(Probe(p).Sound().oscTableHandles[0].anchor1Y, -0.5f);
+  EXPECT_TRUE(Probe(p).Sound().cosineMod[0]);
   EXPECT_EQ(s.mCosineMultiply[0], 1.0);
-  EXPECT_EQ(p.mSound.showTable[0], 1);
+  EXPECT_EQ(Probe(p).Sound().showTable[0], 1);
   EXPECT_EQ(s.mModRoute[2].mask, 0x80);
   EXPECT_EQ(s.mModRoute[2].law, 3);
 
   // Everything landed in the active slot.
-  const Ardelon4Preset& slot = p.mSlots[p.mActiveSlot];
+  const Ardelon4Preset& slot = Probe(p).Slots().Slot(p.ActiveSlot());
   EXPECT_EQ(slot.params[AmMatrixParam(0, 2)], am12);
   EXPECT_EQ(slot.sound.ampMode[0 * 7 + 2], mode12);
   EXPECT_EQ(slot.sound.oscKlsHandles[0].breakX, 0.7f);
@@ -123,13 +124,13 @@ TEST(Clipboard, OscillatorPasteOntoItsSourceReproducesIt)
   Ardelon4& p = *rig.plug;
   FillMatrices(rig);
   p.CopyOscToClipboard(3);
-  const Ardelon4Preset before = p.mSlots[p.mActiveSlot];
+  const Ardelon4Preset before = Probe(p).Slots().Slot(p.ActiveSlot());
   for (int c = 0; c < kMatrixSources; ++c) rig.Set(AmMatrixParam(3, c), 0.0);
   rig.Set(FmMatrixParam(0, 3), 0.0);
   rig.Set(OscLevelParam(3), 0.0);
-  p.mDSP.mState.mAmpMode[3][3] = 0;
+  Probe(p).Engine().mState.mAmpMode[3][3] = 0;
   p.PasteOscFromClipboard(3);
-  EXPECT_EQ(std::memcmp(&p.mSlots[p.mActiveSlot], &before, sizeof(Ardelon4Preset)), 0);
+  EXPECT_EQ(std::memcmp(&Probe(p).Slots().Slot(p.ActiveSlot()), &before, sizeof(Ardelon4Preset)), 0);
 }
 
 TEST(Clipboard, OscillatorPasteCarriesItsWaveStack)
@@ -143,23 +144,23 @@ TEST(Clipboard, OscillatorPasteCarriesItsWaveStack)
     key.planet = uint8_t(4 + k);
     key.year = 1999;
     key.lonE2 = -1250;
-    p.WaveStack(2).push_back(key);
+    Probe(p).WaveStack(2).push_back(key);
   }
   p.CopyOscToClipboard(2);
   p.PasteOscFromClipboard(5);
-  ASSERT_EQ(p.WaveStack(5).size(), 3u);
-  EXPECT_EQ(p.WaveStack(5)[2].planet, 6);
+  ASSERT_EQ(p.WaveStackKeys(5).size(), 3u);
+  EXPECT_EQ(p.WaveStackKeys(5)[2].planet, 6);
   // The first key is written into the Space parameters without giving up the stack.
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpaceMode)), 1.0);
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpacePlanet)), 4.0);
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpaceYear)), 1999.0);
   EXPECT_EQ(rig.Value(OscParam(5, kOscSpaceLon)), -12.5);
-  EXPECT_EQ(p.mSlots[p.mActiveSlot].sound.spaceStackCount[5], 3);
+  EXPECT_EQ(Probe(p).Slots().Slot(p.ActiveSlot()).sound.spaceStackCount[5], 3);
 
   // A source without a stack empties the target's.
   p.CopyOscToClipboard(0);
   p.PasteOscFromClipboard(5);
-  EXPECT_TRUE(p.WaveStack(5).empty());
+  EXPECT_TRUE(p.WaveStackKeys(5).empty());
 }
 
 TEST(Clipboard, MasterPasteSetsTheSpeedEnvelopeAndRecordsIt)
@@ -168,23 +169,23 @@ TEST(Clipboard, MasterPasteSetsTheSpeedEnvelopeAndRecordsIt)
   Ardelon4& p = *rig.plug;
   const double values[4] = {250.0, 800.0, 40.0, 1500.0};
   for (int i = 0; i < 4; ++i) rig.Set(kParamSpdAttack + i, values[i]);
-  p.mSound.monoEnvHandles[1].ay1 = 0.9f;
+  Probe(p).Sound().monoEnvHandles[1].ay1 = 0.9f;
   p.CopyMasterToClipboard();
 
   for (int i = 0; i < 4; ++i) rig.Set(kParamSpdAttack + i, 0.0);
-  p.mSound.monoEnvHandles[1].ay1 = 0.25f;
+  Probe(p).Sound().monoEnvHandles[1].ay1 = 0.25f;
   p.RebuildAllMonoEnvLUTs();
-  const double mid = p.mMonoEnvLUTs[1][Ardelon4::kLUTSize / 4];
+  const double mid = Probe(p).MonoEnvLUTs()[1][Ardelon4::kLUTSize / 4];
   p.PasteMasterFromClipboard();
 
   for (int i = 0; i < 4; ++i)
   {
     EXPECT_EQ(rig.Value(kParamSpdAttack + i), values[i]);
-    EXPECT_EQ(p.mSlots[p.mActiveSlot].params[kParamSpdAttack + i], values[i]);
+    EXPECT_EQ(Probe(p).Slots().Slot(p.ActiveSlot()).params[kParamSpdAttack + i], values[i]);
   }
-  EXPECT_EQ(p.mSound.monoEnvHandles[1].ay1, 0.9f);
-  EXPECT_EQ(p.mSlots[p.mActiveSlot].sound.monoEnvHandles[1].ay1, 0.9f);
-  EXPECT_NE(p.mMonoEnvLUTs[1][Ardelon4::kLUTSize / 4], mid); // the table was rebuilt
+  EXPECT_EQ(Probe(p).Sound().monoEnvHandles[1].ay1, 0.9f);
+  EXPECT_EQ(Probe(p).Slots().Slot(p.ActiveSlot()).sound.monoEnvHandles[1].ay1, 0.9f);
+  EXPECT_NE(Probe(p).MonoEnvLUTs()[1][Ardelon4::kLUTSize / 4], mid); // the table was rebuilt
 }
 
 // Instances on their own threads copy and paste at once; each paste sees a whole copy of some instance's.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "LibraryRig.h"
+#include "InstrumentProbe.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
@@ -134,7 +135,7 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
   EXPECT_TRUE(rig.messages.empty());
   EXPECT_FALSE(fs::exists(bankFile));
   EXPECT_EQ(fs::file_size(root + "/RetiredOriginalSYX/Factory/Bank.syx"), bank.size());
-  EXPECT_TRUE(rig.plug->mPresetBrowsing);
+  EXPECT_TRUE(rig.plug->PresetBrowse().Browsing());
 
   std::vector<std::string> presets;
   for (int g = 1; g <= 4; ++g)
@@ -165,8 +166,8 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
     auto record = std::make_unique<Ardelon4Preset>();
     rig.plug->CaptureCurrentSound(*record);
     ASSERT_TRUE(LoadArdelon4PresetJson(path.c_str(), *record));
-    const int slot = rig.plug->mActiveSlot;
-    rig.plug->mSlots[slot] = *record;
+    const int slot = rig.plug->ActiveSlot();
+    Ardelon4TestAccess(*rig.plug).Slots().Slot(slot) = *record;
     ASSERT_TRUE(rig.plug->RecallSlot(slot));
 
     rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(p.note), 100));

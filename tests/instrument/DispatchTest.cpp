@@ -8,6 +8,7 @@
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 
 using instrumenttest::InstrumentRig;
 
@@ -24,42 +25,52 @@ struct DispatchCase
 };
 
 const DispatchCase kCases[] = {
-    {"Sine percent", OscParam(0, kOscSine), 40, [](Ardelon4& p) { return p.mDSP.mState.mSineLevel[0]; }, 0.4},
-    {"CosPhase turns", OscParam(2, kOscCosPhase), 90, [](Ardelon4& p) { return p.mDSP.mState.mCosPhase[2]; }, 0.5},
-    {"Phase degrees", OscParam(5, kOscPhase), -45, [](Ardelon4& p) { return p.mDSP.mState.mPhaseDeg[5]; }, -45},
-    {"Sustain", OscParam(1, kOscSustain), 25, [](Ardelon4& p) { return p.mDSP.mState.mSustain[1]; }, 0.25},
-    {"A/B", OscParam(3, kOscAB), 150, [](Ardelon4& p) { return p.mDSP.mState.mAB[3]; }, 1.5},
-    {"AB/C Dyn", OscParam(3, kOscABCDyn), -30, [](Ardelon4& p) { return p.mDSP.mState.mABCDyn[3]; }, -0.3},
-    {"KbdRate", OscParam(4, kOscKbdRate), 3.5, [](Ardelon4& p) { return p.mDSP.mState.mKbdRate[4]; }, 3.5},
-    {"On flag", OscParam(4, kOscOn), 0, [](Ardelon4& p) { return double(p.mDSP.mState.mOscOn[4]); }, 0},
-    {"IsLFO flag", OscParam(4, kOscIsLFO), 1, [](Ardelon4& p) { return double(p.mDSP.mState.mIsLFO[4]); }, 1},
-    {"Fixed flag", OscParam(0, kOscFixed), 1, [](Ardelon4& p) { return double(p.mDSP.mState.mFixed[0]); }, 1},
-    {"Poles", OscParam(0, kOscSpdPoles), 4, [](Ardelon4& p) { return double(p.mDSP.mState.mOscPoles[0]); }, 4},
+    {"Sine percent", OscParam(0, kOscSine), 40, [](Ardelon4& p) { return Probe(p).Engine().mState.mSineLevel[0]; },
+     0.4},
+    {"CosPhase turns", OscParam(2, kOscCosPhase), 90, [](Ardelon4& p) { return Probe(p).Engine().mState.mCosPhase[2]; },
+     0.5},
+    {"Phase degrees", OscParam(5, kOscPhase), -45, [](Ardelon4& p) { return Probe(p).Engine().mState.mPhaseDeg[5]; },
+     -45},
+    {"Sustain", OscParam(1, kOscSustain), 25, [](Ardelon4& p) { return Probe(p).Engine().mState.mSustain[1]; }, 0.25},
+    {"A/B", OscParam(3, kOscAB), 150, [](Ardelon4& p) { return Probe(p).Engine().mState.mAB[3]; }, 1.5},
+    {"AB/C Dyn", OscParam(3, kOscABCDyn), -30, [](Ardelon4& p) { return Probe(p).Engine().mState.mABCDyn[3]; }, -0.3},
+    {"KbdRate", OscParam(4, kOscKbdRate), 3.5, [](Ardelon4& p) { return Probe(p).Engine().mState.mKbdRate[4]; }, 3.5},
+    {"On flag", OscParam(4, kOscOn), 0, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mOscOn[4]); }, 0},
+    {"IsLFO flag", OscParam(4, kOscIsLFO), 1, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mIsLFO[4]); },
+     1},
+    {"Fixed flag", OscParam(0, kOscFixed), 1, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mFixed[0]); },
+     1},
+    {"Poles", OscParam(0, kOscSpdPoles), 4, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mOscPoles[0]); },
+     4},
     {"Space XFade periods x 256", OscParam(1, kOscSpaceXFade), 3,
-     [](Ardelon4& p) { return double(p.mDSP.mState.mSpaceXFade[1]); }, 768},
-    {"AM cell", AmMatrixParam(2, 6), 50, [](Ardelon4& p) { return p.mDSP.mState.mAmpMatrix[2][6]; }, 0.5},
-    {"FM cell", FmMatrixParam(5, 0), -20, [](Ardelon4& p) { return p.mDSP.mState.mPhaseMatrix[5][0]; }, -0.2},
-    {"Octave", kParamOctave, -2, [](Ardelon4& p) { return double(p.mOctaveShift); }, -2},
-    {"Dyn", kParamDyn, 50, [](Ardelon4& p) { return p.mVelocityShape; }, 0.5},
-    {"AM Master", kParamAmMaster, 200, [](Ardelon4& p) { return p.mDSP.mState.mAmMaster; }, 2.0},
-    {"SoftClip dB", kParamSoftClip, -20, [](Ardelon4& p) { return p.mDSP.mState.mSoftClip; }, 0.1},
-    {"C.Thresh off", kParamCompThresh, 0, [](Ardelon4& p) { return p.mDSP.mState.mCompThresh; }, 2.0},
-    {"C.Thresh dB", kParamCompThresh, -20, [](Ardelon4& p) { return p.mDSP.mState.mCompThresh; }, 0.1},
-    {"Speed Dyn stays dB", kParamSpeedDyn, -6, [](Ardelon4& p) { return p.mDSP.mState.mSpeedDyn; }, -6},
-    {"EG>Pitch semitones", kParamEgToPitch, 12, [](Ardelon4& p) { return p.mDSP.mState.mEgToPitch; }, 12},
-    {"Reso Feedback", kParamResoFeedback, -150, [](Ardelon4& p) { return p.mDSP.mResonator.mFeedbackTarget; }, -1.5},
-    {"Reso Mix", kParamResoMix, 30, [](Ardelon4& p) { return p.mDSP.mResonator.mMixTarget; }, 0.3},
-    {"Spd Master Poles", kParamSpdMasterPoles, 0, [](Ardelon4& p) { return double(p.mDSP.mState.mMasterPoles); }, 0},
-    {"Spd Power", kParamSpdPower, 2, [](Ardelon4& p) { return p.mDSP.mState.mSpeedPower; }, 2},
-    {"Spd Sustain", kParamSpdSustain, 60, [](Ardelon4& p) { return p.mDSP.mState.mSpeedSustain; }, 0.6},
-    {"Spd Type", kParamSpdType, 4, [](Ardelon4& p) { return double(p.mDSP.mState.mSpeedType); }, 4},
-    {"Spd Brake", kParamSpdBrake, 1, [](Ardelon4& p) { return double(p.mDSP.mState.mBrake); }, 1},
-    {"Tune A Hz", kParamTuneA, 432, [](Ardelon4& p) { return p.mDSP.mState.mTuneA; }, 432},
-    {"Transpose", kParamTranspose, 5, [](Ardelon4& p) { return double(p.mTranspose); }, 5},
-    {"Glide seconds", kParamGlide, 250, [](Ardelon4& p) { return p.mDSP.mState.mGlideSec; }, 0.25},
-    {"PB Hi", kParamPbHi, 12, [](Ardelon4& p) { return p.mDSP.mState.mBendUp; }, 12},
-    {"Reso FB Dyn", kParamResoFbDyn, -40, [](Ardelon4& p) { return p.mDSP.mState.mResoFbDyn; }, -0.4},
-    {"Root Note pitch class", kParamRootNote, 14, [](Ardelon4& p) { return double(p.mRootPitchClass); }, 2},
+     [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpaceXFade[1]); }, 768},
+    {"AM cell", AmMatrixParam(2, 6), 50, [](Ardelon4& p) { return Probe(p).Engine().mState.mAmpMatrix[2][6]; }, 0.5},
+    {"FM cell", FmMatrixParam(5, 0), -20, [](Ardelon4& p) { return Probe(p).Engine().mState.mPhaseMatrix[5][0]; },
+     -0.2},
+    {"Octave", kParamOctave, -2, [](Ardelon4& p) { return double(Probe(p).OctaveShift()); }, -2},
+    {"Dyn", kParamDyn, 50, [](Ardelon4& p) { return Probe(p).VelocityShape(); }, 0.5},
+    {"AM Master", kParamAmMaster, 200, [](Ardelon4& p) { return Probe(p).Engine().mState.mAmMaster; }, 2.0},
+    {"SoftClip dB", kParamSoftClip, -20, [](Ardelon4& p) { return Probe(p).Engine().mState.mSoftClip; }, 0.1},
+    {"C.Thresh off", kParamCompThresh, 0, [](Ardelon4& p) { return Probe(p).Engine().mState.mCompThresh; }, 2.0},
+    {"C.Thresh dB", kParamCompThresh, -20, [](Ardelon4& p) { return Probe(p).Engine().mState.mCompThresh; }, 0.1},
+    {"Speed Dyn stays dB", kParamSpeedDyn, -6, [](Ardelon4& p) { return Probe(p).Engine().mState.mSpeedDyn; }, -6},
+    {"EG>Pitch semitones", kParamEgToPitch, 12, [](Ardelon4& p) { return Probe(p).Engine().mState.mEgToPitch; }, 12},
+    {"Reso Feedback", kParamResoFeedback, -150,
+     [](Ardelon4& p) { return Probe(p).Engine().mResonator.mFeedbackTarget; }, -1.5},
+    {"Reso Mix", kParamResoMix, 30, [](Ardelon4& p) { return Probe(p).Engine().mResonator.mMixTarget; }, 0.3},
+    {"Spd Master Poles", kParamSpdMasterPoles, 0,
+     [](Ardelon4& p) { return double(Probe(p).Engine().mState.mMasterPoles); }, 0},
+    {"Spd Power", kParamSpdPower, 2, [](Ardelon4& p) { return Probe(p).Engine().mState.mSpeedPower; }, 2},
+    {"Spd Sustain", kParamSpdSustain, 60, [](Ardelon4& p) { return Probe(p).Engine().mState.mSpeedSustain; }, 0.6},
+    {"Spd Type", kParamSpdType, 4, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpeedType); }, 4},
+    {"Spd Brake", kParamSpdBrake, 1, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mBrake); }, 1},
+    {"Tune A Hz", kParamTuneA, 432, [](Ardelon4& p) { return Probe(p).Engine().mState.mTuneA; }, 432},
+    {"Transpose", kParamTranspose, 5, [](Ardelon4& p) { return double(Probe(p).Transpose()); }, 5},
+    {"Glide seconds", kParamGlide, 250, [](Ardelon4& p) { return Probe(p).Engine().mState.mGlideSec; }, 0.25},
+    {"PB Hi", kParamPbHi, 12, [](Ardelon4& p) { return Probe(p).Engine().mState.mBendUp; }, 12},
+    {"Reso FB Dyn", kParamResoFbDyn, -40, [](Ardelon4& p) { return Probe(p).Engine().mState.mResoFbDyn; }, -0.4},
+    {"Root Note pitch class", kParamRootNote, 14, [](Ardelon4& p) { return double(p.ActiveTuning().rootPitchClass); },
+     2},
 };
 
 TEST(Dispatch, EachFamilyReachesItsEngineField)
@@ -76,7 +87,7 @@ TEST(Dispatch, EachFamilyReachesItsEngineField)
 TEST(Dispatch, RatioAndFixedFrequencyComeFromAllFourTuningMembers)
 {
   InstrumentRig rig;
-  const Ardelon4MatrixState& s = rig.plug->mDSP.mState;
+  const Ardelon4MatrixState& s = Probe(*rig.plug).Engine().mState;
   rig.Set(OscParam(0, kOscCoarse), 0);
   rig.Set(OscParam(0, kOscDenom), 1);
   rig.Set(OscParam(0, kOscDetune), 0);
@@ -95,17 +106,17 @@ TEST(Dispatch, RatioAndFixedFrequencyComeFromAllFourTuningMembers)
 TEST(Dispatch, CosineFlipNegatesCosineAmounts)
 {
   InstrumentRig rig;
-  rig.plug->mSound.cosineFlip[2] = true;
+  Probe(*rig.plug).Sound().cosineFlip[2] = true;
   rig.Set(OscParam(2, kOscCosine), 30);
   rig.Set(OscParam(2, kOscCosineDyn), 10);
-  EXPECT_DOUBLE_EQ(rig.plug->mDSP.mState.mCosineLevel[2], -0.3);
-  EXPECT_DOUBLE_EQ(rig.plug->mDSP.mState.mCosineDyn[2], -0.1);
+  EXPECT_DOUBLE_EQ(Probe(*rig.plug).Engine().mState.mCosineLevel[2], -0.3);
+  EXPECT_DOUBLE_EQ(Probe(*rig.plug).Engine().mState.mCosineDyn[2], -0.1);
 }
 
 TEST(Dispatch, PolarityFlipRewritesItsLevelAndCountsTwice)
 {
   InstrumentRig rig;
-  Ardelon4MatrixState& s = rig.plug->mDSP.mState;
+  Ardelon4MatrixState& s = Probe(*rig.plug).Engine().mState;
   rig.Set(OscLevelParam(1), 80);
   EXPECT_DOUBLE_EQ(s.mAmpMatrix[6][1], 0.8);
 
@@ -129,23 +140,23 @@ TEST(Dispatch, ActiveSlotRecordsSoundParametersOnly)
 {
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
-  p.mActiveSlot = 1;
+  Probe(p).Slots().SetActive(1);
   for (int idx : {0, 150, 401, 412})
   {
     const double v = p.GetParam(idx)->GetMax();
     rig.Set(idx, v);
-    EXPECT_EQ(p.mSlots[1].params[idx], v) << idx;
-    EXPECT_NE(p.mSlots[0].params[idx], v) << idx;
+    EXPECT_EQ(Probe(p).Slots().Slot(1).params[idx], v) << idx;
+    EXPECT_NE(Probe(p).Slots().Slot(0).params[idx], v) << idx;
   }
   for (int idx = kParamTuneA; idx <= kParamMaxVoices; ++idx)
   {
     rig.Set(idx, p.GetParam(idx)->GetMax());
-    EXPECT_EQ(p.mSlots[1].params[idx], 0.0) << idx;
+    EXPECT_EQ(Probe(p).Slots().Slot(1).params[idx], 0.0) << idx;
   }
 
-  p.mSlotTracking = false; // a recall: nothing recorded
+  Probe(p).Slots().SetTracking(false); // a recall: nothing recorded
   rig.Set(kParamTime, 300);
-  EXPECT_NE(p.mSlots[1].params[kParamTime], 300.0);
+  EXPECT_NE(Probe(p).Slots().Slot(1).params[kParamTime], 300.0);
 }
 
 // Counts the key-scaling editors marked for redrawing, per oscillator.
@@ -161,36 +172,36 @@ TEST(Dispatch, KeyboardParametersReshapeTheCurveOnlyOnAHandEdit)
   rig.StartAudio();
   Ardelon4& p = *rig.plug;
   KlsWatch view;
-  p.mEditorView = &view;
+  p.SetEditorView(&view);
 
   // A recall or a paste brings its own curve: the keyboard parameters leave it, its gains and the editor alone.
-  const KlsHandles before = p.mSound.oscKlsHandles[2];
-  for (auto off : {std::function<void()>([&] { p.mSlotTracking = false; }),
-                   std::function<void()>([&] { p.mSuppressKlsRebuild = true; })})
+  const KlsHandles before = Probe(p).Sound().oscKlsHandles[2];
+  for (auto off : {std::function<void()>([&] { Probe(p).Slots().SetTracking(false); }),
+                   std::function<void()>([&] { Probe(p).SuppressKlsRebuild() = true; })})
   {
     off();
     rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
-    EXPECT_EQ(std::memcmp(&p.mSound.oscKlsHandles[2], &before, sizeof(before)), 0);
-    EXPECT_EQ(p.mDSP.mState.mKlsGain[2][0], 1.0);
+    EXPECT_EQ(std::memcmp(&Probe(p).Sound().oscKlsHandles[2], &before, sizeof(before)), 0);
+    EXPECT_EQ(Probe(p).Engine().mState.mKlsGain[2][0], 1.0);
     EXPECT_EQ(view.marked[2], 0);
-    p.mSlotTracking = true;
-    p.mSuppressKlsRebuild = false;
+    Probe(p).Slots().SetTracking(true);
+    Probe(p).SuppressKlsRebuild() = false;
   }
 
   // A hand edit rebuilds oscillator 3's curve and gains and marks its editor only.
   rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
-  EXPECT_NE(std::memcmp(&p.mSound.oscKlsHandles[2], &before, sizeof(before)), 0);
-  EXPECT_LT(p.mDSP.mState.mKlsGain[2][0], 0.01);
+  EXPECT_NE(std::memcmp(&Probe(p).Sound().oscKlsHandles[2], &before, sizeof(before)), 0);
+  EXPECT_LT(Probe(p).Engine().mState.mKlsGain[2][0], 0.01);
   EXPECT_EQ(view.marked[2], 1);
   EXPECT_EQ(view.marked[1] + view.marked[3], 0);
-  p.mEditorView = nullptr;
+  p.SetEditorView(nullptr);
 }
 
 TEST(Dispatch, SpeedCoefficientKeepsOneTimeConstantAtAnyRate)
 {
   InstrumentRig rig;
   rig.StartAudio(48000.0);
-  const Ardelon4MatrixState& s = rig.plug->mDSP.mState;
+  const Ardelon4MatrixState& s = Probe(*rig.plug).Engine().mState;
   rig.Set(kParamSpeed, 0);
   EXPECT_EQ(s.mSpeedCoef, 1.0);
   rig.Set(kParamOversample, 2); // 4x: 192 kHz, the reference rate
@@ -210,11 +221,11 @@ TEST(Dispatch, EnvelopeTimesBecomeIncrementsAtTheRunningRate)
   rig.StartAudio(48000.0); // oversampling "2x": envelopes run at 96 kHz
   Ardelon4& p = *rig.plug;
   rig.Set(kParamSpdAttack, 10);
-  EXPECT_DOUBLE_EQ(p.mDSP.mSpeedEnv.mAttackInc, (1.0 / 96000.0) / 0.010);
+  EXPECT_DOUBLE_EQ(Probe(p).Engine().mSpeedEnv.mAttackInc, (1.0 / 96000.0) / 0.010);
   rig.Set(kParamSpdRelease, 1000);
-  EXPECT_DOUBLE_EQ(p.mDSP.mSpeedEnv.mReleaseInc, (1.0 / 96000.0) / 1.0);
+  EXPECT_DOUBLE_EQ(Probe(p).Engine().mSpeedEnv.mReleaseInc, (1.0 / 96000.0) / 1.0);
   rig.Set(OscParam(3, kOscDecay), 200);
-  EXPECT_DOUBLE_EQ(p.mDSP.GetVoice(7).GetEnvelope(3).mDecayInc, (1.0 / 96000.0) / 0.2);
+  EXPECT_DOUBLE_EQ(Probe(p).Engine().GetVoice(7).GetEnvelope(3).mDecayInc, (1.0 / 96000.0) / 0.2);
 
   EXPECT_EQ(EnvelopeIncrement(0.01, 44100.0), EnvelopeIncrement(kMinEnvelopeMs, 44100.0));
   EXPECT_EQ(EnvelopeIncrement(100000.0, 44100.0), EnvelopeIncrement(60000.0, 44100.0));
@@ -224,7 +235,7 @@ TEST(Dispatch, EnvelopeTimesBecomeIncrementsAtTheRunningRate)
   rig.Set(kParamOversample, 0);
   std::vector<double> l, r;
   rig.Render(1, l, r);
-  EXPECT_DOUBLE_EQ(p.mDSP.mSpeedEnv.mAttackInc, (1.0 / 48000.0) / 0.010);
+  EXPECT_DOUBLE_EQ(Probe(p).Engine().mSpeedEnv.mAttackInc, (1.0 / 48000.0) / 0.010);
 }
 
 TEST(Dispatch, ConversionGuards)
@@ -239,7 +250,7 @@ TEST(Dispatch, ConversionGuards)
   InstrumentRig rig;
   rig.Set(kParamResoCoarse, 0);
   rig.Set(kParamResoDenom, 4);
-  EXPECT_DOUBLE_EQ(rig.plug->mDSP.mResonator.mTuneRatio, 0.125);
+  EXPECT_DOUBLE_EQ(Probe(*rig.plug).Engine().mResonator.mTuneRatio, 0.125);
 }
 
 TEST(Dispatch, StructuralRequestsWaitForTheNextBlock)
@@ -249,31 +260,31 @@ TEST(Dispatch, StructuralRequestsWaitForTheNextBlock)
   std::vector<double> l, r;
   rig.Render(2, l, r);
   Ardelon4& p = *rig.plug;
-  const int32_t voicesBefore = p.mDSP.mActiveVoiceCount;
+  const int32_t voicesBefore = Probe(p).Engine().mActiveVoiceCount;
 
   rig.Set(kParamMaxVoices, 0);  // "1"
   rig.Set(kParamOversample, 3); // "8x"
-  EXPECT_EQ(p.mPendingVoiceCountIndex.load(), 0);
-  EXPECT_EQ(p.mDSP.mActiveVoiceCount, voicesBefore);
-  EXPECT_EQ(p.mDSP.mOversampleFactor, 2);
+  EXPECT_EQ(Probe(p).PendingVoiceCountIndex().load(), 0);
+  EXPECT_EQ(Probe(p).Engine().mActiveVoiceCount, voicesBefore);
+  EXPECT_EQ(Probe(p).Engine().mOversampleFactor, 2);
 
   // A note sent before the block that applies the requests is lost.
   p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 60, 100));
-  EXPECT_EQ(p.mDSP.mSynth.GetQueuedMessageCount(), 0);
+  EXPECT_EQ(Probe(p).Engine().mSynth.GetQueuedMessageCount(), 0);
 
   l.clear();
   r.clear();
   rig.Render(1, l, r);
   for (double s : l) EXPECT_EQ(s, 0.0);
-  EXPECT_EQ(p.mDSP.mActiveVoiceCount, 1);
-  EXPECT_EQ(p.mDSP.mOversampleFactor, 8);
-  EXPECT_EQ(p.mPendingVoiceCountIndex.load(), -1);
-  EXPECT_EQ(p.mPendingOversampleMode.load(), -1);
+  EXPECT_EQ(Probe(p).Engine().mActiveVoiceCount, 1);
+  EXPECT_EQ(Probe(p).Engine().mOversampleFactor, 8);
+  EXPECT_EQ(Probe(p).PendingVoiceCountIndex().load(), -1);
+  EXPECT_EQ(Probe(p).PendingOversampleMode().load(), -1);
 
   // Afterwards a message reaches the front end at the oversampled offset.
   p.ProcessMidiMsg(iplugin::IMidiMsg(10, 0x90, 60, 100));
   p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0xF8)); // a system message is not handed on
-  EXPECT_EQ(p.mDSP.mSynth.GetQueuedMessageCount(), 1);
+  EXPECT_EQ(Probe(p).Engine().mSynth.GetQueuedMessageCount(), 1);
 }
 
 TEST(Dispatch, SpaceParametersClearTheStackUnlessAKeyIsBeingApplied)
@@ -281,26 +292,25 @@ TEST(Dispatch, SpaceParametersClearTheStackUnlessAKeyIsBeingApplied)
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
   const spacetables::SpaceTableKey key{};
-  p.WaveStack(2).assign(3, key);
-  p.mSpacePlanetBody[2] = 301;
+  Probe(p).WaveStack(2).assign(3, key);
+  p.SetOscBodies(2, 301, 0, Ardelon4::kNoModPlanet);
 
-  p.mSpaceApplyingKey[2] = true;
+  p.SetApplyingSpaceKey(2, true);
   rig.Set(OscParam(2, kOscSpacePlanet), 5);
-  EXPECT_EQ(p.WaveStack(2).size(), 3u);
-  EXPECT_EQ(p.mSpacePlanetBody[2], 301);
+  EXPECT_EQ(p.WaveStackKeys(2).size(), 3u);
+  EXPECT_EQ(p.OscSpaceKey(2).waveBody, 301);
 
-  p.mSpaceApplyingKey[2] = false;
+  p.SetApplyingSpaceKey(2, false);
   rig.Set(OscParam(2, kOscSpaceCurve), 1); // the curve keeps stacked averaging
-  EXPECT_EQ(p.WaveStack(2).size(), 3u);
-  p.mSpaceModBody[2] = 9;
-  p.mSpaceModPlanet[2] = 4;
+  EXPECT_EQ(p.WaveStackKeys(2).size(), 3u);
+  p.SetOscBodies(2, 301, 9, 4);
   rig.Set(OscParam(2, kOscSpaceMod), 2);
-  EXPECT_TRUE(p.WaveStack(2).empty());
-  EXPECT_EQ(p.mSlots[0].sound.spaceStackCount[2], 0);
-  EXPECT_EQ(p.mSpaceModBody[2], 0);
-  EXPECT_EQ(p.mSpaceModPlanet[2], Ardelon4::kNoModPlanet);
+  EXPECT_TRUE(p.WaveStackKeys(2).empty());
+  EXPECT_EQ(Probe(p).Slots().Slot(0).sound.spaceStackCount[2], 0);
+  EXPECT_EQ(p.OscSpaceKey(2).modBody, 0);
+  EXPECT_EQ(p.OscSpaceKey(2).modPlanet, Ardelon4::kNoModPlanet);
   rig.Set(OscParam(2, kOscSpacePlanet), 6);
-  EXPECT_EQ(p.mSpacePlanetBody[2], 0);
+  EXPECT_EQ(p.OscSpaceKey(2).waveBody, 0);
 }
 
 TEST(Dispatch, WaveModeActsOnlyOnAChange)
@@ -308,14 +318,14 @@ TEST(Dispatch, WaveModeActsOnlyOnAChange)
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
   rig.Set(OscParam(0, kOscWaveMode), 1);
-  EXPECT_EQ(p.mDSP.mState.mWaveMode[0], 1);
-  const uint64_t count = p.mDSP.mState.mParamChangeCount.load();
+  EXPECT_EQ(Probe(p).Engine().mState.mWaveMode[0], 1);
+  const uint64_t count = Probe(p).Engine().mState.mParamChangeCount.load();
   rig.Set(OscParam(0, kOscWaveMode), 1);
-  EXPECT_EQ(p.mDSP.mState.mWaveMode[0], 1);
-  EXPECT_EQ(p.mDSP.mState.mParamChangeCount.load(), count + 1);
+  EXPECT_EQ(Probe(p).Engine().mState.mWaveMode[0], 1);
+  EXPECT_EQ(Probe(p).Engine().mState.mParamChangeCount.load(), count + 1);
   rig.Set(OscParam(0, kOscWaveMode), 3); // Space: no file in the empty wave bank, so no table is installed
-  EXPECT_EQ(p.mDSP.mState.mWaveMode[0], 3);
-  EXPECT_EQ(p.mDSP.mState.mSpaceTable[0].load(), nullptr);
+  EXPECT_EQ(Probe(p).Engine().mState.mWaveMode[0], 3);
+  EXPECT_EQ(Probe(p).Engine().mState.mSpaceTable[0].load(), nullptr);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 
 namespace
 {
@@ -75,8 +76,8 @@ struct Rig
   }
   void Route(int dest, uint16_t mask, uint8_t law)
   {
-    plug->mSound.modRouting[dest].mask = plug->mDSP.mState.mModRoute[dest].mask = mask;
-    plug->mSound.modRouting[dest].law = plug->mDSP.mState.mModRoute[dest].law = law;
+    Probe(*plug).Sound().modRouting[dest].mask = Probe(*plug).Engine().mState.mModRoute[dest].mask = mask;
+    Probe(*plug).Sound().modRouting[dest].law = Probe(*plug).Engine().mState.mModRoute[dest].law = law;
   }
 };
 
@@ -84,18 +85,18 @@ TEST(IdleTick, OutputMetersFallFromTheirHold)
 {
   Rig rig;
   MeterWatch& p = *rig.plug;
-  p.mDSP.GetPostSum().mClipMeter = 0.8f;
-  p.mDSP.GetPostSum().mCompMeters[1] = 0.5f;
+  Probe(p).Engine().GetPostSum().mClipMeter = 0.8f;
+  Probe(p).Engine().GetPostSum().mCompMeters[1] = 0.5f;
   p.OnIdle(); // no editor: still shown
   p.OnIdle();
-  p.mDSP.GetPostSum().mClipMeter = 0.1f; // lower than the hold: the hold keeps falling
+  Probe(p).Engine().GetPostSum().mClipMeter = 0.1f; // lower than the hold: the hold keeps falling
   p.OnIdle();
   ASSERT_EQ(p.mMeters.size(), 3u);
   EXPECT_FLOAT_EQ(p.mMeters[0][0], 0.8f);
   EXPECT_FLOAT_EQ(p.mMeters[1][0], 0.768f);
   EXPECT_FLOAT_EQ(p.mMeters[2][0], 0.8f * 0.96f * 0.96f);
   EXPECT_FLOAT_EQ(p.mMeters[1][2], 0.48f);
-  EXPECT_EQ(p.mDSP.GetPostSum().mClipMeter.load(), 0.f); // taken, not read twice
+  EXPECT_EQ(Probe(p).Engine().GetPostSum().mClipMeter.load(), 0.f); // taken, not read twice
 }
 
 TEST(IdleTick, ModulationMetersReachTheEditorOnlyWhileItIsOpen)
@@ -110,22 +111,22 @@ TEST(IdleTick, ModulationMetersReachTheEditorOnlyWhileItIsOpen)
   view.meters = {&plain, &minimum, &stray};
   rig.Route(10, 1, 16); // a law whose meter tracks a minimum
 
-  p.mDSP.mModSourceMeters[3] = 0.5f;
-  p.mDSP.mModLawMeters[3] = 0.3f;
+  Probe(p).Engine().mModSourceMeters[3] = 0.5f;
+  Probe(p).Engine().mModLawMeters[3] = 0.3f;
   p.OnIdle(); // closed editor: the engine keeps its maxima
-  EXPECT_EQ(p.mDSP.mModSourceMeters[3].load(), 0.5f);
+  EXPECT_EQ(Probe(p).Engine().mModSourceMeters[3].load(), 0.5f);
 
-  p.mEditorView = &view;
-  p.mDSP.mModLawMeters[10] = 0.4f;
+  p.SetEditorView(&view);
+  Probe(p).Engine().mModLawMeters[10] = 0.4f;
   p.OnIdle();
   EXPECT_FLOAT_EQ(plain.source, 0.5f);
   EXPECT_FLOAT_EQ(plain.law, 0.3f);
-  EXPECT_FLOAT_EQ(minimum.law, 0.f);               // min(hold 0, 0.4)
-  EXPECT_EQ(p.mDSP.mModLawMeters[10].load(), 1.f); // re-armed for a minimum
-  EXPECT_EQ(p.mDSP.mModLawMeters[3].load(), 0.f);  // re-armed for a maximum
-  EXPECT_EQ(stray.source, -1.f);                   // not a destination: left alone
+  EXPECT_FLOAT_EQ(minimum.law, 0.f);                          // min(hold 0, 0.4)
+  EXPECT_EQ(Probe(p).Engine().mModLawMeters[10].load(), 1.f); // re-armed for a minimum
+  EXPECT_EQ(Probe(p).Engine().mModLawMeters[3].load(), 0.f);  // re-armed for a maximum
+  EXPECT_EQ(stray.source, -1.f);                              // not a destination: left alone
 
-  p.mDSP.mModLawMeters[10] = 0.4f;
+  Probe(p).Engine().mModLawMeters[10] = 0.4f;
   p.OnIdle();
   EXPECT_FLOAT_EQ(plain.source, 0.5f * 0.85f);
   EXPECT_FLOAT_EQ(plain.law, 0.3f * 0.85f);
@@ -137,13 +138,13 @@ TEST(IdleTick, StripSliderShowsItsModulationRange)
   Rig rig;
   MeterWatch& p = *rig.plug;
   FakeView view;
-  p.mEditorView = &view;
+  p.SetEditorView(&view);
   FakeSlider& slider = view.slider;
 
   // Routing with a scale of -50 %: t +- 0.25, the position falls from the top as the law meter rises.
   rig.Route(40, 2, 0);
-  p.mSound.stripModScale[0] = -50.0;
-  p.mDSP.mModLawMeters[40] = 0.2f;
+  Probe(p).Sound().stripModScale[0] = -50.0;
+  Probe(p).Engine().mModLawMeters[40] = 0.2f;
   p.OnIdle();
   EXPECT_TRUE(slider.mModDisplay.on);
   EXPECT_FLOAT_EQ(slider.mModDisplay.lo, 0.25f);
@@ -153,7 +154,7 @@ TEST(IdleTick, StripSliderShowsItsModulationRange)
 
   // Near an end the range is clipped to 0..1.
   slider.value = 0.9;
-  p.mSound.stripModScale[0] = 50.0;
+  Probe(p).Sound().stripModScale[0] = 50.0;
   p.OnIdle();
   EXPECT_FLOAT_EQ(slider.mModDisplay.lo, 0.65f);
   EXPECT_FLOAT_EQ(slider.mModDisplay.hi, 1.f);
@@ -174,7 +175,7 @@ TEST(IdleTick, KeyScalingEditorsRedrawWhileKeysAreHeldAndOnceAfter)
   Rig rig;
   MeterWatch& p = *rig.plug;
   FakeView view;
-  p.mEditorView = &view;
+  p.SetEditorView(&view);
   p.OnIdle();
   EXPECT_EQ(view.klsRedraws, 0);
   p.ProcessMidiMsg({0, 0x90, 60, 100});
@@ -208,12 +209,12 @@ TEST(IdleTick, MorphInstrumentRendersFromMidiWhileTheTickBakes)
   FakeView view;
   FakeMeter meter;
   view.meters = {&meter};
-  p.mEditorView = &view;
+  p.SetEditorView(&view);
   iplugin::IParam* mode = p.GetParam(OscParam(0, kOscWaveMode));
   mode->Set(2.0); // Morph
   p.OnParamChange(OscParam(0, kOscWaveMode));
   const float square[10] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1};
-  std::copy(square, square + 10, p.mSound.morphLast[0].x);
+  std::copy(square, square + 10, Probe(p).Sound().morphLast[0].x);
   p.MarkOscMorphDirty(0);
 
   std::atomic<bool> stop{false};
@@ -241,10 +242,10 @@ TEST(IdleTick, MorphInstrumentRendersFromMidiWhileTheTickBakes)
           blocks.fetch_add(1);
         }
       });
-  for (int tick = 0; tick < 1500 && (tick < 10 || !p.mDSP.mState.mWaveFrames[0].load()); ++tick)
+  for (int tick = 0; tick < 1500 && (tick < 10 || !Probe(p).Engine().mState.mWaveFrames[0].load()); ++tick)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (tick % 5 == 0) p.mCCLearnSlot = tick % 3;
+    if (tick % 5 == 0) Probe(p).CCLearnSlot() = tick % 3;
     p.Tick();
   }
   const long seen = blocks.load();
@@ -253,7 +254,7 @@ TEST(IdleTick, MorphInstrumentRendersFromMidiWhileTheTickBakes)
   audio.join();
   p.Tick();
 
-  const double* set = p.mDSP.mState.mWaveFrames[0].load();
+  const double* set = Probe(p).Engine().mState.mWaveFrames[0].load();
   ASSERT_NE(set, nullptr);
   EXPECT_TRUE(finite.load());
   EXPECT_GT(energy.load(), 0.0);
@@ -261,7 +262,8 @@ TEST(IdleTick, MorphInstrumentRendersFromMidiWhileTheTickBakes)
   EXPECT_GE(meter.source, 0.f);                 // the tick showed meters meanwhile
   // Every learned number reached the instrument's copy and the active slot.
   EXPECT_GT(p.mUserCCMsgs.load(), 0);
-  for (int s = 0; s < 3; ++s) EXPECT_EQ(p.mSlots[p.mActiveSlot].sound.userCC[s], p.mSound.userCC[s]);
+  for (int s = 0; s < 3; ++s)
+    EXPECT_EQ(Probe(p).Slots().Slot(p.ActiveSlot()).sound.userCC[s], Probe(p).Sound().userCC[s]);
 }
 
 } // namespace

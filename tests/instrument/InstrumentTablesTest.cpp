@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 
 using instrumenttest::InstrumentRig;
@@ -20,13 +21,13 @@ TEST(InstrumentTables, EnvelopeTablesAreBuiltAndAttached)
 {
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
-  for (int i = 0; i < Ardelon4::kLUTSize; i += 101) EXPECT_NEAR(p.mEnvLUTs[3][0][i], i / 1023.0, 1e-6);
-  EXPECT_EQ(p.mDSP.mSpeedEnv.mAttackLUT, p.mMonoEnvLUTs[0]);
+  for (int i = 0; i < Ardelon4::kLUTSize; i += 101) EXPECT_NEAR(Probe(p).EnvLUTs()[3][0][i], i / 1023.0, 1e-6);
+  EXPECT_EQ(Probe(p).Engine().mSpeedEnv.mAttackLUT, Probe(p).MonoEnvLUTs()[0]);
 
   // An edited attack handle reaches the table in place, where the envelopes read it.
-  p.mSound.oscEnvHandles[3][0].ay1 = 0.9f;
+  Probe(p).Sound().oscEnvHandles[3][0].ay1 = 0.9f;
   p.RecalcOscEnvLUT(3, 0);
-  EXPECT_GT(p.mEnvLUTs[3][0][200], 200 / 1023.0 + 0.1);
+  EXPECT_GT(Probe(p).EnvLUTs()[3][0][200], 200 / 1023.0 + 0.1);
   p.RecalcOscEnvLUT(6, 0); // out of range: nothing
   p.RecalcOscEnvLUT(0, 3);
 }
@@ -36,7 +37,7 @@ TEST(InstrumentTables, KeyboardParametersRebuildTheGains)
   InstrumentRig rig;
   rig.StartAudio();
   rig.Set(OscParam(1, kOscKbdLDepth), -100.0);
-  const double* gains = rig.plug->mDSP.mState.mKlsGain[1];
+  const double* gains = Probe(*rig.plug).Engine().mState.mKlsGain[1];
   EXPECT_NEAR(20 * std::log10(gains[0]), -48.0, 0.1);
   EXPECT_NEAR(gains[60], 1.0, 1e-3);
   EXPECT_NEAR(gains[127], 1.0, 1e-9);
@@ -49,7 +50,7 @@ TEST(InstrumentTables, MorphOscillatorRendersWhileTheBakerRuns)
   Ardelon4& p = *rig.plug;
   rig.Set(OscParam(0, kOscWaveMode), 2.0); // Morph
   const float square[10] = {0, 0, 0, 0.5f, 0.5f, 0.5f, 0.5f, 1, 1, 1};
-  std::copy(square, square + 10, p.mSound.morphLast[0].x);
+  std::copy(square, square + 10, Probe(p).Sound().morphLast[0].x);
   p.MarkOscMorphDirty(0);
 
   std::vector<double> l, r;
@@ -72,7 +73,7 @@ TEST(InstrumentTables, MorphOscillatorRendersWhileTheBakerRuns)
           blocks.fetch_add(1, std::memory_order_release);
         }
       });
-  for (int tick = 0; tick < 1500 && !p.mDSP.mState.mWaveFrames[0].load(); ++tick)
+  for (int tick = 0; tick < 1500 && !Probe(p).Engine().mState.mWaveFrames[0].load(); ++tick)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     blocks.load(std::memory_order_acquire);
@@ -83,7 +84,7 @@ TEST(InstrumentTables, MorphOscillatorRendersWhileTheBakerRuns)
   stop = true;
   audio.join();
 
-  const double* set = p.mDSP.mState.mWaveFrames[0].load();
+  const double* set = Probe(p).Engine().mState.mWaveFrames[0].load();
   ASSERT_NE(set, nullptr);
   EXPECT_TRUE(finite.load());
   // The last frame is the square outline.

@@ -3,15 +3,18 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "IGraphics/Platforms/IGraphicsMac.h"
 #include "IPlugin/IPluginIOConfig.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/Ardelon4TableBuilders.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 #include "tests/dsp/SignalMeasure.h"
 
 using instrumenttest::InstrumentRig;
@@ -50,60 +53,71 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
 {
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
-  EXPECT_EQ(p.mPendingOversampleMode.load(), -1);
-  EXPECT_EQ(p.mPendingVoiceCountIndex.load(), -1);
-  EXPECT_EQ(p.mActiveSlot, 0);
-  EXPECT_TRUE(p.mSlotTracking);
-  EXPECT_EQ(std::memcmp(&p.mSlots[0], &p.mSlots[1], sizeof(Ardelon4Preset)), 0);
-  EXPECT_EQ(std::memcmp(&p.mSlots[0], &p.mSlots[2], sizeof(Ardelon4Preset)), 0);
+  EXPECT_EQ(Probe(p).PendingOversampleMode().load(), -1);
+  EXPECT_EQ(Probe(p).PendingVoiceCountIndex().load(), -1);
+  EXPECT_EQ(p.ActiveSlot(), 0);
+  EXPECT_TRUE(Probe(p).Slots().Tracking());
+  EXPECT_EQ(std::memcmp(&Probe(p).Slots().Slot(0), &Probe(p).Slots().Slot(1), sizeof(Ardelon4Preset)), 0);
+  EXPECT_EQ(std::memcmp(&Probe(p).Slots().Slot(0), &Probe(p).Slots().Slot(2), sizeof(Ardelon4Preset)), 0);
 
   // Every parameter was declared and captured with its default; tuning and performance settings were not.
   for (const ParamSpec& spec : Ardelon4ParamSpecs())
   {
     EXPECT_STREQ(p.GetParam(spec.index)->GetName(), spec.name);
     const double expected = IsArdelon4PerformanceParam(spec.index) ? 0.0 : spec.row->def;
-    EXPECT_EQ(p.mSlots[0].params[spec.index], expected) << spec.name;
+    EXPECT_EQ(Probe(p).Slots().Slot(0).params[spec.index], expected) << spec.name;
   }
 
   // Routing: A/B and AB/C of oscillator n shaped by its own envelope, levels unrouted, in the engine as well.
   for (int n = 0; n < Ardelon4::kNumOscs; ++n)
   {
-    EXPECT_EQ(p.mSound.modRouting[6 * n + 4].law, n + 1);
-    EXPECT_EQ(p.mSound.modRouting[6 * n + 5].law, n + 1);
-    EXPECT_EQ(p.mSound.modRouting[6 * n].law, 0);
-    EXPECT_EQ(p.mSound.modRouting[40 + n].mask, 0);
+    EXPECT_EQ(Probe(p).Sound().modRouting[6 * n + 4].law, n + 1);
+    EXPECT_EQ(Probe(p).Sound().modRouting[6 * n + 5].law, n + 1);
+    EXPECT_EQ(Probe(p).Sound().modRouting[6 * n].law, 0);
+    EXPECT_EQ(Probe(p).Sound().modRouting[40 + n].mask, 0);
   }
-  EXPECT_EQ(p.mSound.modRouting[46].mask, 0);
-  EXPECT_EQ(p.mSound.modRouting[47].mask, 1);
-  EXPECT_EQ(std::memcmp(p.mSound.modRouting, p.mDSP.mState.mModRoute, sizeof(p.mSound.modRouting)), 0);
-  EXPECT_EQ(std::memcmp(p.mSlots[0].sound.modRouting, p.mSound.modRouting, sizeof(p.mSound.modRouting)), 0);
-  EXPECT_EQ(p.mDSP.mState.mUserCC[0], -1);
-  EXPECT_EQ(p.mDSP.mState.mStripModRange[6], 50.0);
+  EXPECT_EQ(Probe(p).Sound().modRouting[46].mask, 0);
+  EXPECT_EQ(Probe(p).Sound().modRouting[47].mask, 1);
+  EXPECT_EQ(
+      std::memcmp(Probe(p).Sound().modRouting, Probe(p).Engine().mState.mModRoute, sizeof(Probe(p).Sound().modRouting)),
+      0);
+  EXPECT_EQ(std::memcmp(Probe(p).Slots().Slot(0).sound.modRouting, Probe(p).Sound().modRouting,
+                        sizeof(Probe(p).Sound().modRouting)),
+            0);
+  EXPECT_EQ(Probe(p).Engine().mState.mUserCC[0], -1);
+  EXPECT_EQ(Probe(p).Engine().mState.mStripModRange[6], 50.0);
 
   // The user tables start as the just ratio tables, major then minor.
-  EXPECT_DOUBLE_EQ(p.mUserTables[0][1], 1.1944280826109726);
-  EXPECT_DOUBLE_EQ(p.mUserTables[1][1], 0.8446719346967759);
-  EXPECT_DOUBLE_EQ(p.mUserTables[1][10], 10.175962878659401);
+  EXPECT_DOUBLE_EQ(p.UserTuningTables().Values()[0][1], 1.1944280826109726);
+  EXPECT_DOUBLE_EQ(p.UserTuningTables().Values()[1][1], 0.8446719346967759);
+  EXPECT_DOUBLE_EQ(p.UserTuningTables().Values()[1][10], 10.175962878659401);
 
   // The tables the voices read were built from the default handles: key-level scaling in the engine's state, the
   // envelope stages behind every voice and the Speed envelope.
   for (int n = 0; n < Ardelon4::kNumOscs; ++n)
   {
     double gains[128];
-    BuildKlsLut(p.mSound.oscKlsHandles[n], gains);
-    EXPECT_EQ(std::memcmp(gains, p.mDSP.mState.mKlsGain[n], sizeof(gains)), 0) << "oscillator " << n;
+    BuildKlsLut(Probe(p).Sound().oscKlsHandles[n], gains);
+    EXPECT_EQ(std::memcmp(gains, Probe(p).Engine().mState.mKlsGain[n], sizeof(gains)), 0) << "oscillator " << n;
   }
-  EXPECT_EQ(p.mDSP.mSpeedEnv.mAttackLUT, p.mMonoEnvLUTs[0]);
-  EXPECT_EQ(p.mDSP.mSpeedEnv.mReleaseLUT, p.mMonoEnvLUTs[2]);
+  EXPECT_EQ(Probe(p).Engine().mSpeedEnv.mAttackLUT, Probe(p).MonoEnvLUTs()[0]);
+  EXPECT_EQ(Probe(p).Engine().mSpeedEnv.mReleaseLUT, Probe(p).MonoEnvLUTs()[2]);
 
   // The preset folder exists from the start, for the first save prompt and the browser.
   EXPECT_TRUE(std::filesystem::is_directory(Ardelon4PresetRootFolder()));
 
-  // Opening the editor goes through the delegate's make-graphics function; without a platform graphics object
-  // it stays closed.
-  EXPECT_EQ(p.CreateGraphics(), nullptr);
-  EXPECT_EQ(p.OpenWindow(nullptr), nullptr);
-  EXPECT_EQ(p.GetUI(), nullptr);
+  // The delegate's make-graphics function makes the platform graphics object: 800 x 600 points at 60 frames a
+  // second and scale 1, with the identifiers and the shared resource folder of this instrument.
+  std::unique_ptr<iplugin::igraphics::IGraphics> ui(p.CreateGraphics());
+  ASSERT_NE(dynamic_cast<iplugin::igraphics::IGraphicsMac*>(ui.get()), nullptr);
+  EXPECT_EQ(ui->Width(), 800);
+  EXPECT_EQ(ui->Height(), 600);
+  EXPECT_EQ(ui->FPS(), 60);
+  EXPECT_EQ(ui->GetDrawScale(), 1.0f);
+  EXPECT_STREQ(ui->GetBundleID(), "com.Norvelquin.app.Ardelon4");
+  EXPECT_STREQ(ui->GetAppGroupID(), "group.com.Norvelquin.Ardelon4");
+  EXPECT_STREQ(ui->GetSharedResourcesSubPath(), "Ardelon4");
+  EXPECT_FALSE(ui->WindowIsOpen());
   p.LayoutUI(nullptr);
 }
 
@@ -111,9 +125,9 @@ TEST(Instrument, ClosingTheEditorForgetsItsView)
 {
   InstrumentRig rig;
   instrumenttest::QuietEditorView view;
-  rig.plug->mEditorView = &view;
+  rig.plug->SetEditorView(&view);
   rig.plug->CloseWindow();
-  EXPECT_EQ(rig.plug->mEditorView, nullptr);
+  EXPECT_EQ(rig.plug->EditorView(), nullptr);
 }
 
 TEST(Instrument, MakePlugBuildsIndependentInstruments)
@@ -145,8 +159,8 @@ TEST(Instrument, KeyToPitchUsesRootTableAndShifts)
   rig.Set(kParamTranspose, 0);
   rig.Set(kParamRootNote, 21); // "A min"
   rig.Set(kParamTuning, kTuningTarvex);
-  EXPECT_EQ(rig.plug->mRootPitchClass, 9);
-  EXPECT_DOUBLE_EQ(rig.plug->mDSP.mState.mTuning[1], 12.0 * std::log2(21.0 / 20.0));
+  EXPECT_EQ(rig.plug->ActiveTuning().rootPitchClass, 9);
+  EXPECT_DOUBLE_EQ(rig.plug->ActiveTuning().degrees[1], 12.0 * std::log2(21.0 / 20.0));
   EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(81), 1.0);
   EXPECT_DOUBLE_EQ(rig.plug->MidiNoteToPitch(70), 12.0 * std::log2(21.0 / 20.0) / 12.0);
 }
@@ -182,7 +196,7 @@ TEST(Instrument, InstancesShareRootNoteAndTuning)
   second.mShown.clear();
   second.OnReset();
   EXPECT_EQ(second.GetParam(kParamRootNote)->Value(), 7.0);
-  EXPECT_EQ(second.mRootPitchClass, 7);
+  EXPECT_EQ(second.ActiveTuning().rootPitchClass, 7);
   EXPECT_TRUE(second.mShown.empty()); // the reset only queued the editor's update
   second.Tick();
   ASSERT_FALSE(second.mShown.empty());
@@ -199,14 +213,14 @@ TEST(Instrument, InstancesShareRootNoteAndTuning)
   second.ProcessBlock(nullptr, outs, 64);
   EXPECT_EQ(second.GetParam(kParamRootNote)->Value(), 16.0);
   EXPECT_EQ(second.GetParam(kParamTuning)->Value(), double(kTuningUser));
-  EXPECT_EQ(second.mRootPitchClass, 4);
-  EXPECT_DOUBLE_EQ(second.mDSP.mState.mTuning[10], second.mUserTables[1][10]);
+  EXPECT_EQ(second.ActiveTuning().rootPitchClass, 4);
+  EXPECT_DOUBLE_EQ(second.ActiveTuning().degrees[10], second.UserTuningTables().Values()[1][10]);
   EXPECT_TRUE(second.mShown.empty());
   second.Tick();
   EXPECT_EQ(second.mShown.size(), 2u);
 
   // Adopting never writes a slot: root note and tuning are no part of a sound.
-  EXPECT_EQ(second.mSlots[0].params[kParamRootNote], 0.0);
+  EXPECT_EQ(Probe(second).Slots().Slot(0).params[kParamRootNote], 0.0);
 }
 
 // Sum of squares of a stretch of samples.
@@ -224,7 +238,7 @@ TEST(Instrument, RendersANoteOfflineWithItsParameters)
   std::vector<double> l, r;
   rig.Render(1, l, r); // the host's announcement posted the oversampling choice: one silent block applies it
   EXPECT_EQ(Energy(l, 0, l.size()), 0.0);
-  EXPECT_EQ(rig.plug->mDSP.mOversampleFactor, 2);
+  EXPECT_EQ(Probe(*rig.plug).Engine().mOversampleFactor, 2);
 
   rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
   rig.Render(200, l, r);

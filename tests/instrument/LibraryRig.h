@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/PresetLibrary.h"
@@ -39,7 +40,7 @@ struct LibraryRig : InstrumentRig
 
   LibraryRig()
   {
-    plug->mEditorView = &view;
+    plug->SetEditorView(&view);
     LibraryPrompts& prompts = Ardelon4LibraryPrompts();
     prompts.chooseFile = [this](const FilePromptRequest& r)
     {

@@ -7,6 +7,7 @@
 
 #include "instrument/dsp/StructuralRequests.h"
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 #include "tests/dsp/SignalMeasure.h"
 
 namespace
@@ -67,8 +68,8 @@ struct Rig
     }
     return e;
   }
-  Ardelon4MatrixState& State() { return plug->mDSP.mState; }
-  LUTEnvelope<double>& SpeedEnv() { return plug->mDSP.mSpeedEnv; }
+  Ardelon4MatrixState& State() { return Probe(*plug).Engine().mState; }
+  LUTEnvelope<double>& SpeedEnv() { return Probe(*plug).Engine().mSpeedEnv; }
 };
 
 TEST(MidiEntry, StructuralRequestsTakeOneSilentBlockAndDropMidiMeanwhile)
@@ -83,10 +84,10 @@ TEST(MidiEntry, StructuralRequestsTakeOneSilentBlockAndDropMidiMeanwhile)
   rig.Midi(0x90, 72, 100); // lost
   EXPECT_NE(rig.State().mMonoNote, 72);
   EXPECT_EQ(rig.Render(1), 0.0);
-  EXPECT_EQ(rig.plug->mDSP.mOversampleFactor, 4);
-  EXPECT_EQ(rig.plug->mDSP.mActiveVoiceCount, 1);
-  EXPECT_EQ(rig.plug->mPendingOversampleMode.load(), -1);
-  EXPECT_EQ(rig.plug->mPendingVoiceCountIndex.load(), -1);
+  EXPECT_EQ(Probe(*rig.plug).Engine().mOversampleFactor, 4);
+  EXPECT_EQ(Probe(*rig.plug).Engine().mActiveVoiceCount, 1);
+  EXPECT_EQ(Probe(*rig.plug).PendingOversampleMode().load(), -1);
+  EXPECT_EQ(Probe(*rig.plug).PendingVoiceCountIndex().load(), -1);
 
   // The reset ended the held note; a new one plays at once.
   EXPECT_EQ(rig.Render(4), 0.0);
@@ -129,11 +130,11 @@ TEST(MidiEntry, HandOverScalesOffsetsAndDropsSystemMessages)
 
   // In the instrument a system message changes nothing and never reaches the front end.
   Rig rig;
-  const int before = rig.plug->mDSP.mSynth.GetQueuedMessageCount();
+  const int before = Probe(*rig.plug).Engine().mSynth.GetQueuedMessageCount();
   rig.Midi(0xF8, 0);
-  EXPECT_EQ(rig.plug->mDSP.mSynth.GetQueuedMessageCount(), before);
+  EXPECT_EQ(Probe(*rig.plug).Engine().mSynth.GetQueuedMessageCount(), before);
   rig.Midi(0x90, 60, 100);
-  EXPECT_EQ(rig.plug->mDSP.mSynth.GetQueuedMessageCount(), before + 1);
+  EXPECT_EQ(Probe(*rig.plug).Engine().mSynth.GetQueuedMessageCount(), before + 1);
 }
 
 TEST(MidiEntry, DynReshapesVelocity)
@@ -166,23 +167,23 @@ TEST(MidiEntry, ControllersPressureAndLearningFinishedOnTheIdleTick)
   EXPECT_DOUBLE_EQ(rig.State().mCC[74], 1.0);
   EXPECT_EQ(rig.State().mUserCC[1], -1); // nothing was learning
 
-  p.mCCLearnSlot = 1;
-  const int queued = p.mDSP.mSynth.GetQueuedMessageCount();
+  Probe(p).CCLearnSlot() = 1;
+  const int queued = Probe(p).Engine().mSynth.GetQueuedMessageCount();
   rig.Midi(0xB3, 74, 20);
-  EXPECT_EQ(p.mDSP.mSynth.GetQueuedMessageCount(), queued + 1); // also handed to the engine
-  EXPECT_EQ(rig.State().mUserCC[1], 74);                        // the engine uses it at once
-  EXPECT_EQ(p.mCCLearnSlot.load(), -1);
+  EXPECT_EQ(Probe(p).Engine().mSynth.GetQueuedMessageCount(), queued + 1); // also handed to the engine
+  EXPECT_EQ(rig.State().mUserCC[1], 74);                                   // the engine uses it at once
+  EXPECT_EQ(Probe(p).CCLearnSlot().load(), -1);
   rig.Midi(0xB0, 7, 20); // learning has stopped
   EXPECT_EQ(rig.State().mUserCC[1], 74);
 
   // The instrument's copy, the slot and the editor follow on the main thread.
-  EXPECT_EQ(p.mSound.userCC[1], -1);
-  EXPECT_EQ(p.mSlots[0].sound.userCC[1], -1);
+  EXPECT_EQ(Probe(p).Sound().userCC[1], -1);
+  EXPECT_EQ(Probe(p).Slots().Slot(0).sound.userCC[1], -1);
   EXPECT_TRUE(p.mControlMsgs.empty());
   p.OnIdle();
-  EXPECT_EQ(p.mSound.userCC[1], 74);
-  EXPECT_EQ(p.mSlots[0].sound.userCC[1], 74);
-  EXPECT_EQ(p.mSlots[0].sound.userCC[0], -1);
+  EXPECT_EQ(Probe(p).Sound().userCC[1], 74);
+  EXPECT_EQ(Probe(p).Slots().Slot(0).sound.userCC[1], 74);
+  EXPECT_EQ(Probe(p).Slots().Slot(0).sound.userCC[0], -1);
   std::vector<int> userMsgs;
   for (const auto& m : p.mControlMsgs)
     if (m.msgTag == 0x7543434C) userMsgs.push_back(m.ctrlTag);
@@ -205,7 +206,7 @@ TEST(MidiEntry, RootKeysSwitchTheRootAndNeverSound)
   rig.Set(kParamRootNote, 0);
   rig.Midi(0x90, 38, 100); // D
   EXPECT_EQ(p.GetParam(kParamRootNote)->Value(), 2.0);
-  EXPECT_EQ(p.mRootPitchClass, 2);
+  EXPECT_EQ(p.ActiveTuning().rootPitchClass, 2);
   EXPECT_EQ(rig.Render(10), 0.0);
   rig.Midi(0x80, 38);
   rig.Midi(0x90, 50, 100); // above the zone: plays
@@ -214,7 +215,7 @@ TEST(MidiEntry, RootKeysSwitchTheRootAndNeverSound)
 
   // Tarvex: first key major, second the minor of the current root, third "Equal"; releases count back.
   rig.Set(kParamTuning, kTuningTarvex);
-  const int queued = p.mDSP.mSynth.GetQueuedMessageCount();
+  const int queued = Probe(p).Engine().mSynth.GetQueuedMessageCount();
   const struct
   {
     int status, key, velocity;
@@ -229,9 +230,9 @@ TEST(MidiEntry, RootKeysSwitchTheRootAndNeverSound)
   {
     rig.Midi(s.status, s.key, s.velocity);
     EXPECT_EQ(p.GetParam(kParamRootNote)->Value(), s.root) << s.key;
-    EXPECT_EQ(p.mHeldRootKeys, s.held) << s.key;
+    EXPECT_EQ(Probe(p).HeldRootKeys(), s.held) << s.key;
   }
-  EXPECT_EQ(p.mDSP.mSynth.GetQueuedMessageCount(), queued); // consumed, not handed to the engine
+  EXPECT_EQ(Probe(p).Engine().mSynth.GetQueuedMessageCount(), queued); // consumed, not handed to the engine
 
   // The editor learns of the switched root at the next idle tick; a reset forgets held root keys.
   p.mShown.clear();
@@ -241,7 +242,7 @@ TEST(MidiEntry, RootKeysSwitchTheRootAndNeverSound)
   EXPECT_EQ(p.mShown.back().value, 24.0);
   rig.Midi(0x90, 40, 100);
   p.OnReset();
-  EXPECT_EQ(p.mHeldRootKeys, 0);
+  EXPECT_EQ(Probe(p).HeldRootKeys(), 0);
 }
 
 TEST(MidiEntry, SpeedEnvelopeFollowsTheMonoSourceRule)
@@ -258,7 +259,7 @@ TEST(MidiEntry, SpeedEnvelopeFollowsTheMonoSourceRule)
   EXPECT_EQ(rig.State().mMonoNote, 55);
   rig.Midi(0x90, 65, 90);
   EXPECT_TRUE(restarted());
-  EXPECT_EQ(p.mMonoHeldKeys.load(), 3);
+  EXPECT_EQ(Probe(p).MonoHeldKeys().load(), 3);
 
   // Releasing keys while others stay held keeps it running; the last one releases it.
   rig.Render(2);
@@ -280,9 +281,9 @@ TEST(MidiEntry, SpeedEnvelopeFollowsTheMonoSourceRule)
   rig.Midi(0x80, 80);
   rig.Midi(0x90, 72, 100);
   rig.Render(2);
-  EXPECT_EQ(p.mMonoHeldKeys.load(), 1);
-  p.mMonoKeyCount[72] = 0; // as if its note-on had never been counted
-  p.mMonoHeldKeys = 0;
+  EXPECT_EQ(Probe(p).MonoHeldKeys().load(), 1);
+  Probe(p).MonoKeyCount()[72] = 0; // as if its note-on had never been counted
+  Probe(p).MonoHeldKeys() = 0;
   rig.Midi(0x80, 90);
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
 }
@@ -298,10 +299,10 @@ TEST(MidiEntry, LostNoteOffsLeaveNoPhantomSpeedKey)
   rig.Set(kParamMaxVoices, 3);
   rig.Midi(0x80, 60);
   rig.Render(1);
-  EXPECT_EQ(p.mMonoHeldKeys.load(), 0);
+  EXPECT_EQ(Probe(p).MonoHeldKeys().load(), 0);
   rig.Midi(0x90, 64, 100);
   rig.Render(1);
-  EXPECT_EQ(p.mMonoHeldKeys.load(), 1);
+  EXPECT_EQ(Probe(p).MonoHeldKeys().load(), 1);
   rig.Midi(0x80, 64);
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
 
@@ -309,7 +310,7 @@ TEST(MidiEntry, LostNoteOffsLeaveNoPhantomSpeedKey)
   rig.Midi(0x90, 61, 100);
   rig.Midi(0x90, 62, 100);
   rig.Midi(0xB0, 123, 0);
-  EXPECT_EQ(p.mMonoHeldKeys.load(), 0);
+  EXPECT_EQ(Probe(p).MonoHeldKeys().load(), 0);
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
   rig.Midi(0x90, 63, 100);
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kAttack);

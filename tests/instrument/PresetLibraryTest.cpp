@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "LibraryRig.h"
+#include "InstrumentProbe.h"
 #include "instrument/presets/ScalaFile.h"
 
 namespace
@@ -25,7 +26,7 @@ TEST(PresetSave, SavesTheCurrentSoundAndLoadsItBack)
   EXPECT_EQ(rig.requests[0].fileName, "");
   EXPECT_EQ(rig.requests[0].extension, "adl4");
   EXPECT_TRUE(std::filesystem::exists(rig.answer));
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, rig.answer);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.answer);
   EXPECT_TRUE(rig.messages.empty());
 
   // The next prompt starts at the current preset.
@@ -35,27 +36,27 @@ TEST(PresetSave, SavesTheCurrentSoundAndLoadsItBack)
   EXPECT_EQ(rig.requests[1].fileName, "Klang 1.adl4");
 
   rig.Set(kParamMaster, 80);
-  rig.plug->mCurrentPresetPath.clear();
+  Probe(*rig.plug).Browse().SetCurrentPath("");
   ASSERT_TRUE(rig.plug->ApplyPresetFromFile((LibraryRig::Root() + "/Meine Klänge/Gruppe ✓/Klang 1.adl4").c_str()));
   EXPECT_EQ(rig.Value(kParamMaster), 37);
-  EXPECT_EQ(rig.plug->mSlots[rig.plug->mActiveSlot].params[kParamMaster], 37);
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, LibraryRig::Root() + "/Meine Klänge/Gruppe ✓/Klang 1.adl4");
+  EXPECT_EQ(Probe(*rig.plug).Slots().Slot(rig.plug->ActiveSlot()).params[kParamMaster], 37);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), LibraryRig::Root() + "/Meine Klänge/Gruppe ✓/Klang 1.adl4");
 }
 
 TEST(PresetSave, CancelClosedEditorAndFailedWritesRecordNothing)
 {
   LibraryRig rig;
   rig.plug->PromptSavePreset(); // cancelled
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, "");
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   EXPECT_TRUE(rig.messages.empty());
 
   rig.answer = LibraryRig::Root() + "/no such folder/x.adl4";
   rig.plug->PromptSavePreset();
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, "");
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_NE(rig.messages[0].find("x.adl4"), std::string::npos);
 
-  rig.plug->mEditorView = nullptr;
+  rig.plug->SetEditorView(nullptr);
   rig.plug->PromptSavePreset();
   EXPECT_EQ(rig.requests.size(), 2u);
 }
@@ -66,14 +67,15 @@ TEST(PresetLoad, AFileThatFailsChangesNothing)
   const std::string good = rig.WritePreset("T/F/good.adl4", 20);
   ASSERT_TRUE(rig.plug->ApplyPresetFromFile(good.c_str()));
   rig.Set(kParamMaster, 61);
-  const Ardelon4Preset slotBefore = rig.plug->mSlots[rig.plug->mActiveSlot];
+  const Ardelon4Preset slotBefore = Probe(*rig.plug).Slots().Slot(rig.plug->ActiveSlot());
   const std::string bad = LibraryRig::Root() + "/T/F/bad.adl4";
   testsupport::WriteFile(bad, "{\"version\": 8, \"params\": [1, 2,");
   for (const char* path : {bad.c_str(), "", static_cast<const char*>(nullptr), "/nonexistent/x.adl4"})
     EXPECT_FALSE(rig.plug->ApplyPresetFromFile(path));
   EXPECT_EQ(rig.Value(kParamMaster), 61);
-  EXPECT_EQ(rig.plug->mSlots[rig.plug->mActiveSlot].params[kParamMaster], slotBefore.params[kParamMaster]);
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, good);
+  EXPECT_EQ(Probe(*rig.plug).Slots().Slot(rig.plug->ActiveSlot()).params[kParamMaster],
+            slotBefore.params[kParamMaster]);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), good);
 }
 
 // A sound whose bytes lie past their tables loads, plays them as the recall reads them, keeps them in its slot as
@@ -100,18 +102,18 @@ TEST(PresetLoad, ValuesPastTheirTablesLoadAndSaveAgain)
   ASSERT_TRUE(SaveArdelon4PresetJson(path.c_str(), *record, ""));
 
   ASSERT_TRUE(rig.plug->ApplyPresetFromFile(path.c_str()));
-  const Ardelon4MatrixState& state = rig.plug->mDSP.mState;
-  EXPECT_EQ(rig.plug->mSound.showTable[0], 0);
-  EXPECT_EQ(rig.plug->mSound.cosineFlip[1], 1);
+  const Ardelon4MatrixState& state = Probe(*rig.plug).Engine().mState;
+  EXPECT_EQ(Probe(*rig.plug).Sound().showTable[0], 0);
+  EXPECT_EQ(Probe(*rig.plug).Sound().cosineFlip[1], 1);
   EXPECT_EQ(state.mCosineMultiply[2], 1.0);
   EXPECT_EQ(state.mAmpMode[0][3], 3);
   EXPECT_EQ(state.mPhaseMode[0][4], 7);
   EXPECT_EQ(state.mModRoute[5].law, 19);
   EXPECT_EQ(state.mUserCC[0], 200);
   EXPECT_EQ(state.mStripModRange[6], 100);
-  EXPECT_EQ(rig.plug->WaveStack(2).size(), 2u);
-  EXPECT_EQ(rig.plug->WaveStack(2)[1].mode, 2);
-  const Ardelon4Preset& slot = rig.plug->mSlots[rig.plug->mActiveSlot];
+  EXPECT_EQ(rig.plug->WaveStackKeys(2).size(), 2u);
+  EXPECT_EQ(rig.plug->WaveStackKeys(2)[1].mode, 2);
+  const Ardelon4Preset& slot = Probe(*rig.plug).Slots().Slot(rig.plug->ActiveSlot());
   EXPECT_EQ(slot.sound.showTable[0], 3);
   EXPECT_EQ(slot.sound.cosineMod[2], 255);
   EXPECT_EQ(slot.sound.tuningTable[1], 200);
@@ -119,11 +121,11 @@ TEST(PresetLoad, ValuesPastTheirTablesLoadAndSaveAgain)
   rig.answer = LibraryRig::Root() + "/T/F/again.adl4";
   rig.plug->PromptSavePreset();
   EXPECT_TRUE(rig.messages.empty());
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, rig.answer);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.answer);
   iplugin::IByteChunk chunk;
   ASSERT_TRUE(rig.plug->SerializeState(chunk));
   EXPECT_EQ(rig.plug->UnserializeState(chunk, 0), chunk.Size());
-  EXPECT_EQ(rig.plug->mSlots[rig.plug->mActiveSlot].sound.showTable[0], 3);
+  EXPECT_EQ(Probe(*rig.plug).Slots().Slot(rig.plug->ActiveSlot()).sound.showTable[0], 3);
 }
 
 TEST(PresetReveal, PassesThePathAsItIs)
@@ -158,11 +160,11 @@ TEST(PresetBrowse, EnteringResolvesSeparatorsAndCase)
     SCOPED_TRACE(path);
     rig.plug->ExitPresetBrowse();
     rig.plug->EnterPresetBrowse(path.c_str());
-    ASSERT_TRUE(rig.plug->mPresetBrowsing);
-    EXPECT_EQ(rig.plug->mBrowseTopIndex, 0);
-    EXPECT_EQ(rig.plug->mBrowseFolderIndex, 0);
-    EXPECT_EQ(rig.plug->mBrowsePresetIndex, 1);
-    EXPECT_EQ(rig.plug->mBrowsePresets, (std::vector<std::string>{rig.a1, rig.a2}));
+    ASSERT_TRUE(rig.plug->PresetBrowse().Browsing());
+    EXPECT_EQ(rig.plug->PresetBrowse().TopIndex(), 0);
+    EXPECT_EQ(rig.plug->PresetBrowse().FolderIndex(), 0);
+    EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 1);
+    EXPECT_EQ(rig.plug->PresetBrowse().Presets(), (std::vector<std::string>{rig.a1, rig.a2}));
     EXPECT_EQ(rig.plug->TopFolderNameAt(1), "U");
     EXPECT_EQ(rig.plug->FolderNameAt(2), "C");
     EXPECT_EQ(rig.plug->PresetNameAt(0), "a1");
@@ -173,9 +175,9 @@ TEST(PresetBrowse, EnteringResolvesSeparatorsAndCase)
   // A preset in a top folder itself: the folder level points at its first folder, the list is the top folder's.
   const std::string inTop = rig.WritePreset("T/top.adl4", 4);
   rig.plug->EnterPresetBrowse(inTop.c_str());
-  ASSERT_TRUE(rig.plug->mPresetBrowsing);
-  EXPECT_EQ(rig.plug->mBrowseFolderIndex, 0);
-  EXPECT_EQ(rig.plug->mBrowsePresets, std::vector<std::string>{inTop});
+  ASSERT_TRUE(rig.plug->PresetBrowse().Browsing());
+  EXPECT_EQ(rig.plug->PresetBrowse().FolderIndex(), 0);
+  EXPECT_EQ(rig.plug->PresetBrowse().Presets(), std::vector<std::string>{inTop});
 
   // Outside the root, directly in it, or in a folder without presets: the browser closes.
   const std::string inRoot = rig.WritePreset("r.adl4", 5);
@@ -183,9 +185,9 @@ TEST(PresetBrowse, EnteringResolvesSeparatorsAndCase)
   {
     rig.plug->EnterPresetBrowse(rig.a1.c_str());
     rig.plug->EnterPresetBrowse(path.c_str());
-    EXPECT_FALSE(rig.plug->mPresetBrowsing) << path;
-    EXPECT_TRUE(rig.plug->mBrowsePresets.empty());
-    EXPECT_EQ(rig.plug->mBrowseTopIndex, -1);
+    EXPECT_FALSE(rig.plug->PresetBrowse().Browsing()) << path;
+    EXPECT_TRUE(rig.plug->PresetBrowse().Presets().empty());
+    EXPECT_EQ(rig.plug->PresetBrowse().TopIndex(), -1);
   }
 }
 
@@ -212,12 +214,12 @@ TEST(PresetBrowse, StepsAcrossFolderEndsWithinTheTopFolder)
   {
     rig.plug->StepPreset(s.d);
     EXPECT_EQ(rig.Value(kParamMaster), s.master) << s.d;
-    EXPECT_EQ(rig.plug->mBrowseFolderIndex, s.folder);
-    EXPECT_EQ(rig.plug->mBrowsePresetIndex, s.preset);
+    EXPECT_EQ(rig.plug->PresetBrowse().FolderIndex(), s.folder);
+    EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), s.preset);
   }
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, rig.a1);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.a1);
   rig.plug->LoadPresetAtIndex(-3); // wraps
-  EXPECT_EQ(rig.plug->mBrowsePresetIndex, 1);
+  EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 1);
 }
 
 TEST(PresetBrowse, OneFolderWrapsIntoItselfAndAFailedLoadKeepsTheIndex)
@@ -226,22 +228,22 @@ TEST(PresetBrowse, OneFolderWrapsIntoItselfAndAFailedLoadKeepsTheIndex)
   rig.plug->EnterPresetBrowse(rig.x1.c_str());
   rig.plug->StepPreset(+1);
   EXPECT_EQ(rig.Value(kParamMaster), 9);
-  EXPECT_EQ(rig.plug->mBrowsePresetIndex, 0);
+  EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0);
 
   rig.plug->EnterPresetBrowse(rig.a1.c_str());
   testsupport::WriteFile(rig.a2, "not a preset");
   rig.plug->StepPreset(+1);
-  EXPECT_EQ(rig.plug->mBrowsePresetIndex, 0);
+  EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0);
   EXPECT_EQ(rig.Value(kParamMaster), 9); // still the sound loaded before
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, rig.x1);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.x1);
 }
 
 TEST(PresetBrowse, LevelsLoadTheirFirstPresetAndControlsFollow)
 {
   BrowseRig rig;
   rig.plug->RevealLoadControls(); // no current preset: opens at the first of the tree
-  ASSERT_TRUE(rig.plug->mPresetBrowsing);
-  EXPECT_EQ(rig.plug->mBrowsePresets, (std::vector<std::string>{rig.a1, rig.a2}));
+  ASSERT_TRUE(rig.plug->PresetBrowse().Browsing());
+  EXPECT_EQ(rig.plug->PresetBrowse().Presets(), (std::vector<std::string>{rig.a1, rig.a2}));
   EXPECT_EQ(rig.view.mHidden[kCtrlTagBrowseTop], false);
   EXPECT_EQ(rig.view.mHidden[kCtrlTagFolderQuickFirst + 2], false); // three folders
   EXPECT_EQ(rig.view.mHidden[kCtrlTagFolderQuickFirst + 3], true);
@@ -250,10 +252,10 @@ TEST(PresetBrowse, LevelsLoadTheirFirstPresetAndControlsFollow)
 
   rig.plug->SelectTopFolder(1);
   EXPECT_EQ(rig.Value(kParamMaster), 9);
-  EXPECT_EQ(rig.plug->mCurrentPresetPath, rig.x1);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.x1);
   rig.plug->SelectTopFolder(0);
   rig.plug->SelectFolder(1); // the empty folder: nothing loads, the list empties
-  EXPECT_TRUE(rig.plug->mBrowsePresets.empty());
+  EXPECT_TRUE(rig.plug->PresetBrowse().Presets().empty());
   EXPECT_EQ(rig.Value(kParamMaster), 1);
   EXPECT_EQ(rig.view.mHidden[kCtrlTagPresetQuickFirst], true);
   rig.plug->SelectFolder(2);
@@ -265,7 +267,7 @@ TEST(PresetBrowse, LevelsLoadTheirFirstPresetAndControlsFollow)
     EXPECT_TRUE(rig.view.mHidden[tag]) << tag;
   rig.view.mMainPage = true;
   rig.plug->RevealLoadControls(); // opens at the current preset
-  EXPECT_EQ(rig.plug->mBrowseFolderIndex, 2);
+  EXPECT_EQ(rig.plug->PresetBrowse().FolderIndex(), 2);
   rig.plug->ExitPresetBrowse();
   EXPECT_TRUE(rig.view.mHidden[kCtrlTagBrowseTop]);
 }
@@ -283,8 +285,8 @@ TEST(PresetBrowse, OpensHoweverHomeIsSpelled)
     EXPECT_EQ(LibraryRig::Root(), home + "/.vst3/presets/Norvelquin/Ardelon4");
     rig.plug->ExitPresetBrowse();
     rig.plug->EnterPresetBrowse(rig.a2.c_str());
-    EXPECT_TRUE(rig.plug->mPresetBrowsing);
-    EXPECT_EQ(rig.plug->mBrowsePresetIndex, 1);
+    EXPECT_TRUE(rig.plug->PresetBrowse().Browsing());
+    EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 1);
   }
   setenv("HOME", home.c_str(), 1);
 }
@@ -309,7 +311,7 @@ TEST(LibrarySave, ANameWithoutExtensionGetsTheOneThePromptAsksFor)
     rig.answer = c.answer;
     rig.plug->PromptSavePreset();
     EXPECT_TRUE(std::filesystem::exists(c.saved)) << c.saved;
-    EXPECT_EQ(rig.plug->mCurrentPresetPath, c.saved);
+    EXPECT_EQ(rig.plug->CurrentPresetPath(), c.saved);
   }
   std::vector<std::string> listed;
   Ardelon4ScanFolderPresets(folder.c_str(), listed);
@@ -318,7 +320,7 @@ TEST(LibrarySave, ANameWithoutExtensionGetsTheOneThePromptAsksFor)
   rig.answer = TuningTablesFolder() + "/Mine";
   rig.plug->SaveUserScl(0);
   EXPECT_TRUE(std::filesystem::exists(TuningTablesFolder() + "/Mine.scl"));
-  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "Mine.scl");
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "Mine.scl");
   EXPECT_TRUE(rig.messages.empty());
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 
 using instrumenttest::InstrumentRig;
 
@@ -19,14 +20,14 @@ void EditSound(InstrumentRig& rig, double time)
   rig.Set(kParamTime, time);
   rig.Set(OscParam(2, kOscSine), 40.0);
   rig.Set(AmMatrixParam(1, 3), -25.0);
-  p.mDSP.mState.mAmpMode[4][2] = 2;
-  p.mSound.cosineMod[3] = true;
-  p.mSound.oscEnvHandles[1][2].ax1 = 0.6f;
-  p.mSound.monoEnvHandles[0].ay2 = 0.3f;
-  p.mSound.modRouting[7] = {0x21, 4};
-  p.mSound.userCC[1] = 74;
-  p.mSound.oscStripMute[5] = true;
-  p.mSound.showTable[0] = 2;
+  Probe(p).Engine().mState.mAmpMode[4][2] = 2;
+  Probe(p).Sound().cosineMod[3] = true;
+  Probe(p).Sound().oscEnvHandles[1][2].ax1 = 0.6f;
+  Probe(p).Sound().monoEnvHandles[0].ay2 = 0.3f;
+  Probe(p).Sound().modRouting[7] = {0x21, 4};
+  Probe(p).Sound().userCC[1] = 74;
+  Probe(p).Sound().oscStripMute[5] = true;
+  Probe(p).Sound().showTable[0] = 2;
   p.SyncActiveSlotNonParamState();
 }
 
@@ -38,49 +39,49 @@ TEST(Slots, RecallBringsBackTheCapturedSoundButNotTheTuning)
   Ardelon4& p = *rig.plug;
   EditSound(rig, 300.0);
   p.CaptureToSlot(2);
-  const Ardelon4Preset captured = p.mSlots[2];
+  const Ardelon4Preset captured = Probe(p).Slots().Slot(2);
 
   // Edit the live sound in slot A, and give slot C a tuning of its own: a slot never carries one.
   EditSound(rig, 120.0);
-  p.mSound.modRouting[7] = {1, 0};
-  p.mSound.oscEnvHandles[1][2].ax1 = 0.2f;
-  p.mSlots[2].params[kParamTuning] = kTuningTarvex;
+  Probe(p).Sound().modRouting[7] = {1, 0};
+  Probe(p).Sound().oscEnvHandles[1][2].ax1 = 0.2f;
+  Probe(p).Slots().Slot(2).params[kParamTuning] = kTuningTarvex;
   rig.Set(kParamTuning, kTuningEqual);
 
   p.SetActiveSlot(2);
-  EXPECT_EQ(p.mActiveSlot, 2);
-  EXPECT_TRUE(p.mSlotTracking);
+  EXPECT_EQ(p.ActiveSlot(), 2);
+  EXPECT_TRUE(Probe(p).Slots().Tracking());
   EXPECT_EQ(rig.Value(kParamTime), 300.0);
   EXPECT_EQ(rig.Value(AmMatrixParam(1, 3)), -25.0);
   EXPECT_EQ(rig.Value(kParamTuning), kTuningEqual);
-  EXPECT_EQ(p.mSound.oscEnvHandles[1][2].ax1, 0.6f);
-  EXPECT_EQ(p.mSound.modRouting[7].mask, 0x21);
-  EXPECT_EQ(p.mDSP.mState.mModRoute[7].law, 4);
-  EXPECT_EQ(p.mDSP.mState.mUserCC[1], 74);
-  EXPECT_TRUE(p.mDSP.mState.mStripMute[5]);
-  EXPECT_EQ(p.mDSP.mState.mCosineMultiply[3], 1.0);
+  EXPECT_EQ(Probe(p).Sound().oscEnvHandles[1][2].ax1, 0.6f);
+  EXPECT_EQ(Probe(p).Sound().modRouting[7].mask, 0x21);
+  EXPECT_EQ(Probe(p).Engine().mState.mModRoute[7].law, 4);
+  EXPECT_EQ(Probe(p).Engine().mState.mUserCC[1], 74);
+  EXPECT_TRUE(Probe(p).Engine().mState.mStripMute[5]);
+  EXPECT_EQ(Probe(p).Engine().mState.mCosineMultiply[3], 1.0);
   // The engine took the recalled values through the dispatch.
-  EXPECT_DOUBLE_EQ(p.mDSP.mState.mAmpMatrix[1][3], -0.25);
-  EXPECT_EQ(p.mDSP.mState.mAmpMode[4][2], 2);
+  EXPECT_DOUBLE_EQ(Probe(p).Engine().mState.mAmpMatrix[1][3], -0.25);
+  EXPECT_EQ(Probe(p).Engine().mState.mAmpMode[4][2], 2);
 
   // The recall wrote nothing back: slot C is as captured (its stray tuning value included).
   Ardelon4Preset expected = captured;
   expected.params[kParamTuning] = kTuningTarvex;
-  EXPECT_EQ(std::memcmp(&p.mSlots[2], &expected, sizeof(Ardelon4Preset)), 0);
+  EXPECT_EQ(std::memcmp(&Probe(p).Slots().Slot(2), &expected, sizeof(Ardelon4Preset)), 0);
 
   // Tracking is back on for slot C only.
   rig.Set(kParamTime, 77.0);
-  EXPECT_EQ(p.mSlots[2].params[kParamTime], 77.0);
-  EXPECT_EQ(p.mSlots[0].params[kParamTime], 120.0);
+  EXPECT_EQ(Probe(p).Slots().Slot(2).params[kParamTime], 77.0);
+  EXPECT_EQ(Probe(p).Slots().Slot(0).params[kParamTime], 120.0);
 }
 
 TEST(Slots, RecallLeavesTrackingAsItFoundIt)
 {
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
-  p.mSlotTracking = false;
+  Probe(p).Slots().SetTracking(false);
   EXPECT_TRUE(p.RecallSlot(1));
-  EXPECT_FALSE(p.mSlotTracking);
+  EXPECT_FALSE(Probe(p).Slots().Tracking());
   EXPECT_FALSE(p.RecallSlot(3));
   EXPECT_FALSE(p.RecallSlot(-1));
 }
@@ -89,17 +90,17 @@ TEST(Slots, RecallReadsStrayBytesAsTheirMeaning)
 {
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
-  Ardelon4Preset& rec = p.mSlots[1];
+  Ardelon4Preset& rec = Probe(p).Slots().Slot(1);
   rec.sound.showTable[0] = 7;
   rec.sound.cosineMod[2] = 2;
   rec.sound.cosineFlip[4] = 9;
   rec.sound.spaceStackCount[5] = 12; // more than a stack holds: eight keys
   ASSERT_TRUE(p.RecallSlot(1));
-  EXPECT_EQ(p.mSound.showTable[0], 0);
-  EXPECT_TRUE(p.mSound.cosineMod[2]);
-  EXPECT_EQ(p.mDSP.mState.mCosineMultiply[2], 1.0);
-  EXPECT_TRUE(p.mSound.cosineFlip[4]);
-  EXPECT_EQ(p.WaveStack(5).size(), 8u);
+  EXPECT_EQ(Probe(p).Sound().showTable[0], 0);
+  EXPECT_TRUE(Probe(p).Sound().cosineMod[2]);
+  EXPECT_EQ(Probe(p).Engine().mState.mCosineMultiply[2], 1.0);
+  EXPECT_TRUE(Probe(p).Sound().cosineFlip[4]);
+  EXPECT_EQ(p.WaveStackKeys(5).size(), 8u);
   EXPECT_EQ(rec.sound.showTable[0], 7); // the stored record is not rewritten
 }
 
@@ -107,20 +108,20 @@ TEST(Slots, RecallRestoresTheWaveStacks)
 {
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
-  Ardelon4Preset& rec = p.mSlots[2];
+  Ardelon4Preset& rec = Probe(p).Slots().Slot(2);
   rec.sound.spaceStackCount[1] = 3;
   for (int k = 0; k < 3; ++k) rec.sound.spaceStack[1][k].planet = uint8_t(5 + k);
-  p.WaveStack(4).push_back(spacetables::SpaceTableKey{});
+  Probe(p).WaveStack(4).push_back(spacetables::SpaceTableKey{});
   ASSERT_TRUE(p.RecallSlot(2));
-  ASSERT_EQ(p.WaveStack(1).size(), 3u);
-  EXPECT_EQ(p.WaveStack(1)[2].planet, 7);
-  EXPECT_TRUE(p.WaveStack(4).empty());
+  ASSERT_EQ(p.WaveStackKeys(1).size(), 3u);
+  EXPECT_EQ(p.WaveStackKeys(1)[2].planet, 7);
+  EXPECT_TRUE(p.WaveStackKeys(4).empty());
 
   // Capture writes the stack back with the default key past its end.
-  p.mSlots[2].sound.spaceStack[1][5].planet = 9;
+  Probe(p).Slots().Slot(2).sound.spaceStack[1][5].planet = 9;
   p.CaptureToSlot(2);
-  EXPECT_EQ(p.mSlots[2].sound.spaceStackCount[1], 3);
-  EXPECT_EQ(p.mSlots[2].sound.spaceStack[1][5], spacetables::SpaceTableKey{});
+  EXPECT_EQ(Probe(p).Slots().Slot(2).sound.spaceStackCount[1], 3);
+  EXPECT_EQ(Probe(p).Slots().Slot(2).sound.spaceStack[1][5], spacetables::SpaceTableKey{});
 }
 
 // A record holding a value that must not reach the engine is refused whole: nothing of the live sound changes.
@@ -143,24 +144,28 @@ TEST(Slots, RecallRefusesUnsoundRecordsWithoutTouchingTheSound)
     SCOPED_TRACE(c.what);
     InstrumentRig rig;
     Ardelon4& p = *rig.plug;
-    p.mSlots[1] = p.mSlots[0];
-    p.mSlots[1].params[kParamTime] = 333.0;
-    p.mSlots[1].sound.modRouting[9] = {0x40, 2};
-    c.spoil(p.mSlots[1], nan);
+    Probe(p).Slots().Slot(1) = Probe(p).Slots().Slot(0);
+    Probe(p).Slots().Slot(1).params[kParamTime] = 333.0;
+    Probe(p).Slots().Slot(1).sound.modRouting[9] = {0x40, 2};
+    c.spoil(Probe(p).Slots().Slot(1), nan);
     const double time = rig.Value(kParamTime);
-    const uint64_t changes = p.mDSP.mState.mParamChangeCount.load();
+    const uint64_t changes = Probe(p).Engine().mState.mParamChangeCount.load();
 
     EXPECT_FALSE(p.RecallSlot(1));
     EXPECT_EQ(rig.Value(kParamTime), time);
-    EXPECT_EQ(p.mSound.modRouting[9].mask, Ardelon4MatrixState::DefaultModRoute(9).mask);
-    EXPECT_EQ(p.mDSP.mState.mParamChangeCount.load(), changes);
-    EXPECT_TRUE(p.mSlotTracking);
+    EXPECT_EQ(Probe(p).Sound().modRouting[9].mask, Ardelon4MatrixState::DefaultModRoute(9).mask);
+    EXPECT_EQ(Probe(p).Engine().mState.mParamChangeCount.load(), changes);
+    EXPECT_TRUE(Probe(p).Slots().Tracking());
+
+    // Choosing the slot is refused with its recall: the active slot stays the one that holds the live sound.
+    p.SetActiveSlot(1);
+    EXPECT_EQ(p.ActiveSlot(), 0);
+    EXPECT_EQ(rig.Value(kParamTime), time);
 
     // Nor can such a record be pasted into a slot.
-    p.mSlotClipboard = p.mSlots[1];
-    p.mSlotClipboardFull = true;
+    p.CopySlotToClipboard(1);
     EXPECT_FALSE(p.PasteClipboardToSlot(0));
-    EXPECT_EQ(p.mSlots[0].params[kParamTime], time);
+    EXPECT_EQ(Probe(p).Slots().Slot(0).params[kParamTime], time);
   }
 }
 
@@ -171,15 +176,15 @@ TEST(Slots, ClipboardPasteRecallsOnlyIntoTheActiveSlot)
   EXPECT_FALSE(p.PasteClipboardToSlot(1)); // nothing copied yet
   EditSound(rig, 300.0);                   // into slot A, the active one
   p.CopySlotToClipboard(0);
-  EXPECT_TRUE(p.mSlotClipboardFull);
+  EXPECT_TRUE(p.Slots().ClipboardFull());
 
   // Into slot C: stored, nothing audible changes.
   EditSound(rig, 120.0);
-  const uint64_t changes = p.mDSP.mState.mParamChangeCount.load();
+  const uint64_t changes = Probe(p).Engine().mState.mParamChangeCount.load();
   ASSERT_TRUE(p.PasteClipboardToSlot(2));
-  EXPECT_EQ(p.mSlots[2].params[kParamTime], 300.0);
+  EXPECT_EQ(Probe(p).Slots().Slot(2).params[kParamTime], 300.0);
   EXPECT_EQ(rig.Value(kParamTime), 120.0);
-  EXPECT_EQ(p.mDSP.mState.mParamChangeCount.load(), changes);
+  EXPECT_EQ(Probe(p).Engine().mState.mParamChangeCount.load(), changes);
 
   // Into the active slot: recalled at once.
   ASSERT_TRUE(p.PasteClipboardToSlot(0));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "InstrumentRig.h"
+#include "InstrumentProbe.h"
 #include "instrument/presets/Ardelon4StateChunk.h"
 
 using instrumenttest::InstrumentRig;
@@ -27,25 +28,24 @@ void MakeDistinct(InstrumentRig& rig)
   rig.Set(OscParam(4, kOscCosine), 60.0);
   rig.Set(kParamRootNote, 3);
   rig.Set(kParamTuning, kTuningUser);
-  p.mDSP.mState.mPhaseMode[2][5] = 4;
-  p.mSound.cosineFlip[4] = true;
-  p.mSound.cosineMod[1] = true;
-  p.mSound.showTable[2] = 1;
-  p.mSound.oscEnvHandles[5][0].by2 = 0.4f;
-  p.mSound.oscKlsHandles[3].breakX = 0.3f;
-  p.mSound.morphLast[2].rounding = 0.5f;
-  p.mSound.modRouting[40] = {0x3, 7};
-  p.mSound.userCC[2] = 21;
-  p.mSound.stripModScale[6] = -30.0;
-  p.mSound.oscStripMute[0] = true;
-  p.mUserTables[0][4] = 3.9;
-  p.RebuildActiveTuningTable();
-  p.mUserTableNames[1].Set("my");
+  Probe(p).Engine().mState.mPhaseMode[2][5] = 4;
+  Probe(p).Sound().cosineFlip[4] = true;
+  Probe(p).Sound().cosineMod[1] = true;
+  Probe(p).Sound().showTable[2] = 1;
+  Probe(p).Sound().oscEnvHandles[5][0].by2 = 0.4f;
+  Probe(p).Sound().oscKlsHandles[3].breakX = 0.3f;
+  Probe(p).Sound().morphLast[2].rounding = 0.5f;
+  Probe(p).Sound().modRouting[40] = {0x3, 7};
+  Probe(p).Sound().userCC[2] = 21;
+  Probe(p).Sound().stripModScale[6] = -30.0;
+  Probe(p).Sound().oscStripMute[0] = true;
+  p.SetUserTableValue(0, 4, 3.9);
+  Probe(p).Tunings().SetName(1, "my");
   p.SyncActiveSlotNonParamState();
   p.CaptureToSlot(1);
-  p.mSlots[2].params[kParamSpeed] = 12.0;
-  p.mSlots[1].sound.spaceStackCount[3] = 2;
-  p.mActiveSlot = 1;
+  Probe(p).Slots().Slot(2).params[kParamSpeed] = 12.0;
+  Probe(p).Slots().Slot(1).sound.spaceStackCount[3] = 2;
+  Probe(p).Slots().SetActive(1);
 }
 
 std::vector<uint8_t> Bytes(const Ardelon4& p)
@@ -79,16 +79,16 @@ TEST(StateChunk, RoundTripBetweenInstances)
   EXPECT_EQ(p.UnserializeState(chunk, 3), 3 + int(written.size()));
 
   EXPECT_EQ(Bytes(p), written);
-  EXPECT_TRUE(p.mStateRestoredFromChunk);
-  EXPECT_TRUE(p.mSlotTracking);
-  EXPECT_EQ(p.mActiveSlot, 1);
-  EXPECT_EQ(p.WaveStack(3).size(), 2u); // from the active slot's record
-  EXPECT_STREQ(p.mUserTableNames[1].Get(), "my");
+  EXPECT_TRUE(Probe(p).StateRestoredFromChunk());
+  EXPECT_TRUE(Probe(p).Slots().Tracking());
+  EXPECT_EQ(p.ActiveSlot(), 1);
+  EXPECT_EQ(p.WaveStackKeys(3).size(), 2u); // from the active slot's record
+  EXPECT_STREQ(p.UserTuningTables().Name(1), "my");
   // The live sound reached the engine: cosine sign from the flag, routings, mutes, the rebuilt tuning table.
-  EXPECT_DOUBLE_EQ(p.mDSP.mState.mCosineLevel[4], -0.6);
-  EXPECT_EQ(p.mDSP.mState.mModRoute[40].law, 7);
-  EXPECT_TRUE(p.mDSP.mState.mStripMute[0]);
-  EXPECT_EQ(p.mDSP.mState.mTuning[4], 3.9); // user table 0 under a major root
+  EXPECT_DOUBLE_EQ(Probe(p).Engine().mState.mCosineLevel[4], -0.6);
+  EXPECT_EQ(Probe(p).Engine().mState.mModRoute[40].law, 7);
+  EXPECT_TRUE(Probe(p).Engine().mState.mStripMute[0]);
+  EXPECT_EQ(p.ActiveTuning().degrees[4], 3.9); // user table 0 under a major root
 }
 
 TEST(StateChunk, StrayBytesReadAsTheirMeaningAndTheTuningIsRebuilt)
@@ -103,11 +103,11 @@ TEST(StateChunk, StrayBytesReadAsTheirMeaningAndTheTuningIsRebuilt)
   const double staleDegree = 9.5; // block 6 gives way to the table the restored parameters choose
   std::memcpy(&bytes[3403 + 8 * 4], &staleDegree, 8);
   ASSERT_EQ(to.plug->UnserializeState(Chunk(bytes), 0), int(bytes.size()));
-  EXPECT_EQ(to.plug->mSound.showTable[2], 0);
-  EXPECT_TRUE(to.plug->mSound.cosineMod[3]);
-  EXPECT_EQ(to.plug->mDSP.mState.mCosineMultiply[3], 1.0);
-  EXPECT_EQ(to.plug->mActiveSlot, 0);
-  EXPECT_EQ(to.plug->mDSP.mState.mTuning[4], from.plug->mDSP.mState.mTuning[4]);
+  EXPECT_EQ(Probe(*to.plug).Sound().showTable[2], 0);
+  EXPECT_TRUE(Probe(*to.plug).Sound().cosineMod[3]);
+  EXPECT_EQ(Probe(*to.plug).Engine().mState.mCosineMultiply[3], 1.0);
+  EXPECT_EQ(to.plug->ActiveSlot(), 0);
+  EXPECT_EQ(to.plug->ActiveTuning().degrees[4], from.plug->ActiveTuning().degrees[4]);
 }
 
 // Every one of these leaves the instrument exactly as it was.
@@ -150,12 +150,12 @@ TEST(StateChunk, RefusedChunksChangeNothing)
     SCOPED_TRACE(c.what);
     InstrumentRig to;
     to.Set(kParamTime, 55.0);
-    to.plug->mSound.oscEnvHandles[0][0].ax1 = 0.7f;
+    Probe(*to.plug).Sound().oscEnvHandles[0][0].ax1 = 0.7f;
     const std::vector<uint8_t> before = Bytes(*to.plug);
-    const uint64_t changes = to.plug->mDSP.mState.mParamChangeCount.load();
+    const uint64_t changes = Probe(*to.plug).Engine().mState.mParamChangeCount.load();
     EXPECT_EQ(to.plug->UnserializeState(Chunk(c.bytes), c.start), c.result == -2 ? c.start : c.result);
     EXPECT_EQ(Bytes(*to.plug), before);
-    EXPECT_EQ(to.plug->mDSP.mState.mParamChangeCount.load(), changes);
-    EXPECT_FALSE(to.plug->mStateRestoredFromChunk);
+    EXPECT_EQ(Probe(*to.plug).Engine().mState.mParamChangeCount.load(), changes);
+    EXPECT_FALSE(Probe(*to.plug).StateRestoredFromChunk());
   }
 }

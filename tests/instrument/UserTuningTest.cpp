@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "LibraryRig.h"
+#include "InstrumentProbe.h"
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/ScalaFile.h"
 
@@ -19,17 +20,18 @@ TEST(UserTuning, EditsReachThePitchOnlyUnderUser)
   rig.Set(kParamRootNote, 0);
   rig.Set(kParamTuning, kTuningEqual);
   rig.plug->SetUserTableValue(0, 7, 6.5);
-  EXPECT_EQ(rig.plug->mUserTables[0][7], 6.5);
-  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[7], 7.0);
+  EXPECT_EQ(rig.plug->UserTuningTables().Values()[0][7], 6.5);
+  EXPECT_EQ(rig.plug->ActiveTuning().degrees[7], 7.0);
   rig.Set(kParamTuning, kTuningUser);
-  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[7], 6.5);
+  EXPECT_EQ(rig.plug->ActiveTuning().degrees[7], 6.5);
   rig.plug->SetUserTableValue(0, 7, 6.75);
-  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[7], 6.75);
+  EXPECT_EQ(rig.plug->ActiveTuning().degrees[7], 6.75);
   EXPECT_EQ(rig.view.mRowRefreshes, (std::vector<int>{0, 0}));
 
   // Outside the tables, degree 0, or a value that is no pitch within 128 semitones of the root: ignored.
   double before[2][kTuningDegrees];
-  std::copy(&rig.plug->mUserTables[0][0], &rig.plug->mUserTables[0][0] + 2 * kTuningDegrees, &before[0][0]);
+  std::copy(&rig.plug->UserTuningTables().Values()[0][0],
+            &rig.plug->UserTuningTables().Values()[0][0] + 2 * kTuningDegrees, &before[0][0]);
   for (auto [table, degree, value] : {std::tuple{2, 3, 1.0},
                                       {-1, 3, 1.0},
                                       {0, 0, 1.0},
@@ -40,7 +42,7 @@ TEST(UserTuning, EditsReachThePitchOnlyUnderUser)
                                       {1, 3, -128.5}})
     rig.plug->SetUserTableValue(table, degree, value);
   for (int t = 0; t < 2; ++t)
-    for (int d = 0; d < kTuningDegrees; ++d) EXPECT_EQ(rig.plug->mUserTables[t][d], before[t][d]);
+    for (int d = 0; d < kTuningDegrees; ++d) EXPECT_EQ(rig.plug->UserTuningTables().Values()[t][d], before[t][d]);
 }
 
 // A degree no preset, chunk or tuning file could hold never enters a table; the widest tables that do enter are
@@ -51,26 +53,26 @@ TEST(UserTuning, EveryTableThatLoadsSavesAgain)
   rig.Set(kParamRootNote, 0);
   rig.Set(kParamTuning, kTuningUser);
   EnsureTuningTablesDir();
-  const double before = rig.plug->mUserTables[0][2];
+  const double before = rig.plug->UserTuningTables().Values()[0][2];
   rig.answer = TuningTablesFolder() + "/far.scl";
   testsupport::WriteFile(rig.answer, "far\n 3\n100.0\n20000.0\n2/1\n");
   rig.plug->LoadUserScl(0);
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_NE(rig.messages[0].find("line 4"), std::string::npos) << rig.messages[0];
-  EXPECT_EQ(rig.plug->mUserTables[0][2], before);
+  EXPECT_EQ(rig.plug->UserTuningTables().Values()[0][2], before);
 
   rig.answer = TuningTablesFolder() + "/wide.scl";
   testsupport::WriteFile(rig.answer, "wide\n 3\n12800.0\n-12800.0\n1/1\n");
   rig.plug->LoadUserScl(0);
   rig.plug->SetUserTableValue(0, 5, -128.0);
-  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[1], 128.0);
-  EXPECT_EQ(rig.plug->mDSP.mState.mTuning[5], -128.0);
+  EXPECT_EQ(rig.plug->ActiveTuning().degrees[1], 128.0);
+  EXPECT_EQ(rig.plug->ActiveTuning().degrees[5], -128.0);
   EXPECT_EQ(rig.messages.size(), 1u);
 
   iplugin::IByteChunk chunk;
   ASSERT_TRUE(rig.plug->SerializeState(chunk));
   EXPECT_EQ(rig.plug->UnserializeState(chunk, 0), chunk.Size());
-  EXPECT_EQ(rig.plug->mUserTables[0][2], -128.0);
+  EXPECT_EQ(rig.plug->UserTuningTables().Values()[0][2], -128.0);
 
   rig.answer = Ardelon4PresetRootFolder() + "/T/F/wide.adl4";
   testsupport::CreateParentFolders(rig.answer);
@@ -83,7 +85,7 @@ TEST(UserTuning, EveryTableThatLoadsSavesAgain)
   rig.answer = TuningTablesFolder() + "/wide again.scl";
   rig.plug->SaveUserScl(0);
   EXPECT_EQ(rig.messages.size(), 1u);
-  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "wide again.scl");
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "wide again.scl");
 }
 
 TEST(UserTuning, SavesAndLoadsScalaFilesThroughThePrompts)
@@ -98,43 +100,43 @@ TEST(UserTuning, SavesAndLoadsScalaFilesThroughThePrompts)
   EXPECT_EQ(rig.requests[0].extension, "scl");
   EXPECT_TRUE(std::filesystem::is_directory(rig.requests[0].folder));
   EXPECT_TRUE(std::filesystem::exists(rig.answer));
-  EXPECT_STREQ(rig.plug->mUserTableNames[1].Get(), "Meine Skala.scl");
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(1), "Meine Skala.scl");
 
-  const double saved = rig.plug->mUserTables[1][10];
+  const double saved = rig.plug->UserTuningTables().Values()[1][10];
   rig.plug->SetUserTableValue(1, 10, 3.0);
   rig.plug->LoadUserScl(1);
   EXPECT_EQ(rig.requests[1].action, EFilePromptAction::kOpen);
-  EXPECT_NEAR(rig.plug->mUserTables[1][10], saved, 1e-7);
-  EXPECT_NEAR(rig.plug->mDSP.mState.mTuning[10], saved, 1e-7);
+  EXPECT_NEAR(rig.plug->UserTuningTables().Values()[1][10], saved, 1e-7);
+  EXPECT_NEAR(rig.plug->ActiveTuning().degrees[10], saved, 1e-7);
   EXPECT_TRUE(rig.messages.empty());
 
   // Cancelled prompts and a closed editor change nothing.
   rig.answer.clear();
   rig.plug->SaveUserScl(0);
   rig.plug->LoadUserScl(0);
-  rig.plug->mEditorView = nullptr;
+  rig.plug->SetEditorView(nullptr);
   rig.plug->LoadUserScl(1);
   EXPECT_EQ(rig.requests.size(), 4u);
-  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "");
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "");
 }
 
 TEST(UserTuning, RefusedFilesAndFailedSavesAreReportedAndChangeNothing)
 {
   LibraryRig rig;
   EnsureTuningTablesDir();
-  const double before = rig.plug->mUserTables[0][4];
+  const double before = rig.plug->UserTuningTables().Values()[0][4];
   rig.answer = TuningTablesFolder() + "/bad.scl";
   testsupport::WriteFile(rig.answer, "bad\n12\n100.0\n200.0\n300.0\n0/4\n");
   rig.plug->LoadUserScl(0);
-  EXPECT_EQ(rig.plug->mUserTables[0][1], TarvexTuning(false)[1]);
-  EXPECT_EQ(rig.plug->mUserTables[0][4], before);
-  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "");
+  EXPECT_EQ(rig.plug->UserTuningTables().Values()[0][1], TarvexTuning(false)[1]);
+  EXPECT_EQ(rig.plug->UserTuningTables().Values()[0][4], before);
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "");
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_NE(rig.messages[0].find("line 6"), std::string::npos) << rig.messages[0];
 
   rig.answer = TuningTablesFolder() + "/gone/x.scl";
   rig.plug->SaveUserScl(0);
-  EXPECT_STREQ(rig.plug->mUserTableNames[0].Get(), "");
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "");
   EXPECT_EQ(rig.messages.size(), 2u);
   EXPECT_TRUE(rig.view.mRowRefreshes.empty());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 // The font list that fontconfig builds for the font chooser is kept until exit by the library itself.
 extern "C" const char* __lsan_default_suppressions()
@@ -67,7 +68,7 @@ void WhenDialogShows(std::function<void(GtkDialog*)> act)
 
 TEST_F(GtkPromptsTest, ReturnPressesTheDefaultButtonAndClosingPressesNone)
 {
-  platform::MessagePrompt prompt{"Title", "Body", {"No", "Cancel", "Yes"}, 2};
+  platform::MessagePrompt prompt{"Title", "Body", {"No", "Cancel", "Yes"}, 2, ""};
   WhenDialogShows([](GtkDialog* dialog) { gtk_window_activate_default(GTK_WINDOW(dialog)); });
   EXPECT_EQ(platform::Prompts().Message(prompt), 2);
 
@@ -110,4 +111,35 @@ TEST_F(GtkPromptsTest, ColourAndFontChoosersGiveBackWhatTheyShowed)
 
   WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
   EXPECT_FALSE(platform::Prompts().ChooseFont("Font", platform::FontSpec{"DejaVu Sans", 12, true, false}));
+}
+
+TEST_F(GtkPromptsTest, ColourPanelStaysOpenReportingEachChangeUntilAnotherReplacesIt)
+{
+  std::vector<platform::Rgba> first, second;
+  ASSERT_TRUE(platform::Prompts().ShowColorPanel("", platform::Rgba{1.0, 0.0, 0.0, 0.5},
+                                                 [&first](const platform::Rgba& c) { first.push_back(c); }));
+  // Returned at once, nothing reported for the start colour.
+  GtkWidget* panel = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next)
+    if (GTK_IS_COLOR_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      panel = GTK_WIDGET(w->data);
+  g_list_free(windows);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(first.empty());
+  GdkRGBA shown;
+  gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(panel), &shown);
+  EXPECT_NEAR(shown.alpha, 0.5, 1e-6);
+
+  // Two changes as the user's picking makes them, each reported.
+  const GdkRGBA green{0.0, 1.0, 0.0, 1.0}, blue{0.0, 0.0, 1.0, 0.25};
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(panel), &green);
+  gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(panel), &blue);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[1], (platform::Rgba{0.0, 0.0, 1.0, 0.25}));
+
+  g_object_add_weak_pointer(G_OBJECT(panel), reinterpret_cast<gpointer*>(&panel));
+  ASSERT_TRUE(platform::Prompts().ShowColorPanel("", platform::Rgba{},
+                                                 [&second](const platform::Rgba& c) { second.push_back(c); }));
+  EXPECT_EQ(panel, nullptr); // the first panel is gone
 }

@@ -42,7 +42,8 @@ struct FakeInstrument : WaveBrowserHost
     params[osc].waveBody = waveBody, params[osc].modBody = modBody, params[osc].modPlanet = modPlanet;
   }
   void SetApplyingSpaceKey(int osc, bool on) override { applying[osc] = on; }
-  std::vector<SpaceTableKey>& WaveStack(int osc) override { return stacks[osc]; }
+  std::vector<SpaceTableKey> WaveStackKeys(int osc) override { return stacks[osc]; }
+  void SetWaveStackKeys(int osc, const std::vector<SpaceTableKey>& keys) override { stacks[osc] = keys; }
   void SyncActiveSlotNonParamState() override { ++syncs; }
   void InstallOscSpaceTable(int osc, SharedSpaceTable table) override
   {

@@ -4,6 +4,7 @@
 #include "wemu/wemu-menumodel.h"
 
 #include "platform/platform_App.h"
+#include "platform/Prompts.h"
 #include "platform/platform_Menu.h"
 
 namespace
@@ -11,11 +12,6 @@ namespace
 class MenuWindowTest : public WemuTest
 {
 protected:
-  void TearDown() override
-  {
-    platform::SetPopupMenuResponder(nullptr);
-    WemuTest::TearDown();
-  }
   HWND NewDialog() { return WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0); }
   static std::vector<WPARAM> Commands()
   {
@@ -86,7 +82,8 @@ TEST_F(MenuWindowTest, ContextMenuReturnsOrSendsTheChosenCommandAndTellsTheWindo
     return 0;
   };
   platform::MenuPath path;
-  platform::SetPopupMenuResponder([&path](const std::vector<platform::MenuEntry>&) { return path; });
+  platform::TestPromptResponder responder;
+  responder.onMenu = [&path](const platform::MenuPrompt&) { return path; };
 
   path = {0};
   EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 10, 10, 0, dlg, nullptr), 11);

@@ -1,0 +1,94 @@
+// The lane kernel for AVX-512: eight voices per register. Built with AVX-512 (F, DQ, VL) enabled and no fused
+// multiply-add; called only on processors that have it.
+#include "instrument/dsp/VoiceLaneKernel.h"
+
+#include <immintrin.h>
+
+namespace voicelanes
+{
+namespace
+{
+// The kernel keeps its lane masks in vectors (all bits set or clear per lane), as the narrower sets do; the
+// mask registers are used only inside an operation. Loads and stores are unaligned: the block's rows are
+// aligned to 32 bytes, not 64.
+struct Avx512Ops
+{
+  using V = __m512d;
+  static constexpr int kWidth = 8;
+  static constexpr int kAll = 255;
+  static V FromMask(__mmask8 m) { return _mm512_castsi512_pd(_mm512_movm_epi64(m)); }
+  static __mmask8 ToMask(V v) { return _mm512_movepi64_mask(_mm512_castpd_si512(v)); }
+  static V Zero() { return _mm512_setzero_pd(); }
+  static V Set1(double x) { return _mm512_set1_pd(x); }
+  static V Load(const double* p) { return _mm512_loadu_pd(p); }
+  static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }
+  static V And(V a, V b) { return _mm512_and_pd(a, b); }
+  static V Or(V a, V b) { return _mm512_or_pd(a, b); }
+  static V Eq(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ)); }
+  static V Neq(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_NEQ_UQ)); }
+  static V Ge(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_GE_OQ)); }
+  static V Gt(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ)); }
+  static V Lt(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)); }
+  static V Nle(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_NLE_UQ)); }
+  static int Mask(V v) { return ToMask(v); }
+  static V Abs(V v) { return _mm512_abs_pd(v); }
+  static V Select(V mask, V a, V b) { return _mm512_mask_blend_pd(ToMask(mask), b, a); }
+  static V Min(V a, V b) { return _mm512_min_pd(a, b); }
+
+  // The four points from each lane's index, as one vector per point, through the cubic at fraction t.
+  static V CubicAt(const double* array, __m256i index, V t)
+  {
+    alignas(32) int32_t at[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs.
+    auto pair = [&](int i)
+    {
+      return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
+                                _mm256_loadu_pd(array + at[i + 4]), 1);
+    };
+    const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
+    const V lo01 = _mm512_unpacklo_pd(p0, p1), hi01 = _mm512_unpackhi_pd(p0, p1);
+    const V lo23 = _mm512_unpacklo_pd(p2, p3), hi23 = _mm512_unpackhi_pd(p2, p3);
+    const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    return tonwell_sinlut::CatmullRomPoints(
+        _mm512_permutex2var_pd(lo01, even, lo23), _mm512_permutex2var_pd(hi01, even, hi23),
+        _mm512_permutex2var_pd(lo01, odd, lo23), _mm512_permutex2var_pd(hi01, odd, hi23), t);
+  }
+  // The same at whole-number indices held as doubles.
+  static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm512_cvttpd_epi32(index), t); }
+  static V Trunc(V x) { return _mm512_cvtepi32_pd(_mm512_cvttpd_epi32(x)); }
+  static V Floor(V x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+  static V Fraction(V x) { return x - Floor(x); }
+  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
+  static V Cubic(const double* array, V y)
+  {
+    const __m256i index = _mm512_cvttpd_epi32(y);
+    return CubicAt(array, index, y - _mm512_cvtepi32_pd(index));
+  }
+
+  // The cosine-table read of eight lanes: the same index, fraction and cubic as the scalar reader. Phases
+  // whose scaled value does not fit an int32 (or is not finite) take the scalar reader lane by lane.
+  static V CosTab(const LaneBlock& b, V phase)
+  {
+    using tonwell_sinlut::kSize;
+    const V x = phase * static_cast<double>(kSize);
+    if (_mm512_cmp_pd_mask(Abs(x), Set1(2147483647.0), _CMP_LT_OQ) != kAll)
+    {
+      alignas(64) double p[kWidth];
+      Store(p, phase);
+      for (double& v : p) v = b.cosScalar(b.lut, v);
+      return Load(p);
+    }
+    const V k = Floor(x);
+    const __m256i index = _mm256_and_si256(_mm512_cvttpd_epi32(k), _mm256_set1_epi32(kSize - 1));
+    return CubicAt(b.lut, index, x - k);
+  }
+};
+} // namespace
+
+void RenderLanesAvx512(LaneBlock& block)
+{
+  RenderChunk<Avx512Ops>(block);
+}
+} // namespace voicelanes

@@ -1,0 +1,665 @@
+// The editor's platform graphics object and view in a real GTK window: frames drawn into the view's surface,
+// resizing and scale, X test-extension mouse and keys reaching a control, drops, the frame timer inside a nested
+// loop, and the teardown when the editor or its window closes.
+#include "IGraphics/IControl.h"
+#include "IGraphics/IGEditorDelegate.h"
+#include "IGraphics/Platforms/IGraphicsMac.h"
+#include "IGraphics/Platforms/IGraphicsView.h"
+#include "platform/Timer.h"
+#include "platform/platform_App.h"
+#include "platform/platform_Cursor.h"
+#include "platform/platform_EditorView.h"
+#include "platform/platform_View.h"
+#include "platform/platform_Window.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: the X headers' macros would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+#undef None
+#undef Bool
+
+// fontconfig keeps the font lists it builds for GTK's text until exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
+namespace
+{
+
+using namespace iplugin::igraphics;
+
+constexpr int kW = 200, kH = 150;
+// The probe control's bounds in editor points and its colour; the background fills the rest.
+const IRECT kProbeRect(40.0f, 30.0f, 120.0f, 90.0f);
+constexpr IColor kBackground(255, 20, 40, 200);
+
+void Pump(int ms)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do
+  {
+    platform::ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+template <class F> bool WaitFor(F done, int ms = 2000)
+{
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done() && std::chrono::steady_clock::now() < end) Pump(5);
+  return done();
+}
+
+// No accessibility bus: the tests' windows need none, and its client keeps buffers until exit.
+const bool kNoAccessibilityBus = setenv("NO_AT_BRIDGE", "1", 0) == 0;
+
+// Every event the probe hears, as text.
+std::vector<std::string> gLog;
+
+std::string F(float v)
+{
+  char b[32];
+  snprintf(b, sizeof b, "%g", std::round(v * 10.0f) / 10.0f);
+  return b;
+}
+
+class Fill : public IControl
+{
+public:
+  Fill(const IRECT& r, IColor c) : IControl(r), mColor(c) {}
+  void Draw(IGraphics& g) override { g.FillRect(mColor, mRect); }
+  IColor mColor;
+};
+
+class Probe : public Fill
+{
+public:
+  explicit Probe(const IRECT& r) : Fill(r, COLOR_GREEN) {}
+  static std::string Mods(const IMouseMod& m) { return std::string(m.L ? "L" : "") + (m.R ? "R" : ""); }
+  void OnMouseDown(float x, float y, const IMouseMod& m) override
+  {
+    gLog.push_back("down " + F(x) + " " + F(y) + " " + Mods(m));
+    if (mHideOnPress) GetUI()->HideMouseCursor(true, true);
+  }
+  void OnMouseUp(float x, float y, const IMouseMod& m) override
+  {
+    gLog.push_back("up " + F(x) + " " + F(y) + " " + Mods(m));
+    if (mHideOnPress) GetUI()->HideMouseCursor(false);
+  }
+  void OnMouseDblClick(float x, float y, const IMouseMod& m) override
+  {
+    gLog.push_back("dbl " + F(x) + " " + F(y) + " " + Mods(m));
+  }
+  void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod&) override
+  {
+    gLog.push_back("drag " + F(x) + " " + F(y) + " " + F(dX) + " " + F(dY));
+  }
+  void OnMouseWheel(float x, float y, const IMouseMod&, float d) override
+  {
+    gLog.push_back("wheel " + F(x) + " " + F(y) + " " + F(d));
+  }
+  void OnMouseOut() override
+  {
+    gLog.push_back("out");
+    IControl::OnMouseOut();
+  }
+  void OnDrop(const char* path) override { gLog.push_back(std::string("drop ") + path); }
+  void OnDropMultiple(const std::vector<const char*>& paths) override
+  {
+    std::string s = "drops";
+    for (const char* p : paths) s.append(" ").append(p);
+    gLog.push_back(s);
+  }
+  bool mHideOnPress = false;
+};
+
+// A back end that makes no drawing context: the editor does not open, and nothing draws through a null context.
+class NoContextGraphics : public IGraphicsMac
+{
+public:
+  using IGraphicsMac::IGraphicsMac;
+  void OnViewInitialized(void*) override {}
+};
+
+class Delegate : public IGEditorDelegate
+{
+public:
+  // withContext false: a back end that makes no drawing context (NoContextGraphics below).
+  explicit Delegate(bool withContext = true) : IGEditorDelegate(0)
+  {
+    mMakeGraphicsFunc = [this, withContext]() -> IGraphics*
+    {
+      if (!withContext) return new NoContextGraphics(*this, kW, kH, 60, 1.0f);
+      return new IGraphicsMac(*this, kW, kH, 60, 1.0f);
+    };
+    mLayoutFunc = [this](IGraphics* g)
+    {
+      g->AttachControl(new Fill(IRECT(0.0f, 0.0f, float(kW), float(kH)), kBackground));
+      mProbe = static_cast<Probe*>(g->AttachControl(new Probe(kProbeRect)));
+      g->SetKeyHandlerFunc(
+          [](const IKeyPress& key, bool isUp)
+          {
+            if (isUp) return false;
+            gLog.push_back("key " + std::to_string(key.VK) + " " + key.utf8 + (key.C ? " C" : ""));
+            return key.VK == 'J'; // the editor takes J and leaves every other key
+          });
+    };
+  }
+  void BeginInformHostOfParamChangeFromUI(int) override {}
+  void EndInformHostOfParamChangeFromUI(int) override {}
+  bool EditorResizeFromUI(int, int, bool) override { return true; }
+  IGraphicsMac* UI() const { return static_cast<IGraphicsMac*>(GetUI()); }
+
+  Probe* mProbe = nullptr;
+};
+
+IColor SurfacePixel(void* surface, int x, int y)
+{
+  auto* s = static_cast<cairo_surface_t*>(surface);
+  cairo_surface_flush(s);
+  if (x < 0 || y < 0 || x >= cairo_image_surface_get_width(s) || y >= cairo_image_surface_get_height(s))
+    return COLOR_TRANSPARENT;
+  const auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  const uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
+  return IColor(int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255));
+}
+
+bool Near(const IColor& a, const IColor& b)
+{
+  return std::abs(a.A - b.A) <= 2 && std::abs(a.R - b.R) <= 2 && std::abs(a.G - b.G) <= 2 && std::abs(a.B - b.B) <= 2;
+}
+
+Display* XDisplay()
+{
+  return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+}
+
+class EditorViewTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!platform::StartApplication(nullptr, nullptr) || !GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+      GTEST_SKIP() << "no X display";
+    gLog.clear();
+    mWindow = std::make_unique<platform::Window>(platform::kStyleTitled | platform::kStyleClosable, false);
+    mContent = std::make_unique<platform::View>();
+    mWindow->SetContent(mContent.get());
+    mWindow->SetFrame(platform::Rect{60, 60, 400, 320});
+    platform::MenuEntry item;
+    item.title = "Host";
+    item.hasSubmenu = true;
+    for (unsigned key : {unsigned('m'), unsigned('j')})
+    {
+      platform::MenuEntry e;
+      e.title = std::string("Command ") + char(key);
+      e.key = key;
+      e.modifiers = platform::kMenuCommand;
+      e.activate = [key] { gLog.push_back(std::string("menu ") + char(key)); };
+      item.submenu.push_back(e);
+    }
+    mWindow->SetMenuBar({item});
+    mWindow->Show();
+    mWindow->MakeKey();
+    ASSERT_NE(mDelegate.OpenWindow(nullptr), nullptr);
+    ASSERT_TRUE(View().Platform().AddTo(*mContent));
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(Area()) != 0; }));
+    Pump(100);
+  }
+
+  void TearDown() override
+  {
+    mDelegate.CloseWindow();
+    mContent.reset();
+    mWindow.reset();
+    Pump(20);
+  }
+
+  IGraphicsMac& G() { return *mDelegate.UI(); }
+  IGraphicsView_vArdelon4_app& View() { return *G().View(); }
+  GtkWidget* Area() { return static_cast<GtkWidget*>(View().Platform().DrawingWidget()); }
+  IColor Pixel(int x, int y) { return SurfacePixel(View().Surface(), x, y); }
+
+  // The root-window point of (x, y) in view coordinates.
+  void Root(double x, double y, int& rx, int& ry)
+  {
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(Area()), &ox, &oy);
+    GtkAllocation a;
+    gtk_widget_get_allocation(Area(), &a);
+    if (!gtk_widget_get_has_window(Area()))
+    {
+      ox += a.x;
+      oy += a.y;
+    }
+    rx = ox + int(std::lround(x));
+    ry = oy + int(std::lround(y));
+  }
+  void MoveTo(double x, double y)
+  {
+    int rx = 0, ry = 0;
+    Root(x, y, rx, ry);
+    XTestFakeMotionEvent(XDisplay(), -1, rx, ry, CurrentTime);
+    XFlush(XDisplay());
+    Pump(30);
+  }
+  void Button(unsigned button, bool down)
+  {
+    XTestFakeButtonEvent(XDisplay(), button, down, CurrentTime);
+    XFlush(XDisplay());
+    Pump(30);
+  }
+  void Click(unsigned button = 1)
+  {
+    Button(button, true);
+    Button(button, false);
+  }
+  void Key(const char* keysym, bool control)
+  {
+    Display* x = XDisplay();
+    const KeyCode ctrl = XKeysymToKeycode(x, XStringToKeysym("Control_L"));
+    const KeyCode code = XKeysymToKeycode(x, XStringToKeysym(keysym));
+    auto* top = static_cast<GtkWidget*>(mWindow->NativeWindow());
+    XSetInputFocus(x, gdk_x11_window_get_xid(gtk_widget_get_window(top)), RevertToParent, CurrentTime);
+    if (control) XTestFakeKeyEvent(x, ctrl, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    if (control) XTestFakeKeyEvent(x, ctrl, False, CurrentTime);
+    XFlush(x);
+    Pump(150);
+  }
+
+  Delegate mDelegate;
+  std::unique_ptr<platform::Window> mWindow;
+  std::unique_ptr<platform::View> mContent;
+};
+
+TEST_F(EditorViewTest, FirstFrameIsDrawnIntoTheViewSurface)
+{
+  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), COLOR_GREEN); }));
+  EXPECT_TRUE(Near(Pixel(10, 10), kBackground));
+  EXPECT_TRUE(Near(Pixel(39, 60), kBackground));
+  EXPECT_TRUE(Near(Pixel(40, 60), COLOR_GREEN));
+  EXPECT_TRUE(View().TimerRunning());
+  // The window system shows what the surface holds.
+  std::vector<uint32_t> shot;
+  int w = 0, h = 0;
+  ASSERT_TRUE(mWindow->Snapshot(shot, w, h));
+  ASSERT_GE(w, 120);
+  ASSERT_GE(h, 90);
+  EXPECT_EQ(shot[size_t(60) * size_t(w) + 80] & 0xFFFFFFu, 0x00FF00u);
+}
+
+TEST_F(EditorViewTest, ResizeAndScaleRemakeTheSurfaceAndTheFrame)
+{
+  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), COLOR_GREEN); }));
+  struct Case
+  {
+    int w, h;
+    float drawScale, screenScale;
+    int frameW, frameH;
+  } cases[] = {
+      {kW, kH, 2.0f, 1.0f, 400, 300},
+      {kW, kH, 2.0f, 2.0f, 400, 300},
+      {101, 80, 1.5f, 1.0f, 151, 120}, // 151.5 points truncated
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " at " + F(c.drawScale) + ", " + F(c.screenScale));
+    G().Resize(c.w, c.h, c.drawScale, true);
+    G().SetScreenScale(c.screenScale);
+    EXPECT_EQ(View().FrameWidth(), c.frameW);
+    EXPECT_EQ(View().FrameHeight(), c.frameH);
+    auto* s = static_cast<cairo_surface_t*>(View().Surface());
+    EXPECT_EQ(cairo_image_surface_get_width(s), int(c.frameW * c.screenScale));
+    EXPECT_EQ(cairo_image_surface_get_height(s), int(c.frameH * c.screenScale));
+    if (c.w != kW) continue;
+    // The probe's centre (80, 60) lands at its place times both scales.
+    const float k = c.drawScale * c.screenScale;
+    EXPECT_TRUE(WaitFor([&] { return Near(Pixel(int(80 * k), int(60 * k)), COLOR_GREEN); }));
+    EXPECT_TRUE(Near(Pixel(int(20 * k), int(60 * k)), kBackground));
+  }
+}
+
+// Run once as it comes and once more with GDK_SCALE=2 (a double-resolution screen): the view takes the window's
+// scale when it joins the window and draws at that many pixels per point.
+TEST_F(EditorViewTest, WindowScaleComesFromTheWindowSystem)
+{
+  const int s = gtk_widget_get_scale_factor(Area());
+  const char* env = getenv("GDK_SCALE");
+  if (env && std::string(env) == "2")
+  {
+    EXPECT_EQ(s, 2);
+  }
+  EXPECT_EQ(G().GetScreenScale(), float(s));
+  auto* surface = static_cast<cairo_surface_t*>(View().Surface());
+  EXPECT_EQ(cairo_image_surface_get_width(surface), kW * s);
+  EXPECT_EQ(cairo_image_surface_get_height(surface), kH * s);
+  EXPECT_TRUE(WaitFor([&] { return Near(Pixel(80 * s, 60 * s), COLOR_GREEN); }));
+  EXPECT_TRUE(Near(Pixel(39 * s, 60 * s), kBackground));
+  EXPECT_TRUE(Near(Pixel(40 * s, 60 * s), COLOR_GREEN));
+}
+
+TEST_F(EditorViewTest, XTestMouseReachesTheControlAtEditorPoints)
+{
+  struct Case
+  {
+    float drawScale;
+  } cases[] = {{1.0f}, {2.0f}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE("draw scale " + F(c.drawScale));
+    G().Resize(kW, kH, c.drawScale, true);
+    Pump(100);
+    const float s = c.drawScale;
+    gLog.clear();
+    MoveTo(50 * s, 40 * s);
+    Click();
+    Pump(400); // past the double-click time: the next press starts a new count
+    Click();
+    Click();
+    Click();
+    Pump(400);
+    Click(3);
+    Pump(400);
+    // The second press of a double click is no press: nothing holds the mouse, so its release reaches no one.
+    const std::vector<std::string> clicks = {"down 50 40 L", "up 50 40 L", "down 50 40 L", "up 50 40 L", "dbl 50 40 L",
+                                             "down 50 40 L", "up 50 40 L", "down 50 40 R", "up 50 40 R"};
+    EXPECT_EQ(gLog, clicks);
+
+    gLog.clear();
+    Button(1, true);
+    MoveTo(60 * s, 45 * s);
+    MoveTo(70 * s, 50 * s);
+    Button(1, false);
+    XTestFakeButtonEvent(XDisplay(), 4, True, CurrentTime); // one step of the wheel away from the user
+    XTestFakeButtonEvent(XDisplay(), 4, False, CurrentTime);
+    XFlush(XDisplay());
+    Pump(100);
+    const std::vector<std::string> drags = {"down 50 40 L", "drag 60 45 10 5", "drag 70 50 10 5", "up 70 50 L",
+                                            "wheel 70 50 1"};
+    EXPECT_EQ(gLog, drags);
+    Pump(400);
+  }
+}
+
+TEST_F(EditorViewTest, MouseOutDuringADragWaitsForTheRelease)
+{
+  for (unsigned button : {1u, 3u})
+  {
+    SCOPED_TRACE("button " + std::to_string(button));
+    MoveTo(50, 40);
+    gLog.clear();
+    Button(button, true);
+    MoveTo(kW + 30, 40); // out of the view, the control still holds the mouse
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "out"), 0);
+    Button(button, false);
+    EXPECT_EQ(gLog.back(), "out");
+    Pump(400);
+  }
+}
+
+TEST_F(EditorViewTest, PointerMovesAndConversionsAgreeWithTheScreen)
+{
+  for (float ds : {1.0f, 2.0f})
+  {
+    SCOPED_TRACE("draw scale " + F(ds));
+    G().Resize(kW, kH, ds, true);
+    Pump(50);
+    G().MoveMouseCursor(60.0f, 45.0f);
+    Pump(50);
+    int rx = 0, ry = 0, px = 0, py = 0;
+    Root(60 * ds, 45 * ds, rx, ry);
+    Window root = 0, child = 0;
+    int wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(XDisplay(), DefaultRootWindow(XDisplay()), &root, &child, &px, &py, &wx, &wy, &mask);
+    EXPECT_EQ(px, rx);
+    EXPECT_EQ(py, ry);
+    float x = 0, y = 0;
+    G().GetMouseLocation(x, y);
+    EXPECT_NEAR(x, 60.0f, 0.51f);
+    EXPECT_NEAR(y, 45.0f, 0.51f);
+    // Screen coordinates grow upwards: a point lower in the view is lower on the screen.
+    float ax = 10.0f, ay = 10.0f, bx = 10.0f, by = 20.0f;
+    G().PointToScreen(ax, ay);
+    G().PointToScreen(bx, by);
+    EXPECT_FLOAT_EQ(ay - by, 10.0f * ds);
+    G().ScreenToPoint(bx, by);
+    EXPECT_NEAR(bx, 10.0f, 0.01f);
+    EXPECT_NEAR(by, 20.0f, 0.01f);
+  }
+}
+
+TEST_F(EditorViewTest, HiddenLockedCursorStaysAndDragsMeasureFromIt)
+{
+  mDelegate.mProbe->mHideOnPress = true;
+  MoveTo(50, 40);
+  double x0 = 0, y0 = 0;
+  ASSERT_TRUE(platform::PointerPosition(x0, y0));
+  gLog.clear();
+  Button(1, true);
+  EXPECT_TRUE(G().CursorHidden());
+  EXPECT_TRUE(G().CursorLocked());
+  G().HideMouseCursor(true, false); // no change of the hidden state: the lock stays
+  EXPECT_TRUE(G().CursorLocked());
+  MoveTo(60, 47);
+  double x1 = 0, y1 = 0;
+  ASSERT_TRUE(platform::PointerPosition(x1, y1));
+  EXPECT_NEAR(x1, x0, 1.0);
+  EXPECT_NEAR(y1, y0, 1.0);
+  Button(1, false);
+  EXPECT_FALSE(G().CursorHidden());
+  EXPECT_FALSE(G().CursorLocked());
+  ASSERT_GE(gLog.size(), 2u);
+  EXPECT_EQ(gLog[1], "drag 60 47 10 7"); // from the hidden-cursor position, not from the last event
+}
+
+TEST_F(EditorViewTest, KeysGoToTheEditorFirstAndUnhandledOnesToTheHostMenu)
+{
+  MoveTo(50, 40);
+  Click(); // the view takes the keyboard focus
+  Pump(400);
+  gLog.clear();
+  Key("j", true); // the editor takes it: the menu's Command-J does not run
+  Key("m", true); // the editor leaves it: the menu's Command-M runs
+  Key("a", false);
+  const std::vector<std::string> expected = {"key 74 j C", "key 77 m C", "menu m", "key 65 a"};
+  EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(EditorViewTest, DroppedFilesReachTheControlUnderThePoint)
+{
+  gLog.clear();
+  View().Platform().DropURIList("file:///tmp/one.scl\r\n", 50, 40);
+  View().Platform().DropURIList("file:///tmp/a.adl4\r\nfile:///tmp/b%20c.adl4\r\nfile:///tmp/d.adl4\r\n", 60, 50);
+  View().Platform().DropURIList("http://example.org/x\r\n", 60, 50); // nothing local: no drop
+  const std::vector<std::string> expected = {"drop /tmp/one.scl", "drops /tmp/a.adl4 /tmp/b c.adl4 /tmp/d.adl4"};
+  EXPECT_EQ(gLog, expected);
+}
+
+TEST_F(EditorViewTest, ThemeChangesReachTheEditorAsItsAppearance)
+{
+  std::vector<EUIAppearance> seen;
+  G().SetAppearanceChangedFunc([&](EUIAppearance a) { seen.push_back(a); });
+  GtkSettings* settings = gtk_settings_get_default();
+  gboolean before = FALSE;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &before, nullptr);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", before, nullptr);
+  G().SetAppearanceChangedFunc(nullptr);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[0], EUIAppearance::Dark);
+  EXPECT_EQ(seen[1], EUIAppearance::Light);
+}
+
+TEST_F(EditorViewTest, FrameTimerDrawsInsideANestedLoop)
+{
+  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), COLOR_GREEN); }));
+  // A menu or a modal dialog runs a loop of its own; the editor keeps drawing meanwhile.
+  platform::NestedLoop loop;
+  bool redrawn = false;
+  platform::Timer change(
+      [&]
+      {
+        mDelegate.mProbe->mColor = COLOR_RED;
+        mDelegate.mProbe->SetDirty(false);
+      },
+      50, true);
+  platform::Timer check(
+      [&]
+      {
+        if (!Near(Pixel(80, 60), COLOR_RED)) return;
+        redrawn = true;
+        loop.Quit();
+      },
+      20, true);
+  platform::Timer giveUp([&] { loop.Quit(); }, 2000, true);
+  loop.Run();
+  change.Stop();
+  check.Stop();
+  giveUp.Stop();
+  EXPECT_TRUE(redrawn);
+}
+
+TEST_F(EditorViewTest, ClosingTheWindowClosesTheEditor)
+{
+  EXPECT_TRUE(G().WindowIsOpen());
+  // The window goes with the view inside: the view's removal closes the editor through the delegate.
+  mContent.reset();
+  mWindow.reset();
+  Pump(50);
+  EXPECT_EQ(mDelegate.GetUI(), nullptr);
+  // Opening again makes a new view and lays the editor out afresh.
+  mWindow = std::make_unique<platform::Window>(platform::kStyleTitled, false);
+  mContent = std::make_unique<platform::View>();
+  mWindow->SetContent(mContent.get());
+  mWindow->SetFrame(platform::Rect{60, 60, 300, 200});
+  mWindow->Show();
+  ASSERT_NE(mDelegate.OpenWindow(nullptr), nullptr);
+  ASSERT_TRUE(View().Platform().AddTo(*mContent));
+  EXPECT_EQ(G().NControls(), 2);
+  EXPECT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), COLOR_GREEN); }));
+  mDelegate.CloseWindow();
+  EXPECT_EQ(mDelegate.GetUI(), nullptr);
+}
+
+TEST_F(EditorViewTest, SubViewsSitAtTheScaledRectangleWidenedToWholePoints)
+{
+  G().Resize(kW, kH, 1.5f, true);
+  GtkWidget* label = gtk_label_new("sub-view");
+  g_object_ref_sink(label);
+  G().AttachPlatformView(IRECT(10.2f, 10.0f, 50.0f, 30.1f), label);
+  Pump(100);
+  GtkAllocation a;
+  gtk_widget_get_allocation(label, &a);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(label, Area(), 0, 0, &x, &y);
+  EXPECT_EQ(x, 15); // floor(10.2 x 1.5)
+  EXPECT_EQ(y, 15);
+  EXPECT_EQ(a.width, 75 - 15);
+  EXPECT_EQ(a.height, 46 - 15); // ceil(45.15)
+  G().HidePlatformView(label, true);
+  EXPECT_FALSE(gtk_widget_get_visible(label));
+  G().HidePlatformView(label, false);
+  EXPECT_TRUE(gtk_widget_get_visible(label));
+  G().RemovePlatformView(label);
+  EXPECT_EQ(gtk_widget_get_parent(label), nullptr);
+  g_object_unref(label);
+}
+
+TEST_F(EditorViewTest, TooltipsNameTheControlUnderTheMouseInsideRegisteredAreas)
+{
+  std::string text;
+  G().EnableTooltips(true);
+  mDelegate.mProbe->SetTooltip("Cutoff");
+  G().UpdateTooltips();
+  EXPECT_EQ(View().ToolTipCount(), 2); // the background and the probe
+  MoveTo(50, 40);
+  ASSERT_TRUE(View().StringForToolTip(50, 40, text));
+  EXPECT_EQ(text, "Cutoff");
+  MoveTo(10, 10); // over the background, which mouse-over never finds: no text
+  ASSERT_TRUE(View().StringForToolTip(10, 10, text));
+  EXPECT_EQ(text, "");
+  mDelegate.mProbe->Hide(true);
+  G().UpdateTooltips();
+  EXPECT_EQ(View().ToolTipCount(), 1);
+}
+
+TEST(EditorViewOpen, WithoutADrawingContextNoViewOpens)
+{
+  if (!platform::StartApplication(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  Delegate delegate(false);
+  EXPECT_EQ(delegate.OpenWindow(nullptr), nullptr);
+  ASSERT_NE(delegate.UI(), nullptr);
+  EXPECT_FALSE(delegate.UI()->WindowIsOpen());
+  EXPECT_EQ(delegate.UI()->NControls(), 0); // not laid out
+  Pump(50);
+  delegate.CloseWindow();
+  EXPECT_EQ(delegate.GetUI(), nullptr);
+}
+
+// --- Key translation (no window needed) ---
+
+struct KeyCase
+{
+  const char* name;
+  platform::Key key;
+  char32_t text;
+  unsigned keycode;
+  bool shift, control;
+  int vk;
+  const char* utf8;
+  bool S, C;
+};
+
+TEST(EditorViewKeys, KeyEventsBecomeKeyPresses)
+{
+  using platform::Key;
+  const KeyCase cases[] = {
+      {"Shift+a", Key::None, 'A', 38, true, false, 'A', "A", true, false},
+      {"Shift+/", Key::None, '?', 61, true, false, 0, "?", false, false},
+      {"Ctrl+q", Key::None, 'q', 24, false, true, 'Q', "q", false, true},
+      {"Return", Key::None, 13, 36, false, false, 13, "\r", false, false},
+      {"keypad Enter", Key::KeypadEnter, 13, 104, false, false, 0x800D, "\r", false, false},
+      {"keypad 7", static_cast<Key>(static_cast<int>(Key::Keypad0) + 7), '7', 79, false, false, 103, "7", false, false},
+      {"F17", static_cast<Key>(static_cast<int>(Key::F1) + 16), 0, 193, false, false, 128, "", false, false},
+      {"Page Down", Key::PageDown, 0, 117, false, false, 34, "", false, false},
+      {"back-tab", Key::None, 25, 23, true, false, 0, "\x19", false, false},
+      {"Ctrl+back-tab", Key::None, 25, 23, true, true, 9, "\x19", true, true},
+      {"no character", Key::None, 0, 50, false, false, 50 + 1024, "", false, false},
+      {"e acute", Key::None, 0xE9, 47, false, false, 0, "\xC3\xA9", false, false},
+      {"astral", Key::None, 0x1F3B9, 47, false, false, 0, "\xF0\x9F\x8E\xB9", false, false},
+  };
+  for (const KeyCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    platform::EditorKeyEvent e;
+    e.key = c.key;
+    e.text = c.text;
+    e.keycode = c.keycode;
+    e.shift = c.shift;
+    e.control = c.control;
+    const IKeyPress k = IGraphicsView_vArdelon4_app::KeyPressFor(e);
+    EXPECT_EQ(k.VK, c.vk);
+    EXPECT_STREQ(k.utf8, c.utf8);
+    EXPECT_EQ(k.S, c.S);
+    EXPECT_EQ(k.C, c.C);
+  }
+}
+
+} // namespace
