@@ -63,6 +63,6 @@ endfunction()
 # Cairo, FreeType and stb_image only), wemu (wemu/), iplugin_core (IPlugin/Core/), iplugin_extras (IPlugin/Extras/,
 # its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
 # (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), instrument_space, instrument_dsp,
-# instrument_sound, instrument_presets, instrument (the controller), instrument_editor.
+# instrument_sound, instrument_presets, instrument (the controller with its state/ and editor/).
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.
