@@ -289,6 +289,53 @@ public:
   void SetupUILayout(iplugin::igraphics::IGraphics* graphics);
   // The editor closed: the instrument forgets its view of the editor's controls.
   void OnUIClose() override;
+  // A parameter changed (host, preset, controller or control): the open editor shows what depends on it. Runs with
+  // the editor closed too, then only the instrument's own page views follow.
+  void OnParamChangeUI(int paramIdx, iplugin::EParamSource source) override;
+  // Oscillator 0..5's page view: 0 envelope, 1 wave view, 2 key scaling (0 for another index). A wave view asked
+  // of a Sine oscillator becomes the envelope view; a change is filed into the active slot and shown.
+  int GetOscPageView(int osc) const;
+  void SetOscPageView(int osc, int view);
+  // The Speed page's view, 0 envelope or 1 modulation; other values are ignored. Survives closing the editor.
+  int SpeedPageView() const { return mSpeedPageView; }
+  void SetSpeedPageView(int view);
+  // Whether the setup page's user tuning rows are open; toggling re-applies the rule that closes them again
+  // unless the setup page is shown with the User tuning.
+  bool TuningEditOpen() const { return mTuningEditOpen; }
+  void SetTuningEditOpen(bool open) { mTuningEditOpen = open; }
+  void ToggleTuningEdit();
+
+  // --- Matrix cell modes, strip modulation, cosine flags, controller learning (main thread) ---
+  // Each setter keeps the instrument's and the engine's copy in step and files the change into the active slot.
+
+  // Amplitude cell (row i, column j, 0..6): 0 "AM", 1 "Ring", 2 "Pong"; 0 out of range.
+  int GetAmpMode(int i, int j) const;
+  void SetAmpMode(int i, int j, int mode);
+  // Phase cell (row 0..5, column 0..6): 0 "x0.1", 1 "x1", 2 "x10", 3 "sqrt", 4 "isqrt"; 1 out of range.
+  int GetPhaseScale(int i, int j) const;
+  void SetPhaseScale(int i, int j, int scale);
+  // The cell's mode as its button shows it; "" for a cell that does not exist.
+  const char* MatrixCellLabel(bool isAmp, int i, int j) const;
+  // Oscillator 0..5's cosine sign and multiply flags; the cosine amounts are converted again with the new sign.
+  void SetCosineMode(int osc, bool flip, bool mod);
+  // Strip 0..6 (6 the master): modulation scale in percent, clamped to -100..100.
+  void SetStripModScale(int strip, double scale);
+  // Oscillator 0..5's strip mute; its strip slider is redrawn.
+  void SetOscStripMute(int osc, bool mute);
+  // After the live strip scales and mutes were replaced wholesale: the engine takes them.
+  void PushStripModToDSP();
+  // User source 0..2 learns the next controller number (other values change nothing); cancelling stops learning.
+  void StartUserCCLearn(int source)
+  {
+    if (source >= 0 && source < Ardelon4Preset::kUserCCs) mCCLearnSlot.store(source);
+  }
+  void CancelUserCCLearn() { mCCLearnSlot.store(-1); }
+  // The user source waiting for a controller, -1 none. Any thread.
+  int UserCCLearnSource() const { return mCCLearnSlot.load(); }
+  // Open the modulation set-up panes (learning stops): a knob's for destination 0..47, a strip's for strip 0..6.
+  void OpenKnobSetPane(int destination);
+  void OpenSliderSetPane(int strip);
+
   // True exactly once per instance, at the first editor open: the only open that may load a first preset.
   bool MarkFirstEditorOpen()
   {
@@ -381,6 +428,10 @@ private:
   Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
   std::unique_ptr<Ardelon4Editor> mEditor;   // the open editor built by SetupUILayout; null while closed
   bool mFirstOpenDone = false;               // the editor has been opened once
+  int32_t mSpeedPageView = 0;                // the Speed page's view; outlives the editor
+  bool mTuningEditOpen = false;              // the user tuning rows are open
+  // A stored sound's value is being shown: it brings its own page views, which its wave modes must not replace.
+  bool mApplyingSound = false;
 
   // 0 for an index outside the parameter list.
   double ParamValue(int idx) const

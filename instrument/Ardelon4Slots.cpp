@@ -3,6 +3,7 @@
 // Main thread. A recall writes the matrix state and the tables with plain stores while the audio thread reads
 // them; each parameter dispatch raises the state's change counter, so the voices glide into the recalled sound.
 #include "instrument/Ardelon4.h"
+#include "instrument/editor/Ardelon4Editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +29,9 @@ void Ardelon4::SetParamFromSound(int idx, double value)
   iplugin::IParam* param = GetParam(idx);
   if (!param || !std::isfinite(value)) return;
   param->Set(value); // snapped to the step (halves away from zero) and clamped
+  mApplyingSound = true;
   SendParameterValueFromDelegate(idx, param->ToNormalized(param->Value()), true);
+  mApplyingSound = false;
   OnParamChange(idx);
 }
 
@@ -49,8 +52,7 @@ void Ardelon4::PushModStateToEngine()
   Ardelon4MatrixState& s = mDSP.mState;
   std::copy(std::begin(mSound.modRouting), std::end(mSound.modRouting), std::begin(s.mModRoute));
   std::copy(std::begin(mSound.userCC), std::end(mSound.userCC), std::begin(s.mUserCC));
-  std::copy(std::begin(mSound.stripModScale), std::end(mSound.stripModScale), std::begin(s.mStripModRange));
-  for (int n = 0; n < kNumOscs; ++n) s.mStripMute[n] = mSound.oscStripMute[n] != 0;
+  PushStripModToDSP();
 }
 
 void Ardelon4::RestoreSpaceStackFromSlot(const Ardelon4Preset& rec)
@@ -76,7 +78,7 @@ void Ardelon4::ApplyRestoredHandles()
   RebuildAllMonoEnvLUTs();
   RebuildAllOscWaveLUTs();
   RebuildAllOscKlsLuts();
-  // The curve editors take the handles from here once the editor's pages exist.
+  if (mEditor) mEditor->RedrawCurveEditors();
 }
 
 bool Ardelon4::RecallSlot(int slot)
@@ -106,6 +108,8 @@ bool Ardelon4::RecallSlot(int slot)
 
   RequestStackedSpaceTables();
   FlushSpaceFallbackAlerts();
+  // The parameters' controls took their values above; what follows from the non-parameter state is shown here.
+  if (mEditor) mEditor->RefreshWholeSound();
   mSlots.SetTracking(tracking);
   return true;
 }

@@ -61,6 +61,30 @@ enum EditorCtrlTag : int
   kTagNone = -1
 };
 
+// Roles some page controls play for the refreshers; the controls that have one implement it.
+// An oscillator page's title toggle: it switches the oscillator on, so it is never greyed out.
+class IOscTitleRole
+{
+public:
+  virtual ~IOscTitleRole() = default;
+};
+// A cell of the amplitude or phase matrix: row is the destination, column the source (6 the master).
+class IMatrixCellRole
+{
+public:
+  virtual ~IMatrixCellRole() = default;
+  virtual bool IsAmpCell() const = 0;
+  virtual int CellRow() const = 0;
+  virtual int CellColumn() const = 0;
+};
+// An oscillator page's view button (wave view, envelope, key scaling) whose first one is relabelled by wave mode.
+class IPageViewLabel
+{
+public:
+  virtual ~IPageViewLabel() = default;
+  virtual void SetViewLabel(const char* label) = 0;
+};
+
 using EditorCtrlList = std::vector<iplugin::igraphics::IControl*>;
 using PerOscLists = std::array<EditorCtrlList, 6>;
 using PerOscPtrs = std::array<iplugin::igraphics::IControl*, 6>;
@@ -120,8 +144,8 @@ public:
   void SetCurrentPage(const char* page) { mCurrentPage = page; }
   // Whether the current page is page (string comparison; false while none is shown).
   bool IsCurrentPage(const char* page) const;
-  // The Speed page's view: 0 envelope, 1 modulation.
-  int SpeedPageView() const { return mSpeedPageView; }
+  // The Speed page's view: 0 envelope, 1 modulation (kept by the instrument).
+  int SpeedPageView() const;
 
   // Attaches control with tag and group; null when the graphics object refuses it (tag in use).
   iplugin::igraphics::IControl* Attach(iplugin::igraphics::IControl* control, int tag, const char* group);
@@ -146,6 +170,22 @@ public:
   void RefreshOscPageVisibility(int osc);
   void RefreshOscDisabledStates();
   void RefreshTuningEditVisibility();
+  // Oscillator osc's LFO-only controls: shown on its page while "IsLFO" is on.
+  void RefreshLfoVisibility(int osc);
+  // The Speed page's envelope or modulation view, as the instrument keeps it.
+  void RefreshSpeedPageVisibility();
+  // Redraws every control.
+  void RefreshAll();
+  // Oscillator osc's decay editor redraws (osc -1: the Speed envelope's decay stage editor); SetDecayLowLevel
+  // first gives it the low level (percent 0..100) it draws.
+  void RedrawDecayEditor(int osc);
+  void SetDecayLowLevel(int osc, double percent);
+  // After the whole sound was replaced (slot recall, preset, restored state): every rule above again.
+  void RefreshWholeSound();
+  // Every registered curve and table editor redraws from the instrument's handles.
+  void RedrawCurveEditors();
+  // Strip slider 0..6 redraws (its mute changed).
+  void RedrawStripSlider(int strip);
   // Lays the bottom strip out for page.
   void ResizeBottomStrip(const char* page);
 
@@ -178,7 +218,6 @@ private:
   EditorRegistries mReg;
   EditorStyles mStyles;
   const char* mCurrentPage = nullptr;
-  int mSpeedPageView = 0;
 };
 
 // The instrument's layout function: makes the editor for graphics, registers it as the instrument's editor view

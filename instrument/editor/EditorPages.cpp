@@ -43,27 +43,13 @@ void ShowPageGroup(iplugin::igraphics::IGraphics* graphics, const char* page, Ar
 
   if (editor && page)
   {
-    EditorRegistries& reg = editor->Registries();
     const int osc = OscOfPage(page);
-    // The "DAW"/"Key" toggles of oscillators 4..6 show only while their oscillator runs as an LFO.
-    if (osc >= 3 && !reg.mOscLfoCtrls[osc].empty())
+    if (osc >= 0)
     {
-      const auto* isLfo = editor->Instrument().GetParam(27 + 44 * osc + 28);
-      const bool show = editor->IsCurrentPage(page) && isLfo && isLfo->Value() >= 0.5;
-      for (IControl* control : reg.mOscLfoCtrls[osc]) control->Hide(!show);
-      graphics->SetAllControlsDirty();
+      editor->RefreshLfoVisibility(osc);
+      editor->RefreshOscPageVisibility(osc);
     }
-    if (osc >= 0) editor->RefreshOscPageVisibility(osc);
-
-    if (Same(page, EditorPage::kSpeed))
-    {
-      // The Speed page shows its envelope view or its modulation view, never both.
-      const int view = editor->SpeedPageView();
-      const bool onSpeed = editor->IsCurrentPage(EditorPage::kSpeed);
-      for (IControl* control : reg.mSpeedAdsrCtrls) control->Hide(!onSpeed || view != 0);
-      for (IControl* control : reg.mSpeedModsCtrls) control->Hide(!onSpeed || view != 1);
-      graphics->SetAllControlsDirty();
-    }
+    if (Same(page, EditorPage::kSpeed)) editor->RefreshSpeedPageVisibility();
 
     if (Same(page, EditorPage::kSetup))
     {

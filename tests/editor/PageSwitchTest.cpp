@@ -172,6 +172,9 @@ TEST(PageSwitch, WaveRowControlsRegisterByRoleAndFollowTheirPage)
   EXPECT_TRUE(reg.mOscSpaceCtrls[1].empty());
   EXPECT_STREQ(browse->GetGroup(), "3");
 
+  // The wave row belongs to the wave view of a Space oscillator.
+  rig.plug->GetParam(OscParam(2, kOscWaveMode))->Set(kWaveModeSpace);
+  rig.plug->SetOscPageView(2, 1);
   rig.Show("3");
   EXPECT_FALSE(idle->IsHidden());
   rig.Show("M");

@@ -1,0 +1,244 @@
+// The instrument's side of its editor: what a parameter change shows, the page views, and the sound settings that
+// are no parameters (matrix cell modes, strip modulation, cosine flags, controller learning) as the editor edits them.
+#include <algorithm>
+#include <cmath>
+
+#include "instrument/Ardelon4.h"
+#include "instrument/editor/Ardelon4Editor.h"
+#include "instrument/editor/EditorOverlays.h"
+#include "instrument/presets/Ardelon4PresetCheck.h"
+
+namespace
+{
+constexpr const char* kAmpLabels[] = {"AM", "Ring", "Pong"};
+constexpr const char* kPhaseLabels[] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
+constexpr int kAmpModes = 3;
+constexpr int kPhaseScales = 5;
+constexpr int kPhaseScaleDefault = 1; // "x1"
+constexpr int kAmpRows = 7, kPhaseRows = 6, kCellCols = 7;
+constexpr int kStripDestFirst = 40; // modulation destination of strip 0
+
+// Indices are tested unsigned: a negative one is out of range like one past the end.
+bool InRange(int i, int count)
+{
+  return static_cast<unsigned>(i) < static_cast<unsigned>(count);
+}
+} // namespace
+
+// --- Parameter changes ---
+
+void Ardelon4::OnParamChangeUI(int paramIdx, iplugin::EParamSource)
+{
+  Ardelon4Editor* editor = mEditor.get();
+  if (paramIdx >= kParamOscBase && paramIdx < kParamAmMatrixBase)
+  {
+    const int osc = (paramIdx - kParamOscBase) / kOscParamCount;
+    const int k = (paramIdx - kParamOscBase) % kOscParamCount;
+    const double v = ParamValue(paramIdx);
+    if (k == kOscWaveMode)
+    {
+      // The view follows the wave mode even while the editor is closed: it is part of the sound. A recalled,
+      // loaded or pasted sound keeps the view stored with it (only a wave view of a Sine oscillator is corrected).
+      if (!mApplyingSound)
+        SetOscPageView(osc, static_cast<int>(v) != kWaveModeSine ? 1 : 0);
+      else if (static_cast<int>(v) == kWaveModeSine && mSound.showTable[osc] == 1)
+        SetOscPageView(osc, 0);
+      if (editor) editor->RefreshOscPageVisibility(osc);
+      return;
+    }
+    if (!editor) return;
+    switch (k)
+    {
+    case kOscCoarse:
+    case kOscDenom:
+    case kOscFine:
+    case kOscDetune:
+    case kOscFixed:
+    case kOscSpacePlanet:
+    case kOscSpaceTune:
+    case kOscSpaceXFade:
+    case kOscSpaceMod:
+    case kOscSpaceYear:
+    case kOscSpaceMonth:
+    case kOscSpaceDay:
+    case kOscSpaceLon:
+    case kOscSpaceLat:
+    case kOscSpaceCurve:
+      editor->RefreshAll();
+      break;
+    case kOscSustain:
+      editor->RedrawDecayEditor(osc);
+      break;
+    case kOscKbdBreak:
+    case kOscKbdLDepth:
+    case kOscKbdRDepth:
+    case kOscKbdLCurve:
+    case kOscKbdRCurve:
+      editor->MarkKlsEditorDirty(osc);
+      break;
+    case kOscDecayLo:
+      editor->SetDecayLowLevel(osc, v);
+      break;
+    case kOscOn:
+      editor->RefreshOscDisabledStates();
+      break;
+    case kOscIsLFO:
+      editor->RefreshLfoVisibility(osc);
+      break;
+    case kOscSpaceMode:
+      editor->RefreshOscPageVisibility(osc);
+      editor->RefreshAll();
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  if (!editor) return;
+  switch (paramIdx)
+  {
+  case kParamSpdDecayLo:
+    editor->SetDecayLowLevel(-1, ParamValue(paramIdx));
+    break;
+  case kParamTuning:
+    editor->RefreshTuningEditVisibility();
+    break;
+  case kParamMaxVoices:
+    editor->ApplyGlideVisibility();
+    break;
+  default:
+    break;
+  }
+}
+
+// --- Page views ---
+
+int Ardelon4::GetOscPageView(int osc) const
+{
+  return InRange(osc, kNumOscs) ? mSound.showTable[osc] : 0;
+}
+
+void Ardelon4::SetOscPageView(int osc, int view)
+{
+  if (!InRange(osc, kNumOscs) || !InRange(view, kArdelon4PageViews)) return;
+  if (view == 1 && static_cast<int>(ParamValue(OscParam(osc, kOscWaveMode))) == kWaveModeSine) view = 0;
+  if (mSound.showTable[osc] == view) return;
+  mSound.showTable[osc] = static_cast<uint8_t>(view);
+  SyncActiveSlotNonParamState();
+  if (mEditor) mEditor->RefreshOscPageVisibility(osc);
+}
+
+void Ardelon4::SetSpeedPageView(int view)
+{
+  if (!InRange(view, 2) || view == mSpeedPageView) return;
+  mSpeedPageView = view;
+  if (mEditor) mEditor->RefreshSpeedPageVisibility();
+}
+
+void Ardelon4::ToggleTuningEdit()
+{
+  mTuningEditOpen = !mTuningEditOpen;
+  if (mEditor) mEditor->RefreshTuningEditVisibility();
+  // Without an editor no page is shown, so the rows cannot stay open.
+  else
+    mTuningEditOpen = false;
+}
+
+// --- Matrix cell modes ---
+
+int Ardelon4::GetAmpMode(int i, int j) const
+{
+  if (!InRange(i, kAmpRows) || !InRange(j, kCellCols)) return 0;
+  const int mode = mDSP.mState.mAmpMode[i][j];
+  // A value from a damaged or newer preset reads as the default and stays stored.
+  return mode < kAmpModes ? mode : 0;
+}
+
+void Ardelon4::SetAmpMode(int i, int j, int mode)
+{
+  if (!InRange(i, kAmpRows) || !InRange(j, kCellCols) || !InRange(mode, kAmpModes)) return;
+  mDSP.mState.mAmpMode[i][j] = static_cast<uint8_t>(mode);
+  SyncActiveSlotNonParamState();
+}
+
+int Ardelon4::GetPhaseScale(int i, int j) const
+{
+  if (!InRange(i, kPhaseRows) || !InRange(j, kCellCols)) return kPhaseScaleDefault;
+  const int scale = mDSP.mState.mPhaseMode[i][j];
+  return scale < kPhaseScales ? scale : kPhaseScaleDefault;
+}
+
+void Ardelon4::SetPhaseScale(int i, int j, int scale)
+{
+  if (!InRange(i, kPhaseRows) || !InRange(j, kCellCols) || !InRange(scale, kPhaseScales)) return;
+  mDSP.mState.mPhaseMode[i][j] = static_cast<uint8_t>(scale);
+  SyncActiveSlotNonParamState();
+}
+
+const char* Ardelon4::MatrixCellLabel(bool isAmp, int i, int j) const
+{
+  if (isAmp) return InRange(i, kAmpRows) && InRange(j, kCellCols) ? kAmpLabels[GetAmpMode(i, j)] : "";
+  return InRange(i, kPhaseRows) && InRange(j, kCellCols) ? kPhaseLabels[GetPhaseScale(i, j)] : "";
+}
+
+// --- Cosine flags, strip modulation ---
+
+void Ardelon4::SetCosineMode(int osc, bool flip, bool mod)
+{
+  if (!InRange(osc, kNumOscs)) return;
+  mSound.cosineFlip[osc] = flip ? 1 : 0;
+  mSound.cosineMod[osc] = mod ? 1 : 0;
+  // The sign is applied when the amounts are converted, so both are converted again.
+  OnParamChange(OscParam(osc, kOscCosine));
+  OnParamChange(OscParam(osc, kOscCosineDyn));
+  mDSP.mState.mCosineMultiply[osc] = mod ? 1.0 : 0.0;
+  SyncActiveSlotNonParamState();
+}
+
+void Ardelon4::SetStripModScale(int strip, double scale)
+{
+  if (!InRange(strip, Ardelon4Sound::kStripSliders) || std::isnan(scale)) return;
+  scale = std::clamp(scale, -100.0, 100.0);
+  mSound.stripModScale[strip] = scale;
+  mDSP.mState.mStripModRange[strip] = scale;
+  SyncActiveSlotNonParamState();
+}
+
+void Ardelon4::SetOscStripMute(int osc, bool mute)
+{
+  if (!InRange(osc, kNumOscs)) return;
+  mSound.oscStripMute[osc] = mute ? 1 : 0;
+  mDSP.mState.mStripMute[osc] = mute;
+  SyncActiveSlotNonParamState();
+  if (mEditor) mEditor->RedrawStripSlider(osc);
+}
+
+void Ardelon4::PushStripModToDSP()
+{
+  std::copy(std::begin(mSound.stripModScale), std::end(mSound.stripModScale), std::begin(mDSP.mState.mStripModRange));
+  for (int n = 0; n < kNumOscs; ++n) mDSP.mState.mStripMute[n] = mSound.oscStripMute[n] != 0;
+}
+
+// --- Set-up panes ---
+
+void Ardelon4::OpenKnobSetPane(int destination)
+{
+  auto* pane = mEditor ? dynamic_cast<KnobSetPane*>(mEditor->Registries().mKnobSetPane) : nullptr;
+  if (!pane) return;
+  pane->mDest = destination;
+  CancelUserCCLearn();
+  pane->Hide(false);
+  pane->SetDirty(false);
+}
+
+void Ardelon4::OpenSliderSetPane(int strip)
+{
+  auto* pane = mEditor ? dynamic_cast<SliderSetPane*>(mEditor->Registries().mSliderSetPane) : nullptr;
+  if (!pane) return;
+  pane->mStrip = strip;
+  pane->mDest = strip + kStripDestFirst;
+  pane->mDragging = false;
+  CancelUserCCLearn();
+  pane->Hide(false);
+  pane->SetDirty(false);
+}

@@ -1,0 +1,266 @@
+// The editor's refreshers: which controls show, grey out or redraw as parameters, page views and the current page
+// change; and the key handler. They only drive controls; the states they follow live in the instrument.
+#include <cstring>
+
+#include "IGraphics/IControl.h"
+#include "IGraphics/IGraphics.h"
+#include "instrument/Ardelon4.h"
+#include "instrument/editor/Ardelon4Editor.h"
+#include "instrument/editor/EditorKeys.h"
+#include "instrument/editor/EditorPages.h"
+
+using iplugin::igraphics::IControl;
+using iplugin::igraphics::IRECT;
+
+namespace
+{
+constexpr int kVkLeft = 37, kVkUp = 38, kVkDown = 40; // 39 right
+constexpr float kViewRowWidth = 224.f;
+constexpr float kViewRowHeight = 21.f;
+
+bool IsOn(const Ardelon4& plug, int idx)
+{
+  const auto* param = plug.GetParam(idx);
+  return param && param->Value() >= 0.5;
+}
+int IntParam(const Ardelon4& plug, int idx)
+{
+  const auto* param = plug.GetParam(idx);
+  return param ? static_cast<int>(param->Value()) : 0;
+}
+void ShowAll(const EditorCtrlList& list, bool show)
+{
+  for (IControl* control : list)
+    if (control) control->Hide(!show);
+}
+void Show(IControl* control, bool show)
+{
+  if (control) control->Hide(!show);
+}
+} // namespace
+
+int Ardelon4Editor::SpeedPageView() const
+{
+  return mInstrument.SpeedPageView();
+}
+
+void Ardelon4Editor::RefreshAll()
+{
+  mGraphics.SetAllControlsDirty();
+}
+
+void Ardelon4Editor::RefreshOscDisabledStates()
+{
+  bool on[6];
+  for (int n = 0; n < 6; ++n) on[n] = IsOn(mInstrument, OscParam(n, kOscOn));
+
+  for (int n = 0; n < 6; ++n)
+    mGraphics.ForControlInGroup(kTabGroup[n],
+                                [&](IControl* control)
+                                {
+                                  if (!dynamic_cast<IOscTitleRole*>(control)) control->SetDisabled(!on[n]);
+                                });
+  for (const char* group : {EditorPage::kAmpMatrix, EditorPage::kPhaseMatrix})
+  {
+    const bool amp = group == EditorPage::kAmpMatrix;
+    mGraphics.ForControlInGroup(group,
+                                [&](IControl* control)
+                                {
+                                  auto* cell = dynamic_cast<IMatrixCellRole*>(control);
+                                  if (cell && cell->IsAmpCell() == amp)
+                                    control->SetDisabled(MatrixCellDisabled(cell->CellRow(), cell->CellColumn(), on));
+                                });
+  }
+  for (int n = 0; n < 7; ++n)
+    if (mReg.mStripSliders[n]) mReg.mStripSliders[n]->SetDisabled(n < 6 && !on[n]);
+  for (int n = 0; n < 6; ++n)
+    if (mReg.mSpdPolesCaptions[n]) mReg.mSpdPolesCaptions[n]->SetDisabled(!on[n]);
+  RefreshAll();
+}
+
+void Ardelon4Editor::RefreshTuningEditVisibility()
+{
+  const bool onSetup = IsCurrentPage(EditorPage::kSetup);
+  const int tuning = IntParam(mInstrument, kParamTuning);
+  const bool user = tuning == 2;
+  if (!(user && onSetup)) mInstrument.SetTuningEditOpen(false);
+
+  auto hide = [this](int tag, bool hidden)
+  {
+    if (IControl* control = mGraphics.GetControlWithTag(tag))
+    {
+      control->Hide(hidden);
+      control->SetDirty(false);
+    }
+  };
+  hide(kTagTuningEdit, !(user && onSetup));
+  if (onSetup)
+  {
+    hide(kTagSetupRoot, tuning == 0);
+    hide(kTagSilent, tuning == 0);
+  }
+  if (IsCurrentPage(EditorPage::kMain)) hide(kTagRootMenu, tuning == 0);
+
+  const bool open = user && mInstrument.TuningEditOpen() && onSetup;
+  if (onSetup)
+    for (int tag = kTagPBLo; tag <= kTagMaxVoices; ++tag) hide(tag, open);
+  for (int tag = kTagScaleLoadFirst; tag < kTagTuningFieldFirst + 24; ++tag) hide(tag, !open);
+
+  ApplyGlideVisibility();
+  if (open) hide(kTagGlide, true);
+  RefreshAll();
+}
+
+void Ardelon4Editor::RefreshLfoVisibility(int osc)
+{
+  if (osc < 0 || osc >= 6 || mReg.mOscLfoCtrls[osc].empty()) return;
+  ShowAll(mReg.mOscLfoCtrls[osc], IsCurrentPage(kTabGroup[osc]) && IsOn(mInstrument, OscParam(osc, kOscIsLFO)));
+  RefreshAll();
+}
+
+void Ardelon4Editor::RefreshOscPageVisibility(int osc)
+{
+  if (osc < 0 || osc >= 6) return;
+  const bool page = IsCurrentPage(kTabGroup[osc]);
+  const int wm = IntParam(mInstrument, OscParam(osc, kOscWaveMode));
+  // The instrument corrects a wave view of a Sine oscillator to the envelope view.
+  if (wm == kWaveModeSine && mInstrument.GetOscPageView(osc) == 1) mInstrument.SetOscPageView(osc, 0);
+  const int view = mInstrument.GetOscPageView(osc);
+
+  ShowAll(mReg.mOscAdsrCtrls[osc], page && view == 0);
+  ShowAll(mReg.mOscEnvEditors[osc], page && view == 0);
+  ShowAll(mReg.mOscKeySCtrls[osc], page && view == 2);
+  ShowAll(mReg.mOscHiddenCtrls[osc], false);
+  ShowAll(mReg.mOscTableCtrls[osc], page && view == 1 && wm == kWaveModeTable);
+  ShowAll(mReg.mOscMorphCtrls[osc], page && view == 1 && wm == kWaveModeMorph);
+  ShowAll(mReg.mOscSpaceCtrls[osc], page && view == 1 && wm == kWaveModeSpace);
+  if (IntParam(mInstrument, OscParam(osc, kOscSpaceMode)) != 1) ShowAll(mReg.mOscEarthCtrls[osc], false);
+  ShowAll(mReg.mOscWaveCtrls[osc], page && wm != kWaveModeSine);
+  Show(mReg.mOscMixABKnob[osc], page && wm != kWaveModeSine);
+  Show(mReg.mOscABCKnob[osc], page && (wm == kWaveModeMorph || wm == kWaveModeSpace));
+
+  const EditorCtrlList& buttons = mReg.mOscViewButtons[osc];
+  if (buttons.size() == 3)
+  {
+    if (auto* first = dynamic_cast<IPageViewLabel*>(buttons[0]))
+      first->SetViewLabel(wm == kWaveModeSpace ? "Space" : wm == kWaveModeMorph ? "Morph" : "Table");
+    const float x0 = Ardelon4Layout::cx - kViewRowWidth / 2.f;
+    const float top = Ardelon4Layout::cy - kViewRowHeight / 2.f + kViewRowHeight + Ardelon4Layout::yr4;
+    float x = x0;
+    for (int b = 0; b < 3; ++b)
+    {
+      const bool visible = wm != kWaveModeSine || b > 0;
+      if (!visible)
+      {
+        buttons[b]->Hide(true);
+        continue;
+      }
+      const float w = wm != kWaveModeSine ? kViewRowWidth / 3.f : kViewRowWidth / 2.f;
+      buttons[b]->SetTargetAndDrawRECTs(IRECT(x + 0.5f, top + 0.5f, x + w - 0.5f, top + kViewRowHeight - 0.5f));
+      buttons[b]->Hide(!page);
+      x += w;
+    }
+  }
+
+  if (page && view == 2) MarkKlsEditorDirty(osc);
+  if (page && view == 1 && wm == kWaveModeSpace) mInstrument.RefreshWaveBrowseUI(osc);
+  RefreshAll();
+}
+
+void Ardelon4Editor::RefreshSpeedPageVisibility()
+{
+  const bool onSpeed = IsCurrentPage(EditorPage::kSpeed);
+  const int view = SpeedPageView();
+  ShowAll(mReg.mSpeedAdsrCtrls, onSpeed && view == 0);
+  ShowAll(mReg.mSpeedModsCtrls, onSpeed && view == 1);
+  RefreshAll();
+}
+
+void Ardelon4Editor::ResizeBottomStrip(const char* page)
+{
+  const auto same = [page](const char* name) { return page && std::strcmp(page, name) == 0; };
+  const float h = same(EditorPage::kMain)                                          ? 181.f
+                  : same(EditorPage::kAmpMatrix) || same(EditorPage::kPhaseMatrix) ? 55.f
+                                                                                   : 118.f;
+  const float cxe = mGraphics.Width() / 2.f, bottom = static_cast<float>(mGraphics.Height());
+  for (int i = 0; i < 7; ++i)
+  {
+    IControl* slider = mReg.mStripSliders[i];
+    IControl* label = mReg.mStripLabels[i];
+    if (!slider || !label) continue;
+    const float t = (i - 3) * 112.f;
+    slider->SetTargetAndDrawRECTs(IRECT(cxe - 28.f + t, bottom - 25.f - h, cxe + 28.f + t, bottom - 25.f));
+    label->SetTargetAndDrawRECTs(IRECT(cxe - 52.f + t, bottom - 21.f, cxe + 52.f + t, bottom));
+  }
+}
+
+void Ardelon4Editor::RedrawDecayEditor(int osc)
+{
+  IControl* editor = osc < 0 ? mReg.mMonoEnvEditors[1] : osc < 6 ? mReg.mDecayEditors[osc] : nullptr;
+  if (editor) editor->SetDirty(false);
+}
+
+void Ardelon4Editor::SetDecayLowLevel(int osc, double)
+{
+  // The decay editors read their low level from the parameter when they draw; a redraw shows it.
+  RedrawDecayEditor(osc);
+}
+
+void Ardelon4Editor::RefreshWholeSound()
+{
+  RefreshOscDisabledStates();
+  for (int osc = 0; osc < 6; ++osc)
+  {
+    RefreshLfoVisibility(osc);
+    RefreshOscPageVisibility(osc);
+  }
+  RefreshSpeedPageVisibility();
+  RefreshTuningEditVisibility();
+  RefreshAll();
+}
+
+void Ardelon4Editor::RedrawCurveEditors()
+{
+  auto redraw = [](IControl* control)
+  {
+    if (control) control->SetDirty(false);
+  };
+  for (const auto& stages : mReg.mOscStageEditors)
+    for (IControl* control : stages) redraw(control);
+  for (const PerOscPtrs* editors :
+       {&mReg.mDecayEditors, &mReg.mKlsEditors, &mReg.mTableEditors, &mReg.mMorphFirstEditors, &mReg.mMorphLastEditors})
+    for (IControl* control : *editors) redraw(control);
+  for (IControl* control : mReg.mMonoEnvEditors) redraw(control);
+}
+
+void Ardelon4Editor::RedrawStripSlider(int strip)
+{
+  if (strip >= 0 && strip < 7 && mReg.mStripSliders[strip]) mReg.mStripSliders[strip]->SetDirty(false);
+}
+
+bool EditorKeyHandler(Ardelon4Editor& editor, const iplugin::igraphics::IKeyPress& key, bool isUp)
+{
+  if (isUp) return false;
+  const int vk = key.VK;
+  if (vk < kVkLeft || vk > kVkDown) return false;
+  const int step = vk == kVkLeft || vk == kVkUp ? -1 : 1;
+  Ardelon4& plug = editor.Instrument();
+  if (plug.PresetBrowse().Browsing() && editor.IsCurrentPage(EditorPage::kMain))
+  {
+    plug.StepPreset(step);
+    return true;
+  }
+  if (!editor.CurrentPage()) return false;
+  for (int osc = 0; osc < 6; ++osc)
+  {
+    if (!editor.IsCurrentPage(kTabGroup[osc])) continue;
+    if (plug.WaveBrowse().IsBrowsingWaves(osc) && IntParam(plug, OscParam(osc, kOscWaveMode)) == kWaveModeSpace &&
+        plug.GetOscPageView(osc) == 1)
+    {
+      plug.WaveBrowse().StepWave(osc, step);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
