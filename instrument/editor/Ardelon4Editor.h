@@ -172,6 +172,9 @@ public:
   void RefreshTuningEditVisibility();
   // Oscillator osc's LFO-only controls: shown on its page while "IsLFO" is on.
   void RefreshLfoVisibility(int osc);
+  // Wave-loader row 0..5: its browsing, idle and Space controls, the quick buttons of the current page of
+  // sixteen entries, and the wave-library sheet (shown while any row browses).
+  void RefreshWaveBrowseUI(int row);
   // The Speed page's envelope or modulation view, as the instrument keeps it.
   void RefreshSpeedPageVisibility();
   // Redraws every control.

@@ -1,6 +1,7 @@
 // The editor's refreshers: which controls show, grey out or redraw as parameters, page views and the current page
 // change; and the key handler. They only drive controls; the states they follow live in the instrument.
 #include <cstring>
+#include <utility>
 
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphics.h"
@@ -164,6 +165,56 @@ void Ardelon4Editor::RefreshOscPageVisibility(int osc)
 
   if (page && view == 2) MarkKlsEditorDirty(osc);
   if (page && view == 1 && wm == kWaveModeSpace) mInstrument.RefreshWaveBrowseUI(osc);
+  RefreshAll();
+}
+
+void Ardelon4Editor::RefreshWaveBrowseUI(int row)
+{
+  if (row < 0 || row >= 6) return;
+  spacetables::WaveBrowser& browser = mInstrument.WaveBrowse();
+  const bool show = IsCurrentPage(kTabGroup[row]) &&
+                    IntParam(mInstrument, OscParam(row, kOscWaveMode)) == kWaveModeSpace &&
+                    mInstrument.GetOscPageView(row) == 1;
+  const bool browsing = browser.IsBrowsingWaves(row) && show;
+
+  ShowAll(mReg.mWaveRowBrowseCtrls[row], browsing);
+  ShowAll(mReg.mWaveRowIdleCtrls[row], show && !browsing);
+  ShowAll(mReg.mWaveRowSpaceCtrls[row], show);
+
+  constexpr int kQuick = 16;
+  const int kinds = browser.WaveModCount(row);
+  const int entries = browser.WaveCount(row);
+  const int index = browser.CurrentWaveIndex(row);
+  const int first = index < 0 ? 0 : index / kQuick * kQuick;
+  const EditorCtrlList& kindButtons = mReg.mWaveRowKindButtons[row];
+  const EditorCtrlList& entryButtons = mReg.mWaveRowEntryButtons[row];
+  for (int i = 0; i < kQuick; ++i)
+  {
+    if (i < static_cast<int>(kindButtons.size()) && kindButtons[i])
+    {
+      kindButtons[i]->Hide(!(browsing && i < kinds));
+      kindButtons[i]->SetDirty(false);
+    }
+    if (i < static_cast<int>(entryButtons.size()) && entryButtons[i])
+    {
+      entryButtons[i]->Hide(!(browsing && first + i < entries));
+      entryButtons[i]->SetDirty(false);
+    }
+  }
+  for (auto [control, visible] :
+       {std::pair{mReg.mWaveRowLoadButton[row], show}, std::pair{mReg.mWaveRowTuneToggle[row], browsing}})
+    if (control)
+    {
+      control->Hide(!visible);
+      control->SetDirty(false);
+    }
+  if (mReg.mWaveSheetPane)
+  {
+    bool any = false;
+    for (int r = 0; r < 6; ++r) any = any || browser.IsBrowsingWaves(r);
+    mReg.mWaveSheetPane->Hide(!any);
+    mReg.mWaveSheetPane->SetDirty(false);
+  }
   RefreshAll();
 }
 

@@ -186,6 +186,32 @@ TEST(EditorGlue, WaveModeDrivesThePageViewAndItsButtons)
   EXPECT_EQ(p.GetOscPageView(6), 0);
 }
 
+TEST(EditorGlue, WaveRowShowsOnlyInTheSpaceWaveView)
+{
+  GlueRig rig;
+  Ticked& p = *rig.plug;
+  Ardelon4Editor& editor = rig.Editor();
+  EditorRegistries& reg = editor.Registries();
+  using Role = Ardelon4Editor::WaveRowRole;
+  IControl* browse = editor.AttachWaveRowCtrl(0, Role::Browse, new Probe1);
+  IControl* idle = editor.AttachWaveRowCtrl(0, Role::Idle, new Probe1);
+  reg.mWaveRowLoadButton[0] = editor.AttachWaveRowCtrl(0, Role::Space, new Probe1);
+  reg.mWaveRowKindButtons[0].push_back(rig.Add(new Probe1, -1, "1"));
+  rig.Show("1");
+
+  rig.Announce(OscParam(0, kOscWaveMode), kWaveModeSpace);
+  EXPECT_EQ(p.GetOscPageView(0), 1);
+  EXPECT_FALSE(idle->IsHidden());
+  EXPECT_FALSE(reg.mWaveRowLoadButton[0]->IsHidden());
+  EXPECT_TRUE(browse->IsHidden());
+  EXPECT_TRUE(reg.mWaveRowKindButtons[0][0]->IsHidden());
+  EXPECT_TRUE(reg.mWaveSheetPane->IsHidden());
+
+  p.SetOscPageView(0, 2);
+  EXPECT_TRUE(idle->IsHidden());
+  EXPECT_TRUE(reg.mWaveRowLoadButton[0]->IsHidden());
+}
+
 TEST(EditorGlue, SwitchedOffOscillatorGreysItsControls)
 {
   GlueRig rig;
