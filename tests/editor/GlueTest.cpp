@@ -11,6 +11,7 @@
 #include "EditorRig.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphicsHeadless.h"
+#include "instrument/editor/EditorCallbacks.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorOverlays.h"
 #include "instrument/editor/EditorPages.h"
@@ -297,6 +298,55 @@ TEST(EditorGlue, PanesOpenForTheirDestinationAndStopLearning)
   EXPECT_FALSE(sliderPane->mDragging);
   EXPECT_FALSE(sliderPane->IsHidden());
   EXPECT_EQ(p.UserCCLearnSource(), -1);
+}
+
+TEST(EditorGlue, LayoutCallbacksFollowTheInstrument)
+{
+  GlueRig rig;
+  Ticked& p = *rig.plug;
+
+  // Buttons never stay pressed.
+  Probe1 button;
+  int runs = 0;
+  button.SetValue(1.0);
+  Momentary([&](IControl*) { ++runs; })(&button);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(button.GetValue(), 0.0);
+  Momentary([&](IControl*) { ++runs; })(nullptr);
+  EXPECT_EQ(runs, 2);
+
+  rig.Announce(kParamTuning, 2.0);
+  rig.Show(EditorPage::kSetup);
+  button.SetValue(1.0);
+  MakeEditAction(p)(&button);
+  EXPECT_TRUE(p.TuningEditOpen());
+  EXPECT_EQ(button.GetValue(), 0.0);
+
+  MakeKnobOpener(p, 36)();
+  EXPECT_EQ(dynamic_cast<KnobSetPane*>(rig.graphics->GetControlWithTag(kTagKnobSetPane))->mDest, 36);
+  MakeStripOpener(p, 2)();
+  EXPECT_EQ(dynamic_cast<SliderSetPane*>(rig.graphics->GetControlWithTag(kTagSliderSetPane))->mDest, 42);
+
+  p.SetOscStripMute(3, true);
+  EXPECT_TRUE(MakeStripMuted(p, 3)());
+  EXPECT_FALSE(MakeStripMuted(p, 2)());
+  EXPECT_FALSE(MakeStripMuted(p, 6)());
+  rig.Announce(FlipParam(6), 1.0);
+  EXPECT_TRUE(MakeStripFlipped(p, 6)());
+  EXPECT_FALSE(MakeStripFlipped(p, 5)());
+
+  struct MaskCase
+  {
+    int mode, planet;
+    unsigned planets, curves;
+  } masks[] = {{1, 16, 0xFE03FE, 62}, {0, 16, 0x1FC01, 62}, {1, 0, 0xFE03FE, 60}, {0, 2, 0x1FC01, 60}};
+  for (const MaskCase& c : masks)
+  {
+    p.GetParam(OscParam(4, kOscSpaceMode))->Set(c.mode);
+    p.GetParam(OscParam(4, kOscSpacePlanet))->Set(c.planet);
+    EXPECT_EQ(MakePlanetMask(p, 4)(), c.planets) << c.mode << " " << c.planet;
+    EXPECT_EQ(MakeCurveMask(p, 4)(), c.curves) << c.mode << " " << c.planet;
+  }
 }
 
 TEST(EditorGlue, ArrowKeysStepPresetsOnlyOnTheMainPageWhileBrowsing)
