@@ -1,0 +1,264 @@
+// The instrument's knobs: image, arc, ticks and pointer; the hover label; the double knob's ring drag and its
+// "Dyn" range and meter arcs.
+#include "instrument/editor/EditorKnobs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "IGraphics/IGraphics.h"
+#include "IPlugin/Core/IParam.h"
+
+using namespace iplugin::igraphics;
+using iplugin::IParam;
+
+namespace
+{
+IRECT SquareAround(float cx, float cy, float side)
+{
+  const float half = 0.5f * side;
+  return IRECT(cx - half, cy - half, cx + half, cy + half);
+}
+
+// A parameter value as the knob shows it: on the step grid, in range, normalised, 0..1.
+double NormalisedShown(const IParam& p, double v)
+{
+  return std::clamp(p.ToNormalized(p.Constrain(v)), 0.0, 1.0);
+}
+
+bool Fine(const IMouseMod& mod)
+{
+  return ISliderControlBase::IsFineControl(mod, false);
+}
+} // namespace
+
+// --- RuvKnob ---
+
+float RuvKnob::TrackRadius() const
+{
+  return 0.95f * 0.5f * std::min(mWidgetBounds.W(), mWidgetBounds.H());
+}
+
+float RuvKnob::HandleRadius() const
+{
+  return 0.5f * std::max(1.0f, (TrackRadius() - mTrackToHandleDistance) * 1.9f);
+}
+
+void RuvKnob::OnMouseOver(float x, float y, const IMouseMod& mod)
+{
+  IVKnobControl::OnMouseOver(x, y, mod);
+}
+
+void RuvKnob::OnMouseOut()
+{
+  mValueMouseOver = false;
+  IControl::OnMouseOut();
+}
+
+void RuvKnob::OnInit()
+{
+  IVKnobControl::OnInit();
+  IGraphics* ui = GetUI();
+  if (!ui) return;
+  const char* name = std::fabs(mAngle1 - mAngle2) > 300.0f ? "MyKnob360.png" : "MyKnob.png";
+  // A failed load leaves the bitmap empty; the knob then draws without it.
+  mKnobBitmap = ui->LoadBitmap(name, 1, false);
+}
+
+void RuvKnob::DrawWidget(IGraphics& g)
+{
+  const float cx = mWidgetBounds.MW(), cy = mWidgetBounds.MH();
+  const float r = 0.5f * std::min(mWidgetBounds.W(), mWidgetBounds.H());
+  if (mKnobBitmap.IsValid())
+    g.DrawFittedBitmap(mKnobBitmap, SquareAround(cx, cy, std::max(1.0f, 2.1f * r)), &GetBlend());
+  const float rt = TrackRadius();
+  const float hd = 2.0f * HandleRadius();
+  const float angle = mAngle1 + static_cast<float>(GetValue(0)) * (mAngle2 - mAngle1);
+  DrawPressableEllipse(g, SquareAround(cx, cy, hd), mMouseDown, mMouseIsOver, IsDisabled());
+  DrawIndicatorTrack(g, angle, cx, cy, rt);
+  DrawPointer(g, angle, cx, cy, 0.5f * hd);
+}
+
+void RuvKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy, float radius)
+{
+  const IColor& x1 = GetRoleColor(kX1);
+  g.DrawArc(x1, cx, cy, radius, std::min(angle, mAnchorAngle), std::max(angle, mAnchorAngle), &GetBlend(),
+            radius / 8.0f);
+  for (float tick : {mAngle1, mAngle2, mAnchorAngle})
+    g.DrawRadialLine(x1, cx, cy, tick, 0.96f * radius, 1.04f * radius, &GetBlend(), 2.0f);
+}
+
+void RuvKnob::DrawPointer(IGraphics& g, float angle, float cx, float cy, float radius)
+{
+  g.DrawRadialLine(GetRoleColor(kX1), cx, cy, angle, mInnerPointerFrac * radius, mOuterPointerFrac * radius,
+                   &GetBlend(), mPointerThickness);
+}
+
+// --- RuvSmall ---
+
+IRECT RuvSmall::TextRect() const
+{
+  const float mx = mWidgetBounds.MW(), top = mWidgetBounds.T;
+  return IRECT(mx - 40.0f, top - 10.0f, mx + 40.0f, top + 10.0f);
+}
+
+void RuvSmall::OnMouseOver(float x, float y, const IMouseMod& mod)
+{
+  IVKnobControl::OnMouseOver(x, y, mod);
+  mShowLabel = false;
+  mShowValue = true;
+  SetDirty(false);
+}
+
+void RuvSmall::OnMouseOut()
+{
+  mValueMouseOver = false;
+  IControl::OnMouseOut();
+  mShowLabel = true;
+  mShowValue = false;
+  SetDirty(false);
+}
+
+void RuvSmall::DrawLabel(IGraphics& g)
+{
+  if (mShowLabel) g.DrawText(mStyle.labelText, mLabelStr.Get(), TextRect(), &GetBlend());
+}
+
+void RuvSmall::DrawValue(IGraphics& g, bool)
+{
+  if (mShowValue) g.DrawText(mStyle.valueText, mValueStr.Get(), TextRect(), &GetBlend());
+}
+
+// --- DoubleKnob ---
+
+DoubleKnob::DoubleKnob(const IRECT& bounds, int paramIdx, int dynParamIdx, int meterTarget, bool clampDyn,
+                       const char* label, const IVStyle& style, float a1, float a2, float aAnchor, double gearing,
+                       float trackSize)
+    : RuvSmall(bounds, paramIdx, label, style, true, false, a1, a2, aAnchor, EDirection::Vertical, gearing, trackSize),
+      mDynParamIdx(dynParamIdx), mClampDyn(clampDyn), mMeterTarget(meterTarget)
+{
+}
+
+void DoubleKnob::OnInit()
+{
+  RuvKnob::OnInit();
+  const int mainIdx = GetParamIdx(0);
+  SetNVals(2);
+  SetParamIdx(mainIdx, 0);
+  SetParamIdx(mDynParamIdx, 1);
+  if (const IParam* dyn = GetParam(1)) SetValue(NormalisedShown(*dyn, dyn->Value()), 1);
+}
+
+void DoubleKnob::OnMouseDown(float x, float y, const IMouseMod& mod)
+{
+  const double hr = HandleRadius();
+  const double dx = x - mWidgetBounds.MW(), dy = y - mWidgetBounds.MH();
+  // A press on the disc's edge belongs to the disc: the margin absorbs the rounding of the mouse position.
+  mDragRing = std::sqrt(dx * dx + dy * dy) > hr + 1e-3;
+  mDynDragValue = GetValue(1);
+  IVKnobControl::OnMouseDown(x, y, mod);
+}
+
+void DoubleKnob::OnMouseUp(float x, float y, const IMouseMod& mod)
+{
+  mDragRing = false;
+  IVKnobControl::OnMouseUp(x, y, mod);
+}
+
+void DoubleKnob::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
+{
+  if (!mDragRing)
+  {
+    IVKnobControl::OnMouseDrag(x, y, dX, dY, mod);
+    return;
+  }
+  if (!GetDelegate()) return;
+  const double gearing = Fine(mod) ? mGearing * 10.0 : mGearing;
+  const IRECT r = GetKnobDragBounds();
+  const double extent = r.T - r.B;
+  // Drag bounds without height or a zero gearing would divide by zero.
+  if (extent == 0.0 || gearing == 0.0 || !std::isfinite(extent)) return;
+  mDynDragValue = std::clamp(mDynDragValue + dY / extent / gearing, 0.0, 1.0);
+  double v = mDynDragValue;
+  if (const IParam* dyn = GetParam(1); dyn && (dyn->GetFlags() & IParam::kFlagStepped) && dyn->GetStep() > 0.0)
+    v = NormalisedShown(*dyn, dyn->FromNormalized(v));
+  SetValue(v, 1);
+  SetDirty(true, 1);
+}
+
+void DoubleKnob::CreateContextMenu(IPopupMenu&)
+{
+  if (mOpener) mOpener();
+  SetDirty(false);
+}
+
+void DoubleKnob::Draw(IGraphics& g)
+{
+  IVKnobControl::Draw(g);
+  DrawDynRange(g);
+}
+
+void DoubleKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float cy, float radius)
+{
+  RuvKnob::DrawIndicatorTrack(g, angle, cx, cy, 0.5f * std::max(1.0f, (radius - mTrackToHandleDistance) * 1.9f));
+}
+
+void DoubleKnob::SetModMeter(float, float b)
+{
+  if (std::fabs(b - mModMeter) > 0.001f)
+  {
+    mModMeter = b;
+    SetDirty(false);
+  }
+}
+
+float DoubleKnob::LimitToSweep(float a) const
+{
+  return mClampDyn ? std::clamp(a, std::min(mAngle1, mAngle2), std::max(mAngle1, mAngle2)) : a;
+}
+
+bool DoubleKnob::DynGeometry(float& aV, float& dynDeg) const
+{
+  const IParam* main = GetParam(0);
+  const IParam* dyn = NVals() > 1 ? GetParam(1) : nullptr;
+  if (!main || !dyn) return false;
+  const double range = main->GetMax() - main->GetMin();
+  if (!(range > 0.0)) return false;
+  const float span = mAngle2 - mAngle1;
+  dynDeg = static_cast<float>(dyn->Value() * span / range);
+  if (!(std::fabs(dynDeg) >= 0.5f)) return false;
+  aV = mAngle1 + static_cast<float>(NormalisedShown(*main, main->Value())) * span;
+  return true;
+}
+
+bool DoubleKnob::DynArc(float& from, float& to) const
+{
+  float aV, dynDeg;
+  if (!DynGeometry(aV, dynDeg)) return false;
+  const float end = LimitToSweep(aV + dynDeg);
+  from = std::min(aV, end);
+  to = std::max(aV, end);
+  return true;
+}
+
+bool DoubleKnob::MeterArc(float& from, float& to) const
+{
+  float aV, dynDeg;
+  if (!DynGeometry(aV, dynDeg) || !(mModMeter >= 0.0f)) return false;
+  const float f = mModMeter > 1.0f ? 1.0f : mModMeter;
+  if (f <= 0.001f) return false;
+  const float end = LimitToSweep(aV + dynDeg * f);
+  from = std::min(aV, end);
+  to = std::max(aV, end);
+  return true;
+}
+
+void DoubleKnob::DrawDynRange(IGraphics& g)
+{
+  const float rt = 0.95f * 0.5f * std::min(mWidgetBounds.W(), mWidgetBounds.H());
+  const float cx = mWidgetBounds.MW(), cy = mWidgetBounds.MH();
+  float from, to;
+  if (!DynArc(from, to)) return;
+  g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.5f), cx, cy, rt, from, to, nullptr, rt / 8.0f);
+  if (MeterArc(from, to))
+    g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.45f), cx, cy, rt, from, to, nullptr, 0.72f * rt / 8.0f);
+}

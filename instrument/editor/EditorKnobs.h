@@ -1,0 +1,119 @@
+// The instrument's own knobs: the bitmap knob with arc and ticks, the small knob whose label turns into its value
+// while hovered, and the double knob that edits a main value and its "Dyn" amount and shows a modulation meter.
+//
+// Every knob is a stock vector knob underneath (drag, gearing, fine drag, double click to default and text entry
+// come from there); these classes only change what is drawn and, for the double knob, which value a drag edits.
+// The knob image is optional: when it cannot be loaded the knob draws everything else. Main thread only.
+#pragma once
+
+#include <functional>
+
+#include "IGraphics/Controls/IVKnobSliderControls.h"
+#include "IGraphics/IBitmap.h"
+
+// A control that shows the modulation meter of one destination (0..47). The instrument's idle tick walks the
+// editor's controls and feeds every one whose target is in range with the two levels it keeps for it.
+class IModMeterTarget
+{
+public:
+  virtual ~IModMeterTarget() = default;
+  virtual int ModMeterTarget() const = 0;
+  virtual void SetModMeter(float a, float b) = 0;
+};
+
+// A vector knob over an image, with an arc from the anchor to the value, tick marks at both ends and the anchor,
+// and a pointer.
+class RuvKnob : public iplugin::igraphics::IVKnobControl
+{
+public:
+  using IVKnobControl::IVKnobControl;
+  ~RuvKnob() override = default;
+
+  void OnMouseOver(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
+  void OnMouseOut() override;
+  // Also loads the knob image: the full-circle one when the sweep exceeds 300 degrees.
+  void OnInit() override;
+  void DrawWidget(iplugin::igraphics::IGraphics& g) override;
+  void DrawIndicatorTrack(iplugin::igraphics::IGraphics& g, float angle, float cx, float cy, float radius) override;
+  void DrawPointer(iplugin::igraphics::IGraphics& g, float angle, float cx, float cy, float radius) override;
+
+  const iplugin::igraphics::IBitmap& KnobBitmap() const { return mKnobBitmap; }
+  // The radius of the arc track and of the handle disc, from the widget rectangle.
+  float TrackRadius() const;
+  float HandleRadius() const;
+  float StartAngle() const { return mAngle1; }
+  float EndAngle() const { return mAngle2; }
+  float AnchorAngle() const { return mAnchorAngle; }
+  bool ShowsLabel() const { return mShowLabel; }
+  bool ShowsValue() const { return mShowValue; }
+
+protected:
+  iplugin::igraphics::IBitmap mKnobBitmap;
+  bool mShowLabel = true;
+  bool mShowValue = false;
+};
+
+// A knob whose label sits across its top edge and gives way to the value text while the mouse is over it.
+class RuvSmall : public RuvKnob
+{
+public:
+  using RuvKnob::RuvKnob;
+  ~RuvSmall() override = default;
+
+  void OnMouseOver(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
+  void OnMouseOut() override;
+  void DrawLabel(iplugin::igraphics::IGraphics& g) override;
+  void DrawValue(iplugin::igraphics::IGraphics& g, bool mouseOver) override;
+
+  // The 80 x 20 rectangle centred on the widget's top edge where the label or the value is drawn.
+  iplugin::igraphics::IRECT TextRect() const;
+};
+
+// A knob over two parameters: the inner disc drags the main value (slot 0), the outer ring its "Dyn" amount
+// (slot 1). The ring shows the "Dyn" range from the main value and, over it, the live modulation meter.
+class DoubleKnob : public RuvSmall, public IModMeterTarget
+{
+public:
+  DoubleKnob(const iplugin::igraphics::IRECT& bounds, int paramIdx, int dynParamIdx, int meterTarget, bool clampDyn,
+             const char* label, const iplugin::igraphics::IVStyle& style, float a1, float a2, float aAnchor,
+             double gearing = 4.0, float trackSize = 2.0f);
+  ~DoubleKnob() override = default;
+
+  // Run on a right click; the layout hands one that opens the knob's modulation set-up pane.
+  void SetOpener(std::function<void()> opener) { mOpener = std::move(opener); }
+
+  void OnMouseDown(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
+  void OnMouseUp(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
+  void OnMouseDrag(float x, float y, float dX, float dY, const iplugin::igraphics::IMouseMod& mod) override;
+  void OnInit() override;
+  void CreateContextMenu(iplugin::igraphics::IPopupMenu& menu) override;
+  void Draw(iplugin::igraphics::IGraphics& g) override;
+  void DrawIndicatorTrack(iplugin::igraphics::IGraphics& g, float angle, float cx, float cy, float radius) override;
+
+  int ModMeterTarget() const override { return mMeterTarget; }
+  // Keeps the second level; redraws only when it moved by more than 0.001.
+  void SetModMeter(float a, float b) override;
+
+  float ModMeter() const { return mModMeter; }
+  bool DragsRing() const { return mDragRing; }
+  int DynParamIdx() const { return mDynParamIdx; }
+
+  // The "Dyn" arc: its end angle from the main value's angle; false when nothing is drawn.
+  bool DynArc(float& from, float& to) const;
+  // The meter arc, the same way.
+  bool MeterArc(float& from, float& to) const;
+
+protected:
+  void DrawDynRange(iplugin::igraphics::IGraphics& g);
+  // dynDeg and the main value's angle; false when the parameters are missing or the main range is empty.
+  bool DynGeometry(float& aV, float& dynDeg) const;
+  float LimitToSweep(float a) const;
+
+  std::function<void()> mOpener;
+  int mDynParamIdx;
+  double mDynDragValue = 0.0;
+  bool mDragRing = false;
+  bool mClampDyn;
+  int mMeterTarget;
+  float mModMeter = 0.0f;
+};
