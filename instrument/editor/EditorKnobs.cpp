@@ -7,6 +7,9 @@
 
 #include "IGraphics/IGraphics.h"
 #include "IPlugin/Core/IParam.h"
+#include "instrument/Ardelon4.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
 
 using namespace iplugin::igraphics;
 using iplugin::IParam;
@@ -261,4 +264,109 @@ void DoubleKnob::DrawDynRange(IGraphics& g)
   g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.5f), cx, cy, rt, from, to, nullptr, rt / 8.0f);
   if (MeterArc(from, to))
     g.DrawArc(IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.45f), cx, cy, rt, from, to, nullptr, 0.72f * rt / 8.0f);
+}
+
+// --- The instrument's own double knobs ---
+
+namespace
+{
+// The oscillator's wave source, or -1 without an instrument or a usable value.
+int OscWaveMode(const Ardelon4* plug, int osc)
+{
+  if (!plug || static_cast<unsigned>(osc) >= static_cast<unsigned>(kArdelon4NumOscs)) return -1;
+  const IParam* p = plug->GetParam(OscParam(osc, kOscWaveMode));
+  if (!p || !std::isfinite(p->Value())) return -1;
+  return static_cast<int>(p->Value());
+}
+
+const IText kBadgeText(10.0f, COLOR_WHITE, "Roboto-Regular", ETextAlignH::Centre, ETextAlignV::Middle);
+} // namespace
+
+SineDoubleKnob::SineDoubleKnob(Ardelon4* plug, int osc, const IRECT& bounds, int paramIdx, int dynParamIdx,
+                               const IVStyle& style)
+    : DoubleKnob(bounds, paramIdx, dynParamIdx, 6 * osc + 1, true, "Sine", style, -135.f, 135.f, -135.f), mPlug(plug),
+      mOsc(osc)
+{
+}
+
+void SineDoubleKnob::Draw(IGraphics& g)
+{
+  static const char* const kNames[] = {"Sine", "Table", "Morph", "Space"};
+  const int mode = OscWaveMode(mPlug, mOsc);
+  if (mode >= 0 && mode < 4) SetLabelString(kNames[mode]);
+  DoubleKnob::Draw(g);
+}
+
+CosineDoubleKnob::CosineDoubleKnob(Ardelon4* plug, int osc, const IRECT& bounds, int paramIdx, int dynParamIdx,
+                                   const IVStyle& style)
+    : DoubleKnob(bounds, paramIdx, dynParamIdx, 6 * osc + 2, true, "Cosine", style, -135.f, 135.f, -135.f), mPlug(plug),
+      mOsc(osc)
+{
+}
+
+const char* CosineDoubleKnob::BadgeText() const
+{
+  if (!mPlug || static_cast<unsigned>(mOsc) >= static_cast<unsigned>(kArdelon4NumOscs)) return "";
+  const bool flip = mPlug->Sound().cosineFlip[mOsc] != 0, mod = mPlug->Sound().cosineMod[mOsc] != 0;
+  if (mod) return flip ? "m-" : "m+";
+  return flip ? "-" : "";
+}
+
+void CosineDoubleKnob::Draw(IGraphics& g)
+{
+  DoubleKnob::Draw(g);
+  const char* badge = BadgeText();
+  if (!*badge) return;
+  const bool mod = badge[0] == 'm';
+  const float w = mod ? 22.0f : 12.0f;
+  g.DrawText(kBadgeText, badge, IRECT(mWidgetBounds.R - w, mWidgetBounds.T, mWidgetBounds.R, mWidgetBounds.T + 12.0f));
+}
+
+MixABDoubleKnob::MixABDoubleKnob(Ardelon4* plug, int osc, const IRECT& bounds, int paramIdx, int dynParamIdx,
+                                 const IVStyle& style)
+    : DoubleKnob(bounds, paramIdx, dynParamIdx, 6 * osc + 4, true, "A/B", style, -135.f, 135.f, -135.f), mPlug(plug),
+      mOsc(osc)
+{
+}
+
+void MixABDoubleKnob::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
+{
+  DoubleKnob::OnMouseDrag(x, y, dX, dY, mod);
+  if (OscWaveMode(mPlug, mOsc) == kWaveModeMorph && GetValue(0) > 0.5)
+  {
+    SetValue(0.5, 0);
+    SetDirty(true, 0);
+  }
+}
+
+MixFlipKnob::MixFlipKnob(Ardelon4* plug, const IRECT& bounds, int paramIdx, const char* label, const IVStyle& style)
+    : RuvSmall(bounds, paramIdx, label, style, true, false, -135.f, 135.f, -135.f, EDirection::Vertical, 4.0, 2.0f),
+      mPlug(plug)
+{
+}
+
+bool MixFlipKnob::Flipped() const
+{
+  const IParam* p = mPlug ? mPlug->GetParam(kParamSpdMixFlip) : nullptr;
+  return p && p->Value() >= 0.5;
+}
+
+void MixFlipKnob::CreateContextMenu(IPopupMenu&)
+{
+  const IParam* p = mPlug ? mPlug->GetParam(kParamSpdMixFlip) : nullptr;
+  if (p)
+  {
+    const double normalised = p->ToNormalized(p->Value() >= 0.5 ? 0.0 : 1.0);
+    mPlug->SetParameterValue(kParamSpdMixFlip, normalised);
+    mPlug->SendParameterValueFromDelegate(kParamSpdMixFlip, normalised, true);
+  }
+  SetDirty(false);
+}
+
+void MixFlipKnob::Draw(IGraphics& g)
+{
+  IVKnobControl::Draw(g);
+  if (!Flipped()) return;
+  const IText minus(14.0f, COLOR_WHITE, "Roboto-Regular", ETextAlignH::Centre, ETextAlignV::Middle);
+  g.DrawText(minus, "-", IRECT(mWidgetBounds.R - 12.0f, mWidgetBounds.T, mWidgetBounds.R, mWidgetBounds.T + 12.0f));
 }

@@ -10,16 +10,7 @@
 
 #include "IGraphics/Controls/IVKnobSliderControls.h"
 #include "IGraphics/IBitmap.h"
-
-// A control that shows the modulation meter of one destination (0..47). The instrument's idle tick walks the
-// editor's controls and feeds every one whose target is in range with the two levels it keeps for it.
-class IModMeterTarget
-{
-public:
-  virtual ~IModMeterTarget() = default;
-  virtual int ModMeterTarget() const = 0;
-  virtual void SetModMeter(float a, float b) = 0;
-};
+#include "instrument/Ardelon4EditorView.h"
 
 // A vector knob over an image, with an arc from the anchor to the value, tick marks at both ends and the anchor,
 // and a pointer.
@@ -116,4 +107,62 @@ protected:
   bool mClampDyn;
   int mMeterTarget;
   float mModMeter = 0.0f;
+};
+
+class Ardelon4;
+
+// An oscillator's "Sine" knob: its label names the oscillator's wave source. Its right click runs the opener,
+// which the layout points at the knob's set-up pane.
+class SineDoubleKnob : public DoubleKnob
+{
+public:
+  SineDoubleKnob(Ardelon4* plug, int osc, const iplugin::igraphics::IRECT& bounds, int paramIdx, int dynParamIdx,
+                 const iplugin::igraphics::IVStyle& style);
+  void Draw(iplugin::igraphics::IGraphics& g) override;
+
+protected:
+  Ardelon4* mPlug;
+  int mOsc;
+};
+
+// An oscillator's "Cosine" knob: a badge shows the cosine's flip and multiply switches.
+class CosineDoubleKnob : public DoubleKnob
+{
+public:
+  CosineDoubleKnob(Ardelon4* plug, int osc, const iplugin::igraphics::IRECT& bounds, int paramIdx, int dynParamIdx,
+                   const iplugin::igraphics::IVStyle& style);
+  void Draw(iplugin::igraphics::IGraphics& g) override;
+  // "m-", "m+", "-" or "" by the oscillator's switches.
+  const char* BadgeText() const;
+
+protected:
+  Ardelon4* mPlug;
+  int mOsc;
+};
+
+// An oscillator's "A/B" knob: in Morph mode it cannot go past its midpoint.
+class MixABDoubleKnob : public DoubleKnob
+{
+public:
+  MixABDoubleKnob(Ardelon4* plug, int osc, const iplugin::igraphics::IRECT& bounds, int paramIdx, int dynParamIdx,
+                  const iplugin::igraphics::IVStyle& style);
+  void OnMouseDrag(float x, float y, float dX, float dY, const iplugin::igraphics::IMouseMod& mod) override;
+
+protected:
+  Ardelon4* mPlug;
+  int mOsc;
+};
+
+// The "Speed" section's "Mix" knob: a right click flips the mix's sign, shown as a "-" badge.
+class MixFlipKnob : public RuvSmall
+{
+public:
+  MixFlipKnob(Ardelon4* plug, const iplugin::igraphics::IRECT& bounds, int paramIdx, const char* label,
+              const iplugin::igraphics::IVStyle& style);
+  void CreateContextMenu(iplugin::igraphics::IPopupMenu& menu) override;
+  void Draw(iplugin::igraphics::IGraphics& g) override;
+  bool Flipped() const;
+
+protected:
+  Ardelon4* mPlug;
 };

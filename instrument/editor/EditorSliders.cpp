@@ -50,8 +50,9 @@ void RuvSlider::DrawBackdrop(IGraphics& g)
 
 void RuvSlider::DrawStripModRange(IGraphics& g)
 {
-  if (!hasRange || !(lo < hi)) return;
-  const float yLo = TrackY(lo), yHi = TrackY(hi);
+  const StripModDisplay& d = mModDisplay;
+  if (!d.on || !(d.lo < d.hi)) return;
+  const float yLo = TrackY(d.lo), yHi = TrackY(d.hi);
   const float mx = mWidgetBounds.MW(), half = 0.62f * mWidgetBounds.W() / 2.0f;
   g.FillRoundRect(IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.34f), IRECT(mx - half, yHi, mx + half, yLo), 2.0f);
   const IColor edge = IColor::FromHSLA(0.12f, 0.5f, 0.5f, 0.55f);
@@ -63,8 +64,8 @@ void RuvSlider::DrawModAndStock(IGraphics& g)
 {
   DrawStripModRange(g);
   IVSliderControl::DrawWidget(g);
-  if (!hasRange) return;
-  const float y = TrackY(pos);
+  if (!mModDisplay.on) return;
+  const float y = TrackY(mModDisplay.pos);
   const float mx = mWidgetBounds.MW(), half = 0.78f * mWidgetBounds.W() / 2.0f;
   g.DrawLine(IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.95f), mx - half, y, mx + half, y, nullptr, 2.0f);
 }
@@ -131,7 +132,7 @@ void RuvSlider::CreateContextMenu(IPopupMenu&)
 
 void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
 {
-  if (msgTag != kMeterMsgTag || dataSize != static_cast<int>(sizeof(mMeters)) || !data) return;
+  if (msgTag != kMsgTagMeters || dataSize != static_cast<int>(sizeof(mMeters)) || !data) return;
   std::memcpy(mMeters, data, sizeof(mMeters));
   // A level that is not a number would fill a meter whole; it reads as silence.
   for (float& m : mMeters)

@@ -7,17 +7,19 @@
 // draw. Main thread only.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 #include "IGraphics/Controls/IVKnobSliderControls.h"
+#include "instrument/Ardelon4EditorView.h"
 
-// The meter message to the master fader: three 32-bit floats of held peak levels.
-constexpr int kMeterMsgTag = (int('c') << 24) | (int('M') << 16) | (int('E') << 8) | int('T');
-
-class RuvSlider : public iplugin::igraphics::IVSliderControl
+// A strip fader; the instrument's idle tick writes the strip modulation display (mModDisplay) through the
+// IStripModSlider side.
+class RuvSlider : public iplugin::igraphics::IVSliderControl, public IStripModSlider
 {
 public:
+  using IVSliderControl::GetValue;
+  using IVSliderControl::SetDirty;
+
   // onParamIdx and lfoParamIdx: the oscillator's on and LFO switches, -1 for the master strip.
   RuvSlider(const iplugin::igraphics::IRECT& bounds, int paramIdx, const iplugin::igraphics::IVStyle& style,
             int onParamIdx, int lfoParamIdx, double gearing = 4.0, float handleSize = 11.0f, float trackSize = 2.0f);
@@ -38,9 +40,8 @@ public:
   // The background tint by the oscillator's state: master, muted, off, LFO or playing.
   virtual iplugin::igraphics::IColor StateBgColor() const;
 
-  // The strip modulation display, written by the instrument's idle tick.
-  bool hasRange = false;
-  float lo = 0.0f, hi = 0.0f, pos = 0.0f;
+  double GetValue() const override { return IVSliderControl::GetValue(0); }
+  void SetDirty() override { IVSliderControl::SetDirty(false); }
 
   // The vertical position on the track of a normalised level (clamped to 0..1).
   float TrackY(float v) const;
@@ -69,7 +70,7 @@ public:
   using RuvSlider::RuvSlider;
   ~MasterFader() override = default;
 
-  // The meter feed: kMeterMsgTag with exactly three floats; anything else is ignored.
+  // The meter feed: kMsgTagMeters with exactly three floats; anything else is ignored.
   void OnMsgFromDelegate(int msgTag, int dataSize, const void* data) override;
   void DrawWidget(iplugin::igraphics::IGraphics& g) override;
 

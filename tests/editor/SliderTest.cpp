@@ -69,19 +69,19 @@ TEST(EditorSliders, ModulationMarkerAndBandLieOnTheTrack)
 
   const IColor marker = IColor::FromHSLA(0.12f, 0.5f, 0.66f, 0.95f);
   const float x = s->GetWidgetBounds().MW() + 0.3f * s->GetWidgetBounds().W() / 2.f; // clear of the handle
-  s->hasRange = true;
-  s->pos = 1.4f;
+  s->mModDisplay.on = true;
+  s->mModDisplay.pos = 1.4f;
   rig.Draw();
   EXPECT_TRUE(rig.NearAround(x, track.T, marker, 30)) << "marker at the top";
 
   // A band from 0.2 to 0.4 tints the track between; lo = hi draws none.
   const IColor bandless = rig.Pixel(x, s->TrackY(0.3f));
-  s->lo = 0.2f;
-  s->hi = 0.4f;
+  s->mModDisplay.lo = 0.2f;
+  s->mModDisplay.hi = 0.4f;
   rig.Draw();
   const IColor banded = rig.Pixel(x, s->TrackY(0.3f));
   EXPECT_FALSE(Near(banded, bandless, 3)) << "band drawn";
-  s->hi = 0.2f;
+  s->mModDisplay.hi = 0.2f;
   rig.Draw();
   EXPECT_TRUE(Near(rig.Pixel(x, s->TrackY(0.3f)), bandless, 1)) << "lo = hi: no band";
 }
@@ -112,14 +112,14 @@ TEST(EditorSliders, MasterFaderTakesOnlyWholeMeterMessagesAndDrawsTheLevels)
   auto* m = rig.Attach(new MasterFader(kStrip, kMain, StripStyle(), -1, -1));
   const float good[3] = {2.0f, 0.5f, 0.25f};
   const float longer[4] = {0.7f, 0.7f, 0.7f, 0.7f};
-  m->OnMsgFromDelegate(kMeterMsgTag, 16, longer);
-  m->OnMsgFromDelegate(kMeterMsgTag + 1, 12, longer);
-  m->OnMsgFromDelegate(kMeterMsgTag, 12, nullptr);
+  m->OnMsgFromDelegate(kMsgTagMeters, 16, longer);
+  m->OnMsgFromDelegate(kMsgTagMeters + 1, 12, longer);
+  m->OnMsgFromDelegate(kMsgTagMeters, 12, nullptr);
   EXPECT_EQ(m->Meter(0), 0.f) << "messages of another size or tag, or without data, are ignored";
-  m->OnMsgFromDelegate(kMeterMsgTag, 12, good);
+  m->OnMsgFromDelegate(kMsgTagMeters, 12, good);
   EXPECT_EQ(m->Meter(0), 2.0f);
   EXPECT_EQ(m->Meter(2), 0.25f);
-  EXPECT_EQ(kMeterMsgTag, 0x634D4554);
+  EXPECT_EQ(kMsgTagMeters, 0x634D4554);
 
   // m0 = 2 fills the red band over the whole height (its scale is half); near the bottom-left, clear of the
   // handle, red shows.
@@ -131,7 +131,7 @@ TEST(EditorSliders, MasterFaderTakesOnlyWholeMeterMessagesAndDrawsTheLevels)
   // Without the red band: m2 = 0.25 runs the cyan bar a quarter of the height down the right edge; m0 = 0.001
   // draws nothing.
   const float faint[3] = {0.001f, 0.0f, 0.25f};
-  m->OnMsgFromDelegate(kMeterMsgTag, 12, faint);
+  m->OnMsgFromDelegate(kMsgTagMeters, 12, faint);
   rig.Draw();
   const IColor cyan = rig.Pixel(w.R - 2, w.T + 0.2f * w.H());
   EXPECT_GT(cyan.B, cyan.R + 40) << "cyan bar";
@@ -141,6 +141,6 @@ TEST(EditorSliders, MasterFaderTakesOnlyWholeMeterMessagesAndDrawsTheLevels)
   EXPECT_LT(none.R, none.G + 40) << "m0 = 0.001 draws nothing";
 
   const float bad[3] = {std::numeric_limits<float>::quiet_NaN(), 0.f, 0.f};
-  m->OnMsgFromDelegate(kMeterMsgTag, 12, bad);
+  m->OnMsgFromDelegate(kMsgTagMeters, 12, bad);
   EXPECT_EQ(m->Meter(0), 0.f) << "a level that is not a number reads as silence";
 }
