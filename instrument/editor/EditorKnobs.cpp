@@ -370,3 +370,45 @@ void MixFlipKnob::Draw(IGraphics& g)
   const IText minus(14.0f, COLOR_WHITE, "Roboto-Regular", ETextAlignH::Centre, ETextAlignV::Middle);
   g.DrawText(minus, "-", IRECT(mWidgetBounds.R - 12.0f, mWidgetBounds.T, mWidgetBounds.R, mWidgetBounds.T + 12.0f));
 }
+
+// --- MatrixKnobControl ---
+
+namespace
+{
+const char* const kAmpModeNames[] = {"AM", "Ring", "Pong"};
+const char* const kPhaseScaleNames[] = {"x0.1", "x1.0", "x10.0", "sqrt", "isqrt"};
+} // namespace
+
+MatrixKnobControl::MatrixKnobControl(const IRECT& bounds, int paramIdx, int i, int j, bool isAmp, const IVStyle& style,
+                                     MatrixCellAccess access)
+    : RuvSmall(bounds, paramIdx, "", style, true, false, -135.f, 135.f, 0.f, EDirection::Vertical, 4.0, 2.0f), mRow(i),
+      mColumn(j), mIsAmp(isAmp), mAccess(std::move(access))
+{
+}
+
+void MatrixKnobControl::CreateContextMenu(IPopupMenu& menu)
+{
+  const int count = mIsAmp ? 3 : 5;
+  const char* const* names = mIsAmp ? kAmpModeNames : kPhaseScaleNames;
+  int current = mAccess.mode ? mAccess.mode(mIsAmp, mRow, mColumn) : -1;
+  // A stored mode outside the list marks the neutral choice: "AM", or "x1.0".
+  if (current < 0 || current >= count) current = mIsAmp ? 0 : 1;
+  for (int k = 0; k < count; ++k)
+    menu.AddItem(names[k], IPopupMenu::kAppend, k == current ? IPopupMenu::kChecked : IPopupMenu::kNoFlags);
+}
+
+void MatrixKnobControl::OnContextSelection(int itemIdx)
+{
+  if (itemIdx < 0) return;
+  if (itemIdx < (mIsAmp ? 3 : 5) && mAccess.setMode) mAccess.setMode(mIsAmp, mRow, mColumn, itemIdx);
+  SetDirty(false);
+}
+
+void MatrixKnobControl::Draw(IGraphics& g)
+{
+  IVKnobControl::Draw(g);
+  const std::string label = mAccess.label ? mAccess.label(mIsAmp, mRow, mColumn) : std::string();
+  if (label.empty()) return;
+  const IText text(9.0f, COLOR_LIGHT_GRAY, "Roboto-Regular", ETextAlignH::Centre, ETextAlignV::Bottom);
+  g.DrawText(text, label.c_str(), IRECT(mRect.L, mRect.T, mRect.R, mRect.B + 3.0f));
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "IGraphics/Controls/IVKnobSliderControls.h"
 #include "IGraphics/IBitmap.h"
@@ -165,4 +166,34 @@ public:
 
 protected:
   Ardelon4* mPlug;
+};
+
+// How a matrix cell reaches the instrument's cell modes and labels. The layout fills it from the instrument's
+// matrix-cell operations; an empty function reads as "no mode" (-1), stores nothing, or gives no label.
+struct MatrixCellAccess
+{
+  std::function<int(bool isAmp, int i, int j)> mode;
+  std::function<void(bool isAmp, int i, int j, int mode)> setMode;
+  std::function<std::string(bool isAmp, int i, int j)> label;
+};
+
+// One cell of the amplitude ("A") or phase ("P") modulation matrix, with its cell-mode menu on a right click.
+class MatrixKnobControl : public RuvSmall
+{
+public:
+  MatrixKnobControl(const iplugin::igraphics::IRECT& bounds, int paramIdx, int i, int j, bool isAmp,
+                    const iplugin::igraphics::IVStyle& style, MatrixCellAccess access = {});
+  void CreateContextMenu(iplugin::igraphics::IPopupMenu& menu) override;
+  void OnContextSelection(int itemIdx) override;
+  void Draw(iplugin::igraphics::IGraphics& g) override;
+
+  int Row() const { return mRow; }
+  int Column() const { return mColumn; }
+  bool IsAmp() const { return mIsAmp; }
+
+private:
+  int mRow;
+  int mColumn;
+  bool mIsAmp;
+  MatrixCellAccess mAccess;
 };

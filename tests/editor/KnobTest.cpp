@@ -260,3 +260,46 @@ TEST(EditorKnobs, ContextClickRunsTheOpener)
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(menu.NItems(), 0);
 }
+
+TEST(EditorKnobs, MatrixCellMenuMarksTheStoredModeAndStoresTheChoice)
+{
+  struct Case
+  {
+    bool isAmp;
+    int stored;
+    int count, marked;
+  } cases[] = {{true, 2, 3, 2}, {true, 9, 3, 0}, {false, 3, 5, 3}, {false, 7, 5, 1}, {false, -1, 5, 1}};
+  for (const Case& c : cases)
+  {
+    ControlRig rig;
+    int stored = c.stored, storedAt = -1;
+    MatrixCellAccess access;
+    access.mode = [&](bool, int i, int j) { return i == 2 && j == 4 ? stored : -1; };
+    access.setMode = [&](bool, int i, int j, int mode)
+    {
+      stored = mode;
+      storedAt = 7 * i + j;
+    };
+    auto* cell = rig.Attach(new MatrixKnobControl(IRECT(20, 20, 80, 80), kMain, 2, 4, c.isAmp, TestStyle(), access));
+    iplugin::igraphics::IPopupMenu menu;
+    cell->CreateContextMenu(menu);
+    ASSERT_EQ(menu.NItems(), c.count);
+    for (int k = 0; k < c.count; ++k)
+      EXPECT_EQ(menu.GetItem(k)->GetChecked(), k == c.marked) << c.isAmp << " stored " << c.stored << " item " << k;
+    cell->OnContextSelection(-1);
+    EXPECT_EQ(storedAt, -1) << "a dismissed menu stores nothing";
+    cell->OnContextSelection(c.count); // past the list
+    EXPECT_EQ(storedAt, -1);
+    cell->OnContextSelection(c.count - 1);
+    EXPECT_EQ(stored, c.count - 1);
+    EXPECT_EQ(storedAt, 18);
+  }
+  // Without access to the instrument the menu still opens and a choice changes nothing.
+  ControlRig rig;
+  auto* bare = rig.Attach(new MatrixKnobControl(IRECT(20, 20, 80, 80), kMain, 0, 0, false, TestStyle()));
+  iplugin::igraphics::IPopupMenu menu;
+  bare->CreateContextMenu(menu);
+  EXPECT_TRUE(menu.GetItem(1)->GetChecked());
+  bare->OnContextSelection(2);
+  rig.Draw();
+}
