@@ -290,13 +290,13 @@ struct EditorView::Impl
     if (!paths.empty() && drop) drop(paths, x, y);
   }
 
-  static void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint,
-                                 guint time, gpointer user)
+  // The drop site's default handling asked for the data and finishes the drop after this handler.
+  static void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
+                                 gpointer user)
   {
     gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
     static_cast<Impl*>(user)->Drop(uris, x, y);
     g_strfreev(uris);
-    gtk_drag_finish(context, TRUE, FALSE, time);
   }
 };
 
@@ -333,9 +333,12 @@ EditorView::EditorView(int width, int height) : mImpl(std::make_unique<Impl>())
   g_signal_connect(m.area, "notify::scale-factor", G_CALLBACK(Impl::OnScaleNotify), &m);
   g_signal_connect(m.overlay, "hierarchy-changed", G_CALLBACK(Impl::OnHierarchyChanged), &m);
   g_signal_connect(m.overlay, "destroy", G_CALLBACK(Impl::OnDestroy), &m);
+  // The drop site is the overlay, not the area: a drag is matched to the widget under the pointer and then to its
+  // ancestors, and the native widgets' layer covers the area, so the area is never under the pointer. The area
+  // fills the overlay from its origin, so the drop point is the same in both.
   GtkTargetEntry uriTarget{const_cast<gchar*>("text/uri-list"), 0, 0};
-  gtk_drag_dest_set(m.area, GTK_DEST_DEFAULT_ALL, &uriTarget, 1, GDK_ACTION_COPY);
-  g_signal_connect(m.area, "drag-data-received", G_CALLBACK(Impl::OnDragDataReceived), &m);
+  gtk_drag_dest_set(m.overlay, GTK_DEST_DEFAULT_ALL, &uriTarget, 1, GDK_ACTION_COPY);
+  g_signal_connect(m.overlay, "drag-data-received", G_CALLBACK(Impl::OnDragDataReceived), &m);
 
   if (GtkSettings* settings = gdk_screen_get_default() ? gtk_settings_get_default() : nullptr)
   {

@@ -491,6 +491,77 @@ TEST_F(EditorViewTest, DroppedFilesReachTheControlUnderThePoint)
   EXPECT_EQ(gLog, expected);
 }
 
+// A second window that offers files by GTK's own drag source, dragged with the test extension onto the view: the
+// drop travels through the X server's drag protocol and lands on the control under the release point.
+TEST_F(EditorViewTest, FilesDraggedFromAnotherWindowDropOnTheControlUnderThePointer)
+{
+  struct Source
+  {
+    std::vector<std::string> uris;
+    int failed = 0; // drags the source saw end without a drop
+    static gboolean Failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer user)
+    {
+      static_cast<Source*>(user)->failed++;
+      return FALSE;
+    }
+    static void Get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer user)
+    {
+      std::vector<gchar*> list;
+      for (std::string& uri : static_cast<Source*>(user)->uris) list.push_back(uri.data());
+      list.push_back(nullptr);
+      gtk_selection_data_set_uris(data, list.data());
+    }
+  } source;
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* box = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(window), box);
+  gtk_window_set_default_size(GTK_WINDOW(window), 120, 90);
+  gtk_window_move(GTK_WINDOW(window), 700, 500);
+  GtkTargetEntry uriTarget{const_cast<gchar*>("text/uri-list"), 0, 0};
+  gtk_drag_source_set(box, GDK_BUTTON1_MASK, &uriTarget, 1, GDK_ACTION_COPY);
+  g_signal_connect(box, "drag-data-get", G_CALLBACK(Source::Get), &source);
+  g_signal_connect(box, "drag-failed", G_CALLBACK(Source::Failed), &source);
+  gtk_widget_show_all(window);
+  ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(box) != 0; }));
+  Pump(100);
+
+  const auto moveInBox = [&](int x, int y)
+  {
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(box), &ox, &oy);
+    XTestFakeMotionEvent(XDisplay(), -1, ox + x, oy + y, CurrentTime);
+    XFlush(XDisplay());
+    Pump(30);
+  };
+  struct Case
+  {
+    std::vector<std::string> uris;
+    double x, y; // the release point in the view
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{"file:///tmp/one.scl"}, 50, 40, {"drop /tmp/one.scl"}},
+      {{"file:///tmp/a.adl4", "file:///tmp/b%20c.adl4"}, 110, 80, {"drops /tmp/a.adl4 /tmp/b c.adl4"}},
+      {{"file:///tmp/far.scl"}, 150, 110, {}}, // outside the control: the background takes no file
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.uris[0]);
+    source.uris = c.uris;
+    moveInBox(30, 30);
+    gLog.clear(); // the pointer leaving the probe for the source is no part of the drop
+    Button(1, true);
+    for (int step = 1; step <= 4; step++) moveInBox(30 + step * 6, 30 + step * 4); // past the drag threshold
+    for (int step = 3; step >= 0; step--) MoveTo(c.x + step * 8, c.y + step * 5);
+    Button(1, false);
+    WaitFor([&] { return !gLog.empty(); }, c.expected.empty() ? 500 : 2000);
+    Pump(100);
+    EXPECT_EQ(gLog, c.expected);
+  }
+  EXPECT_EQ(source.failed, 0);
+  gtk_widget_destroy(window);
+  Pump(20);
+}
+
 TEST_F(EditorViewTest, ThemeChangesReachTheEditorAsItsAppearance)
 {
   std::vector<EUIAppearance> seen;
