@@ -68,15 +68,6 @@ class IOscTitleRole
 public:
   virtual ~IOscTitleRole() = default;
 };
-// A cell of the amplitude or phase matrix: row is the destination, column the source (6 the master).
-class IMatrixCellRole
-{
-public:
-  virtual ~IMatrixCellRole() = default;
-  virtual bool IsAmpCell() const = 0;
-  virtual int CellRow() const = 0;
-  virtual int CellColumn() const = 0;
-};
 // An oscillator page's view button (wave view, envelope, key scaling) whose first one is relabelled by wave mode.
 class IPageViewLabel
 {

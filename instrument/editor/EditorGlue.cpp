@@ -8,6 +8,7 @@
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/editor/EditorKeys.h"
+#include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/EditorPages.h"
 
 using iplugin::igraphics::IControl;
@@ -67,9 +68,9 @@ void Ardelon4Editor::RefreshOscDisabledStates()
     mGraphics.ForControlInGroup(group,
                                 [&](IControl* control)
                                 {
-                                  auto* cell = dynamic_cast<IMatrixCellRole*>(control);
-                                  if (cell && cell->IsAmpCell() == amp)
-                                    control->SetDisabled(MatrixCellDisabled(cell->CellRow(), cell->CellColumn(), on));
+                                  auto* cell = dynamic_cast<MatrixKnobControl*>(control);
+                                  if (cell && cell->IsAmp() == amp)
+                                    control->SetDisabled(MatrixCellDisabled(cell->Row(), cell->Column(), on));
                                 });
   }
   for (int n = 0; n < 7; ++n)

@@ -13,6 +13,7 @@
 #include "IGraphics/IGraphicsHeadless.h"
 #include "instrument/editor/EditorCallbacks.h"
 #include "instrument/editor/EditorKeys.h"
+#include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/EditorOverlays.h"
 #include "instrument/editor/EditorPages.h"
 #include "tests/instrument/InstrumentProbe.h"
@@ -45,17 +46,6 @@ public:
 class TitleProbe : public Probe1, public IOscTitleRole
 {
 };
-class CellProbe : public Probe1, public IMatrixCellRole
-{
-public:
-  CellProbe(bool amp, int row, int col) : mAmp(amp), mRow(row), mCol(col) {}
-  bool IsAmpCell() const override { return mAmp; }
-  int CellRow() const override { return mRow; }
-  int CellColumn() const override { return mCol; }
-  bool mAmp;
-  int mRow, mCol;
-};
-
 struct GlueRig
 {
   instrumenttest::TempHome home;
@@ -219,9 +209,9 @@ TEST(EditorGlue, SwitchedOffOscillatorGreysItsControls)
   EditorRegistries& reg = rig.Editor().Registries();
   IControl* plain = rig.Add(new Probe1, -1, "3");
   IControl* title = rig.Add(new TitleProbe, -1, "3");
-  IControl* cellFrom3 = rig.Add(new CellProbe(true, 0, 2), -1, "A");
-  IControl* cellMaster = rig.Add(new CellProbe(true, 0, 6), -1, "A");
-  IControl* phaseTo3 = rig.Add(new CellProbe(false, 2, 6), -1, "P");
+  IControl* cellFrom3 = rig.Add(new MatrixKnobControl(IRECT(0, 0, 10, 10), -1, 0, 2, true, {}), -1, "A");
+  IControl* cellMaster = rig.Add(new MatrixKnobControl(IRECT(0, 0, 10, 10), -1, 0, 6, true, {}), -1, "A");
+  IControl* phaseTo3 = rig.Add(new MatrixKnobControl(IRECT(0, 0, 10, 10), -1, 2, 6, false, {}), -1, "P");
   for (int i = 0; i < 7; ++i) reg.mStripSliders[i] = rig.Add(new Probe1, -1, EditorPage::kBottom);
 
   rig.Announce(OscParam(2, kOscOn), 0.0);
