@@ -7,9 +7,11 @@
 
 #include <pango/pangocairo.h>
 
+#include <chrono>
 #include <cmath>
 
 #include <cstring>
+#include <thread>
 
 TEST_F(WemuTest, SelectionReturnsWhatTheSlotHeld)
 {
@@ -399,6 +401,13 @@ TEST_F(WemuTest, InvalidatedAreaIsRepaintedOnce)
   };
   HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
   ShowWindow(dlg, SW_SHOW);
+  // The whole view is painted once the window system maps the window, which on a loaded server can come after the
+  // first round of events: wait for that paint (bounded), or it would swallow the area invalidated below.
+  for (int i = 0; i < 300 && painted.empty(); i++)
+  {
+    platform::ProcessPendingEvents();
+    if (painted.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   platform::ProcessPendingEvents();
   painted.clear();
   // Bottom above top: the area is x 10, y 20, 100 by 30. Asked twice, drawn once.
