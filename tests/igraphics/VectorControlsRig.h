@@ -148,4 +148,13 @@ struct VRig
   }
 };
 
+// Pixels of r near colour (counted from r's truncated top left).
+inline int CountNear(const VRig& rig, const IRECT& r, const IColor& colour, int tol = 40)
+{
+  int n = 0;
+  for (int y = static_cast<int>(r.T); y < r.B; ++y)
+    for (int x = static_cast<int>(r.L); x < r.R; ++x) n += Near(rig.Pixel(x, y), colour, tol);
+  return n;
+}
+
 } // namespace vector_controls_test

@@ -27,14 +27,6 @@ IVStyle FlatStyle()
   return style;
 }
 
-int CountNear(const VRig& rig, const IRECT& r, const IColor& colour, int tol = 40)
-{
-  int n = 0;
-  for (int y = static_cast<int>(r.T); y < r.B; ++y)
-    for (int x = static_cast<int>(r.L); x < r.R; ++x) n += Near(rig.Pixel(x, y), colour, tol);
-  return n;
-}
-
 // Pixels of r that are darker than the cream background and grey: the label's black text, dimmed or not, but not
 // its red shadow.
 int CountGreyInk(const VRig& rig, const IRECT& r)
