@@ -190,6 +190,9 @@ bool IControl::IsDirty()
 void IControl::SnapToMouse(float x, float y, EDirection direction, const IRECT& bounds, int valIdx, double scalarMin,
                            double scalarMax)
 {
+  // Bounds without extent along the direction would give 0/0: the pointer then says nothing about the value.
+  const float extent = direction == EDirection::Horizontal ? bounds.W() : bounds.H();
+  if (!(extent > 0.0f) || !std::isfinite(extent)) return;
   x = std::fmin(std::fmax(x, bounds.L), bounds.R);
   y = std::fmin(std::fmax(y, bounds.T), bounds.B);
   double v = direction == EDirection::Horizontal ? (x - bounds.L) / bounds.W() : 1.0 - (y - bounds.T) / bounds.H();

@@ -137,7 +137,7 @@ public:
   // Some gesture function attached and no animation running.
   virtual bool GetWantsGestures() const { return !mGestureFuncs.empty() && !mAnimationFunc; }
   // Jump-to-mouse: the position in bounds, quantised to 0.001 and clamped to scalarMin..scalarMax, becomes the
-  // value of slot valIdx (-1: every slot), which is sent.
+  // value of slot valIdx (-1: every slot), which is sent. Bounds without extent along direction change nothing.
   virtual void SnapToMouse(float x, float y, EDirection direction, const IRECT& bounds, int valIdx = -1,
                            double scalarMin = 0.0, double scalarMax = 1.0);
   // Clears the animation function, redraws, then runs the animation-end function.

@@ -214,8 +214,8 @@ bool ISliderControlBase::TrackHasLength() const
 
 void ISliderControlBase::FollowMouse(float x, float y)
 {
-  // A track without length would divide by zero: the click or drag is ignored.
-  if (TrackHasLength()) SnapToMouse(x, y, mDirection, mTrack, -1, 0.0, 1.0);
+  // SnapToMouse ignores a track without length.
+  SnapToMouse(x, y, mDirection, mTrack, -1, 0.0, 1.0);
 }
 
 void ISliderControlBase::OnResize()
