@@ -236,6 +236,13 @@ TEST_F(WemuTest, InvalidatedViewsArePaintedOnceAndMarkTheirAncestorsOnce)
   for (int i = 0; i < 200 && (parentView->wemuDirtyFlags() || childView->wemuDirtyFlags()); i++)
     platform::RunLoopFor(10);
   ASSERT_EQ(childView->wemuDirtyFlags(), 0);
+  // A loaded server can send the map's exposures later still: wait (bounded) until 100 ms pass with no paint.
+  for (int i = 0; i < 20; i++)
+  {
+    gRec.seen.clear();
+    platform::RunLoopFor(100);
+    if (gRec.Only({WM_PAINT}, child).empty() && gRec.Only({WM_PAINT}, dlg).empty()) break;
+  }
 
   // Two requests before the paint: the ancestor is marked by the first only, and one paint follows.
   const RECT area{10, 30, 50, 5}; // top below bottom: the area is y 5 to 30
