@@ -204,6 +204,15 @@ private:
   void BuildSpeedPage();
   void BuildSetupPage();
   void BuildBottomStrip();
+  // Parts of pages that their own controls' builders attach, in the page's attach order: the main page's preset
+  // browser (the three drop-downs, the quick-button rows and the preset arrows); an oscillator page's envelope,
+  // key-scaling, wave-table and morph editors; its wave-loader row (Load, tune toggle, menus, quick rows,
+  // arrows); its Space captions and "Space Tune" toggle; the Speed page's three envelope editors.
+  void AttachPresetBrowserRows();
+  void AttachOscCurveEditors(int osc);
+  void AttachOscWaveLoaderRow(int osc);
+  void AttachOscSpaceCaptions(int osc);
+  void AttachMonoEnvelopeEditors();
   void AttachOverlays();
   void LoadInitialPreset();
 
