@@ -7,6 +7,7 @@
 #include "instrument/editor/EditorCallbacks.h"
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/EditorPalette.h"
+#include "instrument/editor/NavContextMenu.h"
 
 using namespace iplugin::igraphics;
 
@@ -121,7 +122,7 @@ void PageNavButton::OnMouseDown(float x, float y, const IMouseMod& mod)
 
 void PageNavButton::OnPopupMenuSelection(IPopupMenu* menu, int)
 {
-  if (!menu || mOsc < 0) return;
+  if (mOsc >= 0) ApplyNavContextSelection(menu, mOsc, mPlug);
 }
 
 void PageNavButton::Draw(IGraphics& g)

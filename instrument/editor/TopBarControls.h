@@ -4,9 +4,10 @@
 // Every button is a vector push button with its label inside, kept momentary: a left click runs its action, which
 // ends by setting the button back to 0. What a button shows beyond that (the shown page's button pressed, the
 // active slot and the open browser framed) is read from the instrument at every draw, so the buttons hold no state
-// of their own. A right click opens the button's own menu, built once at construction; the menu's answer comes
-// back through OnPopupMenuSelection, which every platform calls exactly once per menu (with null when the menu
-// was dismissed), so a menu action can never run twice. Main thread only.
+// of their own. A right click opens the button's own menu, built once at construction. The menus carry no
+// selection function: their answer is handled in OnPopupMenuSelection, which the graphics object calls exactly
+// once per menu on every platform (with null when the menu was dismissed), whereas only some platforms run a
+// menu's own function. Main thread only.
 #pragma once
 
 #include <string>

@@ -67,6 +67,13 @@ struct MainRig : EditorRig
       if (IControl* c = graphics->GetControl(i); c && !c->GetParent()) list.push_back(c);
     return list;
   }
+  // The tag a control was attached with: the graphics object only looks up the other way.
+  int TagOf(const IControl* c)
+  {
+    for (int tag = 0; tag <= kTagWaveSheet; ++tag)
+      if (graphics->GetControlWithTag(tag) == c) return tag;
+    return -1;
+  }
   // Every attached control of class T, in attach order.
   template <typename T> std::vector<T*> All()
   {
@@ -76,6 +83,18 @@ struct MainRig : EditorRig
     return found;
   }
   double Param(int idx) { return plug->GetParam(idx)->Value(); }
+  // Outlines stroked in color when the whole editor draws once.
+  int FrameStrokes(const IColor& color)
+  {
+    std::string stroke = "PathStroke ";
+    for (int v : {color.A, color.R, color.G, color.B}) stroke.append(std::to_string(v)).append(" ");
+    graphics->ClearLog();
+    graphics->SetAllControlsDirty();
+    graphics->RunFrame();
+    int n = 0;
+    for (const std::string& line : graphics->Log()) n += line.rfind(stroke, 0) == 0;
+    return n;
+  }
 };
 
 IRECT Centred(float dx, float dy, float w, float h)
@@ -169,20 +188,23 @@ TEST(MainPage, ControlsSitAtTheirPlacesWithTheirTagsInAttachOrder)
   for (int i = 0; i < static_cast<int>(std::size(kOwnRows)); ++i)
   {
     if (i == kRowsBeforeBrowser)
-      for (; at < list.size() && IsBrowserTag(list[at]->GetTag()); ++at, ++browserRows)
+      for (; at < list.size() && IsBrowserTag(rig.TagOf(list[at])); ++at, ++browserRows)
       {
         EXPECT_STREQ(list[at]->GetGroup(), "M");
-        EXPECT_TRUE(tags.insert(list[at]->GetTag()).second) << list[at]->GetTag();
+        EXPECT_TRUE(tags.insert(rig.TagOf(list[at])).second) << rig.TagOf(list[at]);
       }
     const Row& row = kOwnRows[i];
     ASSERT_LT(at, list.size()) << row.name;
     IControl* c = list[at++];
     EXPECT_TRUE(IsKind(c, row.kind)) << row.name;
-    EXPECT_EQ(c->GetTag(), row.tag) << row.name;
+    EXPECT_EQ(rig.TagOf(c), row.tag) << row.name;
     EXPECT_STREQ(c->GetGroup(), row.group) << row.name;
     EXPECT_EQ(c->GetRECT(), row.rect) << row.name;
     EXPECT_EQ(c->GetParamIdx(0), row.param) << row.name;
-    if (row.tag >= 0) EXPECT_TRUE(tags.insert(row.tag).second) << row.name;
+    if (row.tag >= 0)
+    {
+      EXPECT_TRUE(tags.insert(row.tag).second) << row.name;
+    }
   }
   // Either the whole browser or, while its builder is still empty, none of it: 35 or 14 before the pages.
   EXPECT_TRUE(browserRows == 0 || browserRows == kBrowserRows) << browserRows;
@@ -236,9 +258,13 @@ TEST(MainPage, DoubleKnobsCarryTheirDynParametersMetersAndClamps)
     ASSERT_TRUE(knob->DynArc(from, to)) << c.label;
     EXPECT_FLOAT_EQ(from, 135.f) << c.label;
     if (c.clamped)
+    {
       EXPECT_FLOAT_EQ(to, 135.f) << c.label;
+    }
     else
+    {
       EXPECT_GT(to, 135.f) << c.label;
+    }
   }
 }
 
@@ -298,21 +324,30 @@ TEST(MainPage, LoadOpensAndClosesTheBrowserAndRevealsThePreset)
   ASSERT_FALSE(preset.empty());
   IControl* load = rig.Tag(kTagLoad);
   ASSERT_FALSE(rig.plug->PresetBrowse().Browsing());
+  // The active slot's frame is drawn in the same colour as the open browser's.
+  const int slotFrame = rig.FrameStrokes(Ardelon4Colors::kAccentBorder);
+  EXPECT_EQ(slotFrame, 2);
 
   rig.Click(load);
   EXPECT_TRUE(rig.plug->PresetBrowse().Browsing());
-  EXPECT_EQ(rig.plug->CurrentPresetPath(), preset);
+  EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0);
+  EXPECT_FALSE(rig.Tag(kTagBrowseFirst + 2) && rig.Tag(kTagBrowseFirst + 2)->IsHidden());
   EXPECT_EQ(load->GetValue(0), 0.0);
+  EXPECT_EQ(rig.FrameStrokes(Ardelon4Colors::kAccentBorder), slotFrame + 2);
   rig.Click(load);
   EXPECT_FALSE(rig.plug->PresetBrowse().Browsing());
+  EXPECT_EQ(rig.FrameStrokes(Ardelon4Colors::kAccentBorder), slotFrame);
 
-  // The menu's one item shows the current preset in the file browser, through the library's own reveal.
+  // The menu's one item shows the current preset, or the library's root while there is none, in the file
+  // browser through the library's own reveal.
   std::vector<std::string> revealed;
   Ardelon4LibraryPrompts().reveal = [&revealed](const std::string& p) { revealed.push_back(p); };
   EXPECT_EQ(rig.ChooseFromMenu(load, -1), std::vector<std::string>{"Reveal Preset Location"});
   EXPECT_TRUE(revealed.empty());
   rig.ChooseFromMenu(load, 0);
-  EXPECT_EQ(revealed, std::vector<std::string>{preset});
+  ASSERT_TRUE(rig.plug->ApplyPresetFromFile(preset.c_str()));
+  rig.ChooseFromMenu(load, 0);
+  EXPECT_EQ(revealed, (std::vector<std::string>{Ardelon4PresetRoot(), preset}));
   EXPECT_FALSE(rig.plug->PresetBrowse().Browsing()); // a right click is no click
 }
 
@@ -322,18 +357,7 @@ TEST(MainPage, SetFlipsBetweenTheSetupAndTheMainPage)
   ASSERT_EQ(rig.All<PageNavButton>().size(), 1u);
   PageNavButton* set = rig.All<PageNavButton>()[0];
   EXPECT_EQ(set->Menu().NItems(), 0);
-  const IColor solid = Ardelon4Colors::kAccentBorderSolid;
-  const std::string frameStroke = "PathStroke " + std::to_string(solid.A) + " " + std::to_string(solid.R) + " " +
-                                  std::to_string(solid.G) + " " + std::to_string(solid.B);
-  auto frames = [&]
-  {
-    rig.graphics->ClearLog();
-    rig.graphics->SetAllControlsDirty();
-    rig.graphics->RunFrame();
-    int n = 0;
-    for (const std::string& line : rig.graphics->Log()) n += line.rfind(frameStroke, 0) == 0;
-    return n;
-  };
+  auto frames = [&] { return rig.FrameStrokes(Ardelon4Colors::kAccentBorderSolid); };
   EXPECT_STREQ(rig.Editor().CurrentPage(), "M");
   EXPECT_EQ(frames(), 0);
 
@@ -424,6 +448,47 @@ TEST(MainPage, KnobDragsChangeTheirParametersAndTheSound)
       rig.graphics->OnMouseDrag({IMouseInfo{x, y - 20.f * step, 0, -20.f, IMouseMod(true)}});
     rig.graphics->OnMouseUp({IMouseInfo{x, y - 200.f, 0, 0, IMouseMod(true)}});
     EXPECT_GT(p->Value(), p->GetMin()) << p->GetName();
-    if (idx == kParamAmMaster) EXPECT_GT(Probe(*rig.plug).Engine().mState.mAmMaster, engineBefore);
+    if (idx == kParamAmMaster)
+    {
+      EXPECT_GT(Probe(*rig.plug).Engine().mState.mAmMaster, engineBefore);
+    }
+  }
+}
+
+// The navigation menu of an oscillator's or the Speed section's page button: "LFO" only for oscillators 4 to 6,
+// and a choice reaches the oscillator.
+TEST(MainPage, PageButtonMenusOfferTheirItemsAndActOnTheChoice)
+{
+  MainRig rig;
+  struct Case
+  {
+    int osc;
+    std::vector<std::string> items;
+  } cases[] = {
+      {0, {"Osc", "Fix", "Off", "", "Copy Osc", "Paste Osc"}},
+      {2, {"Osc", "Fix", "Off", "", "Copy Osc", "Paste Osc"}},
+      {3, {"Osc", "Fix", "LFO", "Off", "", "Copy Osc", "Paste Osc"}},
+      {5, {"Osc", "Fix", "LFO", "Off", "", "Copy Osc", "Paste Osc"}},
+      {6, {"Copy ADSR + Curves", "Paste ADSR + Curves"}},
+  };
+  for (const Case& c : cases)
+  {
+    auto* button = new PageNavButton(IRECT(600, 400, 640, 420), "S", "Osc", rig.plug.get(),
+                                     rig.Editor().Styles().Button(), c.osc, false);
+    rig.graphics->AttachControl(button, -1, "NAV");
+    EXPECT_EQ(rig.ChooseFromMenu(button, -1), c.items) << c.osc;
+    EXPECT_STREQ(rig.Editor().CurrentPage(), "M") << c.osc; // a right click with a menu switches no page
+    if (c.osc < 6)
+    {
+      const int on = OscParam(c.osc, kOscOn);
+      rig.plug->GetParam(on)->Set(1.0);
+      const int off = static_cast<int>(std::find(c.items.begin(), c.items.end(), "Off") - c.items.begin());
+      rig.ChooseFromMenu(button, off);
+      EXPECT_EQ(rig.Param(on), 0.0) << c.osc;
+    }
+    rig.Click(button);
+    EXPECT_STREQ(rig.Editor().CurrentPage(), "S") << c.osc;
+    rig.graphics->RemoveControl(button);
+    ShowPageGroup(rig.graphics.get(), EditorPage::kMain, &rig.Editor());
   }
 }
