@@ -232,7 +232,6 @@ TEST(EditorGlue, TuningRowsOpenOnlyOnTheSetupPageWithTheUserTuning)
 {
   GlueRig rig;
   Ticked& p = *rig.plug;
-  rig.Add(new Probe1, kTagRootMenu, EditorPage::kMain);
   for (int tag = kTagGlide; tag < kTagTuningFieldFirst + 24; ++tag) rig.Add(new Probe1, tag, EditorPage::kSetup);
   rig.Announce(kParamMaxVoices, 0.0); // one voice: "Glide" may show
   rig.Show(EditorPage::kSetup);
