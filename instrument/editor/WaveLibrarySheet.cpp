@@ -29,7 +29,7 @@ struct Column
   const char* header;
   float width; // share of the usable width, out of kWidthSum
 };
-constexpr Column kColumnSpecs[WaveSheetPane::kColumns] = {
+constexpr Column kColumnTable[WaveSheetPane::kColumns] = {
     {"M", 0.5f},      {"AT", 0.5f},     {"Wheel", 1.5f}, {"Mod", 1.5f},  {"Period", 1.2f},
     {"MaxDev", 0.9f}, {"AvgDev", 0.9f}, {"Vel", 0.7f},   {"Elli", 0.7f}, {"Size", 0.8f},
 };
@@ -157,13 +157,13 @@ float WaveSheetPane::ColumnLeft(int column) const
   const IRECT s = Sheet();
   const float usable = s.W() - 2.f * kSideMargin;
   float before = 0.f;
-  for (int i = 0; i < column && i < kColumns; ++i) before += kColumnSpecs[i].width;
+  for (int i = 0; i < column && i < kColumns; ++i) before += kColumnTable[i].width;
   return s.L + kSideMargin + usable * before / kWidthSum;
 }
 float WaveSheetPane::ColumnWidth(int column) const
 {
   if (column < 0 || column >= kColumns) return 0.f;
-  return (Sheet().W() - 2.f * kSideMargin) * kColumnSpecs[column].width / kWidthSum;
+  return (Sheet().W() - 2.f * kSideMargin) * kColumnTable[column].width / kWidthSum;
 }
 
 // --- View ---
@@ -257,7 +257,7 @@ std::string WaveSheetPane::HeaderText(int column) const
   if (column < 0 || column >= kColumns) return {};
   const char* arrow = column == mSortColumn ? (mAscending ? kUpArrow : kDownArrow) : "";
   char text[kHeaderBytes * 2];
-  std::snprintf(text, sizeof text, "%s%s", kColumnSpecs[column].header, arrow);
+  std::snprintf(text, sizeof text, "%s%s", kColumnTable[column].header, arrow);
   return std::string(spacetables::Utf8Prefix(text, kHeaderBytes - 1));
 }
 
