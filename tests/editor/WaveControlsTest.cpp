@@ -532,6 +532,28 @@ TEST(WaveLibrarySheet, DrawsOnlyWhileARowBrowses)
   }
   EXPECT_TRUE(title);
   EXPECT_TRUE(footer);
+
+  // The current entry of the lowest browsing row is highlighted; its stacked entries are marked.
+  auto count = [&](const char* prefix)
+  {
+    int n = 0;
+    for (const std::string& line : g.Log()) n += line.rfind(prefix, 0) == 0;
+    return n;
+  };
+  const char* kCurrentFill = "PathFill 95 200 175 110";
+  const char* kStackFill = "PathFill 70 120 180 255";
+  rig.Announce(OscParam(2, kOscWaveMode), kWaveModeSpace);
+  rig.Browser().EnterWaveBrowse(2);
+  rig.Browser().LoadWaveByCatalogIndex(2, 4);
+  g.ClearLog();
+  rig.Sheet()->Draw(g);
+  EXPECT_EQ(count(kCurrentFill), 0); // row 2's entry: row 0 is the one the sheet serves
+  rig.Browser().LoadWaveByCatalogIndex(0, 3);
+  rig.Browser().ToggleWaveStackByCatalogIndex(0, 7);
+  g.ClearLog();
+  rig.Sheet()->Draw(g);
+  EXPECT_EQ(count(kCurrentFill), 1);
+  EXPECT_EQ(count(kStackFill), 2);
 }
 
 namespace
