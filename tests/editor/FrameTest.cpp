@@ -8,6 +8,9 @@
 #include "IGraphics/IBitmapControl.h"
 #include "IPlugin/IPluginIOConfig.h"
 #include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SpaceFallbackAlert.h"
 
 using namespace editortest;
 using iplugin::igraphics::IBitmapControl;
