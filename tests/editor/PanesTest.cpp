@@ -504,6 +504,37 @@ TEST(EditorPanes, SliderPaneEditsTheStripRoutingAndDragsItsScale)
   EXPECT_TRUE(rig.sliderPane->IsHidden());
 }
 
+TEST(EditorPanes, MasterStripPaneDrawsInTheAmplitudeColour)
+{
+  struct Case
+  {
+    int strip;
+    IColor role;
+  } cases[] = {{6, Ardelon4Colors::kClrAM}, {0, Ardelon4Colors::kClrDyn}};
+  PaneRig rig;
+  for (const Case& c : cases)
+  {
+    rig.plug->OpenSliderSetPane(c.strip);
+    rig.Click(kSliderPane.BadgeX(1), kSliderPane.RowY(8)); // learning user source 2
+    rig.DrawnTexts();
+    auto logged = [&](const std::string& prefix)
+    {
+      for (const std::string& line : rig.g->Log())
+        if (line.rfind(prefix, 0) == 0) return true;
+      return false;
+    };
+    const IColor& k = c.role;
+    std::string rgb;
+    for (int v : {k.R, k.G, k.B}) rgb.append(" ").append(std::to_string(v));
+    std::string border("PathStroke ");
+    border.append(std::to_string(k.A)).append(rgb).append(" 1.5");
+    std::string badge("PathFill 191");
+    badge.append(rgb);
+    EXPECT_TRUE(logged(border)) << c.strip;
+    EXPECT_TRUE(logged(badge)) << c.strip; // the learning badge
+  }
+}
+
 TEST(EditorPanes, AlertShowsTheQueuedLinesAndTheFirstClickOnlyDismissesIt)
 {
   PaneRig rig;
