@@ -7,12 +7,12 @@
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphics.h"
 #include "instrument/Ardelon4.h"
-#include "instrument/editor/EditorOverlays.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/KnobSetPane.h"
 #include "instrument/editor/SliderSetPane.h"
 #include "instrument/editor/SpaceFallbackAlert.h"
+#include "instrument/editor/WaveLibrarySheet.h"
 #include "instrument/presets/PresetLibrary.h"
 
 using iplugin::igraphics::COLOR_BLACK;
