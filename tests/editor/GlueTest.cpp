@@ -14,7 +14,9 @@
 #include "instrument/editor/EditorCallbacks.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorKnobs.h"
-#include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SpaceFallbackAlert.h"
 #include "instrument/editor/EditorPages.h"
 #include "tests/instrument/InstrumentProbe.h"
 
