@@ -74,12 +74,12 @@ struct MainRig : EditorRig
       if (graphics->GetControlWithTag(tag) == c) return tag;
     return -1;
   }
-  // Every attached control of class T, in attach order.
-  template <typename T> std::vector<T*> All()
+  // Every attached control of class T, in attach order; only those of group when one is given.
+  template <typename T> std::vector<T*> All(const char* group = nullptr)
   {
     std::vector<T*> found;
     for (IControl* c : TopLevel())
-      if (auto* t = dynamic_cast<T*>(c)) found.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c); t && (!group || std::string(group) == c->GetGroup())) found.push_back(t);
     return found;
   }
   double Param(int idx) { return plug->GetParam(idx)->Value(); }
@@ -237,7 +237,7 @@ TEST(MainPage, DoubleKnobsCarryTheirDynParametersMetersAndClamps)
                {"FM", 16, 37, -135.f, true},
                {"Speed", 17, 38, 135.f, true},
                {"Time", 18, 39, 0.f, false}};
-  const std::vector<DoubleKnob*> knobs = rig.All<DoubleKnob>();
+  const std::vector<DoubleKnob*> knobs = rig.All<DoubleKnob>(EditorPage::kMain);
   ASSERT_EQ(knobs.size(), std::size(cases));
   for (size_t i = 0; i < knobs.size(); ++i)
   {
@@ -296,9 +296,10 @@ TEST(MainPage, SaveWritesThePresetChosenInTheFilePanel)
   rig.responder.onFile = [&path](const platform::FilePrompt&) { return platform::FileAnswer{{path}, 0}; };
   rig.plug->GetParam(kParamAmMaster)->Set(37.0);
 
+  // "Save" is the main page's first plain button.
   IControl* save = nullptr;
   for (IControl* c : rig.TopLevel())
-    if (IsKind(c, Kind::Button) && std::string(c->GetGroup()) == "M") save = c;
+    if (!save && IsKind(c, Kind::Button) && std::string(c->GetGroup()) == "M") save = c;
   rig.Click(save);
 
   ASSERT_EQ(rig.responder.files.size(), 1u);
@@ -432,7 +433,7 @@ TEST(MainPage, SlotButtonsRecallCopyAndPasteWholeSlots)
 TEST(MainPage, KnobDragsChangeTheirParametersAndTheSound)
 {
   MainRig rig;
-  const std::vector<RuvSmall*> knobs = rig.All<RuvSmall>();
+  const std::vector<RuvSmall*> knobs = rig.All<RuvSmall>(EditorPage::kMain);
   ASSERT_EQ(knobs.size(), 6u);
   for (RuvSmall* knob : knobs)
   {
