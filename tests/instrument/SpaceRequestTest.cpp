@@ -434,3 +434,15 @@ TEST(SpaceRequest, StatusLines)
   s.p.RequestOscSpaceTable(6); // another index changes nothing
   s.p.RequestOscSpaceTable(-1);
 }
+
+TEST(SpaceRequest, SilentTablesAverageToSilenceAtScaleOne)
+{
+  SpaceRig s;
+  const SpaceTableKey a = EarthKey(kMoon, 1981), b = EarthKey(kMars, 1981);
+  s.Write(a, 1, 0.5, std::vector<double>(256, 0.0));
+  s.Write(b, 1, 2.0, std::vector<double>(256, 0.0));
+  const spacetables::SharedSpaceTable t = spacetables::BuildStackedAverage({a, b}, a, nullptr, nullptr);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->scale, 1.0);
+  for (double v : t->data) ASSERT_EQ(v, 0.0);
+}
