@@ -10,6 +10,7 @@
 #include "IPlugin/Core/IParam.h"
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/EditorPalette.h"
+#include "instrument/editor/NavContextMenu.h"
 
 using iplugin::IParam;
 using iplugin::igraphics::EVShape;
@@ -81,8 +82,9 @@ void OscTitleToggle::OnMouseDown(float x, float y, const IMouseMod&)
 
 void OscTitleToggle::OnPopupMenuSelection(IPopupMenu* menu, int)
 {
-  // The choice reaches the instrument through the navigation menus' handler (wired when it lands).
-  (void)menu;
+  // Every way a menu is answered (the platform's, the drawn one, the prompt service) ends here, once; the menu
+  // carries no selection function, which only some of them would run.
+  ApplyNavContextSelection(menu, mOsc, mPlug);
 }
 
 std::string OscTitleToggle::Title() const

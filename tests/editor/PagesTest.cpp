@@ -579,6 +579,42 @@ TEST(SmallControls, OscillatorTitleTextsAndMenu)
       EXPECT_EQ(rig.prompts.menus[0].title, "");
     }
   }
+
+  // The choices switch the oscillator's mode; a dismissed menu changes nothing.
+  struct Choice
+  {
+    int osc;
+    const char* item;
+    bool on, lfo, fixed;
+  };
+  const Choice choices[] = {
+      {3, "LFO", true, true, false},  {3, "Fix", true, false, true}, {3, "Off", false, false, true},
+      {3, "Osc", true, false, false}, {1, "Fix", true, false, true}, {1, "Off", false, false, true},
+  };
+  for (const Choice& c : choices)
+  {
+    SCOPED_TRACE(testing::Message() << c.osc << " " << c.item);
+    rig.Show(kTabGroup[c.osc]);
+    auto* title = static_cast<OscTitleToggle*>(rig.Group(kTabGroup[c.osc])[0]);
+    rig.prompts.onMenu = [&](const platform::MenuPrompt& menu)
+    {
+      for (size_t i = 0; i < menu.items.size(); ++i)
+        if (menu.items[i].text == c.item) return std::vector<int>{static_cast<int>(i)};
+      return std::vector<int>{};
+    };
+    rig.Click(title);
+    EXPECT_EQ(rig.Param(OscParam(c.osc, kOscOn)).Value() >= 0.5, c.on);
+    EXPECT_EQ(rig.Param(OscParam(c.osc, kOscIsLFO)).Value() >= 0.5, c.lfo);
+    EXPECT_EQ(rig.Param(OscParam(c.osc, kOscFixed)).Value() >= 0.5, c.fixed);
+  }
+  // Switched off, the page greys out but its title stays usable.
+  auto* title = static_cast<OscTitleToggle*>(rig.Group("2")[0]);
+  EXPECT_TRUE(rig.Group("2")[2]->IsDisabled());
+  EXPECT_FALSE(title->IsDisabled());
+  rig.prompts.onMenu = nullptr;
+  rig.Show("2");
+  rig.Click(title);
+  EXPECT_LT(rig.Param(OscParam(1, kOscOn)).Value(), 0.5);
 }
 
 TEST(SmallControls, CompactFieldDragsByWhereItIsPressed)
