@@ -560,6 +560,15 @@ TEST(SmallControls, OscillatorTitleTextsAndMenu)
     EXPECT_EQ(title->GetStr(), c.title);
   }
 
+  // Drawn in the frame loop, the title takes its text and the page settles: a text that stays the same asks for
+  // no further frame.
+  rig.Show("1");
+  int frames = 0;
+  while (rig.graphics->RunFrame() && frames < 5) ++frames;
+  EXPECT_LE(frames, 2);
+  EXPECT_EQ(static_cast<OscTitleToggle*>(rig.Group("1")[0])->GetStr(), std::string("Osc 1 Fix ") + kMark);
+  EXPECT_STREQ(static_cast<RatioReadout*>(rig.Group("1")[1])->GetStr(), "10Hz"); // fixed, coarse 1
+
   // The menu: "LFO" only for oscillators 4..6; a click with either button opens it at the pointer.
   for (int osc : {2, 3})
   {
