@@ -431,6 +431,16 @@ TEST(MatrixPages, EveryCellDrivesItsMatrixEntryAndItsMode)
     EXPECT_STREQ(rig.plug->MatrixCellLabel(amp, k.r, k.c), k.label);
     EXPECT_EQ(amp ? rig.plug->GetAmpMode(k.r, k.c) : rig.plug->GetPhaseScale(k.r, k.c), k.choice);
   }
+
+  // A damaged stored scale shows "x1.0" checked; dismissing the menu keeps what is stored.
+  state.mPhaseMode[1][1] = 7;
+  rig.prompts.menus.clear();
+  rig.prompts.onMenu = nullptr;
+  const IRECT rect = rig.Group("P")[3 + 7 + 1]->GetRECT();
+  rig.Press(rect.MW(), rect.MH(), IMouseMod(false, true));
+  ASSERT_EQ(rig.prompts.menus.size(), 1u);
+  EXPECT_TRUE(rig.prompts.menus[0].items[1].checked);
+  EXPECT_EQ(state.mPhaseMode[1][1], 7);
 }
 
 // --- Speed page ---
