@@ -4,9 +4,6 @@
 
 void Ardelon4Editor::AttachTitleAndNav() {}
 void Ardelon4Editor::BuildMainPage() {}
-void Ardelon4Editor::BuildSetupPage() {}
-void Ardelon4Editor::BuildBottomStrip() {}
-void Ardelon4Editor::RefreshUserEditorRow(int) {}
 void Ardelon4Editor::AttachPresetBrowserRows() {}
 void Ardelon4Editor::AttachOscCurveEditors(int) {}
 void Ardelon4Editor::AttachMonoEnvelopeEditors() {}

@@ -15,7 +15,6 @@
 #include "IGraphics/Controls/IVKnobSliderControls.h"
 #include "IGraphics/IControl.h"
 #include "instrument/editor/EditorKnobs.h"
-#include "instrument/editor/EditorOverlays.h"
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/SmallPageControls.h"
 #include "platform/Prompts.h"
@@ -409,7 +408,7 @@ TEST(MatrixPages, EveryCellDrivesItsMatrixEntryAndItsMode)
   };
   const Case cases[] = {
       {"A", 2, 5, 2, {"AM", "Ring", "Pong"}, 0, "Pong"},
-      {"A", 5, 6, 1, {"AM", "Ring", "Pong"}, 0, "Ring"},
+      {"A", 4, 6, 1, {"AM", "Ring", "Pong"}, 0, "Ring"}, // the strip covers the centres of the last row
       {"P", 0, 3, 4, {"x0.1", "x1.0", "x10.0", "sqrt", "isqrt"}, 1, "isqrt"},
   };
   for (const Case& k : cases)
