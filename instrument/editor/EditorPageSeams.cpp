@@ -2,9 +2,6 @@
 // empty, its registries stay empty and its refreshers have nothing to change.
 #include "instrument/editor/Ardelon4Editor.h"
 
-void Ardelon4Editor::BuildOscPage(int) {}
-void Ardelon4Editor::BuildMatrixPages() {}
-void Ardelon4Editor::BuildSpeedPage() {}
 void Ardelon4Editor::AttachPresetBrowserRows() {}
 void Ardelon4Editor::AttachOscCurveEditors(int) {}
 void Ardelon4Editor::AttachMonoEnvelopeEditors() {}

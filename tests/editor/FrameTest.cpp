@@ -96,6 +96,7 @@ TEST(EditorFrame, ReopeningRefillsFromScratchAndLoadsNoSecondPreset)
   ASSERT_STREQ(rig.plug->GetParam(kSoundParam)->GetName(), "Osc1 Sustain");
   rig.Open();
   EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
+  const size_t firstCount = ControlsInLists(rig.Editor().Registries());
   rig.Close();
   EXPECT_EQ(rig.plug->EditorView(), nullptr);
 
@@ -106,7 +107,7 @@ TEST(EditorFrame, ReopeningRefillsFromScratchAndLoadsNoSecondPreset)
   EditorRegistries& reg = rig.Editor().Registries();
   EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), before);
-  EXPECT_EQ(ControlsInLists(reg), 0u);
+  EXPECT_EQ(ControlsInLists(reg), firstCount) << "no control doubled, none of the old editor kept";
   // The panes are those of the new graphics object.
   EXPECT_EQ(reg.mKnobSetPane, rig.graphics->GetControlWithTag(68));
   EXPECT_EQ(reg.mSpaceAlert, rig.graphics->GetControl(rig.graphics->NControls() - 1));
