@@ -176,7 +176,8 @@ public:
   void SetDecayLowLevel(int osc, double percent);
   // After the whole sound was replaced (slot recall, preset, restored state): every rule above again.
   void RefreshWholeSound();
-  // Every registered curve and table editor redraws from the instrument's handles.
+  // After the instrument's handle records were replaced: the envelope and decay editors take their records again
+  // (clamped as the layout loads them), every registered curve and table editor redraws.
   void RedrawCurveEditors();
   // Strip slider 0..6 redraws (its mute changed).
   void RedrawStripSlider(int strip);
@@ -196,6 +197,9 @@ public:
   bool ShowSpaceFallbackAlert(const std::string& text) override;
 
 private:
+  // Tests build single editor parts through it.
+  friend class Ardelon4EditorTestAccess;
+
   // Page builders; each attaches its page's controls in the order of its table and fills its registries.
   void AttachTitleAndNav();
   void BuildMainPage();

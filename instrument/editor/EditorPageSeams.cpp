@@ -11,7 +11,5 @@ void Ardelon4Editor::BuildSetupPage() {}
 void Ardelon4Editor::BuildBottomStrip() {}
 void Ardelon4Editor::RefreshUserEditorRow(int) {}
 void Ardelon4Editor::AttachPresetBrowserRows() {}
-void Ardelon4Editor::AttachOscCurveEditors(int) {}
 void Ardelon4Editor::AttachOscWaveLoaderRow(int) {}
 void Ardelon4Editor::AttachOscSpaceCaptions(int) {}
-void Ardelon4Editor::AttachMonoEnvelopeEditors() {}
