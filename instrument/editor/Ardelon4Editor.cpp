@@ -10,6 +10,7 @@
 #include "instrument/editor/EditorOverlays.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorPages.h"
+#include "instrument/editor/WaveLibrarySheet.h"
 #include "instrument/presets/PresetLibrary.h"
 
 using iplugin::igraphics::COLOR_BLACK;

@@ -197,9 +197,6 @@ public:
   bool ShowSpaceFallbackAlert(const std::string& text) override;
 
 private:
-  // Tests build single editor parts through it.
-  friend class Ardelon4EditorTestAccess;
-
   // Page builders; each attaches its page's controls in the order of its table and fills its registries.
   void AttachTitleAndNav();
   void BuildMainPage();
@@ -219,6 +216,7 @@ private:
   void AttachMonoEnvelopeEditors();
   void AttachOverlays();
   void LoadInitialPreset();
+  friend class Ardelon4EditorTestAccess;
 
   Ardelon4& mInstrument;
   iplugin::igraphics::IGraphics& mGraphics;

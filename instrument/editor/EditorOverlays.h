@@ -36,20 +36,6 @@ public:
   float mDragAnchor = 0.f;
 };
 
-// The wave-library sheet.
-class WaveSheetPane : public iplugin::igraphics::IControl
-{
-public:
-  WaveSheetPane(const iplugin::igraphics::IRECT& bounds, Ardelon4* instrument)
-      : IControl(bounds, -1), mInstrument(instrument)
-  {
-    Hide(true);
-  }
-  void Draw(iplugin::igraphics::IGraphics&) override {}
-
-  Ardelon4* mInstrument;
-};
-
 // The alert that says which oscillators fell back from a missing space table; the first click dismisses it.
 class SpaceFallbackAlert : public iplugin::igraphics::IControl
 {

@@ -23,23 +23,21 @@
 #include "platform/Prompts.h"
 #include "tests/editor/ControlRig.h"
 #include "tests/editor/EditorRig.h"
+#include "tests/editor/EditorTestAccess.h"
 #include "tests/instrument/InstrumentProbe.h"
-
-// Builds the curve-editor parts of the oscillator and Speed pages when the page builders have not (yet) done so.
-class Ardelon4EditorTestAccess
-{
-public:
-  static void EnsureCurveEditors(Ardelon4Editor& editor)
-  {
-    for (int osc = 0; osc < 6; ++osc)
-      if (!editor.mReg.mDecayEditors[osc]) editor.AttachOscCurveEditors(osc);
-    if (!editor.mReg.mMonoEnvEditors[0]) editor.AttachMonoEnvelopeEditors();
-  }
-};
 
 namespace
 {
 using namespace editortest;
+
+// Builds the curve-editor parts of the oscillator and Speed pages where the page builders have not done so.
+void EnsureCurveEditors(Ardelon4Editor& editor)
+{
+  Ardelon4EditorTestAccess access(editor);
+  for (int osc = 0; osc < 6; ++osc)
+    if (!editor.Registries().mDecayEditors[osc]) access.AttachOscCurveEditors(osc);
+  if (!editor.Registries().mMonoEnvEditors[0]) access.AttachMonoEnvelopeEditors();
+}
 
 // Controls on an image surface with a black background, so the light curves show.
 struct Surface
@@ -494,7 +492,7 @@ struct CurveRig : EditorRig
     instrumenttest::StartAudio(*plug);
     Process(); // the first block takes the start-up requests (and drops MIDI while they wait)
     Open();
-    Ardelon4EditorTestAccess::EnsureCurveEditors(Editor());
+    EnsureCurveEditors(Editor());
   }
   EditorRegistries& Reg() { return Editor().Registries(); }
   Ardelon4TestAccess probe() { return Probe(*plug); }
@@ -527,7 +525,7 @@ TEST(CurveEditorConstruction, RegistriesAndRecordsAsTheLayoutLoadsThem)
   rig.probe().Sound().oscDecayHandles[2].kneeX = 0.01f;
   rig.Close();
   rig.Open();
-  Ardelon4EditorTestAccess::EnsureCurveEditors(rig.Editor());
+  EnsureCurveEditors(rig.Editor());
   EditorRegistries& reg = rig.Reg();
   for (int osc = 0; osc < 6; ++osc)
   {

@@ -233,7 +233,9 @@ TEST(EditorGlue, TuningRowsOpenOnlyOnTheSetupPageWithTheUserTuning)
   GlueRig rig;
   Ticked& p = *rig.plug;
   rig.Add(new Probe1, kTagRootMenu, EditorPage::kMain);
-  for (int tag = kTagGlide; tag < kTagTuningFieldFirst + 24; ++tag) rig.Add(new Probe1, tag, EditorPage::kSetup);
+  // The setup page's own controls hold these tags; a probe stands in only for a tag the layout left free.
+  for (int tag = kTagGlide; tag < kTagTuningFieldFirst + 24; ++tag)
+    if (!rig.graphics->GetControlWithTag(tag)) rig.Add(new Probe1, tag, EditorPage::kSetup);
   rig.Announce(kParamMaxVoices, 0.0); // one voice: "Glide" may show
   rig.Show(EditorPage::kSetup);
 
