@@ -14,7 +14,9 @@
 #include "instrument/editor/EditorCallbacks.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorKnobs.h"
-#include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SpaceFallbackAlert.h"
 #include "instrument/editor/EditorPages.h"
 #include "tests/instrument/InstrumentProbe.h"
 
@@ -149,7 +151,7 @@ TEST(EditorGlue, WaveModeDrivesThePageViewAndItsButtons)
   Ticked& p = *rig.plug;
   EditorRegistries& reg = rig.Editor().Registries();
   const int wave = OscParam(0, kOscWaveMode);
-  for (int b = 0; b < 3; ++b) reg.mOscViewButtons[0].push_back(rig.Add(new Probe1, -1, "1"));
+  ASSERT_EQ(reg.mOscViewButtons[0].size(), 3u); // the page's own view buttons
   rig.Show("1");
 
   rig.Announce(wave, kWaveModeTable);
