@@ -176,7 +176,8 @@ public:
   void SetDecayLowLevel(int osc, double percent);
   // After the whole sound was replaced (slot recall, preset, restored state): every rule above again.
   void RefreshWholeSound();
-  // Every registered curve and table editor redraws from the instrument's handles.
+  // After the instrument's handle records were replaced: the envelope and decay editors take their records again
+  // (clamped as the layout loads them), every registered curve and table editor redraws.
   void RedrawCurveEditors();
   // Strip slider 0..6 redraws (its mute changed).
   void RedrawStripSlider(int strip);

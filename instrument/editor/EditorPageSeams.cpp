@@ -3,5 +3,3 @@
 #include "instrument/editor/Ardelon4Editor.h"
 
 void Ardelon4Editor::AttachPresetBrowserRows() {}
-void Ardelon4Editor::AttachOscCurveEditors(int) {}
-void Ardelon4Editor::AttachMonoEnvelopeEditors() {}
