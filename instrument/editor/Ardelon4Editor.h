@@ -195,6 +195,7 @@ public:
   void SetControlDirty(int tag) override;
   void RefreshUserEditorRow(int table) override;
   bool ShowSpaceFallbackAlert(const std::string& text) override;
+  ISpaceStatusLine* SpaceStatusLine(int osc) override;
 
 private:
   // Page builders; each attaches its page's controls in the order of its table and fills its registries.
@@ -223,6 +224,16 @@ private:
   EditorRegistries mReg;
   EditorStyles mStyles;
   const char* mCurrentPage = nullptr;
+
+  // The oscillator pages' status texts as the instrument writes them.
+  class StatusLine : public ISpaceStatusLine
+  {
+  public:
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    iplugin::igraphics::IControl* mControl = nullptr;
+  };
+  std::array<StatusLine, 6> mStatusLines;
 };
 
 // The instrument's layout function: makes the editor for graphics, registers it as the instrument's editor view
