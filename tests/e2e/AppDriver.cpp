@@ -269,7 +269,7 @@ DisplayClient::~DisplayClient()
   if (mX) XCloseDisplay(static_cast<Display*>(mX));
 }
 
-unsigned long DisplayClient::FindWindow(const std::string& title)
+unsigned long DisplayClient::FindWindow(const std::string& title, unsigned long except)
 {
   auto* x = static_cast<Display*>(mX);
   if (!x) return 0;
@@ -279,17 +279,17 @@ unsigned long DisplayClient::FindWindow(const std::string& title)
   unsigned long found = 0;
   if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; i++)
-    if (IsShown(x, children[i]) && TitleOf(x, children[i]) == title) found = children[i];
+    if (children[i] != except && IsShown(x, children[i]) && TitleOf(x, children[i]) == title) found = children[i];
   if (children) XFree(children);
   return found;
 }
 
-unsigned long DisplayClient::WaitForWindow(const std::string& title, double seconds)
+unsigned long DisplayClient::WaitForWindow(const std::string& title, double seconds, unsigned long except)
 {
   const auto deadline = Deadline(seconds);
   for (;;)
   {
-    if (unsigned long window = FindWindow(title)) return window;
+    if (unsigned long window = FindWindow(title, except)) return window;
     if (Clock::now() >= deadline) return 0;
     Pause();
   }
@@ -321,6 +321,11 @@ bool DisplayClient::PressKeys(unsigned long window, const std::string& keys)
 {
   // Without a window manager the focus is given directly; keys then go where the focus is.
   return Tool({"windowfocus", "--sync", std::to_string(window)}) && Tool({"key", keys});
+}
+
+bool DisplayClient::Keys(const std::string& keys)
+{
+  return Tool({"key", keys});
 }
 
 bool DisplayClient::Type(const std::string& text)

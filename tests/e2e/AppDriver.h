@@ -106,10 +106,11 @@ public:
   DisplayClient& operator=(const DisplayClient&) = delete;
   bool Connected() const { return mX != nullptr; }
 
-  // The first shown top-level window whose title is exactly title, or 0.
-  unsigned long FindWindow(const std::string& title);
+  // The first shown top-level window whose title is exactly title, other than except, or 0. A window made without
+  // a title of its own (a popup menu) carries the application's name.
+  unsigned long FindWindow(const std::string& title, unsigned long except = 0);
   // The same, waiting up to seconds for it; 0 when it did not appear.
-  unsigned long WaitForWindow(const std::string& title, double seconds);
+  unsigned long WaitForWindow(const std::string& title, double seconds, unsigned long except = 0);
   // Waits up to seconds until the window is no longer shown; true when it went.
   bool WaitUntilGone(unsigned long window, double seconds);
   // Gives the window the keyboard focus and types keys ("Return", "ctrl+q", xdotool's key names) into it.
@@ -126,6 +127,8 @@ public:
   bool Drag(unsigned long window, int x0, int y0, int x1, int y1);
   // Types text into whatever has the keyboard focus, as a keyboard would.
   bool Type(const std::string& text);
+  // Presses keys where the keyboard goes now: the focus, or a popup menu that holds the keyboard.
+  bool Keys(const std::string& keys);
 
 private:
   // Runs xdotool with args on this display.

@@ -4,6 +4,10 @@
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/RecordingChecks.h"
+#include "tests/presets/DX7SyxBuilder.h"
+
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
 
 #include <RtMidi.h>
 #include <cairo.h>
@@ -15,8 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,7 +36,8 @@ constexpr const char* kRecorderName = "ardelon4-e2e-editor-recorder";
 // Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
 constexpr double kStartSeconds = 90;
 constexpr double kExitSeconds = 30;
-constexpr double kRecordSeconds = 40;
+constexpr double kRecordSeconds = 150;
+constexpr double kPanelSeconds = 30; // for a file panel or menu to come and go, and for a written file to appear
 constexpr int kEditorW = 800, kEditorH = 600;
 constexpr int kChannelTolerance = 6; // per colour channel, between the drawn background and its image
 
@@ -68,6 +76,49 @@ bool Near(unsigned a, unsigned b, int tolerance)
   return true;
 }
 
+// The preset file at path as the application reads it; nothing when it is missing or not a preset.
+std::unique_ptr<Ardelon4Preset> ReadPreset(const std::string& path)
+{
+  auto record = std::make_unique<Ardelon4Preset>();
+  if (!LoadArdelon4PresetJson(path.c_str(), *record)) return nullptr;
+  return record;
+}
+
+// The preset files below folder, in name order.
+std::vector<std::string> PresetFilesBelow(const std::string& folder)
+{
+  std::vector<std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->is_regular_file() && it->path().extension() == ".adl4") files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void DebugShot(e2e::DisplayClient& x, unsigned long w, const std::string& name)
+{
+  const e2e::WindowImage img = x.Capture(w);
+  if (img.Empty()) return;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < img.height; y++)
+    for (int px = 0; px < img.width; px++)
+    {
+      const uint32_t v = img.Pixel(px, y);
+      std::memcpy(data + y * stride + 4 * px, &v, 4);
+    }
+  cairo_surface_mark_dirty(surface);
+  cairo_surface_write_to_png(surface, ("/tmp/e2e55_" + name + ".png").c_str());
+  cairo_surface_destroy(surface);
+}
+
+bool WaitForFile(const std::string& path)
+{
+  return PollFor(kPanelSeconds, [&] { return std::filesystem::exists(path); });
+}
+
 class AppEditorTest : public e2e::DisplayTest
 {
 protected:
@@ -103,23 +154,110 @@ protected:
   }
 
   // Waits until the window shows the editor's background at its frame's corner; the seconds it took from the
-  // start, or a negative number.
+  // start, or a negative number. A "Space wave not found" alert over the editor (a machine without a wave bank)
+  // counts as drawn and is clicked away, as a player would.
   double WaitForEditor()
   {
+    double drawn = -1;
     const bool shown = PollFor(
         kStartSeconds,
         [&]
         {
           const e2e::WindowImage shot = mX.Capture(mWindow);
-          return !shot.Empty() && Near(shot.Pixel(4, EditorTop() + 300), mBackground.Pixel(4, 300), kChannelTolerance);
+          if (shot.Empty()) return false;
+          const unsigned seen = shot.Pixel(4, EditorTop() + 300), background = mBackground.Pixel(4, 300);
+          if (Near(seen, background, kChannelTolerance))
+          {
+            if (drawn < 0) drawn = SecondsSinceStart();
+            return true;
+          }
+          if (Near(seen, Darkened(background), kChannelTolerance))
+          {
+            if (drawn < 0) drawn = SecondsSinceStart();
+            mX.Click(mWindow, 20, EditorTop() + 450);
+          }
+          return false;
         },
         0.005);
-    if (!shown) return -1;
+    return shown ? drawn : -1;
+  }
+  double SecondsSinceStart() const
+  {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - mStarted).count();
   }
+  // The background under the alert's veil (black at 210 of 255).
+  static unsigned Darkened(unsigned rgb)
+  {
+    unsigned out = 0;
+    for (int shift : {0, 8, 16}) out |= (((rgb >> shift) & 0xff) * 45 / 255) << shift;
+    return out;
+  }
 
-  // Holds key for seconds and returns the recorded pitch near expectedHz and the level of the held part.
-  bool PlayNote(int key, double seconds, double expectedHz, double& hz, double& rms)
+  // A left click at (x, y) of the editor.
+  bool ClickEditor(int x, int y) { return mX.Click(mWindow, x, EditorTop() + y); }
+
+  // Answers the file panel the last click opened with path, typed over its name (or location) field, then Return. The panel has no title of its own. False when it did not come or did not go.
+  ::testing::AssertionResult AnswerFilePanel(const std::string& path)
+  {
+    const unsigned long panel = mX.WaitForWindow("", kPanelSeconds);
+    if (!panel) return ::testing::AssertionFailure() << "no file panel";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its folder is read and its field focused
+    // Ctrl+L gives the name field (the location field of an open panel) the focus, Ctrl+A selects its text.
+    if (!mX.PressKeys(panel, "ctrl+l") || !mX.Keys("ctrl+a") || !mX.Type(path))
+      return ::testing::AssertionFailure() << "the panel took no keys";
+    // The first Return may only close the field's completion list.
+    bool gone = false;
+    for (int attempt = 0; attempt < 3 && !gone; attempt++)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      if (!mX.PressKeys(panel, "Return")) break;
+      gone = mX.WaitUntilGone(panel, attempt < 2 ? 3 : kPanelSeconds);
+    }
+    if (!gone)
+    {
+      DebugShot(mX, panel, "panel");
+      DebugShot(mX, mWindow, "main");
+      return ::testing::AssertionFailure() << "the panel stayed open";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Chooses the last item of the popup menu the click at (x, y) of the editor opens.
+  ::testing::AssertionResult ChooseLastMenuItem(int x, int y)
+  {
+    if (!ClickEditor(x, y)) return ::testing::AssertionFailure() << "no click";
+    const unsigned long menu = mX.WaitForWindow("Ardelon4", kPanelSeconds, mWindow);
+    if (!menu)
+    {
+      DebugShot(mX, mWindow, "nomenu");
+      return ::testing::AssertionFailure() << "no menu";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!mX.Keys("End") || !mX.Keys("Return")) return ::testing::AssertionFailure() << "the menu took no keys";
+    if (!mX.WaitUntilGone(menu, kPanelSeconds)) return ::testing::AssertionFailure() << "the menu stayed open";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Presses keys on the main window and lets the editor act on them.
+  bool PressOnEditor(const std::string& keys)
+  {
+    const bool pressed = mX.PressKeys(mWindow, keys);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return pressed;
+  }
+
+  // Ctrl+Q ends the application with status 0.
+  void Quit()
+  {
+    ASSERT_TRUE(mX.PressKeys(mWindow, "ctrl+q"));
+    EXPECT_EQ(mApp.WaitForExit(kExitSeconds), std::optional<int>(0));
+  }
+
+  std::string PresetRoot() const { return mApp.Home() / ".vst3/presets/Norvelquin/Ardelon4"; }
+
+  // Holds key for seconds and keeps the held part of the recording, from just after the note's onset, for the
+  // measures below.
+  bool PlayNote(int key, double seconds)
   {
     const double rate = mRecorder.SampleRate();
     const size_t on = mRecorder.Frames();
@@ -133,10 +271,59 @@ protected:
             10, [&] { return mRecorder.Frames() >= off + size_t(0.5 * rate); }, 0.002))
       return false;
     const std::vector<double> left = Widened(mRecorder.Channel(0));
-    const size_t from = Onset(left, on) + size_t(0.1 * rate);
-    hz = PitchHz(left, from, off, expectedHz, rate);
-    rms = Rms(left, from, off);
+    const size_t from = std::min(off, Onset(left, on) + size_t(0.1 * rate));
+    mHeld.assign(left.begin() + long(from), left.begin() + long(off));
     return true;
+  }
+  // The same, with the held note's pitch near expectedHz and its level.
+  bool PlayNote(int key, double seconds, double expectedHz, double& hz, double& rms)
+  {
+    if (!PlayNote(key, seconds)) return false;
+    hz = HeldPitchNear(expectedHz);
+    rms = Rms(mHeld, 0, mHeld.size());
+    return true;
+  }
+  double HeldPitchNear(double hz) const
+  {
+    return mHeld.empty() ? 0.0 : PitchHz(mHeld, 0, mHeld.size(), hz, mRecorder.SampleRate());
+  }
+  // The amplitude of the held note's component at hz (Hann window).
+  double HeldAmplitudeAt(double hz) const
+  {
+    const double coeff = 2.0 * std::cos(2.0 * std::numbers::pi * hz / mRecorder.SampleRate());
+    const double n = double(mHeld.size());
+    double s1 = 0.0, s2 = 0.0, gain = 0.0;
+    for (size_t i = 0; i < mHeld.size(); i++)
+    {
+      const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / n);
+      const double s = mHeld[i] * w + coeff * s1 - s2;
+      s2 = s1;
+      s1 = s;
+      gain += w;
+    }
+    const double power = std::max(0.0, s1 * s1 + s2 * s2 - coeff * s1 * s2);
+    return gain > 0 ? 2.0 * std::sqrt(power) / gain : 0.0;
+  }
+  // How many whole octaves from hz the held note's fundamental lies, among lowest..highest: the lowest of them
+  // with a component at its place (within 10 cents) at least a quarter as strong as the strongest of them; its
+  // pitch goes to heard. Nothing when none has one.
+  std::optional<int> HeldOctavesFrom(double hz, int lowest, int highest, double& heard) const
+  {
+    std::vector<double> found, amplitude;
+    for (int k = lowest; k <= highest; k++)
+    {
+      const double expected = hz * std::exp2(k);
+      found.push_back(HeldPitchNear(expected));
+      amplitude.push_back(std::fabs(Cents(found.back(), expected)) < 10.0 ? HeldAmplitudeAt(found.back()) : 0.0);
+    }
+    const double strongest = *std::max_element(amplitude.begin(), amplitude.end());
+    for (size_t i = 0; i < amplitude.size(); i++)
+      if (strongest > 0 && amplitude[i] >= 0.25 * strongest)
+      {
+        heard = found[i];
+        return lowest + int(i);
+      }
+    return std::nullopt;
   }
   void Send(std::initializer_list<unsigned char> bytes)
   {
@@ -151,6 +338,7 @@ protected:
   unsigned long mWindow = 0;
   std::unique_ptr<RtMidiOut> mMidi;
   std::chrono::steady_clock::time_point mStarted;
+  std::vector<double> mHeld; // the last played note, held
 };
 
 TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
@@ -191,17 +379,18 @@ TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
     EXPECT_GT(differing, (c.right - c.left) * (c.bottom - c.top) / 20) << c.what << " is not drawn";
   }
 
-  // Middle C, then the "Octave" knob dragged up by half its travel: the same key sounds at least an octave up.
-  double before = 0, after = 0, rmsBefore = 0, rmsAfter = 0;
+  // Middle C, then the "Octave" knob dragged up by over half its travel: the same key sounds one or more whole
+  // octaves up.
+  double before = 0, after = 0, rmsBefore = 0;
   ASSERT_TRUE(PlayNote(60, 0.8, EqualHz(60), before, rmsBefore));
   EXPECT_GT(rmsBefore, 0.01) << "middle C is silent";
   ASSERT_TRUE(mX.Drag(mWindow, 624, top + 90, 624, top + 10));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(PlayNote(60, 0.8, 2 * before, after, rmsAfter));
-  EXPECT_GT(rmsAfter, 0.01) << "middle C is silent after the drag";
-  const double octaves = std::log2(after / before);
-  EXPECT_GE(octaves, 0.98) << "before " << before << " Hz, after " << after << " Hz";
-  EXPECT_NEAR(octaves, std::round(octaves), 0.02) << "the knob moves by whole octaves";
+  ASSERT_TRUE(PlayNote(60, 0.8));
+  EXPECT_GT(Rms(mHeld, 0, mHeld.size()), 0.01) << "middle C is silent after the drag";
+  const std::optional<int> octaves = HeldOctavesFrom(before, -2, 3, after);
+  ASSERT_TRUE(octaves) << "the knob moves by whole octaves";
+  EXPECT_GE(*octaves, 1) << "before " << before << " Hz, after " << after << " Hz";
 
   ASSERT_TRUE(mX.PressKeys(mWindow, "ctrl+q"));
   EXPECT_EQ(mApp.WaitForExit(kExitSeconds), std::optional<int>(0));
@@ -209,6 +398,140 @@ TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
   printf("first drawn editor %.0f ms after the start; middle C %.2f Hz, after the drag %.2f Hz\n", 1000 * firstFrame,
          before, after);
   RecordProperty("first_editor_frame_ms", std::to_string(1000 * firstFrame));
+}
+
+// Presets saved through "Save" and the file panel land where the name was typed; "Load" opens the browser on the
+// last one, and its arrows step through the folder in name order, round from the last to the first, each step
+// heard at the pitch its preset was saved with.
+TEST_F(AppEditorTest, SavedPresetsAreWrittenWhereTypedAndTheBrowserStepsThemInOrder)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+  const std::string folder = PresetRoot() + "/Tests/Octaves";
+  std::filesystem::create_directories(folder);
+
+  struct Saved
+  {
+    const char* name;
+    int dragTo; // where the "Octave" knob is dragged to from its middle before the save; 0 for no drag
+    int octave = 0;
+    double hz = 0;
+  };
+  // Up to the knob's top, then down past its bottom.
+  Saved saved[] = {{"1 Middle", 0}, {"2 Up", 10}, {"3 Down", 330}};
+  for (Saved& p : saved)
+  {
+    if (p.dragTo)
+    {
+      ASSERT_TRUE(mX.Drag(mWindow, 624, EditorTop() + 90, 624, EditorTop() + p.dragTo));
+    }
+    ASSERT_TRUE(ClickEditor(36, 69)); // "Save"
+    const std::string path = folder + "/" + p.name + ".adl4";
+    ASSERT_TRUE(AnswerFilePanel(path)) << p.name;
+    ASSERT_TRUE(WaitForFile(path)) << path << " was not written";
+    const auto record = ReadPreset(path);
+    ASSERT_TRUE(record) << path << " is no preset";
+    p.octave = int(std::lround(record->params[kParamOctave]));
+    // What was saved is what sounds: middle C at the saved octave.
+    ASSERT_TRUE(PlayNote(60, 0.8));
+    EXPECT_GT(Rms(mHeld, 0, mHeld.size()), 0.01) << p.name << " is silent";
+    const double reference = p.dragTo == 0 ? EqualHz(60) : saved[0].hz;
+    const std::optional<int> octaves = HeldOctavesFrom(reference, -3, 3, p.hz);
+    if (p.dragTo == 0)
+      EXPECT_EQ(octaves, std::optional<int>(0)) << p.hz << " Hz";
+    else
+      EXPECT_EQ(octaves, std::optional<int>(p.octave)) << p.name << ": " << p.hz << " Hz";
+  }
+  EXPECT_EQ(saved[0].octave, 0);
+  EXPECT_GT(saved[1].octave, 0);
+  EXPECT_LT(saved[2].octave, 0);
+  EXPECT_EQ(PresetFilesBelow(PresetRoot()).size(), 3u) << "a save wrote elsewhere too";
+
+  // "Load" opens the browser on "3 Down" as it is; forward goes round to "1 Middle", then on; back returns.
+  ASSERT_TRUE(ClickEditor(92, 69));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int index : {0, 1, 2, -1})
+  {
+    const Saved& p = saved[index < 0 ? 1 : index];
+    ASSERT_TRUE(PressOnEditor(index < 0 ? "Left" : "Right"));
+    ASSERT_TRUE(PlayNote(60, 0.8));
+    double hz = 0;
+    EXPECT_EQ(HeldOctavesFrom(saved[0].hz, -3, 3, hz), std::optional<int>(p.octave))
+        << "stepped to " << p.name << ": " << hz << " Hz";
+    EXPECT_NEAR(Cents(hz, p.hz), 0.0, 5.0) << p.name;
+  }
+  Quit();
+}
+
+// A bank of 32 voices put in the presets folder becomes 32 presets when "Load" opens the browser, the bank is put
+// aside so that it is not converted twice, and a converted voice plays middle C at its pitch.
+TEST_F(AppEditorTest, ADx7BankInThePresetsFolderIsImportedByLoadAndPlays)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  std::filesystem::create_directories(PresetRoot());
+  const dx7test::Bytes bank = dx7test::NumberedBank("Voice ");
+  ASSERT_EQ(bank.size(), 4104u);
+  std::ofstream(PresetRoot() + "/Test Bank.syx", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+
+  ASSERT_TRUE(ClickEditor(92, 69)); // "Load"
+  std::vector<std::string> presets;
+  EXPECT_TRUE(PollFor(kPanelSeconds, [&] { return (presets = PresetFilesBelow(PresetRoot() + "/Test Bank")).size() >= 32; }));
+  ASSERT_EQ(presets.size(), 32u);
+  for (const std::string& path : presets) EXPECT_TRUE(ReadPreset(path)) << path << " is no preset";
+  EXPECT_FALSE(std::filesystem::exists(PresetRoot() + "/Test Bank.syx")) << "the bank was not put aside";
+
+  // The browser opened on the bank's first voice; the next one is loaded and played.
+  ASSERT_TRUE(PressOnEditor("Right"));
+  double hz = 0, rms = 0;
+  ASSERT_TRUE(PlayNote(60, 1.0, EqualHz(60), hz, rms));
+  EXPECT_GT(rms, 0.01) << "the voice is silent";
+  EXPECT_NEAR(Cents(hz, EqualHz(60)), 0.0, 5.0) << hz << " Hz";
+  Quit();
+}
+
+// A Scala file loaded into the user tuning's first row on the setup page retunes the keys at once: its flat fifth
+// is heard between C and G. Preferences opens and closes with the editor open, and the settings outlive the quit.
+TEST_F(AppEditorTest, AScalaFileLoadedInATuningRowRetunesTheKeys)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  const std::string scale = mApp.Home() / "flat fifth.scl";
+  std::ofstream(scale) << "! flat fifth.scl\n!\nTwelve equal steps with a fifth of 650 cents\n 12\n!\n"
+                          " 100.0\n 200.0\n 300.0\n 400.0\n 500.0\n 600.0\n 650.0\n 800.0\n 900.0\n 1000.0\n"
+                          " 1100.0\n 2/1\n";
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+
+  ASSERT_TRUE(ClickEditor(764, 69)); // "Set"
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ChooseLastMenuItem(400, 111)); // "Tuning": "User"
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ClickEditor(512, 111)); // "Edit"
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ClickEditor(764, 282)); // the first row's "Load"
+  ASSERT_TRUE(AnswerFilePanel(scale));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  double c = 0, g = 0, rms = 0;
+  ASSERT_TRUE(PlayNote(60, 0.8, EqualHz(60), c, rms));
+  ASSERT_TRUE(PlayNote(67, 0.8, c * std::exp2(650.0 / 1200.0), g, rms));
+  EXPECT_GT(rms, 0.01);
+  EXPECT_NEAR(Cents(g, c), 650.0, 3.0) << "C " << c << " Hz, G " << g << " Hz";
+
+  const std::string settings = ReadAll(mApp.SettingsPath());
+  ASSERT_TRUE(mX.PressKeys(mWindow, "ctrl+comma"));
+  const unsigned long prefs = mX.WaitForWindow("Preferences", kPanelSeconds);
+  ASSERT_NE(prefs, 0u) << "no Preferences with the editor open";
+  ASSERT_TRUE(mX.PressKeys(prefs, "Escape"));
+  ASSERT_TRUE(mX.WaitUntilGone(prefs, kPanelSeconds));
+  Quit();
+  const std::string kept = ReadAll(mApp.SettingsPath());
+  EXPECT_NE(kept.find("outdev=" + std::string(kRecorderName)), std::string::npos) << kept;
+  EXPECT_NE(kept.find("indev=virtual input"), std::string::npos) << kept;
+  EXPECT_FALSE(settings.empty());
 }
 
 } // namespace
