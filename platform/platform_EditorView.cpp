@@ -28,6 +28,7 @@ struct EditorView::Impl
   int lastPressButton = 0;
   double lastPressX = 0, lastPressY = 0;
   int clickCount = 0;
+  int heldButton = 0; // the button of a press whose release the view has not seen, or 0
 
   GtkWidget* toplevel = nullptr; // the window whose key events are watched
   gulong keyPressId = 0, keyReleaseId = 0;
@@ -79,6 +80,21 @@ struct EditorView::Impl
     // GTK's own double and triple presses follow a second plain press; the view counts presses itself.
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+    // A press with no button held before it, while an earlier press waits for its release: that release went to
+    // a modal panel the earlier press opened. The earlier press is ended first, or its control would keep the
+    // mouse and take this press too.
+    constexpr guint kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+    if (impl->heldButton != 0 && (event->state & kButtons) == 0)
+    {
+      EditorMouseEvent up;
+      up.kind = EditorMouseEvent::Up;
+      up.button = impl->heldButton;
+      up.x = event->x;
+      up.y = event->y;
+      FillModifiers(event->state, up);
+      impl->Send(up);
+    }
+    impl->heldButton = int(event->button);
     gint doubleTime = 400, doubleDistance = 5;
     g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
                  &doubleDistance, nullptr);
@@ -105,6 +121,7 @@ struct EditorView::Impl
 
   static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data)
   {
+    static_cast<Impl*>(data)->heldButton = 0;
     EditorMouseEvent e;
     e.kind = EditorMouseEvent::Up;
     e.button = int(event->button);

@@ -371,13 +371,15 @@ WindowImage DisplayClient::Capture(unsigned long window)
 bool DisplayClient::Click(unsigned long window, int x, int y, int button)
 {
   const std::string id = std::to_string(window), b = std::to_string(button);
-  return Tool({"mousemove", "--window", id, "--sync", std::to_string(x), std::to_string(y)}) && Tool({"click", b});
+  // No waiting for the motion: the pointer may already be there (the last run's click at the same place), and
+  // the server takes the move before the click either way.
+  return Tool({"mousemove", "--window", id, std::to_string(x), std::to_string(y)}) && Tool({"click", b});
 }
 
 bool DisplayClient::Drag(unsigned long window, int x0, int y0, int x1, int y1)
 {
   const std::string id = std::to_string(window);
-  if (!Tool({"mousemove", "--window", id, "--sync", std::to_string(x0), std::to_string(y0)})) return false;
+  if (!Tool({"mousemove", "--window", id, std::to_string(x0), std::to_string(y0)})) return false;
   if (!Tool({"mousedown", "1"})) return false;
   // A few pixels per step, each its own motion event, with a pause a hand would leave between them.
   const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4);
