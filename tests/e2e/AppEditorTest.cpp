@@ -96,24 +96,6 @@ std::vector<std::string> PresetFilesBelow(const std::string& folder)
   return files;
 }
 
-void DebugShot(e2e::DisplayClient& x, unsigned long w, const std::string& name)
-{
-  const e2e::WindowImage img = x.Capture(w);
-  if (img.Empty()) return;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, img.width, img.height);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < img.height; y++)
-    for (int px = 0; px < img.width; px++)
-    {
-      const uint32_t v = img.Pixel(px, y);
-      std::memcpy(data + y * stride + 4 * px, &v, 4);
-    }
-  cairo_surface_mark_dirty(surface);
-  cairo_surface_write_to_png(surface, ("/tmp/e2e55_" + name + ".png").c_str());
-  cairo_surface_destroy(surface);
-}
-
 bool WaitForFile(const std::string& path)
 {
   return PollFor(kPanelSeconds, [&] { return std::filesystem::exists(path); });
@@ -196,7 +178,8 @@ protected:
   // A left click at (x, y) of the editor.
   bool ClickEditor(int x, int y) { return mX.Click(mWindow, x, EditorTop() + y); }
 
-  // Answers the file panel the last click opened with path, typed over its name (or location) field, then Return. The panel has no title of its own. False when it did not come or did not go.
+  // Answers the file panel the last click opened with path, typed over its name (or location) field, then Return. The
+  // panel has no title of its own. False when it did not come or did not go.
   ::testing::AssertionResult AnswerFilePanel(const std::string& path)
   {
     const unsigned long panel = mX.WaitForWindow("", kPanelSeconds);
@@ -213,12 +196,7 @@ protected:
       if (!mX.PressKeys(panel, "Return")) break;
       gone = mX.WaitUntilGone(panel, attempt < 2 ? 3 : kPanelSeconds);
     }
-    if (!gone)
-    {
-      DebugShot(mX, panel, "panel");
-      DebugShot(mX, mWindow, "main");
-      return ::testing::AssertionFailure() << "the panel stayed open";
-    }
+    if (!gone) return ::testing::AssertionFailure() << "the panel stayed open";
     return ::testing::AssertionSuccess();
   }
 
@@ -227,11 +205,7 @@ protected:
   {
     if (!ClickEditor(x, y)) return ::testing::AssertionFailure() << "no click";
     const unsigned long menu = mX.WaitForWindow("Ardelon4", kPanelSeconds, mWindow);
-    if (!menu)
-    {
-      DebugShot(mX, mWindow, "nomenu");
-      return ::testing::AssertionFailure() << "no menu";
-    }
+    if (!menu) return ::testing::AssertionFailure() << "no menu";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     if (!mX.Keys("End") || !mX.Keys("Return")) return ::testing::AssertionFailure() << "the menu took no keys";
     if (!mX.WaitUntilGone(menu, kPanelSeconds)) return ::testing::AssertionFailure() << "the menu stayed open";
@@ -479,7 +453,8 @@ TEST_F(AppEditorTest, ADx7BankInThePresetsFolderIsImportedByLoadAndPlays)
 
   ASSERT_TRUE(ClickEditor(92, 69)); // "Load"
   std::vector<std::string> presets;
-  EXPECT_TRUE(PollFor(kPanelSeconds, [&] { return (presets = PresetFilesBelow(PresetRoot() + "/Test Bank")).size() >= 32; }));
+  EXPECT_TRUE(
+      PollFor(kPanelSeconds, [&] { return (presets = PresetFilesBelow(PresetRoot() + "/Test Bank")).size() >= 32; }));
   ASSERT_EQ(presets.size(), 32u);
   for (const std::string& path : presets) EXPECT_TRUE(ReadPreset(path)) << path << " is no preset";
   EXPECT_FALSE(std::filesystem::exists(PresetRoot() + "/Test Bank.syx")) << "the bank was not put aside";
