@@ -196,6 +196,9 @@ public:
   bool ShowSpaceFallbackAlert(const std::string& text) override;
 
 private:
+  // The browser tests attach the preset browser rows on their own where no main page attaches them.
+  friend struct PresetBrowserRowsAccess;
+
   // Page builders; each attaches its page's controls in the order of its table and fills its registries.
   void AttachTitleAndNav();
   void BuildMainPage();
