@@ -322,6 +322,10 @@ public:
   void SetStripModScale(int strip, double scale);
   // Oscillator 0..5's strip mute; its strip slider is redrawn.
   void SetOscStripMute(int osc, bool mute);
+  // Oscillator 0..5 on or off, running as an LFO or not, at a fixed frequency or not ("Osc%d On", "IsLFO",
+  // "Fixed"), as if the three were set from the editor; unless it becomes an audible oscillator its strip mute is
+  // cleared first.
+  void SetOscMode(int osc, bool on, bool lfo, bool fixed);
   // After the live strip scales and mutes were replaced wholesale: the engine takes them.
   void PushStripModToDSP();
   // User source 0..2 learns the next controller number (other values change nothing); cancelling stops learning.

@@ -2,6 +2,7 @@
 // are no parameters (matrix cell modes, strip modulation, cosine flags, controller learning) as the editor edits them.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/Ardelon4Editor.h"
@@ -211,6 +212,23 @@ void Ardelon4::SetOscStripMute(int osc, bool mute)
   mDSP.mState.mStripMute[osc] = mute;
   SyncActiveSlotNonParamState();
   if (mEditor) mEditor->RedrawStripSlider(osc);
+}
+
+void Ardelon4::SetOscMode(int osc, bool on, bool lfo, bool fixed)
+{
+  if (!InRange(osc, kNumOscs)) return;
+  if (!on || lfo) SetOscStripMute(osc, false);
+  const std::pair<int, bool> settings[] = {
+      {OscParam(osc, kOscOn), on}, {OscParam(osc, kOscIsLFO), lfo}, {OscParam(osc, kOscFixed), fixed}};
+  for (const auto& [idx, state] : settings)
+  {
+    iplugin::IParam* param = GetParam(idx);
+    if (!param) continue;
+    param->Set(state ? 1.0 : 0.0); // snapped to the step and clamped
+    SendParameterValueFromDelegate(idx, param->Value(), false);
+    OnParamChange(idx);
+    OnParamChangeUI(idx, iplugin::kParamSourceUI);
+  }
 }
 
 void Ardelon4::PushStripModToDSP()

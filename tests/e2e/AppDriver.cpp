@@ -2,6 +2,7 @@
 // windows found, typed into and closed on the test's own display.
 #include "tests/e2e/AppDriver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -306,14 +307,89 @@ bool DisplayClient::WaitUntilGone(unsigned long window, double seconds)
   }
 }
 
-bool DisplayClient::PressKeys(unsigned long window, const std::string& keys)
+bool DisplayClient::Tool(const std::vector<std::string>& args)
 {
   std::vector<std::string> env;
   for (char** e = environ; *e; e++) env.push_back(*e);
   Apply(env, {"DISPLAY=" + mDisplay});
-  const std::string id = std::to_string(window);
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunTool(argv, env) == 0;
+}
+
+bool DisplayClient::PressKeys(unsigned long window, const std::string& keys)
+{
   // Without a window manager the focus is given directly; keys then go where the focus is.
-  return RunTool({"xdotool", "windowfocus", "--sync", id}, env) == 0 && RunTool({"xdotool", "key", keys}, env) == 0;
+  return Tool({"windowfocus", "--sync", std::to_string(window)}) && Tool({"key", keys});
+}
+
+bool DisplayClient::Type(const std::string& text)
+{
+  return Tool({"type", "--delay", "20", text});
+}
+
+bool DisplayClient::Size(unsigned long window, int& width, int& height)
+{
+  auto* x = static_cast<Display*>(mX);
+  XWindowAttributes attributes{};
+  if (!x || !XGetWindowAttributes(x, window, &attributes)) return false;
+  width = attributes.width;
+  height = attributes.height;
+  return true;
+}
+
+WindowImage DisplayClient::Capture(unsigned long window)
+{
+  WindowImage image;
+  auto* x = static_cast<Display*>(mX);
+  int width = 0, height = 0;
+  if (!Size(window, width, height) || width <= 0 || height <= 0) return image;
+  XImage* shot = XGetImage(x, window, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  if (!shot) return image;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(size_t(width) * size_t(height) * 3);
+  for (int py = 0; py < height; py++)
+    for (int px = 0; px < width; px++)
+    {
+      const unsigned long pixel = XGetPixel(shot, px, py);
+      unsigned char* out = &image.rgb[(size_t(py) * size_t(width) + size_t(px)) * 3];
+      // A 24-bit TrueColor visual, as Xvfb's screen is: the masks say where each channel is.
+      out[0] = static_cast<unsigned char>((pixel & shot->red_mask) >> __builtin_ctzl(shot->red_mask));
+      out[1] = static_cast<unsigned char>((pixel & shot->green_mask) >> __builtin_ctzl(shot->green_mask));
+      out[2] = static_cast<unsigned char>((pixel & shot->blue_mask) >> __builtin_ctzl(shot->blue_mask));
+    }
+  XDestroyImage(shot);
+  return image;
+}
+
+bool DisplayClient::Click(unsigned long window, int x, int y, int button)
+{
+  const std::string id = std::to_string(window), b = std::to_string(button);
+  return Tool({"mousemove", "--window", id, "--sync", std::to_string(x), std::to_string(y)}) && Tool({"click", b});
+}
+
+bool DisplayClient::Drag(unsigned long window, int x0, int y0, int x1, int y1)
+{
+  const std::string id = std::to_string(window);
+  if (!Tool({"mousemove", "--window", id, "--sync", std::to_string(x0), std::to_string(y0)})) return false;
+  if (!Tool({"mousedown", "1"})) return false;
+  // A few pixels per step, each its own motion event, with a pause a hand would leave between them.
+  const int steps = std::max(1, std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4);
+  bool moved = true;
+  for (int i = 1; i <= steps && moved; i++)
+  {
+    const int px = x0 + (x1 - x0) * i / steps, py = y0 + (y1 - y0) * i / steps;
+    moved = Tool({"mousemove", "--window", id, std::to_string(px), std::to_string(py), "sleep", "0.01"});
+  }
+  return Tool({"mouseup", "1"}) && moved;
+}
+
+unsigned WindowImage::Pixel(int x, int y) const
+{
+  if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+  const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+  return unsigned(p[0]) << 16 | unsigned(p[1]) << 8 | unsigned(p[2]);
 }
 
 bool DisplayClient::Close(unsigned long window)

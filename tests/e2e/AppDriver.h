@@ -85,6 +85,16 @@ private:
   ChildProcess mProcess;
 };
 
+// A window's pixels as the X server shows them, 8 bits per channel.
+struct WindowImage
+{
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb; // width * height * 3, row by row
+  bool Empty() const { return rgb.empty(); }
+  // The pixel at (x, y) as 0xRRGGBB; 0 outside the image.
+  unsigned Pixel(int x, int y) const;
+};
+
 // Top-level windows of a display: found by title through Xlib; keys typed with xdotool (real key events, as a
 // keyboard gives them); closed as the close box does.
 class DisplayClient
@@ -106,8 +116,21 @@ public:
   bool PressKeys(unsigned long window, const std::string& keys);
   // Asks the window to close, as its close box does (WM_DELETE_WINDOW).
   bool Close(unsigned long window);
+  // The window's contents as shown; empty when it cannot be read.
+  WindowImage Capture(unsigned long window);
+  // The window's size in pixels; false when it is gone.
+  bool Size(unsigned long window, int& width, int& height);
+  // The mouse as a hand moves it, in the window's pixels: a left click at (x, y), and a left-button drag from
+  // (x0, y0) to (x1, y1) in steps small enough for every control to follow; buttons 1 (left) and 3 (right).
+  bool Click(unsigned long window, int x, int y, int button = 1);
+  bool Drag(unsigned long window, int x0, int y0, int x1, int y1);
+  // Types text into whatever has the keyboard focus, as a keyboard would.
+  bool Type(const std::string& text);
 
 private:
+  // Runs xdotool with args on this display.
+  bool Tool(const std::vector<std::string>& args);
+
   std::string mDisplay;
   void* mX = nullptr; // the Xlib connection
 };
