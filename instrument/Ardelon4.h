@@ -336,6 +336,14 @@ public:
   void CancelUserCCLearn() { mCCLearnSlot.store(-1); }
   // The user source waiting for a controller, -1 none. Any thread.
   int UserCCLearnSource() const { return mCCLearnSlot.load(); }
+  // Destination 0..47's routing; for any other index the default {velocity only, law 0}.
+  Ardelon4MatrixState::ModRoute GetModRouting(int dest) const;
+  // Destination 0..47 takes a source mask (bits 0..10) and a law 0..18, in the live sound and the engine; any other
+  // destination, or a law past 18, changes nothing.
+  void SetModRouting(int dest, uint16_t mask, int law);
+  // User source 0..2 takes controller number 0..127, or -1 for none, in the live sound and the engine; anything
+  // else changes nothing.
+  void SetUserCC(int source, int number);
   // Open the modulation set-up panes (learning stops): a knob's for destination 0..47, a strip's for strip 0..6.
   void OpenKnobSetPane(int destination);
   void OpenSliderSetPane(int strip);

@@ -6,7 +6,8 @@
 
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/Ardelon4Editor.h"
-#include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
 
 namespace

@@ -7,9 +7,12 @@
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphics.h"
 #include "instrument/Ardelon4.h"
-#include "instrument/editor/EditorOverlays.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorPages.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SpaceFallbackAlert.h"
+#include "instrument/editor/WaveLibrarySheet.h"
 #include "instrument/presets/PresetLibrary.h"
 
 using iplugin::igraphics::COLOR_BLACK;
@@ -146,15 +149,8 @@ void Ardelon4Editor::LoadInitialPreset()
 void Ardelon4Editor::AttachOverlays()
 {
   const auto& b = Ardelon4Layout::b;
-  auto* knobPane = new KnobSetPane(b);
-  knobPane->mInstrument = &mInstrument;
-  knobPane->Hide(true);
-  mReg.mKnobSetPane = Attach(knobPane, kTagKnobSetPane, EditorPage::kNone);
-
-  auto* sliderPane = new SliderSetPane(b);
-  sliderPane->mInstrument = &mInstrument;
-  sliderPane->Hide(true);
-  mReg.mSliderSetPane = Attach(sliderPane, kTagSliderSetPane, EditorPage::kNone);
+  mReg.mKnobSetPane = Attach(new KnobSetPane(b, &mInstrument), kTagKnobSetPane, EditorPage::kNone);
+  mReg.mSliderSetPane = Attach(new SliderSetPane(b, &mInstrument), kTagSliderSetPane, EditorPage::kNone);
 
   mReg.mWaveSheetPane = Attach(new WaveSheetPane(b, &mInstrument), kTagWaveSheet, EditorPage::kNone);
   mReg.mSpaceAlert = Attach(new SpaceFallbackAlert(b), kTagNone, EditorPage::kNone);

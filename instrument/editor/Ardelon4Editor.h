@@ -218,6 +218,7 @@ private:
   void AttachMonoEnvelopeEditors();
   void AttachOverlays();
   void LoadInitialPreset();
+  friend class Ardelon4EditorTestAccess;
 
   Ardelon4& mInstrument;
   iplugin::igraphics::IGraphics& mGraphics;

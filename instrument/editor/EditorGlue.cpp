@@ -10,6 +10,7 @@
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/EditorPages.h"
+#include "instrument/editor/WaveLoaderControls.h"
 
 using iplugin::igraphics::IControl;
 using iplugin::igraphics::IRECT;
@@ -185,8 +186,8 @@ void Ardelon4Editor::RefreshWaveBrowseUI(int row)
   constexpr int kQuick = 16;
   const int kinds = browser.WaveModCount(row);
   const int entries = browser.WaveCount(row);
-  const int index = browser.CurrentWaveIndex(row);
-  const int first = index < 0 ? 0 : index / kQuick * kQuick;
+  // The entry buttons show the page of sixteen that holds the current entry.
+  const int first = WaveQuickPageStart(browser.CurrentWaveIndex(row));
   const EditorCtrlList& kindButtons = mReg.mWaveRowKindButtons[row];
   const EditorCtrlList& entryButtons = mReg.mWaveRowEntryButtons[row];
   for (int i = 0; i < kQuick; ++i)

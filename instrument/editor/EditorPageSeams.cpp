@@ -7,10 +7,5 @@ void Ardelon4Editor::BuildMainPage() {}
 void Ardelon4Editor::BuildOscPage(int) {}
 void Ardelon4Editor::BuildMatrixPages() {}
 void Ardelon4Editor::BuildSpeedPage() {}
-void Ardelon4Editor::BuildSetupPage() {}
-void Ardelon4Editor::BuildBottomStrip() {}
-void Ardelon4Editor::RefreshUserEditorRow(int) {}
 void Ardelon4Editor::AttachOscCurveEditors(int) {}
-void Ardelon4Editor::AttachOscWaveLoaderRow(int) {}
-void Ardelon4Editor::AttachOscSpaceCaptions(int) {}
 void Ardelon4Editor::AttachMonoEnvelopeEditors() {}

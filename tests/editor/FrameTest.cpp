@@ -7,7 +7,9 @@
 #include "EditorRig.h"
 #include "IGraphics/IBitmapControl.h"
 #include "IPlugin/IPluginIOConfig.h"
-#include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SpaceFallbackAlert.h"
 
 using namespace editortest;
 using iplugin::igraphics::IBitmapControl;

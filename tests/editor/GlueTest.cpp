@@ -14,7 +14,9 @@
 #include "instrument/editor/EditorCallbacks.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorKnobs.h"
-#include "instrument/editor/EditorOverlays.h"
+#include "instrument/editor/KnobSetPane.h"
+#include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SpaceFallbackAlert.h"
 #include "instrument/editor/EditorPages.h"
 #include "tests/instrument/InstrumentProbe.h"
 
@@ -233,7 +235,9 @@ TEST(EditorGlue, TuningRowsOpenOnlyOnTheSetupPageWithTheUserTuning)
   GlueRig rig;
   Ticked& p = *rig.plug;
   rig.Add(new Probe1, kTagRootMenu, EditorPage::kMain);
-  for (int tag = kTagGlide; tag < kTagTuningFieldFirst + 24; ++tag) rig.Add(new Probe1, tag, EditorPage::kSetup);
+  // The setup page's own controls hold these tags; a probe stands in only for a tag the layout left free.
+  for (int tag = kTagGlide; tag < kTagTuningFieldFirst + 24; ++tag)
+    if (!rig.graphics->GetControlWithTag(tag)) rig.Add(new Probe1, tag, EditorPage::kSetup);
   rig.Announce(kParamMaxVoices, 0.0); // one voice: "Glide" may show
   rig.Show(EditorPage::kSetup);
 

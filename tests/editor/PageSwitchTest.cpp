@@ -94,7 +94,7 @@ TEST(PageSwitch, GlideShowsOnTheSetupPageWithOneVoiceOnly)
   for (const Case c : {Case{0.0, true}, Case{1.0, false}, Case{3.0, false}})
   {
     PageRig rig;
-    IControl* glide = rig.graphics->AttachControl(new Probe, kTagGlide, "ST");
+    IControl* glide = rig.graphics->GetControlWithTag(kTagGlide); // the setup page's own knob
     ASSERT_NE(glide, nullptr);
     rig.plug->GetParam(kParamMaxVoices)->Set(c.voices);
     rig.Show("ST");
