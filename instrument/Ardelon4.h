@@ -173,17 +173,31 @@ public:
 
   // --- Space tables (main thread) ---
 
-  // Builds and installs oscillator osc's table from its Space parameters.
+  // Builds and installs oscillator osc's table (0..5; others do nothing): the average of its wave stack when the
+  // stack holds two or more keys, else, or when fewer than two of them load, the table of its Space parameters'
+  // key; none when that is missing too (the oscillator then plays its sine). A fallback is noted with its message
+  // while the oscillator is in wave mode Space; outside it the request notes success, as nothing is heard of it.
   void RequestOscSpaceTable(int osc) override;
   // Oscillator osc (0..5) fell back from a missing table, message saying how: a message that differs from the
   // oscillator's last one is kept as its last, and a non-empty one is queued as "Osc <osc + 1>: <message>" (at most
-  // 255 characters). Others are ignored.
+  // 255 bytes), replacing a line of the same oscillator that still waits; an empty one withdraws that line.
+  // Others are ignored.
   void NoteSpaceFallback(int osc, const std::string& message);
   // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue. While
   // the editor is being built (no alert yet) they stay queued; with the editor closed they are dropped.
   void FlushSpaceFallbackAlerts() override;
-  // Refreshes oscillator osc's status line in the editor.
+  // Shows text in the open editor's alert; an empty text or a closed editor does nothing.
+  void ShowSpaceFallbackAlert(const std::string& text);
+  // Oscillator osc's status text: the registry's word on its key when it has one, else the installed table's
+  // frames, period and deviations, else an ellipsis. Empty for another index.
+  std::string SpaceStatusText(int osc);
+  // Shows SpaceStatusText in oscillator osc's status line, when the editor shows that line and the text changed.
   void RefreshSpaceStatus(int osc);
+  // Empties oscillator osc's wave stack (and files that into the active slot) without requesting a table.
+  void ClearWaveStack(int osc);
+  // An oscillator with a stack of two or more keys: its first key goes into the Space parameters and the average
+  // is requested again.
+  void RebuildOscSpaceStackTable(int osc);
   // Writes key into oscillator osc's Space parameters and body numbers without requesting a table.
   void ApplySpaceTableKey(int osc, const spacetables::SpaceTableKey& key);
   // The oscillators' wave browser and wave stacks; it reaches the oscillators through the host functions below.
@@ -459,6 +473,8 @@ private:
   void DispatchOutputLevel(int level);
   void DispatchGlobalParam(int idx, double v);
   void DispatchSpaceParam(int osc, int member);
+  // Oscillator osc's WaveMode parameter is Space.
+  bool OscInSpaceMode(int osc) const;
   void RebuildOscKlsFromParams(int osc);
   void CaptureNonParamState(Ardelon4Preset& slot) const;
   // Stores a value (snapped to the step, clamped), shows it in the editor and dispatches it.

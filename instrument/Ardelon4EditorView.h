@@ -57,6 +57,16 @@ public:
   StripModDisplay mModDisplay;
 };
 
+// The status line of one oscillator's Space section: what the space-table request last found for it.
+class ISpaceStatusLine
+{
+public:
+  virtual ~ISpaceStatusLine() = default;
+  virtual std::string Text() const = 0;
+  // Shows text and marks the line for redrawing.
+  virtual void SetText(const std::string& text) = 0;
+};
+
 class Ardelon4EditorView
 {
 public:
@@ -81,6 +91,14 @@ public:
   virtual void SetControlDirty(int tag) = 0;
   // Shows user table 0 or 1 in its scale row: its degrees, and its name or "(unsaved)".
   virtual void RefreshUserEditorRow(int table) = 0;
+
+  // --- Space tables ---
+  // Oscillator osc's status line; null when the editor has none for it or it is hidden.
+  virtual ISpaceStatusLine* SpaceStatusLine(int osc)
+  {
+    (void)osc;
+    return nullptr;
+  }
 
   // --- Alerts ---
   // Shows text (lines joined by newlines) in the editor's alert. False while the editor has no alert control

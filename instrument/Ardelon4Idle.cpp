@@ -123,7 +123,7 @@ void Ardelon4::OnIdle()
   // A Space oscillator without a table is asked again at every tick until one is installed.
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
-    if (TruncParam(ParamValue(OscParam(osc, kOscWaveMode))) != kWaveModeSpace) continue;
+    if (!OscInSpaceMode(osc)) continue;
     if (!mSpace.Installed(osc)) RequestOscSpaceTable(osc);
     RefreshSpaceStatus(osc);
   }

@@ -4,8 +4,5 @@
 
 void Ardelon4Editor::AttachTitleAndNav() {}
 void Ardelon4Editor::BuildMainPage() {}
-void Ardelon4Editor::BuildOscPage(int) {}
-void Ardelon4Editor::BuildMatrixPages() {}
-void Ardelon4Editor::BuildSpeedPage() {}
 void Ardelon4Editor::AttachOscCurveEditors(int) {}
 void Ardelon4Editor::AttachMonoEnvelopeEditors() {}

@@ -4,7 +4,7 @@
 // holds: the body numbers of the wave and of its modulator, and the modulating planet. This record keeps those
 // parts, the flag that marks a whole key being written through the Space parameters (so that their dispatch
 // neither resets the body numbers nor requests a table per parameter), the table installed for each oscillator
-// and the texts of tables that fell back to another one, queued for the editor's alert. The wave stacks that an
+// and the texts of tables that fell back to another one, waiting for the editor's alert. The wave stacks that an
 // oscillator may average are part of the live sound record, not of this one.
 //
 // Data. Per oscillator 0..5: wave body and modulator body (0 = the parameters' own body), modulating planet
@@ -69,6 +69,13 @@ public:
     std::lock_guard<std::mutex> lock(mInstallMutex);
     spacetables::InstallSpaceTable(mInstalled[osc], published, std::move(table));
   }
+  // A reference to oscillator osc's installed table (null: none), taken under the install mutex.
+  spacetables::SharedSpaceTable InstalledTable(int osc) const
+  {
+    if (!Valid(osc)) return nullptr;
+    std::lock_guard<std::mutex> lock(mInstallMutex);
+    return mInstalled[osc];
+  }
   bool Installed(int osc) const
   {
     if (!Valid(osc)) return false;
@@ -76,13 +83,54 @@ public:
     return mInstalled[osc] != nullptr;
   }
 
-  // Queued "Osc n: text" lines for the editor's alert.
-  std::vector<std::string>& FallbackAlerts() { return mFallbackAlerts; }
+  // The "Osc n: text" lines waiting for the editor's alert, at most one per oscillator: a newer line of an
+  // oscillator takes the place of its waiting one, so a key that was only passed through on the way to the
+  // final one (a recall writes the Space parameters one at a time) leaves no stale line behind.
+  void QueueFallbackAlert(int osc, std::string line)
+  {
+    if (!Valid(osc)) return;
+    for (PendingAlert& pending : mFallbackAlerts)
+      if (pending.osc == osc)
+      {
+        pending.line = std::move(line);
+        return;
+      }
+    mFallbackAlerts.push_back({osc, std::move(line)});
+  }
+  // Drops oscillator osc's waiting line: its table was found after all.
+  void WithdrawFallbackAlert(int osc)
+  {
+    for (auto it = mFallbackAlerts.begin(); it != mFallbackAlerts.end(); ++it)
+      if (it->osc == osc)
+      {
+        mFallbackAlerts.erase(it);
+        return;
+      }
+  }
+  bool HasFallbackAlerts() const { return !mFallbackAlerts.empty(); }
+  // The waiting lines in the order they were first queued, joined with newlines.
+  std::string FallbackAlertText() const
+  {
+    std::string text;
+    for (const PendingAlert& pending : mFallbackAlerts)
+    {
+      if (!text.empty()) text.append("\n");
+      text.append(pending.line);
+    }
+    return text;
+  }
+  void ClearFallbackAlerts() { mFallbackAlerts.clear(); }
 
 private:
+  struct PendingAlert
+  {
+    int osc;
+    std::string line;
+  };
+
   Bodies mBodies[kNumOscs];
   bool mApplyingKey[kNumOscs] = {};
   spacetables::SharedSpaceTable mInstalled[kNumOscs];
   mutable std::mutex mInstallMutex;
-  std::vector<std::string> mFallbackAlerts;
+  std::vector<PendingAlert> mFallbackAlerts;
 };

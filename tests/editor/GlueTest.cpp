@@ -151,7 +151,7 @@ TEST(EditorGlue, WaveModeDrivesThePageViewAndItsButtons)
   Ticked& p = *rig.plug;
   EditorRegistries& reg = rig.Editor().Registries();
   const int wave = OscParam(0, kOscWaveMode);
-  for (int b = 0; b < 3; ++b) reg.mOscViewButtons[0].push_back(rig.Add(new Probe1, -1, "1"));
+  ASSERT_EQ(reg.mOscViewButtons[0].size(), 3u); // the page's own view buttons
   rig.Show("1");
 
   rig.Announce(wave, kWaveModeTable);

@@ -1,5 +1,5 @@
-// The knobs bound to the instrument: the "Sine" label by wave source, the "A/B" limit in Morph mode and the
-// "Mix" sign flip.
+// The knobs bound to the instrument: the "Sine" label by wave source, the "A/B" limit in Morph mode, the "Mix"
+// sign flip and the polarity badges of the cosine and "Mix" knobs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +24,17 @@ struct PlugRig
   void SetWaveMode(int osc, int mode) { plug->GetParam(OscParam(osc, kOscWaveMode))->Set(mode); }
 };
 const IRECT kKnob(40, 40, 160, 160);
+
+// Light pixels of area after a full redraw: text drawn in white over the black panel, with its antialiased edge.
+int LightPixels(IGraphicsSurface& g, const IRECT& area)
+{
+  g.SetAllControlsDirty();
+  g.RunFrame();
+  int n = 0;
+  for (int y = static_cast<int>(area.T); y < area.B; ++y)
+    for (int x = static_cast<int>(area.L); x < area.R; ++x) n += Near(g.Pixel(x, y), COLOR_WHITE, 160);
+  return n;
+}
 } // namespace
 
 TEST(EditorInstrumentKnobs, SineLabelNamesTheWaveSource)
@@ -84,4 +95,57 @@ TEST(EditorInstrumentKnobs, MixContextClickFlipsTheSign)
   knob->CreateContextMenu(menu);
   EXPECT_EQ(knob->Flipped(), before);
   EXPECT_EQ(menu.NItems(), 0);
+}
+
+// The polarity badges: white text in the top-right corner of the widget, 22 points wide with the cosine's "m",
+// 12 without; "Mix" shows its "-" only while flipped.
+TEST(EditorInstrumentKnobs, PolarityBadgesDrawAtTheWidgetsTopRight)
+{
+  PlugRig r;
+  r.g.AttachPanelBackground(COLOR_BLACK);
+  r.g.LoadFont("Roboto-Regular", kControlFont);
+  IVStyle style;
+  style.showLabel = false;
+  style.showValue = false;
+  style.drawShadows = false;
+  auto* cosine = static_cast<CosineDoubleKnob*>(
+      r.g.AttachControl(new CosineDoubleKnob(r.plug.get(), 0, kKnob, OscParam(0, 5), OscParam(0, 22), style)));
+  const IRECT w = cosine->GetWidgetBounds();
+  const IRECT corner(w.R - 12.f, w.T, w.R, w.T + 12.f);        // every badge
+  const IRECT mStrip(w.R - 22.f, w.T, w.R - 12.f, w.T + 12.f); // only the two-letter badges
+  const auto ink = [&](const IRECT& area) { return LightPixels(r.g, area); };
+  r.plug->SetCosineMode(0, false, false);
+  const int cornerBase = ink(corner), stripBase = ink(mStrip);
+  struct Case
+  {
+    bool flip, mod;
+    const char* badge;
+  } cases[] = {{true, false, "-"}, {false, true, "m+"}, {true, true, "m-"}};
+  for (const Case& c : cases)
+  {
+    r.plug->SetCosineMode(0, c.flip, c.mod);
+    ASSERT_STREQ(cosine->BadgeText(), c.badge);
+    EXPECT_GT(ink(corner), cornerBase + 1) << c.badge;
+    if (c.mod)
+    {
+      EXPECT_GT(ink(mStrip), stripBase + 1) << c.badge;
+    }
+    else
+    {
+      EXPECT_LE(ink(mStrip), stripBase) << c.badge;
+    }
+  }
+
+  PlugRig m;
+  m.g.AttachPanelBackground(COLOR_BLACK);
+  m.g.LoadFont("Roboto-Regular", kControlFont);
+  auto* mix =
+      static_cast<MixFlipKnob*>(m.g.AttachControl(new MixFlipKnob(m.plug.get(), kKnob, kParamSpdMix, "Mix", style)));
+  const IRECT mw = mix->GetWidgetBounds();
+  const IRECT mixCorner(mw.R - 12.f, mw.T, mw.R, mw.T + 12.f);
+  const auto mixInk = [&] { return LightPixels(m.g, mixCorner); };
+  m.plug->GetParam(kParamSpdMixFlip)->Set(0.0);
+  const int plain = mixInk();
+  m.plug->GetParam(kParamSpdMixFlip)->Set(1.0);
+  EXPECT_GT(mixInk(), plain + 1);
 }

@@ -159,17 +159,22 @@ TEST(PageSwitch, WaveRowControlsRegisterByRoleAndFollowTheirPage)
   PageRig rig;
   Ardelon4Editor& editor = rig.Editor();
   using Role = Ardelon4Editor::WaveRowRole;
+  // The page's own wave-loader controls come first.
+  const EditorCtrlList own = editor.Registries().mOscSpaceCtrls[2];
+  const size_t ownOther = editor.Registries().mOscSpaceCtrls[1].size();
   IControl* browse = editor.AttachWaveRowCtrl(2, Role::Browse, new Probe);
   IControl* idle = editor.AttachWaveRowCtrl(2, Role::Idle, new Probe);
   IControl* space = editor.AttachWaveRowCtrl(2, Role::Space, new Probe);
   EXPECT_EQ(editor.AttachWaveRowCtrl(6, Role::Idle, new Probe), nullptr);
 
   EditorRegistries& reg = editor.Registries();
-  EXPECT_EQ(reg.mOscSpaceCtrls[2], (EditorCtrlList{browse, idle, space}));
-  EXPECT_EQ(reg.mWaveRowBrowseCtrls[2], (EditorCtrlList{browse}));
-  EXPECT_EQ(reg.mWaveRowIdleCtrls[2], (EditorCtrlList{idle}));
-  EXPECT_EQ(reg.mWaveRowSpaceCtrls[2], (EditorCtrlList{space}));
-  EXPECT_TRUE(reg.mOscSpaceCtrls[1].empty());
+  EditorCtrlList expected = own;
+  expected.insert(expected.end(), {browse, idle, space});
+  EXPECT_EQ(reg.mOscSpaceCtrls[2], expected);
+  EXPECT_EQ(reg.mWaveRowBrowseCtrls[2].back(), browse);
+  EXPECT_EQ(reg.mWaveRowIdleCtrls[2].back(), idle);
+  EXPECT_EQ(reg.mWaveRowSpaceCtrls[2].back(), space);
+  EXPECT_EQ(reg.mOscSpaceCtrls[1].size(), ownOther);
   EXPECT_STREQ(browse->GetGroup(), "3");
 
   // The wave row belongs to the wave view of a Space oscillator.
@@ -183,5 +188,5 @@ TEST(PageSwitch, WaveRowControlsRegisterByRoleAndFollowTheirPage)
   // A reopened editor starts with the lists empty.
   rig.Close();
   rig.Open();
-  EXPECT_TRUE(rig.Editor().Registries().mOscSpaceCtrls[2].empty());
+  EXPECT_EQ(rig.Editor().Registries().mOscSpaceCtrls[2].size(), own.size());
 }
