@@ -234,6 +234,21 @@ public:
   // slot.
   void OnKlsHandlesEdited(int osc);
 
+  // --- Curve editors (main thread) ---
+
+  // The live sound's records that the key-scaling, table and morph editors edit in place (last: the morph's last
+  // frame); null for an index out of range. They keep their address for the instrument's life.
+  KlsHandles* EditOscKlsHandles(int osc);
+  TableHandles* EditOscTableHandles(int osc);
+  MorphPoints* EditOscMorphPoints(int osc, bool last);
+  // An envelope or decay editor's copy written back whole into the live sound (oscillator 0..5, stage 0..2); the
+  // caller rebuilds the table. Other indices are ignored.
+  void SetOscEnvHandles(int osc, int stage, const EnvCurveHandles& handles);
+  void SetOscDecayHandles(int osc, const DecayHandles& handles);
+  void SetMonoEnvHandles(int stage, const EnvCurveHandles& handles);
+  // Whether key 0..127 is held now (written on the audio thread, read with a relaxed load); false for others.
+  bool IsNoteHeld(int note) const;
+
   // --- Morph baker (main thread; the idle tick pumps it) ---
 
   void EnsureMorphPool();

@@ -7,6 +7,7 @@
 #include "instrument/Ardelon4.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
@@ -33,6 +34,13 @@ int ShapeVelocity(int velocity, double m)
 bool IsNoteOn(const iplugin::IMidiMsg& msg)
 {
   return msg.StatusKind() == iplugin::IMidiMsg::kNoteOn && msg.mData2 > 0;
+}
+
+// The key counts are read by the editor's key strip on the main thread (Ardelon4::IsNoteHeld): single-byte
+// relaxed stores, while only this thread writes them.
+void StoreKeyCount(uint8_t& count, uint8_t value)
+{
+  std::atomic_ref<uint8_t>(count).store(value, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -116,7 +124,12 @@ void Ardelon4::HandleMonoEnvNoteOn(int note, double velocity)
   const bool anyHeld = highest >= 0;
 
   // A count saturates rather than wrapping back to 0 and losing the key.
-  if (mMonoKeyCount[note] < 255 && mMonoKeyCount[note]++ == 0) mMonoHeldKeys.fetch_add(1);
+  const uint8_t count = mMonoKeyCount[note];
+  if (count < 255)
+  {
+    StoreKeyCount(mMonoKeyCount[note], static_cast<uint8_t>(count + 1));
+    if (count == 0) mMonoHeldKeys.fetch_add(1);
+  }
 
   Ardelon4MatrixState& s = mDSP.mState;
   s.mMonoNote = note;
@@ -145,7 +158,12 @@ void Ardelon4::HandleMonoEnvNoteOn(int note, double velocity)
 void Ardelon4::HandleMonoEnvNoteOff(int note)
 {
   if (note < 0 || note > 127) return;
-  if (mMonoKeyCount[note] > 0 && --mMonoKeyCount[note] == 0) mMonoHeldKeys.fetch_sub(1);
+  const uint8_t count = mMonoKeyCount[note];
+  if (count > 0)
+  {
+    StoreKeyCount(mMonoKeyCount[note], static_cast<uint8_t>(count - 1));
+    if (count == 1) mMonoHeldKeys.fetch_sub(1);
+  }
   // While other keys stay held the envelope keeps running; it never re-targets another held key.
   if (mMonoHeldKeys.load() > 0) return;
   mMonoHeldKeys.store(0);
@@ -155,7 +173,7 @@ void Ardelon4::HandleMonoEnvNoteOff(int note)
 
 void Ardelon4::ClearMonoEnvKeys()
 {
-  std::fill(std::begin(mMonoKeyCount), std::end(mMonoKeyCount), uint8_t(0));
+  for (uint8_t& count : mMonoKeyCount) StoreKeyCount(count, 0);
   mMonoHeldKeys.store(0);
   mDSP.mState.mMonoVelocityValid = false;
   mDSP.mSpeedEnv.Release();

@@ -49,6 +49,12 @@ float SolveForT(float x, float x1, float x2)
   return t;
 }
 
+float EnvStageValue(const EnvCurveHandles& h, float x)
+{
+  const float u = UnitCubic(SolveForT(x, h.ax1, h.ax2), h.ay1, h.ay2);
+  return UnitCubic(SolveForT(u, h.bx1, h.bx2), h.by1, h.by2);
+}
+
 void BuildEnvStageLUT(const EnvCurveHandles& handles, double* out, int count)
 {
   if (!out || count < 1) return;
@@ -56,8 +62,7 @@ void BuildEnvStageLUT(const EnvCurveHandles& handles, double* out, int count)
   for (int i = 0; i < count; ++i)
   {
     const float x = count > 1 ? static_cast<float>(i) / static_cast<float>(count - 1) : 0.0f;
-    const float u = UnitCubic(SolveForT(x, h.ax1, h.ax2), h.ay1, h.ay2);
-    const float y = UnitCubic(SolveForT(u, h.bx1, h.bx2), h.by1, h.by2);
+    const float y = EnvStageValue(h, x);
     out[i] = std::isfinite(y) ? std::clamp(y, 0.0f, 1.0f) : 0.0f;
   }
 }

@@ -42,6 +42,10 @@ template <typename Record> Record FiniteHandles(const Record& in)
 // Newton steps from t = x, at most five, each clamped to 0..1; a flat curve (|x'| < 1e-5) keeps the current t.
 float SolveForT(float x, float x1, float x2);
 
+// The two-curve envelope stage at one x, curve B of curve A of x, not clamped; handles taken as they are (the
+// editor draws its curve with it, the table below samples it).
+float EnvStageValue(const EnvCurveHandles& handles, float x);
+
 // The two-curve envelope stage (curve B of curve A of x) at count points x = i / (count - 1), clamped to 0..1.
 void BuildEnvStageLUT(const EnvCurveHandles& handles, double* out, int count = kEnvLUTSize);
 

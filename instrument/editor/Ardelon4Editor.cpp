@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "IGraphics/Controls/ITextControls.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphics.h"
 #include "instrument/Ardelon4.h"
@@ -20,6 +21,7 @@ using iplugin::igraphics::COLOR_TRANSLUCENT;
 using iplugin::igraphics::EUIResizerMode;
 using iplugin::igraphics::IControl;
 using iplugin::igraphics::IGraphics;
+using iplugin::igraphics::ITextControl;
 
 // The file names the layout loads from the resource folder, and the identifiers the text styles name.
 namespace
@@ -217,6 +219,29 @@ bool Ardelon4Editor::ShowSpaceFallbackAlert(const std::string& text)
   if (!alert) return false;
   alert->Show(text);
   return true;
+}
+
+ISpaceStatusLine* Ardelon4Editor::SpaceStatusLine(int osc)
+{
+  if (osc < 0 || osc >= static_cast<int>(mStatusLines.size())) return nullptr;
+  IControl* text = mReg.mOscSpaceStatus[osc];
+  if (!dynamic_cast<ITextControl*>(text) || text->IsHidden()) return nullptr;
+  mStatusLines[osc].mControl = text;
+  return &mStatusLines[osc];
+}
+
+std::string Ardelon4Editor::StatusLine::Text() const
+{
+  const auto* text = dynamic_cast<const ITextControl*>(mControl);
+  return text && text->GetStr() ? text->GetStr() : "";
+}
+
+void Ardelon4Editor::StatusLine::SetText(const std::string& line)
+{
+  auto* text = dynamic_cast<ITextControl*>(mControl);
+  if (!text) return;
+  text->SetStr(line.c_str());
+  text->SetDirty(false);
 }
 
 std::unique_ptr<Ardelon4Editor> MakeArdelon4Editor(Ardelon4& instrument, IGraphics* graphics)

@@ -176,7 +176,8 @@ public:
   void SetDecayLowLevel(int osc, double percent);
   // After the whole sound was replaced (slot recall, preset, restored state): every rule above again.
   void RefreshWholeSound();
-  // Every registered curve and table editor redraws from the instrument's handles.
+  // After the instrument's handle records were replaced: the envelope and decay editors take their records again
+  // (clamped as the layout loads them), every registered curve and table editor redraws.
   void RedrawCurveEditors();
   // Strip slider 0..6 redraws (its mute changed).
   void RedrawStripSlider(int strip);
@@ -194,11 +195,9 @@ public:
   void SetControlDirty(int tag) override;
   void RefreshUserEditorRow(int table) override;
   bool ShowSpaceFallbackAlert(const std::string& text) override;
+  ISpaceStatusLine* SpaceStatusLine(int osc) override;
 
 private:
-  // The browser tests attach the preset browser rows on their own where no main page attaches them.
-  friend struct PresetBrowserRowsAccess;
-
   // Page builders; each attaches its page's controls in the order of its table and fills its registries.
   void AttachTitleAndNav();
   void BuildMainPage();
@@ -225,6 +224,16 @@ private:
   EditorRegistries mReg;
   EditorStyles mStyles;
   const char* mCurrentPage = nullptr;
+
+  // The oscillator pages' status texts as the instrument writes them.
+  class StatusLine : public ISpaceStatusLine
+  {
+  public:
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    iplugin::igraphics::IControl* mControl = nullptr;
+  };
+  std::array<StatusLine, 6> mStatusLines;
 };
 
 // The instrument's layout function: makes the editor for graphics, registers it as the instrument's editor view

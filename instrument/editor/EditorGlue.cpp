@@ -1,5 +1,7 @@
 // The editor's refreshers: which controls show, grey out or redraw as parameters, page views and the current page
 // change; and the key handler. They only drive controls; the states they follow live in the instrument.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -7,9 +9,11 @@
 #include "IGraphics/IGraphics.h"
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/Ardelon4Editor.h"
+#include "instrument/editor/DecayCurveEditor.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/EditorPages.h"
+#include "instrument/editor/EnvelopeStageEditor.h"
 #include "instrument/editor/WaveLoaderControls.h"
 
 using iplugin::igraphics::IControl;
@@ -253,9 +257,14 @@ void Ardelon4Editor::RedrawDecayEditor(int osc)
   if (editor) editor->SetDirty(false);
 }
 
-void Ardelon4Editor::SetDecayLowLevel(int osc, double)
+void Ardelon4Editor::SetDecayLowLevel(int osc, double percent)
 {
-  // The decay editors read their low level from the parameter when they draw; a redraw shows it.
+  IControl* editor = osc < 0 ? mReg.mMonoEnvEditors[1] : osc < 6 ? mReg.mDecayEditors[osc] : nullptr;
+  const float level = std::isfinite(percent) ? static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0)) : 0.f;
+  if (auto* decay = dynamic_cast<DecayCurveControl*>(editor))
+    decay->mMarkerPos = level;
+  else if (auto* stage = dynamic_cast<CubicBezierLUTControl*>(editor))
+    stage->mMarkerPos = level;
   RedrawDecayEditor(osc);
 }
 
@@ -274,16 +283,23 @@ void Ardelon4Editor::RefreshWholeSound()
 
 void Ardelon4Editor::RedrawCurveEditors()
 {
-  auto redraw = [](IControl* control)
+  // The envelope and decay editors hold copies of their records; the others hold the records themselves.
+  const Ardelon4Sound& sound = mInstrument.Sound();
+  for (int osc = 0; osc < 6; ++osc)
   {
-    if (control) control->SetDirty(false);
-  };
-  for (const auto& stages : mReg.mOscStageEditors)
-    for (IControl* control : stages) redraw(control);
+    for (int stage = 0; stage < 3; ++stage)
+      if (auto* editor = dynamic_cast<CubicBezierLUTControl*>(mReg.mOscStageEditors[osc][stage]))
+        editor->LoadHandles(sound.oscEnvHandles[osc][stage]);
+    if (auto* editor = dynamic_cast<DecayCurveControl*>(mReg.mDecayEditors[osc]))
+      editor->LoadHandles(sound.oscDecayHandles[osc]);
+  }
+  for (int stage = 0; stage < 3; ++stage)
+    if (auto* editor = dynamic_cast<CubicBezierLUTControl*>(mReg.mMonoEnvEditors[stage]))
+      editor->LoadHandles(sound.monoEnvHandles[stage]);
   for (const PerOscPtrs* editors :
-       {&mReg.mDecayEditors, &mReg.mKlsEditors, &mReg.mTableEditors, &mReg.mMorphFirstEditors, &mReg.mMorphLastEditors})
-    for (IControl* control : *editors) redraw(control);
-  for (IControl* control : mReg.mMonoEnvEditors) redraw(control);
+       {&mReg.mKlsEditors, &mReg.mTableEditors, &mReg.mMorphFirstEditors, &mReg.mMorphLastEditors})
+    for (IControl* control : *editors)
+      if (control) control->SetDirty(false);
 }
 
 void Ardelon4Editor::RedrawStripSlider(int strip)

@@ -11,6 +11,8 @@ public:
 
   void AttachOscWaveLoaderRow(int osc) { mEditor.AttachOscWaveLoaderRow(osc); }
   void AttachOscSpaceCaptions(int osc) { mEditor.AttachOscSpaceCaptions(osc); }
+  void AttachOscCurveEditors(int osc) { mEditor.AttachOscCurveEditors(osc); }
+  void AttachMonoEnvelopeEditors() { mEditor.AttachMonoEnvelopeEditors(); }
 
 private:
   Ardelon4Editor& mEditor;

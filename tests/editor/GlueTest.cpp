@@ -234,7 +234,6 @@ TEST(EditorGlue, TuningRowsOpenOnlyOnTheSetupPageWithTheUserTuning)
 {
   GlueRig rig;
   Ticked& p = *rig.plug;
-  rig.Add(new Probe1, kTagRootMenu, EditorPage::kMain);
   // The setup page's own controls hold these tags; a probe stands in only for a tag the layout left free.
   for (int tag = kTagGlide; tag < kTagTuningFieldFirst + 24; ++tag)
     if (!rig.graphics->GetControlWithTag(tag)) rig.Add(new Probe1, tag, EditorPage::kSetup);

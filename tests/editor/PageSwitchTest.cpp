@@ -138,8 +138,14 @@ TEST(PageSwitch, SpeedPageShowsOneViewOnly)
 TEST(PageSwitch, PresetBrowserFollowsTheMainPage)
 {
   PageRig rig;
-  IControl* load = rig.graphics->AttachControl(new Probe, kTagLoad, "M");
-  IControl* arrow = rig.graphics->AttachControl(new Probe, kTagPresetArrowFirst, "M");
+  // The main page's own control with the tag, or a probe while the page has none.
+  auto pageControl = [&rig](int tag)
+  {
+    IControl* own = rig.graphics->GetControlWithTag(tag);
+    return own ? own : rig.graphics->AttachControl(new Probe, tag, "M");
+  };
+  IControl* load = pageControl(kTagLoad);
+  IControl* arrow = pageControl(kTagPresetArrowFirst);
   ASSERT_TRUE(load && arrow);
   const std::string preset = rig.WritePreset("Bank", "Pads", "a", 37, 40.0);
   ASSERT_TRUE(rig.plug->ApplyPresetFromFile(preset.c_str()));

@@ -21,12 +21,6 @@ using iplugin::igraphics::IMouseInfo;
 using iplugin::igraphics::IMouseMod;
 using iplugin::igraphics::IRECT;
 
-// Attaches the browser rows to an open editor whose main page does not attach them itself.
-struct PresetBrowserRowsAccess
-{
-  static void Attach(Ardelon4Editor& editor) { editor.AttachPresetBrowserRows(); }
-};
-
 namespace
 {
 namespace fs = std::filesystem;
@@ -50,20 +44,10 @@ struct BrowserRig : EditorRig
     w2 = WritePreset("Pads", "Warm", "w2", kSoundParam, 60.0);
     fs::create_directories(Ardelon4PresetRoot() + "Keys/Empty");
     fs::create_directories(Ardelon4PresetRoot() + "Vacant");
-    OpenWithRows();
+    Open();
     // Whatever the first open loaded, the browser starts at Keys/Hard/h1.
     plug->ApplyPresetFromFile(h1.c_str());
     plug->EnterPresetBrowse(h1.c_str());
-  }
-
-  void OpenWithRows()
-  {
-    Open();
-    if (!graphics->GetControlWithTag(kTagBrowseFirst))
-    {
-      PresetBrowserRowsAccess::Attach(Editor());
-      plug->RefreshPresetBrowseUI();
-    }
   }
 
   IControl* Tag(int tag) { return graphics->GetControlWithTag(tag); }
@@ -329,7 +313,6 @@ TEST(PresetBrowser, ADX7BankOpenedThroughLoadBecomes32PresetsAndIsSelected)
   EditorRig rig;
   platform::TestPromptResponder prompts;
   rig.Open();
-  if (!rig.graphics->GetControlWithTag(kTagBrowseFirst)) PresetBrowserRowsAccess::Attach(rig.Editor());
   std::vector<double> before;
   for (int p = 0; p < kNumArdelon4Params; ++p) before.push_back(rig.plug->GetParam(p)->Value());
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorRig.h"
+#include "IGraphics/Controls/ITextControls.h"
 #include "EditorTestAccess.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorPages.h"
@@ -243,6 +244,26 @@ TEST(WaveLoaderRow, MenusListTheBankAndAChoicePlaysInTheEngine)
   const size_t menus = rig.responder.menus.size();
   WaveRig::Click(entries);
   EXPECT_EQ(rig.responder.menus.size(), menus);
+}
+
+// The status line under the wave view says what the oscillator plays after the idle tick: the loaded table's
+// figures, and nothing while its page is not shown.
+TEST(WaveLoaderRow, StatusLineShowsTheInstalledTableAfterTheTick)
+{
+  WaveRig rig;
+  auto* status = dynamic_cast<iplugin::igraphics::ITextControl*>(rig.Reg().mOscSpaceStatus[0]);
+  ASSERT_NE(status, nullptr);
+  WaveRig::Click(rig.Reg().mWaveRowLoadButton[0]);
+  rig.Choose(rig.Find<WaveListMenu>(0, 0), 1); // Venus - Sun, 500 days
+  ASSERT_NE(rig.Installed(0), nullptr);
+  rig.plug->OnIdle();
+  const std::string shown = status->GetStr();
+  EXPECT_NE(shown.find(" p \xC2\xB7 a 500.00 d"), std::string::npos) << shown;
+
+  ShowPageGroup(rig.graphics.get(), kTabGroup[1], &rig.Editor());
+  status->SetStr("");
+  rig.plug->OnIdle();
+  EXPECT_STREQ(status->GetStr(), "") << "a hidden line is left alone";
 }
 
 // The entry buttons show the page of sixteen that holds the current entry; the ones past the list are hidden.
