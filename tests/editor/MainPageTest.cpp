@@ -342,7 +342,8 @@ TEST(MainPage, LoadOpensAndClosesTheBrowserAndRevealsThePreset)
   EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0);
   EXPECT_FALSE(rig.Tag(kTagBrowseFirst + 2) && rig.Tag(kTagBrowseFirst + 2)->IsHidden());
   EXPECT_EQ(load->GetValue(0), 0.0);
-  EXPECT_EQ(rig.FrameStrokes(Ardelon4Colors::kAccentBorder), slotFrame + 2);
+  // The Load button's frame, and those of the selected folder and preset quick buttons ("A" and "1").
+  EXPECT_EQ(rig.FrameStrokes(Ardelon4Colors::kAccentBorder), slotFrame + 2 + 4);
   rig.Click(load);
   EXPECT_FALSE(rig.plug->PresetBrowse().Browsing());
   EXPECT_EQ(rig.FrameStrokes(Ardelon4Colors::kAccentBorder), slotFrame);
