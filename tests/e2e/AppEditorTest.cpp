@@ -422,17 +422,33 @@ TEST_F(AppEditorTest, SavedPresetsAreWrittenWhereTypedAndTheBrowserStepsThemInOr
   EXPECT_LT(saved[2].octave, 0);
   EXPECT_EQ(PresetFilesBelow(PresetRoot()).size(), 3u) << "a save wrote elsewhere too";
 
-  // "Load" opens the browser on "3 Down" as it is; forward goes round to "1 Middle", then on; back returns.
+  // "Load" opens the browser on "3 Down" as it is. ">" goes round to "1 Middle" and on, the arrow keys step as
+  // the arrows do, "<" goes back, and the preset row's "1" jumps to the folder's first preset.
   ASSERT_TRUE(ClickEditor(92, 69));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  for (int index : {0, 1, 2, -1})
+  struct Step
   {
-    const Saved& p = saved[index < 0 ? 1 : index];
-    ASSERT_TRUE(PressOnEditor(index < 0 ? "Left" : "Right"));
+    const char* what;
+    int x, y;        // where to click in the editor, or 0 for the key
+    const char* key; // pressed on the editor when x is 0
+    int preset;      // what should then sound
+  };
+  for (const Step& step :
+       {Step{"\">\"", 204, 69, nullptr, 0}, Step{"\">\"", 204, 69, nullptr, 1}, Step{"Right", 0, 0, "Right", 2},
+        Step{"\"<\"", 148, 69, nullptr, 1}, Step{"\"1\"", 28, 173, nullptr, 0}})
+  {
+    if (step.x)
+    {
+      ASSERT_TRUE(ClickEditor(step.x, step.y));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    else
+      ASSERT_TRUE(PressOnEditor(step.key));
+    const Saved& p = saved[step.preset];
     ASSERT_TRUE(PlayNote(60, 0.8));
     double hz = 0;
     EXPECT_EQ(HeldOctavesFrom(saved[0].hz, -3, 3, hz), std::optional<int>(p.octave))
-        << "stepped to " << p.name << ": " << hz << " Hz";
+        << step.what << " should load " << p.name << ": " << hz << " Hz";
     EXPECT_NEAR(Cents(hz, p.hz), 0.0, 5.0) << p.name;
   }
   Quit();
@@ -459,8 +475,9 @@ TEST_F(AppEditorTest, ADx7BankInThePresetsFolderIsImportedByLoadAndPlays)
   for (const std::string& path : presets) EXPECT_TRUE(ReadPreset(path)) << path << " is no preset";
   EXPECT_FALSE(std::filesystem::exists(PresetRoot() + "/Test Bank.syx")) << "the bank was not put aside";
 
-  // The browser opened on the bank's first voice; the next one is loaded and played.
-  ASSERT_TRUE(PressOnEditor("Right"));
+  // The browser opened on the bank's first voice; ">" loads the next one, which is played.
+  ASSERT_TRUE(ClickEditor(204, 69));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   double hz = 0, rms = 0;
   ASSERT_TRUE(PlayNote(60, 1.0, EqualHz(60), hz, rms));
   EXPECT_GT(rms, 0.01) << "the voice is silent";
