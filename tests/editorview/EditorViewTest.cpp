@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,7 @@ public:
   {
     gLog.push_back("down " + F(x) + " " + F(y) + " " + Mods(m));
     if (mHideOnPress) GetUI()->HideMouseCursor(true, true);
+    if (mModalOnPress) mModalOnPress();
   }
   void OnMouseUp(float x, float y, const IMouseMod& m) override
   {
@@ -124,6 +126,7 @@ public:
     gLog.push_back(s);
   }
   bool mHideOnPress = false;
+  std::function<void()> mModalOnPress; // runs a modal panel inside the press, as a button that opens one does
 };
 
 // A back end that makes no drawing context: the editor does not open, and nothing draws through a null context.
@@ -410,6 +413,44 @@ TEST_F(EditorViewTest, MouseOutDuringADragWaitsForTheRelease)
     EXPECT_EQ(gLog.back(), "out");
     Pump(400);
   }
+}
+
+TEST_F(EditorViewTest, APressAfterAModalPanelTookTheReleaseGoesWhereItIs)
+{
+  // The probe's press opens a modal panel; the button is let go while the panel holds the mouse, so the view never
+  // hears that release.
+  mDelegate.mProbe->mModalOnPress = [&]
+  {
+    GtkWidget* panel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_show(panel);
+    gtk_grab_add(panel);
+    platform::NestedLoop loop;
+    platform::Timer release(
+        [&]
+        {
+          XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+          XFlush(XDisplay());
+        },
+        50, true);
+    platform::Timer close([&] { loop.Quit(); }, 400, true);
+    loop.Run();
+    release.Stop();
+    close.Stop();
+    gtk_grab_remove(panel);
+    gtk_widget_destroy(panel);
+  };
+  MoveTo(50, 40);
+  gLog.clear();
+  Button(1, true);
+  mDelegate.mProbe->mModalOnPress = nullptr;
+  Pump(400);
+  // The next press, on the background, first ends the probe's press (the mouse is then out of it); the probe
+  // hears nothing of the new one.
+  MoveTo(150, 120);
+  Click();
+  const std::vector<std::string> heard = {"down 50 40 L", "up 150 120 L", "out"};
+  EXPECT_EQ(gLog, heard);
+  Pump(400);
 }
 
 TEST_F(EditorViewTest, PointerMovesAndConversionsAgreeWithTheScreen)
