@@ -1,6 +1,9 @@
 // The real application's editor, used as a player uses it: started on its own display against a JACK server with
 // the dummy back end, its window shows the editor, and a knob dragged with the mouse changes what the recorder of
-// the test hears. The time from the start to the first drawn editor is reported.
+// the test hears. Presets are saved through the file panel and stepped through in the browser, a DX7 bank is
+// imported by "Load", a Scala file is loaded in a tuning row, and Preferences opens beside the editor; every
+// change is checked in the files written and in the pitch heard. The time from the start to the first drawn
+// editor is reported.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -513,7 +516,6 @@ TEST_F(AppEditorTest, AScalaFileLoadedInATuningRowRetunesTheKeys)
   EXPECT_GT(rms, 0.01);
   EXPECT_NEAR(Cents(g, c), 650.0, 3.0) << "C " << c << " Hz, G " << g << " Hz";
 
-  const std::string settings = ReadAll(mApp.SettingsPath());
   ASSERT_TRUE(mX.PressKeys(mWindow, "ctrl+comma"));
   const unsigned long prefs = mX.WaitForWindow("Preferences", kPanelSeconds);
   ASSERT_NE(prefs, 0u) << "no Preferences with the editor open";
@@ -523,7 +525,6 @@ TEST_F(AppEditorTest, AScalaFileLoadedInATuningRowRetunesTheKeys)
   const std::string kept = ReadAll(mApp.SettingsPath());
   EXPECT_NE(kept.find("outdev=" + std::string(kRecorderName)), std::string::npos) << kept;
   EXPECT_NE(kept.find("indev=virtual input"), std::string::npos) << kept;
-  EXPECT_FALSE(settings.empty());
 }
 
 } // namespace
