@@ -123,6 +123,9 @@ protected:
     if (!mX.Connected()) return ::testing::AssertionFailure() << "no connection to the display";
     mWindow = mX.WaitForWindow("Ardelon4", kStartSeconds);
     if (!mWindow) return ::testing::AssertionFailure() << "no main window";
+    // Measured before the test's own connections, which take their time after the window is up.
+    mFirstFrame = WaitForEditor();
+    if (mFirstFrame < 0) return ::testing::AssertionFailure() << "the editor was never drawn";
     if (!PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
       return ::testing::AssertionFailure() << "the outputs did not reach the recorder";
     if (!PollFor(kStartSeconds, [&] { return (mMidi = ConnectToApplication()) != nullptr; }))
@@ -315,6 +318,7 @@ protected:
   unsigned long mWindow = 0;
   std::unique_ptr<RtMidiOut> mMidi;
   std::chrono::steady_clock::time_point mStarted;
+  double mFirstFrame = -1;   // seconds from the start to the first drawn editor
   std::vector<double> mHeld; // the last played note, held
 };
 
@@ -322,8 +326,8 @@ TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
 {
   ASSERT_TRUE(mBackground.Loaded());
   ASSERT_TRUE(Start());
-  const double firstFrame = WaitForEditor();
-  ASSERT_GE(firstFrame, 0.0) << "the editor was never drawn";
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+  const double firstFrame = mFirstFrame;
   int width = 0, height = 0;
   ASSERT_TRUE(mX.Size(mWindow, width, height));
   EXPECT_EQ(width, kEditorW);
