@@ -402,11 +402,15 @@ TEST_F(WemuTest, InvalidatedAreaIsRepaintedOnce)
   HWND dlg = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
   ShowWindow(dlg, SW_SHOW);
   // The whole view is painted once the window system maps the window, which on a loaded server can come after the
-  // first round of events: wait for that paint (bounded), or it would swallow the area invalidated below.
-  for (int i = 0; i < 300 && painted.empty(); i++)
+  // first round of events, and a loaded server may expose it more than once: wait until 200 ms pass without a
+  // paint after the first (bounded), or a late exposure would swallow the area invalidated below.
+  size_t seen = 0;
+  for (int i = 0, quiet = 0; i < 600 && (painted.empty() || quiet < 20); i++)
   {
     platform::ProcessPendingEvents();
-    if (painted.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    quiet = painted.size() == seen ? quiet + 1 : 0;
+    seen = painted.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   platform::ProcessPendingEvents();
   painted.clear();
