@@ -85,15 +85,7 @@ struct EditorView::Impl
     // mouse and take this press too.
     constexpr guint kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
     if (impl->heldButton != 0 && (event->state & kButtons) == 0)
-    {
-      EditorMouseEvent up;
-      up.kind = EditorMouseEvent::Up;
-      up.button = impl->heldButton;
-      up.x = event->x;
-      up.y = event->y;
-      FillModifiers(event->state, up);
-      impl->Send(up);
-    }
+      impl->Send(UpEvent(impl->heldButton, event->x, event->y, event->state));
     impl->heldButton = int(event->button);
     gint doubleTime = 400, doubleDistance = 5;
     g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
@@ -119,15 +111,21 @@ struct EditorView::Impl
     return TRUE;
   }
 
+  static EditorMouseEvent UpEvent(int button, double x, double y, guint state)
+  {
+    EditorMouseEvent e;
+    e.kind = EditorMouseEvent::Up;
+    e.button = button;
+    e.x = x;
+    e.y = y;
+    FillModifiers(state, e);
+    return e;
+  }
+
   static gboolean OnButtonRelease(GtkWidget*, GdkEventButton* event, gpointer data)
   {
     static_cast<Impl*>(data)->heldButton = 0;
-    EditorMouseEvent e;
-    e.kind = EditorMouseEvent::Up;
-    e.button = int(event->button);
-    e.x = event->x;
-    e.y = event->y;
-    FillModifiers(event->state, e);
+    EditorMouseEvent e = UpEvent(int(event->button), event->x, event->y, event->state);
     e.pen = FromPen(reinterpret_cast<GdkEvent*>(event));
     static_cast<Impl*>(data)->Send(e);
     return TRUE;

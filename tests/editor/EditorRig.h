@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "IGraphics/IControl.h"
 #include "IGraphics/IGraphicsHeadless.h"
 #include "IGraphics/IResourceSearch.h"
 #include "instrument/Ardelon4.h"
@@ -49,6 +52,25 @@ struct EditorRig
     graphics.reset();
   }
   Ardelon4Editor& Editor() { return *static_cast<Ardelon4Editor*>(plug->EditorView()); }
+
+  // A click in the middle of c through the graphics object, as a user makes it (hidden controls take none). A
+  // recalled sound whose space table is missing (the temporary home has none) raises the fallback alert over the
+  // whole editor, and a click only dismisses it: the alert is clicked away first.
+  void ClickOn(iplugin::igraphics::IControl* c, bool right = false)
+  {
+    using iplugin::igraphics::IMouseInfo;
+    using iplugin::igraphics::IMouseMod;
+    ASSERT_NE(c, nullptr);
+    if (iplugin::igraphics::IControl* alert = Editor().Registries().mSpaceAlert; alert && !alert->IsHidden())
+    {
+      graphics->OnMouseDown({IMouseInfo{1, 1, 0, 0, IMouseMod(true)}});
+      graphics->OnMouseUp({IMouseInfo{1, 1, 0, 0, IMouseMod(true)}});
+      ASSERT_TRUE(alert->IsHidden());
+    }
+    const iplugin::igraphics::IRECT r = c->GetRECT();
+    graphics->OnMouseDown({IMouseInfo{r.MW(), r.MH(), 0, 0, IMouseMod(!right, right)}});
+    graphics->OnMouseUp({IMouseInfo{r.MW(), r.MH(), 0, 0, IMouseMod(!right, right)}});
+  }
 
   // A preset file at <root>/<top>/<folder>/<name>.adl4 with the current sound and parameter idx set to value.
   std::string WritePreset(const char* top, const char* folder, const char* name, int idx, double value)

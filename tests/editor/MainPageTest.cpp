@@ -40,21 +40,7 @@ struct MainRig : EditorRig
   ~MainRig() { ResetLibraryPrompts(); }
 
   IControl* Tag(int tag) { return graphics->GetControlWithTag(tag); }
-  void Click(IControl* c, bool right = false)
-  {
-    ASSERT_NE(c, nullptr);
-    // A recalled sound whose space table is missing (the temporary home has none) raises the fallback alert over
-    // the whole editor; the user's next click only dismisses it, so the test clicks it away first.
-    if (IControl* alert = Editor().Registries().mSpaceAlert; alert && !alert->IsHidden())
-    {
-      graphics->OnMouseDown({IMouseInfo{1, 1, 0, 0, IMouseMod(true)}});
-      graphics->OnMouseUp({IMouseInfo{1, 1, 0, 0, IMouseMod(true)}});
-      ASSERT_TRUE(alert->IsHidden());
-    }
-    const IRECT r = c->GetRECT();
-    graphics->OnMouseDown({IMouseInfo{r.MW(), r.MH(), 0, 0, IMouseMod(!right, right)}});
-    graphics->OnMouseUp({IMouseInfo{r.MW(), r.MH(), 0, 0, IMouseMod(!right, right)}});
-  }
+  void Click(IControl* c, bool right = false) { ClickOn(c, right); }
   // A right click on c whose menu is answered with item (-1: dismissed); the texts the menu offered.
   std::vector<std::string> ChooseFromMenu(IControl* c, int item)
   {

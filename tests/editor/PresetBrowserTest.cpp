@@ -28,23 +28,6 @@ namespace fs = std::filesystem;
 // "Osc1 Sustain" (0..100): each preset of the fixture carries its own value, so the sound tells which one loaded.
 constexpr int kSoundParam = 37;
 
-// A left click in the middle of the control, through the graphics object (hidden controls take none).
-void ClickOn(EditorRig& rig, IControl* c)
-{
-  ASSERT_NE(c, nullptr);
-  // A recalled sound whose space table is missing (the temporary home has none) raises the fallback alert over
-  // the whole editor; a click only dismisses it, so it is clicked away first.
-  if (IControl* alert = rig.Editor().Registries().mSpaceAlert; alert && !alert->IsHidden())
-  {
-    rig.graphics->OnMouseDown({IMouseInfo{1, 1, 0, 0, IMouseMod(true)}});
-    rig.graphics->OnMouseUp({IMouseInfo{1, 1, 0, 0, IMouseMod(true)}});
-    ASSERT_TRUE(alert->IsHidden());
-  }
-  const IRECT& r = c->GetRECT();
-  rig.graphics->OnMouseDown({IMouseInfo{r.MW(), r.MH(), 0, 0, IMouseMod(true)}});
-  rig.graphics->OnMouseUp({IMouseInfo{r.MW(), r.MH(), 0, 0, IMouseMod(true)}});
-}
-
 struct BrowserRig : EditorRig
 {
   platform::TestPromptResponder prompts;
@@ -79,7 +62,7 @@ struct BrowserRig : EditorRig
     return dynamic_cast<BrowseArrowButton*>(Tag(kTagPresetArrowFirst + (step > 0 ? 1 : 0)));
   }
 
-  void Click(IControl* c) { ClickOn(*this, c); }
+  void Click(IControl* c) { ClickOn(c); }
   // Opens the drop-down and answers its menu with item (-1: closed without a choice); the menu shown.
   platform::MenuPrompt Choose(EBrowseLevel level, int item)
   {
@@ -354,7 +337,7 @@ TEST(PresetBrowser, ADX7BankOpenedThroughLoadBecomes32PresetsAndIsSelected)
   }
 
   // Its second preset, picked with "2", becomes the sound.
-  ClickOn(rig, rig.graphics->GetControlWithTag(kTagPresetQuickFirst + 1));
+  rig.ClickOn(rig.graphics->GetControlWithTag(kTagPresetQuickFirst + 1));
   auto* presetBox = dynamic_cast<BrowseDropDown*>(rig.graphics->GetControlWithTag(kTagBrowseFirst + 2));
   ASSERT_NE(presetBox, nullptr);
   EXPECT_EQ(s.PresetIndex(), 1);
