@@ -46,10 +46,11 @@ TEST_F(MainLoopTimer, FiresFirstOnTheNextLoopPassThenRepeats)
   int fired = 0;
   auto timer = Timer::Create([&](Timer&) { ++fired; }, 20);
   EXPECT_EQ(fired, 0); // nothing before the loop runs
+  // The next firings are timed from the first one's dispatch, so the clock starts before it.
+  const auto start = std::chrono::steady_clock::now();
   g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(fired, 1); // the first firing does not wait an interval
   // Two more firings take at least two intervals, however loaded the machine is; the deadline only bounds a hang.
-  const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + std::chrono::seconds(10);
   while (fired < 3 && std::chrono::steady_clock::now() < deadline)
     if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
