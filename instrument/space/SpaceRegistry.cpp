@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <system_error>
 
 #include "instrument/space/SpaceFile.h"
@@ -14,7 +15,7 @@ namespace spacetables
 
 namespace
 {
-// No table can be computed from ephemerides in this build; every job ends with this text.
+// With no builder installed, every job ends with this text.
 constexpr const char* kNoBuilderError = "Swiss Ephemeris not built on this platform";
 } // namespace
 
@@ -108,6 +109,12 @@ SharedSpaceTable SpaceRegistry::LoadFromWaveBankPath(const char* path, const Spa
   return table;
 }
 
+void SpaceRegistry::SetBuilder(SpaceTableBuilder builder)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  mBuilder = std::move(builder);
+}
+
 void SpaceRegistry::RetireExternal(SharedSpaceTable table)
 {
   if (!table) return;
@@ -185,14 +192,45 @@ void SpaceRegistry::WorkerLoop()
     mJobs.pop_front();
     mBusy = true;
     mProgress = 0.0f;
+    const SpaceTableKey job = mCurrentJob;
+    const SpaceTableBuilder builder = mBuilder;
     lock.unlock();
-    const std::string error = kNoBuilderError;
+    SharedSpaceTable table;
+    std::string error;
+    if (builder)
+    {
+      const auto progress = [this](float done)
+      {
+        std::lock_guard<std::mutex> progressLock(mMutex);
+        mProgress = std::clamp(done, 0.0f, 1.0f);
+      };
+      try
+      {
+        table = builder(job, progress, error);
+      }
+      catch (const std::exception& e)
+      {
+        table = nullptr;
+        error = e.what();
+      }
+      if (!table && error.empty()) error = "the table could not be built";
+    }
+    else
+    {
+      error = kNoBuilderError;
+    }
     lock.lock();
     mBusy = false;
-    if (!error.empty())
+    if (table)
     {
-      mErrors[mCurrentJob] = error;
-      mFailTimes[mCurrentJob] = Now();
+      Store_l(job, table);
+      mErrors.erase(job);
+      mFailTimes.erase(job);
+    }
+    else
+    {
+      mErrors[job] = error;
+      mFailTimes[job] = Now();
     }
   }
 }

@@ -9,8 +9,10 @@
 // installed table through a raw pointer on the audio thread without any lock. Eviction passes run only on
 // misses, so a retired table may live longer, never shorter.
 //
-// The registry also keeps a job queue and a worker thread for tables to be computed. Nothing can compute a
-// table in this program: every job ends with an error text, which GetStatus reports.
+// The registry also keeps a job queue and a worker thread for tables to be computed. The worker hands each
+// job's key to the installed SpaceTableBuilder with the mutex released; a table it returns is cached under the
+// key (later Acquire calls hit it), an error text it returns is kept for GetStatus and backs the key off for
+// kFailBackoffNs. With no builder installed every job ends with the "not built" error text.
 //
 // Every public member may be called from any thread except the audio thread. Lock order: a caller's own
 // mutex (the instrument's space mutex) may be held while calling in; the registry never calls out while
@@ -35,6 +37,12 @@ namespace spacetables
 // A monotonic clock reading in nanoseconds. Injected by tests; called from any thread.
 using SpaceClock = std::function<int64_t()>;
 int64_t SteadyClockNs();
+
+// Computes the table of `key` on the registry's worker thread. It reports its progress (0..1) through
+// `progress` as often as it likes, and returns the table, or null with a short text in `error` that says why.
+// It may write the table to the wave bank before it returns. Called for one job at a time.
+using SpaceTableBuilder = std::function<SharedSpaceTable(
+    const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error)>;
 
 class SpaceRegistry
 {
@@ -62,6 +70,8 @@ public:
   SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key);
   // Takes over the caller's reference and keeps it on the retired list.
   void RetireExternal(SharedSpaceTable table);
+  // Installs the builder the worker calls for queued keys (empty: none). Takes effect from the next job.
+  void SetBuilder(SpaceTableBuilder builder);
   // Writes "building N%", "queued" or the job's error text for `key` and returns true; false when the
   // registry has nothing to say about it (the buffer is then untouched).
   bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size);
@@ -94,6 +104,7 @@ private:
   bool mBusy = false;
   float mProgress = 0.0f; // 0..1 of the current job
   bool mStopping = false;
+  SpaceTableBuilder mBuilder;
 };
 
 // The process-wide registry's operations.

@@ -182,6 +182,51 @@ TEST_F(RegistryTest, JobsFailWithTheirTextAndBackOff)
   EXPECT_STREQ(tiny, "Swi");
 }
 
+TEST_F(RegistryTest, BuiltTablesAreCachedAndBuilderErrorsBackOff)
+{
+  std::atomic<int> calls{0};
+  mRegistry.SetBuilder(
+      [&](const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error) -> SharedSpaceTable
+      {
+        ++calls;
+        progress(0.5f);
+        if (key.waveBody != 101)
+        {
+          error = "need ephe/ast0/se00999.se1";
+          return nullptr;
+        }
+        auto table = std::make_shared<SpaceTable>();
+        table->key = key;
+        table->frames = 1;
+        table->data.assign(kSpaceFrameSamples + 3, 0.25);
+        return table;
+      });
+  auto waitFor = [&](const SpaceTableKey& key, const std::string& text)
+  {
+    char status[64] = "";
+    for (int i = 0; i < 500; ++i)
+    {
+      if (!mRegistry.GetStatus(key, status, sizeof(status)) && text.empty()) return std::string();
+      if (status == text) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::string(status);
+  };
+
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(1))); // queued: nothing yet
+  EXPECT_EQ(waitFor(BodyKey(1), ""), "");             // done: the registry has nothing more to say
+  const SharedSpaceTable built = mRegistry.AcquireOrBuild(BodyKey(1));
+  ASSERT_TRUE(built);
+  EXPECT_EQ(built->data[1], 0.25);
+  EXPECT_EQ(mRegistry.Acquire(BodyKey(1)), built); // a hit, not a second build
+  EXPECT_EQ(calls.load(), 1);
+
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(2)));
+  EXPECT_EQ(waitFor(BodyKey(2), "need ephe/ast0/se00999.se1"), "need ephe/ast0/se00999.se1");
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(2))); // backed off: not queued again
+  EXPECT_EQ(calls.load(), 2);
+}
+
 TEST_F(RegistryTest, ConcurrentAcquireSeesWholeTables)
 {
   constexpr int kKeys = 12; // more than the cache keeps, so evictions run meanwhile
