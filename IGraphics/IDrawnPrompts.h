@@ -21,6 +21,12 @@ public:
   // Shows menu over bounds; the answer comes later.
   virtual void CreatePopupMenu(IPopupMenu& menu, const IRECT& bounds) = 0;
   virtual bool GetExpanded() const = 0;
+  // Whether a menu is shown or still fading out: a new request is refused meanwhile.
+  virtual bool GetBusy() const = 0;
+  // Whether the menu on screen, or fading, is menu or one of its submenus.
+  virtual bool ShowsMenu(const IPopupMenu& menu) const = 0;
+  // The menu shown is going away: drop every reference to it and hide at once, with no answer.
+  virtual void ForgetMenu() = 0;
 };
 
 class IDrawnTextEntry

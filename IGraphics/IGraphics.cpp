@@ -9,6 +9,7 @@
 #include "IGraphics/Controls/IFPSDisplayControl.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
+#include "IGraphics/IDrawnPrompts.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IPlugin/Core/IParam.h"
 
@@ -121,6 +122,8 @@ void IGraphics::ShowFPSDisplay(bool enable)
   }
   else
   {
+    // The hovered control hears that the mouse left it, so it does not keep its hover look.
+    if (mMouseOver) mMouseOver->OnMouseOut();
     RemoveSpecialControl(ESpecialControl::PerfDisplay);
     mMouseOver = nullptr;
     mMouseOverIdx = -1;
@@ -169,6 +172,13 @@ void IGraphics::RemoveTextEntryControl()
 
 void IGraphics::ForgetControl(IControl* control)
 {
+  // A drawn menu may show a menu the leaving control owns (or be leaving itself): it lets go of it now, before the
+  // next frame reads it.
+  if (control == mDrawnMenuAsker || control == mPopupMenuControl.get())
+  {
+    if (IDrawnPopupMenu* drawn = DrawnPopupMenu(); drawn && control == mDrawnMenuAsker) drawn->ForgetMenu();
+    mDrawnMenuAsker = nullptr;
+  }
   if (ControlIsCaptured(control)) ReleaseMouseCapture();
   if (mMouseOver == control)
   {
@@ -209,6 +219,8 @@ void IGraphics::RemoveAt(int idx)
   ForgetControl(removed);
   std::unique_ptr<IControl> control = std::move(mControls[idx]);
   mControls.erase(mControls.begin() + idx);
+  // The hovered control's list index moves down with the controls below it.
+  if (mMouseOverIdx > idx) --mMouseOverIdx;
   Dispose(std::move(control));
 }
 
@@ -345,7 +357,8 @@ bool IGraphics::IsRetired(const IControl* control) const
 
 void IGraphics::RunPass(bool withSpecialControls, const IControlFunction& func)
 {
-  if (static_cast<int>(mPassBuffers.size()) <= mPassDepth) mPassBuffers.emplace_back();
+  // Events count as passes without a snapshot of their own, so the depth may run ahead of the buffers.
+  while (static_cast<int>(mPassBuffers.size()) <= mPassDepth) mPassBuffers.emplace_back();
   // By index: a nested pass may grow mPassBuffers and move the vectors it holds.
   const int depth = mPassDepth++;
   {
@@ -364,10 +377,16 @@ void IGraphics::RunPass(bool withSpecialControls, const IControlFunction& func)
     IControl* control = mPassBuffers[depth][i];
     if (!IsRetired(control)) func(control);
   }
+  EndPass();
+}
+
+void IGraphics::EndPass()
+{
   if (--mPassDepth > 0) return;
   // In the order they were removed.
-  for (auto& retired : mRetired) retired.reset();
-  mRetired.clear();
+  std::vector<std::unique_ptr<IControl>> retired;
+  retired.swap(mRetired);
+  for (auto& control : retired) control.reset();
 }
 
 void IGraphics::ForAllControlsFunc(const IControlFunction& func)

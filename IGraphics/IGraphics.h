@@ -656,8 +656,9 @@ public:
   // Whether a control is under the mouse.
   bool OnMouseOver(float x, float y, const IMouseMod& mod);
   void OnMouseOut();
-  void OnDrop(const char* path, float x, float y);
-  void OnDropMultiple(const std::vector<const char*>& paths, float x, float y);
+  // Whether a control took the drop: one other than the background lay under the point.
+  bool OnDrop(const char* path, float x, float y);
+  bool OnDropMultiple(const std::vector<const char*>& paths, float x, float y);
   // The control an event at (x, y) goes to: the pointer's captured control, else an open drawn menu or text
   // entry, the corner resizer or frame-rate display under the point, else the topmost control of the list that
   // takes the mouse there. With capture it becomes the pointer's captured control; with mouseOver the mouse-over
@@ -770,6 +771,8 @@ private:
   static void LinkedParams(const IControl& control, std::vector<int>& out);
   // Answers the open menu with menu and forgets it; the record goes before the control hears the answer.
   void CompletePopupMenu(IPopupMenu* menu);
+  // Hands menu (null: no choice) to control as the answer to its request for value valIdx.
+  void AnswerMenuRequest(IControl& control, int valIdx, bool isContext, IPopupMenu* menu);
   // The drawn menu or text entry, when one is attached.
   IDrawnPopupMenu* DrawnPopupMenu() const;
   IDrawnTextEntry* DrawnTextEntry() const;
@@ -784,6 +787,22 @@ private:
   // Runs func over the controls of one snapshot, skipping those removed meanwhile.
   void RunPass(bool withSpecialControls, const IControlFunction& func);
   bool IsRetired(const IControl* control) const;
+  // An event's dispatch counts as a pass: a control that a handler removes (itself, the control the event goes
+  // to next, or the drawn menu that answered) lives until the event is over, so no handler runs on freed memory.
+  void BeginPass() { ++mPassDepth; }
+  void EndPass();
+  struct EventPass
+  {
+    explicit EventPass(IGraphics& graphics) : mGraphics(graphics) { mGraphics.BeginPass(); }
+    ~EventPass() { mGraphics.EndPass(); }
+    EventPass(const EventPass&) = delete;
+    EventPass& operator=(const EventPass&) = delete;
+    IGraphics& mGraphics;
+  };
+  // Empties the graphics object's own prompt menu; a drawn menu still showing it lets it go first.
+  void ClearPromptPopupMenu();
+  // The control whose menu the drawn menu shows (also while it fades out after the answer); null when none.
+  IControl* mDrawnMenuAsker = nullptr;
   std::unique_ptr<IControl>& SpecialSlot(ESpecialControl which);
   // Asks the delegate for a window of the editor's size in platform pixels and resizes the view to its answer.
   void ResizePlatformWindow(bool needsPlatformResize);

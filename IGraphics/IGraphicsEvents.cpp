@@ -83,6 +83,7 @@ IControl* IGraphics::GetMouseControl(float x, float y, bool capture, bool mouseO
 
 void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
 {
+  EventPass pass(*this);
   if (points.size() == 1)
   {
     mMouseDownX = points[0].x;
@@ -98,7 +99,7 @@ void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
     {
       // The right click on a parameter's control is the context menu's; the control never sees the press.
       ReleaseMouseCapture();
-      mPromptPopupMenu.Clear();
+      ClearPromptPopupMenu();
       control->CreateContextMenu(mPromptPopupMenu);
       if (mPromptPopupMenu.NItems() > 0)
         DoCreatePopupMenu(*control, mPromptPopupMenu, IRECT(point.x, point.y, point.x, point.y), -1, true);
@@ -112,6 +113,7 @@ void IGraphics::OnMouseDown(const std::vector<IMouseInfo>& points)
 
 void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
 {
+  EventPass pass(*this);
   std::vector<int> params;
   for (const IMouseInfo& point : points)
   {
@@ -130,6 +132,7 @@ void IGraphics::OnMouseUp(const std::vector<IMouseInfo>& points)
 
 void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
 {
+  EventPass pass(*this);
   if (mDragResizing && points.size() == 1)
   {
     OnDragResize(points[0].x, points[0].y);
@@ -151,6 +154,7 @@ void IGraphics::OnMouseDrag(const std::vector<IMouseInfo>& points)
 
 void IGraphics::OnTouchCancelled(const std::vector<IMouseInfo>& points)
 {
+  EventPass pass(*this);
   for (const IMouseInfo& point : points)
   {
     const auto it = mCapturedMap.find(point.ms.touchID);
@@ -163,6 +167,7 @@ void IGraphics::OnTouchCancelled(const std::vector<IMouseInfo>& points)
 
 bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
+  EventPass pass(*this);
   IControl* control = GetMouseControl(x, y, true, false, 0);
   if (!control) return false;
   if (control->GetDoubleClickAsSingle())
@@ -170,13 +175,14 @@ bool IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
     OnMouseDown({IMouseInfo{x, y, 0.0f, 0.0f, mod}});
     return true;
   }
+  // The capture stays until the release, so the drag and release of the second press reach the control too.
   control->OnMouseDblClick(x, y, mod);
-  ReleaseMouseCapture();
   return true;
 }
 
 bool IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta)
 {
+  EventPass pass(*this);
   IControl* control = GetMouseControl(x, y, false, false, 0);
   if (control) control->OnMouseWheel(x, y, mod, delta);
   return control != nullptr;
@@ -184,10 +190,13 @@ bool IGraphics::OnMouseWheel(float x, float y, const IMouseMod& mod, float delta
 
 bool IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
+  EventPass pass(*this);
   IControl* control = GetMouseControl(x, y, false, true, 0);
   if (control != mMouseOver)
   {
     if (mMouseOver) mMouseOver->OnMouseOut();
+    // The old control's OnMouseOut may have removed the one found: look again.
+    if (control && IsRetired(control)) control = GetMouseControl(x, y, false, true, 0);
     mMouseOver = control;
   }
   if (mMouseOver) mMouseOver->OnMouseOver(x, y, mod);
@@ -196,6 +205,7 @@ bool IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 
 void IGraphics::OnMouseOut()
 {
+  EventPass pass(*this);
   SetMouseCursor(ECursor::Arrow);
   ForAllControls(&IControl::OnMouseOut);
   mMouseOver = nullptr;
@@ -206,6 +216,7 @@ void IGraphics::OnMouseOut()
 
 bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key)
 {
+  EventPass pass(*this);
   IControl* control = GetMouseControl(x, y, false, false, 0);
   if (control && control != GetControl(0) && control->OnKeyDown(x, y, key)) return true;
   return mKeyHandlerFunc ? mKeyHandlerFunc(key, false) : false;
@@ -213,19 +224,30 @@ bool IGraphics::OnKeyDown(float x, float y, const IKeyPress& key)
 
 bool IGraphics::OnKeyUp(float x, float y, const IKeyPress& key)
 {
+  EventPass pass(*this);
   IControl* control = GetMouseControl(x, y, false, false, 0);
   if (control && control != GetControl(0) && control->OnKeyUp(x, y, key)) return true;
   return mKeyHandlerFunc ? mKeyHandlerFunc(key, true) : false;
 }
 
-void IGraphics::OnDrop(const char* path, float x, float y)
+bool IGraphics::OnDrop(const char* path, float x, float y)
 {
-  if (IControl* control = GetMouseControl(x, y, false, false, 0)) control->OnDrop(path);
+  EventPass pass(*this);
+  IControl* control = GetMouseControl(x, y, false, false, 0);
+  // The background, like for keys, takes no drop: the drag source hears that nothing took its files.
+  if (!control || control == GetControl(0)) return false;
+  control->OnDrop(path);
+  return true;
 }
 
-void IGraphics::OnDropMultiple(const std::vector<const char*>& paths, float x, float y)
+bool IGraphics::OnDropMultiple(const std::vector<const char*>& paths, float x, float y)
 {
-  if (IControl* control = GetMouseControl(x, y, false, false, 0)) control->OnDropMultiple(paths);
+  EventPass pass(*this);
+  IControl* control = GetMouseControl(x, y, false, false, 0);
+  // The background, like for keys, takes no drop: the drag source hears that nothing took its files.
+  if (!control || control == GetControl(0)) return false;
+  control->OnDropMultiple(paths);
+  return true;
 }
 
 // --- Drag-resize ---

@@ -84,7 +84,7 @@ void IGraphics::PromptUserInput(IControl& control, const IRECT& bounds, int valI
   {
     KIT_String current;
     param->GetDisplay(param->Value(), false, current, true);
-    mPromptPopupMenu.Clear();
+    ClearPromptPopupMenu();
     for (int i = 0; i < nTexts; ++i)
     {
       // The text of the value i, which need not be the i-th entry.
@@ -115,6 +115,14 @@ void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT
 void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx, bool isContext)
 {
   ReleaseMouseCapture();
+  IDrawnPopupMenu* drawn = DrawnPopupMenu();
+  if (drawn && drawn->GetBusy())
+  {
+    // The drawn menu still shows (or fades out) another control's menu: this request is answered at once with no
+    // choice, and the control waiting on the menu on screen keeps its request.
+    AnswerMenuRequest(control, valIdx, isContext, nullptr);
+    return;
+  }
   // A menu still waiting is answered now, so its answer can never reach the control asking next.
   if (mInPopupMenu) CompletePopupMenu(nullptr);
 
@@ -123,8 +131,9 @@ void IGraphics::DoCreatePopupMenu(IControl& control, IPopupMenu& menu, const IRE
   mIsContextMenu = isContext;
   const int request = ++mPopupMenuRequest;
 
-  if (IDrawnPopupMenu* drawn = DrawnPopupMenu())
+  if (drawn)
   {
+    mDrawnMenuAsker = &control;
     drawn->CreatePopupMenu(menu, bounds);
     return;
   }
@@ -148,7 +157,7 @@ void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IREC
 
 void IGraphics::PopupHostContextMenuForParam(IControl* control, int /*paramIdx*/, float x, float y)
 {
-  mPromptPopupMenu.Clear();
+  ClearPromptPopupMenu();
   if (!control) return;
   control->CreateContextMenu(mPromptPopupMenu);
   if (mPromptPopupMenu.NItems() > 0) DoCreatePopupMenu(*control, mPromptPopupMenu, IRECT(x, y, x, y), -1, true);
@@ -165,17 +174,32 @@ void IGraphics::CompletePopupMenu(IPopupMenu* menu)
 {
   IControl* control = mInPopupMenu;
   if (!control) return;
-  const int valIdx = mPromptPopupMenuValIdx;
-  const bool isContext = mIsContextMenu;
-  std::vector<int> params;
-  LinkedParams(*control, params);
   mInPopupMenu = nullptr;
+  AnswerMenuRequest(*control, mPromptPopupMenuValIdx, mIsContextMenu, menu);
+}
 
+void IGraphics::AnswerMenuRequest(IControl& control, int valIdx, bool isContext, IPopupMenu* menu)
+{
+  EventPass pass(*this); // the control may remove itself while it answers
+  std::vector<int> params;
+  LinkedParams(control, params);
   if (isContext)
-    control->OnContextSelection(menu ? menu->GetChosenItemIdx() : -1);
+    control.OnContextSelection(menu ? menu->GetChosenItemIdx() : -1);
   else
-    control->OnPopupMenuSelection(menu && menu->GetChosenItemIdx() != -1 ? menu : nullptr, valIdx);
+    control.OnPopupMenuSelection(menu && menu->GetChosenItemIdx() != -1 ? menu : nullptr, valIdx);
   for (int paramIdx : params) mDelegate.EndInformHostOfParamChangeFromUI(paramIdx);
+}
+
+void IGraphics::ClearPromptPopupMenu()
+{
+  if (IDrawnPopupMenu* drawn = DrawnPopupMenu(); drawn && drawn->ShowsMenu(mPromptPopupMenu))
+  {
+    // The menu on screen is this one: it closes, and a control still waiting on it hears "no choice".
+    drawn->ForgetMenu();
+    mDrawnMenuAsker = nullptr;
+    CompletePopupMenu(nullptr);
+  }
+  mPromptPopupMenu.Clear();
 }
 
 void IGraphics::SetControlValueAfterPopupMenu(IPopupMenu* menu)

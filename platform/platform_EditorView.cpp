@@ -291,7 +291,7 @@ struct EditorView::Impl
     return TRUE;
   }
 
-  void Drop(const gchar* const* uris, double x, double y)
+  bool Drop(const gchar* const* uris, double x, double y)
   {
     std::vector<std::string> paths;
     for (int i = 0; uris && uris[i]; i++)
@@ -302,16 +302,23 @@ struct EditorView::Impl
       g_free(path);
     }
     auto drop = handlers.drop;
-    if (!paths.empty() && drop) drop(paths, x, y);
+    return !paths.empty() && drop && drop(paths, x, y);
   }
 
-  // The drop site's default handling asked for the data and finishes the drop after this handler.
-  static void OnDragDataReceived(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
-                                 gpointer user)
+  // A drop asks for the file list; the drag ends when it arrives, taken or not as the editor answers.
+  static gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer)
+  {
+    gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+    return TRUE;
+  }
+
+  static void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint x, gint y, GtkSelectionData* data, guint,
+                                 guint time, gpointer user)
   {
     gchar** uris = data ? gtk_selection_data_get_uris(data) : nullptr;
-    static_cast<Impl*>(user)->Drop(uris, x, y);
+    const bool taken = static_cast<Impl*>(user)->Drop(uris, x, y);
     g_strfreev(uris);
+    gtk_drag_finish(context, taken, FALSE, time);
   }
 };
 
@@ -352,7 +359,10 @@ EditorView::EditorView(int width, int height) : mImpl(std::make_unique<Impl>())
   // ancestors, and the native widgets' layer covers the area, so the area is never under the pointer. The area
   // fills the overlay from its origin, so the drop point is the same in both.
   GtkTargetEntry uriTarget{const_cast<gchar*>("text/uri-list"), 0, 0};
-  gtk_drag_dest_set(m.overlay, GTK_DEST_DEFAULT_ALL, &uriTarget, 1, GDK_ACTION_COPY);
+  // The drop itself is ours (not the default handling), so the drag source learns whether the files were taken.
+  gtk_drag_dest_set(m.overlay, static_cast<GtkDestDefaults>(GTK_DEST_DEFAULT_MOTION | GTK_DEST_DEFAULT_HIGHLIGHT),
+                    &uriTarget, 1, GDK_ACTION_COPY);
+  g_signal_connect(m.overlay, "drag-drop", G_CALLBACK(Impl::OnDragDrop), &m);
   g_signal_connect(m.overlay, "drag-data-received", G_CALLBACK(Impl::OnDragDataReceived), &m);
 
   if (GtkSettings* settings = gdk_screen_get_default() ? gtk_settings_get_default() : nullptr)
@@ -546,11 +556,12 @@ void EditorView::SetWidgetHidden(void* widget, bool hidden)
     gtk_widget_show(child);
 }
 
-void EditorView::DropURIList(const std::string& uriList, double x, double y)
+bool EditorView::DropURIList(const std::string& uriList, double x, double y)
 {
   gchar** uris = g_uri_list_extract_uris(uriList.c_str());
-  mImpl->Drop(uris, x, y);
+  const bool taken = mImpl->Drop(uris, x, y);
   g_strfreev(uris);
+  return taken;
 }
 
 void* EditorView::NativeWidget() const

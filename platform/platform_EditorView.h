@@ -57,8 +57,9 @@ public:
   {
     std::function<void(const EditorMouseEvent&)> mouse;
     std::function<bool(const EditorKeyEvent&)> key;
-    // Files dropped at (x, y), in the order the drag gave them.
-    std::function<void(const std::vector<std::string>& paths, double x, double y)> drop;
+    // Files dropped at (x, y), in the order the drag gave them; whether the editor took them (the drag source
+    // hears it).
+    std::function<bool(const std::vector<std::string>& paths, double x, double y)> drop;
     // The window's scale (pixels per point) changed, or the view joined a window.
     std::function<void()> scaleChanged;
     // The theme may have turned dark or light (DarkAppearance answers which).
@@ -113,8 +114,9 @@ public:
   void RemoveWidget(void* widget);
   void SetWidgetHidden(void* widget, bool hidden);
 
-  // Runs the view's drop handling for a text/uri-list as if it were dropped at (x, y) (scripted runs and tests).
-  void DropURIList(const std::string& uriList, double x, double y);
+  // Runs the view's drop handling for a text/uri-list as if it were dropped at (x, y) (scripted runs and tests);
+  // whether it was taken.
+  bool DropURIList(const std::string& uriList, double x, double y);
 
   void* NativeWidget() const;  // the outermost GtkWidget (an overlay), for platform code only
   void* DrawingWidget() const; // the drawn area inside it

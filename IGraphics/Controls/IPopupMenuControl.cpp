@@ -326,14 +326,41 @@ void IPopupMenuControl::CollapseEverything()
         menu->SetChosenItemIdx(cellIdx + panel->mScrollItemOffset);
       panel->mClickedCell = mHoveredCell;
     }
-    if (menu->GetFunction()) menu->ExecFunction();
-    if (IGraphics* g = GetUI()) g->SetControlValueAfterPopupMenu(menu);
   }
   mSubmenuCalloutShown = false;
   mActiveMenuPanel = nullptr;
   mState = kChoiceMade;
   Hide(true);
   SetDirty(true);
+  // The hand-back comes last: the menu's function or the asking control may rebuild the editor and remove this
+  // control, so nothing of it is touched afterwards.
+  if (!menu) return;
+  IGraphics* g = GetUI();
+  if (menu->GetFunction()) menu->ExecFunction();
+  if (g) g->SetControlValueAfterPopupMenu(menu);
+}
+
+bool IPopupMenuControl::ShowsMenu(const IPopupMenu& menu) const
+{
+  if (mState == kCollapsed) return false;
+  if (mMenu == &menu) return true;
+  for (const auto& panel : mMenuPanels)
+    if (&panel->mMenu == &menu) return true;
+  return false;
+}
+
+void IPopupMenuControl::ForgetMenu()
+{
+  SetAnimation(nullptr, 0.0);
+  mMenuPanels.clear();
+  mActiveMenuPanel = mAnimatedPanel = nullptr;
+  mHoveredCell = nullptr;
+  mMenu = nullptr;
+  mSubmenuCalloutShown = false;
+  mAnchorArea = IRECT();
+  mRect = mTargetRect = mCollapsedBounds;
+  mState = kCollapsed;
+  Hide(true);
 }
 
 void IPopupMenuControl::OnEndAnimation()

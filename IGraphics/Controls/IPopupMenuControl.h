@@ -7,8 +7,9 @@
 // set or -1, to the control that asked. Panels fade in and out on the control's animation clock:
 //   Collapsed -> Expanding (100 ms) -> Expanded <-> SubmenuAppearing (200 ms)
 //   -> click -> ChoiceMade (100 ms) -> Collapsing (100 ms) -> Clearing (100 ms) -> Collapsed.
-// A request that arrives while a menu is still shown or fading is answered at once with no choice. Main thread
-// only.
+// A request that arrives while a menu is still shown or fading is answered at once with no choice; the menu on
+// screen keeps its asker. The menu shown belongs to the asker (or the graphics object): when it goes away the
+// graphics object calls ForgetMenu, and no panel reads it again. Main thread only.
 #pragma once
 
 #include <memory>
@@ -43,6 +44,9 @@ public:
   void CreatePopupMenu(IPopupMenu& menu, const IRECT& anchor) override;
   // Shown and taking the pointer: from the request until the choice (the fade-out that follows takes none).
   bool GetExpanded() const override { return mState != kCollapsed && !IsHidden(); }
+  bool GetBusy() const override { return mState != kCollapsed; }
+  bool ShowsMenu(const IPopupMenu& menu) const override;
+  void ForgetMenu() override;
 
   void OnMouseDown(float x, float y, const IMouseMod& mod) override;
   void OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod) override;

@@ -260,9 +260,12 @@ void ITextEntryControl::CommitEdit()
 {
   mEditing = false;
   const std::string text = GetStr();
-  if (IGraphics* g = GetUI()) g->SetControlValueAfterTextEdit(text.c_str());
   CloseRectangles();
-  if (IGraphics* g = GetUI()) g->SetAllControlsDirty();
+  IGraphics* g = GetUI();
+  if (!g) return;
+  g->SetAllControlsDirty();
+  // The hand-back comes last: the control that asked may rebuild the editor in its answer and remove this entry.
+  g->SetControlValueAfterTextEdit(text.c_str());
 }
 
 void ITextEntryControl::DismissEdit()

@@ -140,7 +140,7 @@ IGraphicsView_vArdelon4_app::IGraphicsView_vArdelon4_app(IGraphicsMac* graphics)
   platform::EditorView::Handlers handlers;
   handlers.mouse = [this](const platform::EditorMouseEvent& e) { OnMouse(e); };
   handlers.key = [this](const platform::EditorKeyEvent& e) { return OnKey(e); };
-  handlers.drop = [this](const std::vector<std::string>& paths, double x, double y) { OnDrop(paths, x, y); };
+  handlers.drop = [this](const std::vector<std::string>& paths, double x, double y) { return OnDrop(paths, x, y); };
   handlers.scaleChanged = [this] { ScaleChanged(); };
   handlers.appearanceChanged = [this] { OnAppearance(platform::DarkAppearance() == 1); };
   handlers.tooltip = [this](double x, double y, std::string& text) { return StringForToolTip(x, y, text); };
@@ -449,20 +449,16 @@ bool IGraphicsView_vArdelon4_app::OnKey(const platform::EditorKeyEvent& event)
 
 // --- Drops and appearance ---
 
-void IGraphicsView_vArdelon4_app::OnDrop(const std::vector<std::string>& paths, double x, double y)
+bool IGraphicsView_vArdelon4_app::OnDrop(const std::vector<std::string>& paths, double x, double y)
 {
-  if (!mGraphics || paths.empty()) return;
+  if (!mGraphics || paths.empty()) return false;
   const double ds = mGraphics->GetDrawScale();
   const float ux = static_cast<float>(x / ds), uy = static_cast<float>(y / ds);
-  if (paths.size() == 1)
-  {
-    mGraphics->OnDrop(paths[0].c_str(), ux, uy);
-    return;
-  }
+  if (paths.size() == 1) return mGraphics->OnDrop(paths[0].c_str(), ux, uy);
   std::vector<const char*> list;
   list.reserve(paths.size());
   for (const std::string& p : paths) list.push_back(p.c_str());
-  mGraphics->OnDropMultiple(list, ux, uy);
+  return mGraphics->OnDropMultiple(list, ux, uy);
 }
 
 void IGraphicsView_vArdelon4_app::OnAppearance(bool dark)

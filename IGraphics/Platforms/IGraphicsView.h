@@ -105,7 +105,7 @@ public:
 private:
   void OnMouse(const platform::EditorMouseEvent& event);
   bool OnKey(const platform::EditorKeyEvent& event);
-  void OnDrop(const std::vector<std::string>& paths, double x, double y);
+  bool OnDrop(const std::vector<std::string>& paths, double x, double y);
   void OnAppearance(bool dark);
   // The event's position in editor points, run through the cursor lock; sets the tablet flag.
   void GetMouseXY(const platform::EditorMouseEvent& event, float& x, float& y);

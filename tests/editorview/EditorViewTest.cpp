@@ -378,9 +378,11 @@ TEST_F(EditorViewTest, XTestMouseReachesTheControlAtEditorPoints)
     Pump(400);
     Click(3);
     Pump(400);
-    // The second press of a double click is no press: nothing holds the mouse, so its release reaches no one.
-    const std::vector<std::string> clicks = {"down 50 40 L", "up 50 40 L", "down 50 40 L", "up 50 40 L", "dbl 50 40 L",
-                                             "down 50 40 L", "up 50 40 L", "down 50 40 R", "up 50 40 R"};
+    // The second press of a double click reaches the control as a double click, which holds the mouse until its
+    // release.
+    const std::vector<std::string> clicks = {"down 50 40 L", "up 50 40 L", "down 50 40 L", "up 50 40 L",
+                                             "dbl 50 40 L",  "up 50 40 L", "down 50 40 L", "up 50 40 L",
+                                             "down 50 40 R", "up 50 40 R"};
     EXPECT_EQ(gLog, clicks);
 
     gLog.clear();
@@ -525,9 +527,11 @@ TEST_F(EditorViewTest, KeysGoToTheEditorFirstAndUnhandledOnesToTheHostMenu)
 TEST_F(EditorViewTest, DroppedFilesReachTheControlUnderThePoint)
 {
   gLog.clear();
-  View().Platform().DropURIList("file:///tmp/one.scl\r\n", 50, 40);
-  View().Platform().DropURIList("file:///tmp/a.adl4\r\nfile:///tmp/b%20c.adl4\r\nfile:///tmp/d.adl4\r\n", 60, 50);
-  View().Platform().DropURIList("http://example.org/x\r\n", 60, 50); // nothing local: no drop
+  EXPECT_TRUE(View().Platform().DropURIList("file:///tmp/one.scl\r\n", 50, 40));
+  EXPECT_TRUE(
+      View().Platform().DropURIList("file:///tmp/a.adl4\r\nfile:///tmp/b%20c.adl4\r\nfile:///tmp/d.adl4\r\n", 60, 50));
+  EXPECT_FALSE(View().Platform().DropURIList("http://example.org/x\r\n", 60, 50));  // nothing local: no drop
+  EXPECT_FALSE(View().Platform().DropURIList("file:///tmp/far.scl\r\n", 150, 110)); // only the background there
   const std::vector<std::string> expected = {"drop /tmp/one.scl", "drops /tmp/a.adl4 /tmp/b c.adl4 /tmp/d.adl4"};
   EXPECT_EQ(gLog, expected);
 }
@@ -596,8 +600,11 @@ TEST_F(EditorViewTest, FilesDraggedFromAnotherWindowDropOnTheControlUnderThePoin
     Button(1, false);
     WaitFor([&] { return !gLog.empty(); }, c.expected.empty() ? 500 : 2000);
     Pump(100);
+    std::erase(gLog, std::string("out")); // the pointer leaving the probe when the drag ends is no part of the drop
     EXPECT_EQ(gLog, c.expected);
   }
+  // Every drag ended with a drop (GTK's source reports a refused drop as finished too; whether the view took the
+  // files is what the view answers, checked through DropURIList above).
   EXPECT_EQ(source.failed, 0);
   gtk_widget_destroy(window);
   Pump(20);

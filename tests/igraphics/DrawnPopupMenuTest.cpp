@@ -240,7 +240,7 @@ TEST(DrawnPopupMenu, APanelWithNoRoomDrawsOnlyItsBackgroundAndHitsNothing)
   EXPECT_EQ(rig.owner->mChoices, std::vector<int>{-1});
 }
 
-TEST(DrawnPopupMenu, ARequestWhileAMenuIsShownIsAnsweredAtOnceWithNoChoice)
+TEST(DrawnPopupMenu, ARequestWhileAMenuIsShownOrFadingIsAnsweredAtOnceWithNoChoice)
 {
   MenuRig rig;
   AnswerControl* other = rig.Attach(new AnswerControl(IRECT(300, 300, 340, 320)));
@@ -250,11 +250,12 @@ TEST(DrawnPopupMenu, ARequestWhileAMenuIsShownIsAnsweredAtOnceWithNoChoice)
   rig.Settle();
   rig.Open(second, IRECT(300, 300, 340, 320), other);
   EXPECT_EQ(other->mChoices, std::vector<int>{-1});
-  EXPECT_EQ(rig.owner->mChoices, std::vector<int>{-1});
+  EXPECT_TRUE(rig.owner->mChoices.empty()); // the menu on screen still answers its own asker
   EXPECT_EQ(&rig.Panel(0).mMenu, &first);
 
   // Also in the fade after a choice.
   rig.Click(*rig.Panel(0).Cell(0));
+  EXPECT_EQ(rig.owner->mChoices, std::vector<int>{0});
   rig.Open(second, IRECT(300, 300, 340, 320), other);
   EXPECT_EQ(other->mChoices, (std::vector<int>{-1, -1}));
   // Once collapsed, a request opens again.

@@ -109,18 +109,19 @@ TEST(EventDispatchTest, DoubleClickWheelKeysAndDrops)
       });
 
   EXPECT_TRUE(rig.graphics.OnMouseDblClick(50, 50, IMouseMod(true)));
-  rig.graphics.OnMouseUp(At(50, 50)); // the capture went with the double click
+  rig.graphics.OnMouseUp(At(50, 50)); // the double click holds the control until the release
   EXPECT_TRUE(rig.graphics.OnMouseDblClick(250, 50, IMouseMod(true)));
   rig.graphics.OnMouseUp(At(250, 50));
   EXPECT_TRUE(rig.graphics.OnMouseWheel(50, 50, IMouseMod(), -1.5f));
-  rig.graphics.OnDrop("/tmp/a.wav", 250, 50);
-  rig.graphics.OnDropMultiple({"/tmp/b.wav", "/tmp/c.wav"}, 50, 50);
+  EXPECT_TRUE(rig.graphics.OnDrop("/tmp/a.wav", 250, 50));
+  EXPECT_TRUE(rig.graphics.OnDropMultiple({"/tmp/b.wav", "/tmp/c.wav"}, 50, 50));
+  EXPECT_FALSE(rig.graphics.OnDrop("/tmp/d.wav", 500, 500)); // the background takes no drop
 
   EXPECT_TRUE(rig.graphics.OnKeyDown(50, 50, IKeyPress{})); // the control takes it
   plain->mTakesKeys = false;
   EXPECT_TRUE(rig.graphics.OnKeyDown(50, 50, IKeyPress{}));   // declined: the handler
   EXPECT_TRUE(rig.graphics.OnKeyDown(500, 500, IKeyPress{})); // over the background: straight to the handler
-  EXPECT_EQ(rig.log.Lines(), (Lines{"plain dblclick", "single down", "single up", "plain wheel -1.500000",
+  EXPECT_EQ(rig.log.Lines(), (Lines{"plain dblclick", "plain up", "single down", "single up", "plain wheel -1.500000",
                                     "single drop /tmp/a.wav", "plain drop /tmp/b.wav", "plain key", "plain key"}));
   EXPECT_EQ(handled, (std::vector<bool>{false, false}));
 
