@@ -17,6 +17,7 @@
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/SpaceEnumCaption.h"
 #include "instrument/editor/WaveLibrarySheet.h"
+#include "instrument/editor/TopBarControls.h"
 #include "instrument/editor/WaveLoaderControls.h"
 #include "platform/Prompts.h"
 #include "tests/instrument/InstrumentProbe.h"
@@ -104,7 +105,14 @@ struct WaveRig : editortest::EditorRig
         access.AttachOscSpaceCaptions(osc);
       }
     Announce(OscParam(0, kOscWaveMode), kWaveModeSpace);
-    ShowPageGroup(graphics.get(), kTabGroup[0], &Editor());
+    // The page opens as a user opens it: by its button in the page strip.
+    graphics->ForControlInGroup("NAV",
+                                [this](IControl* c)
+                                {
+                                  auto* b = dynamic_cast<PageNavButton*>(c);
+                                  if (b && std::string(b->Group()) == kTabGroup[0]) ClickOn(b);
+                                });
+    EXPECT_STREQ(Editor().CurrentPage(), kTabGroup[0]);
   }
 
   void Announce(int idx, double value)
