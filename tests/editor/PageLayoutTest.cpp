@@ -508,3 +508,40 @@ TEST(PageLayout, CaptionsShowExactlyWithTheirControls)
     for (IControl* date : dates) EXPECT_EQ(!date->IsHidden(), s.datesShown) << s.what << ": " << Describe(date);
   }
 }
+
+// The chosen segment of the setup page's "Oversample" and "Max Voices" switches stands out plainly from the
+// others on screen, and the mark follows a click to another segment.
+TEST(PageLayout, TheChosenSegmentOfASwitchIsPlainlyVisible)
+{
+  SurfaceRig rig;
+  rig.Show(EditorPage::kSetup);
+  if (IControl* alert = rig.Editor().Registries().mSpaceAlert) alert->Hide(true);
+  // The brightness of a segment's fill, left of its centred text.
+  auto fill = [&](const std::vector<uint32_t>& frame, const IRECT& r)
+  {
+    const uint32_t p = frame[int(r.MH()) * kW + int(r.L) + 4];
+    return int((p >> 16) & 255) + int((p >> 8) & 255) + int(p & 255);
+  };
+  for (int tag : {kTagOversample, kTagMaxVoices})
+  {
+    auto* tabs = dynamic_cast<iplugin::igraphics::IVTabSwitchControl*>(rig.graphics->GetControlWithTag(tag));
+    ASSERT_NE(tabs, nullptr) << tag;
+    ASSERT_FALSE(tabs->IsHidden()) << tag;
+    for (int click : {0, tabs->NTabs() - 1})
+    {
+      const IRECT r = tabs->GetTabRECT(click);
+      rig.graphics->OnMouseDown(
+          {iplugin::igraphics::IMouseInfo{r.MW(), r.MH(), 0, 0, iplugin::igraphics::IMouseMod(true)}});
+      rig.graphics->OnMouseUp(
+          {iplugin::igraphics::IMouseInfo{r.MW(), r.MH(), 0, 0, iplugin::igraphics::IMouseMod(true)}});
+      rig.graphics->OnMouseOut();
+      ASSERT_EQ(tabs->GetSelectedIdx(), click) << tag;
+      const std::vector<uint32_t> frame = rig.Frame();
+      const int chosen = fill(frame, tabs->GetTabRECT(click));
+      for (int i = 0; i < tabs->NTabs(); ++i)
+        if (i != click)
+          EXPECT_GE(chosen - fill(frame, tabs->GetTabRECT(i)), 90)
+              << "tag " << tag << ": segment " << click << " chosen, " << i << " not";
+    }
+  }
+}
