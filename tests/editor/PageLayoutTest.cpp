@@ -196,8 +196,7 @@ struct SurfaceRig
   // The editor drawn whole once, as premultiplied pixels.
   std::vector<uint32_t> Frame()
   {
-    graphics->GetControl(0)->SetDirty(false); // the background repaints everywhere
-    graphics->SetAllControlsDirty();
+    graphics->GetControl(0)->SetDirty(false); // the whole editor repaints: the background and every control shown
     graphics->RunFrame();
     cairo_surface_t* s = graphics->Surface();
     cairo_surface_flush(s);
@@ -305,6 +304,9 @@ void CheckPage(SurfaceRig& rig, const std::vector<int>& lines)
     EXPECT_TRUE(r.L >= 0 && r.T >= 0 && r.R <= kW && r.B <= kH) << Describe(c) << " reaches outside the editor";
   }
   const std::vector<Ink> inks = InkOf(rig, shown);
+  // Most controls draw something of their own (an empty text or status line does not): the pixels are read.
+  const auto inked = std::count_if(inks.begin(), inks.end(), [](const Ink& ink) { return !ink.pixels.empty(); });
+  EXPECT_GT(inked * 4, static_cast<long>(shown.size()) * 3) << inked << " of " << shown.size() << " draw";
   for (size_t i = 0; i < inks.size(); ++i)
   {
     const Ink& a = inks[i];
