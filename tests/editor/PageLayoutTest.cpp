@@ -541,9 +541,11 @@ TEST(PageLayout, TheChosenSegmentOfASwitchIsPlainlyVisible)
       const std::vector<uint32_t> frame = rig.Frame();
       const int chosen = fill(frame, tabs->GetTabRECT(click));
       for (int i = 0; i < tabs->NTabs(); ++i)
-        if (i != click)
-          EXPECT_GE(chosen - fill(frame, tabs->GetTabRECT(i)), 90)
-              << "tag " << tag << ": segment " << click << " chosen, " << i << " not";
+      {
+        if (i == click) continue;
+        EXPECT_GE(chosen - fill(frame, tabs->GetTabRECT(i)), 90)
+            << "tag " << tag << ": segment " << click << " chosen, " << i << " not";
+      }
     }
   }
 }
