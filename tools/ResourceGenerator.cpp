@@ -13,10 +13,12 @@ namespace
 {
 constexpr int kEditorW = 800; // points
 constexpr int kEditorH = 600;
-constexpr int kKnobSize = 64; // pixels, one frame
+constexpr int kKnobSize = 64;        // pixels, one frame
+constexpr double kSeparatorY = 45.5; // points: between the title row (10.5..31.5) and the top bar (58.5..)
 
-// Dark blue-grey body with a soft top light and a thin gold frame; faint rows mark where the pages place
-// their controls, so the background reads as panels without competing with them.
+// Dark blue-grey body with a soft top light and a thin gold frame. One faint separator runs between the title row
+// and the pages: it is the only height that no page places a control across, since the pages fill the rest of
+// the editor differently (a line through a page's knobs or faders reads as part of them).
 void DrawBackground(cairo_t* cr)
 {
   cairo_pattern_t* body = cairo_pattern_create_linear(0, 0, 0, kEditorH);
@@ -33,14 +35,10 @@ void DrawBackground(cairo_t* cr)
   cairo_paint(cr);
   cairo_pattern_destroy(glow);
 
-  // Faint separators above the top bar, around the page area and above the bottom strip.
   cairo_set_line_width(cr, 1.0);
   cairo_set_source_rgba(cr, 0.83, 0.73, 0.49, 0.18);
-  for (double y : {45.5, 90.5, 470.5})
-  {
-    cairo_move_to(cr, 12, y);
-    cairo_line_to(cr, kEditorW - 12, y);
-  }
+  cairo_move_to(cr, 12, kSeparatorY);
+  cairo_line_to(cr, kEditorW - 12, kSeparatorY);
   cairo_stroke(cr);
 
   cairo_set_source_rgba(cr, 0.83, 0.73, 0.49, 0.45);
@@ -48,9 +46,9 @@ void DrawBackground(cairo_t* cr)
   cairo_stroke(cr);
 }
 
-// A round knob face lit from the top left; the pointer mark at 12 o'clock is a line for the ranged knob and a
-// dot for the endless one.
-void DrawKnob(cairo_t* cr, bool endless)
+// A round knob face lit from the top left. It carries no pointer: the image is drawn unrotated under the knob,
+// which draws its own pointer at the value's angle. The ranged and the endless knob share the face.
+void DrawKnob(cairo_t* cr, bool)
 {
   const double c = kKnobSize / 2.0;
   const double r = c - 3.0;
@@ -64,21 +62,6 @@ void DrawKnob(cairo_t* cr, bool endless)
   cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
-
-  cairo_set_source_rgb(cr, 0.83, 0.73, 0.49);
-  if (endless)
-  {
-    cairo_arc(cr, c, c - r * 0.7, 2.5, 0, 2 * M_PI);
-    cairo_fill(cr);
-  }
-  else
-  {
-    cairo_set_line_width(cr, 2.5);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, c, c - r * 0.25);
-    cairo_line_to(cr, c, c - r * 0.85);
-    cairo_stroke(cr);
-  }
 }
 
 bool Write(const std::string& path, int w, int h, double scale, void (*draw)(cairo_t*, bool), bool arg)

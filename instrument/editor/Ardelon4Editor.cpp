@@ -117,6 +117,7 @@ void Ardelon4Editor::SetupUILayout()
   BuildSpeedPage();
   BuildSetupPage();
   BuildBottomStrip();
+  AttachPageStrip();
 
   ShowPageGroup(&mGraphics, EditorPage::kMain, this);
 

@@ -206,6 +206,8 @@ private:
   void BuildSpeedPage();
   void BuildSetupPage();
   void BuildBottomStrip();
+  // The page strip: a button for every page beside the title, over every page.
+  void AttachPageStrip();
   // Parts of pages that their own controls' builders attach, in the page's attach order: the main page's preset
   // browser (the three drop-downs, the quick-button rows and the preset arrows); an oscillator page's envelope,
   // key-scaling, wave-table and morph editors; its wave-loader row (Load, tune toggle, menus, quick rows,

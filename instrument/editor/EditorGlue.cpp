@@ -185,6 +185,8 @@ void Ardelon4Editor::RefreshWaveBrowseUI(int row)
 
   ShowAll(mReg.mWaveRowBrowseCtrls[row], browsing);
   ShowAll(mReg.mWaveRowIdleCtrls[row], show && !browsing);
+  // The date and place fields belong to Earth tables only.
+  if (IntParam(mInstrument, OscParam(row, kOscSpaceMode)) != 1) ShowAll(mReg.mOscEarthCtrls[row], false);
   ShowAll(mReg.mWaveRowSpaceCtrls[row], show);
 
   constexpr int kQuick = 16;
@@ -235,6 +237,8 @@ void Ardelon4Editor::RefreshSpeedPageVisibility()
 
 void Ardelon4Editor::ResizeBottomStrip(const char* page)
 {
+  // The faders stand full height under the main page's knobs and shorter below the other pages, whose lowest
+  // rows (the matrices' last row, the curve editors, the Speed page's pole counts) reach further down.
   const auto same = [page](const char* name) { return page && std::strcmp(page, name) == 0; };
   const float h = same(EditorPage::kMain)                                          ? 181.f
                   : same(EditorPage::kAmpMatrix) || same(EditorPage::kPhaseMatrix) ? 55.f
@@ -244,10 +248,9 @@ void Ardelon4Editor::ResizeBottomStrip(const char* page)
   {
     IControl* slider = mReg.mStripSliders[i];
     IControl* label = mReg.mStripLabels[i];
-    if (!slider || !label) continue;
     const float t = (i - 3) * 112.f;
-    slider->SetTargetAndDrawRECTs(IRECT(cxe - 28.f + t, bottom - 25.f - h, cxe + 28.f + t, bottom - 25.f));
-    label->SetTargetAndDrawRECTs(IRECT(cxe - 52.f + t, bottom - 21.f, cxe + 52.f + t, bottom));
+    if (slider) slider->SetTargetAndDrawRECTs(IRECT(cxe - 28.f + t, bottom - 25.f - h, cxe + 28.f + t, bottom - 25.f));
+    if (label) label->SetTargetAndDrawRECTs(IRECT(cxe - 52.f + t, bottom - 21.f, cxe + 52.f + t, bottom));
   }
 }
 
@@ -310,6 +313,11 @@ void Ardelon4Editor::RedrawStripSlider(int strip)
 bool EditorKeyHandler(Ardelon4Editor& editor, const iplugin::igraphics::IKeyPress& key, bool isUp)
 {
   if (isUp) return false;
+  if (const char* page = PageForKey(key))
+  {
+    ShowPageGroup(&editor.Graphics(), page, &editor);
+    return true;
+  }
   const int vk = key.VK;
   if (vk < kVkLeft || vk > kVkDown) return false;
   const int step = vk == kVkLeft || vk == kVkUp ? -1 : 1;

@@ -112,6 +112,9 @@ EditorStyles MakeEditorStyles()
   st.brake.showLabel = false;
   st.brake.valueText.fgColor = st.paneGold;
   st.tab = WithValue(st.plainKnob, 11.f, ETextAlignV::Middle);
+  // The chosen segment of a switch is filled with the frame gold: the pressed shade alone is too faint on the
+  // dark background to tell which one is chosen.
+  st.tab.colorSpec.mColors[kPR] = st.frameGold;
 
   st.title = EditorText("Roboto-Bold", 20.f, st.paneGold);
   st.large = EditorText("Roboto-Regular", 18.f, st.paneGold);

@@ -381,6 +381,113 @@ TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
   RecordProperty("first_editor_frame_ms", std::to_string(1000 * firstFrame));
 }
 
+// Every page opens from the page strip beside the title and from its Ctrl key: its strip button is framed and the
+// title row shows the page's title (the main page has none). A control on each kind of page, dragged with the
+// mouse, reaches the saved preset: an envelope handle on an oscillator page, a matrix cell on "Amp", a knob on
+// "Speed". A knob turned to 4 o'clock shows nothing at 12 o'clock: its image carries no pointer of its own.
+TEST_F(AppEditorTest, EveryPageOpensByItsButtonAndKeyAndItsControlsReachThePreset)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+  const std::string folder = PresetRoot() + "/Tests/Pages";
+  std::filesystem::create_directories(folder);
+
+  // The "Dyn" knob (centre 120, 304) dragged up to the end of its sweep, past 4 o'clock; the mouse moves off.
+  ASSERT_TRUE(mX.Drag(mWindow, 120, EditorTop() + 304, 120, EditorTop() + 100));
+  ASSERT_TRUE(mX.Click(mWindow, 400, EditorTop() + 230));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    const e2e::WindowImage shot = mX.Capture(mWindow);
+    const int top = EditorTop();
+    // The face is lit along the diagonal from its top left, so 12 and 9 o'clock look alike unless a pointer is
+    // drawn at one of them.
+    for (int r = 8; r <= 24; r += 4)
+      EXPECT_TRUE(Near(shot.Pixel(120, top + 304 - r), shot.Pixel(120 - r, top + 304), 12))
+          << "12 o'clock at radius " << r << ": " << std::hex << shot.Pixel(120, top + 304 - r) << " against "
+          << shot.Pixel(120 - r, top + 304);
+  }
+
+  ASSERT_TRUE(ClickEditor(36, 69)); // "Save"
+  const std::string beforePath = folder + "/Before.adl4";
+  ASSERT_TRUE(AnswerFilePanel(beforePath));
+  ASSERT_TRUE(WaitForFile(beforePath));
+  const auto before = ReadPreset(beforePath);
+  ASSERT_TRUE(before);
+
+  struct Way
+  {
+    const char* page;
+    int left, width; // the strip button's, in the row y 10.5..31.5
+    const char* key; // as xdotool names it
+    bool titled;     // the page shows a title in the top bar's middle
+    int X() const { return left + width / 2; }
+  };
+  const Way ways[] = {{"1", 61, 24, "ctrl+1", true},  {"2", 89, 24, "ctrl+2", true},  {"3", 117, 24, "ctrl+3", true},
+                      {"4", 145, 24, "ctrl+4", true}, {"5", 173, 24, "ctrl+5", true}, {"6", 201, 24, "ctrl+6", true},
+                      {"A", 633, 48, "ctrl+a", true}, {"P", 685, 48, "ctrl+p", true}, {"S", 737, 48, "ctrl+s", true},
+                      {"M", 15, 42, "ctrl+m", false}};
+  // The shown page's button is framed in the opaque accent gold, one point inside its edge; the others are not.
+  auto check = [&](const Way& shown, const char* how)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const e2e::WindowImage shot = mX.Capture(mWindow);
+    const int top = EditorTop();
+    for (const Way& w : ways)
+      EXPECT_EQ(Near(shot.Pixel(w.left + 1, top + 21), 0xd3bb7c, 40), &w == &shown)
+          << how << " " << shown.page << ": the frame of " << w.page;
+    int drawn = 0;
+    for (int y = 60; y < 78; y++)
+      for (int x = 330; x < 470; x++) drawn += !Near(shot.Pixel(x, top + y), mBackground.Pixel(x, y), 24);
+    EXPECT_EQ(drawn > 40, shown.titled) << how << " " << shown.page << ": " << drawn << " pixels of a title";
+  };
+  for (const Way& w : ways)
+  {
+    ASSERT_TRUE(ClickEditor(w.X(), 21));
+    check(w, "button");
+  }
+  for (const Way& w : ways)
+  {
+    ASSERT_TRUE(PressOnEditor(w.key));
+    check(w, "key");
+  }
+
+  // Oscillator 1's envelope view: the attack stage's inner handle dragged down and left.
+  ASSERT_TRUE(PressOnEditor("ctrl+1"));
+  ASSERT_TRUE(ClickEditor(400, 174)); // "ADSR"
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(mX.Drag(mWindow, 204, EditorTop() + 280, 150, EditorTop() + 330));
+  // "Amp": cell 2 -> 1 dragged up.
+  ASSERT_TRUE(ClickEditor(657, 21));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(mX.Drag(mWindow, 176, EditorTop() + 145, 176, EditorTop() + 85));
+  // "Speed": "Spread" dragged up.
+  ASSERT_TRUE(ClickEditor(761, 21));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(mX.Drag(mWindow, 316, EditorTop() + 131, 316, EditorTop() + 71));
+
+  ASSERT_TRUE(ClickEditor(36, 21)); // "Main"
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ClickEditor(36, 69)); // "Save"
+  const std::string afterPath = folder + "/After.adl4";
+  ASSERT_TRUE(AnswerFilePanel(afterPath));
+  ASSERT_TRUE(WaitForFile(afterPath));
+  const auto after = ReadPreset(afterPath);
+  ASSERT_TRUE(after);
+  const int cell = kParamAmMatrixBase + 1;
+  EXPECT_GT(after->params[cell], before->params[cell]) << "the matrix cell";
+  EXPECT_GT(after->params[kParamSpdPoleSpread], before->params[kParamSpdPoleSpread]) << "Spread";
+  EXPECT_NE(std::memcmp(&after->sound.oscEnvHandles[0][0], &before->sound.oscEnvHandles[0][0],
+                        sizeof(before->sound.oscEnvHandles[0][0])),
+            0)
+      << "the attack handle";
+  EXPECT_EQ(std::memcmp(&after->sound.oscEnvHandles[0][2], &before->sound.oscEnvHandles[0][2],
+                        sizeof(before->sound.oscEnvHandles[0][2])),
+            0)
+      << "the release stage was not touched";
+  Quit();
+}
+
 // Presets saved through "Save" and the file panel land where the name was typed; "Load" opens the browser on the
 // last one, and its arrows step through the folder in name order, round from the last to the first, each step
 // heard at the pitch its preset was saved with.

@@ -78,6 +78,44 @@ TEST(EditorKnobs, LoadsTheFullCircleImageOnlyForWideSweeps)
   iplugin::igraphics::SetResourceFolder("");
 }
 
+// The knob's image carries no pointer of its own: a knob dragged to 4 o'clock shows its pointer there and nothing
+// at 12 o'clock, where its face looks as it does at 9 o'clock (the face is lit along the diagonal between them).
+TEST(EditorKnobs, TheImageShowsNoPointerOfItsOwn)
+{
+  iplugin::igraphics::SetResourceFolder(ARDELON4_BUILD_RESOURCE_DIR);
+  ControlRig rig;
+  IVStyle style = TestStyle();
+  style.colorSpec.SetColor(kFG, IColor(63, 99, 191, 63)); // a see-through body, as the editor's knobs have
+  auto* knob = rig.Attach(new RuvSmall(IRECT(40, 40, 160, 160), kMain, "Main", style, true, false, -135.f, 135.f,
+                                       -135.f, EDirection::Vertical, 4.0));
+  ASSERT_TRUE(knob->KnobBitmap().IsValid());
+  const KnobGeom k(*knob);
+  constexpr double kFourOClock = 255.0 / 270.0; // 120 degrees of the sweep from -135
+  rig.Press(k.cx, k.cy);
+  float y = k.cy;
+  for (int step = 0; step < 2000 && knob->GetValue() < kFourOClock; ++step)
+  {
+    y -= 1.f;
+    rig.Drag(k.cx, y, -1.f);
+  }
+  rig.Release(k.cx, y);
+  rig.g.OnMouseOut();
+  rig.Draw();
+  const float angle = -135.f + 270.f * static_cast<float>(knob->GetValue());
+  ASSERT_NEAR(angle, 120.f, 3.f);
+  auto [px, py] = ControlRig::Polar(k.cx, k.cy, 0.75f * k.hr, angle);
+  EXPECT_TRUE(rig.NearAround(px, py, kRed)) << "the pointer at 4 o'clock";
+  for (float f = 0.2f; f <= 0.85f; f += 0.05f)
+  {
+    auto [tx, ty] = ControlRig::Polar(k.cx, k.cy, f * k.hr, 0.f);
+    auto [lx, ly] = ControlRig::Polar(k.cx, k.cy, f * k.hr, -90.f);
+    const IColor top = rig.Pixel(tx, ty), left = rig.Pixel(lx, ly);
+    EXPECT_TRUE(Near(top, left, 12)) << "12 o'clock at " << f << " of the handle: " << top.R << "," << top.G << ","
+                                     << top.B << " against " << left.R << "," << left.G << "," << left.B;
+  }
+  iplugin::igraphics::SetResourceFolder("");
+}
+
 TEST(EditorKnobs, SmallKnobShowsTheDisplayTextWhileHoveredAndDragged)
 {
   ControlRig rig;

@@ -350,12 +350,21 @@ TEST(MainPage, LoadOpensAndClosesTheBrowserAndRevealsThePreset)
 TEST(MainPage, SetFlipsBetweenTheSetupAndTheMainPage)
 {
   MainRig rig;
-  ASSERT_EQ(rig.All<PageNavButton>().size(), 1u);
-  PageNavButton* set = rig.All<PageNavButton>()[0];
+  // "Set" is the one button of the setup page; the page strip's "Main" is the main page's.
+  PageNavButton *set = nullptr, *main = nullptr;
+  for (PageNavButton* b : rig.All<PageNavButton>("NAV"))
+  {
+    if (std::string(b->Group()) == "ST") set = set ? nullptr : b;
+    if (std::string(b->Group()) == "M") main = b;
+  }
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(set->GetLabelString(), std::string("Set"));
   EXPECT_EQ(set->Menu().NItems(), 0);
   auto frames = [&] { return rig.FrameStrokes(Ardelon4Colors::kAccentBorderSolid); };
   EXPECT_STREQ(rig.Editor().CurrentPage(), "M");
-  EXPECT_EQ(frames(), 0);
+  EXPECT_EQ(frames(), 2); // "Main", the page shown
+  EXPECT_EQ(main->GetValue(0), 1.0);
 
   struct Step
   {
@@ -367,8 +376,9 @@ TEST(MainPage, SetFlipsBetweenTheSetupAndTheMainPage)
     rig.Click(set, s.right);
     EXPECT_STREQ(rig.Editor().CurrentPage(), s.page) << s.right;
     const bool onSetup = std::string(s.page) == "ST";
-    EXPECT_EQ(frames(), onSetup ? 2 : 0) << s.page;
+    EXPECT_EQ(frames(), 2) << s.page; // one button framed: the shown page's
     EXPECT_EQ(set->GetValue(0), onSetup ? 1.0 : 0.0) << s.page;
+    EXPECT_EQ(main->GetValue(0), onSetup ? 0.0 : 1.0) << s.page;
     EXPECT_EQ(rig.Tag(kTagLoad)->IsHidden(), onSetup);
     EXPECT_FALSE(set->IsHidden());
   }
@@ -456,22 +466,26 @@ TEST(MainPage, KnobDragsChangeTheirParametersAndTheSound)
 TEST(MainPage, PageButtonMenusOfferTheirItemsAndActOnTheChoice)
 {
   MainRig rig;
+  // The page strip's oscillator and Speed buttons.
   struct Case
   {
+    const char* label;
     int osc;
     std::vector<std::string> items;
   } cases[] = {
-      {0, {"Osc", "Fix", "Off", "", "Copy Osc", "Paste Osc"}},
-      {2, {"Osc", "Fix", "Off", "", "Copy Osc", "Paste Osc"}},
-      {3, {"Osc", "Fix", "LFO", "Off", "", "Copy Osc", "Paste Osc"}},
-      {5, {"Osc", "Fix", "LFO", "Off", "", "Copy Osc", "Paste Osc"}},
-      {6, {"Copy ADSR + Curves", "Paste ADSR + Curves"}},
+      {"1", 0, {"Osc", "Fix", "Off", "", "Copy Osc", "Paste Osc"}},
+      {"3", 2, {"Osc", "Fix", "Off", "", "Copy Osc", "Paste Osc"}},
+      {"4", 3, {"Osc", "Fix", "LFO", "Off", "", "Copy Osc", "Paste Osc"}},
+      {"6", 5, {"Osc", "Fix", "LFO", "Off", "", "Copy Osc", "Paste Osc"}},
+      {"Speed", 6, {"Copy ADSR + Curves", "Paste ADSR + Curves"}},
   };
   for (const Case& c : cases)
   {
-    auto* button = new PageNavButton(IRECT(600, 400, 640, 420), "S", "Osc", rig.plug.get(),
-                                     rig.Editor().Styles().Button(), c.osc, false);
-    rig.graphics->AttachControl(button, -1, "NAV");
+    PageNavButton* button = nullptr;
+    for (PageNavButton* b : rig.All<PageNavButton>("NAV"))
+      if (b->GetLabelString() == std::string(c.label)) button = b;
+    ASSERT_NE(button, nullptr) << c.label;
+    EXPECT_EQ(button->Osc(), c.osc) << c.label;
     EXPECT_EQ(rig.ChooseFromMenu(button, -1), c.items) << c.osc;
     EXPECT_STREQ(rig.Editor().CurrentPage(), "M") << c.osc; // a right click with a menu switches no page
     if (c.osc < 6)
@@ -483,8 +497,7 @@ TEST(MainPage, PageButtonMenusOfferTheirItemsAndActOnTheChoice)
       EXPECT_EQ(rig.Param(on), 0.0) << c.osc;
     }
     rig.Click(button);
-    EXPECT_STREQ(rig.Editor().CurrentPage(), "S") << c.osc;
-    rig.graphics->RemoveControl(button);
+    EXPECT_STREQ(rig.Editor().CurrentPage(), button->Group()) << c.osc;
     ShowPageGroup(rig.graphics.get(), EditorPage::kMain, &rig.Editor());
   }
 }

@@ -208,11 +208,20 @@ TEST(SetupPage, TaggedControlsSitAtTheirRectanglesOnTheirPage)
   EXPECT_EQ(rig.TagOf(tuning), kTagNone);
 }
 
+// The faders stand full height below the main page and make room for the other pages' lowest rows: the
+// matrices' last row (down to 483) and the curve editors and pole counts (down to 452).
 TEST(SetupPage, StripHoldsSevenFadersOnOneRowOnEveryPage)
 {
   SetupRig rig;
   const auto& strip = rig.Editor().Registries().mStripSliders;
-  for (const char* page : {EditorPage::kMain, EditorPage::kSetup, EditorPage::kAmpMatrix, EditorPage::kSpeed})
+  struct Case
+  {
+    const char* page;
+    float top;
+  } cases[] = {{EditorPage::kMain, 394},        {EditorPage::kSetup, 457}, {EditorPage::kAmpMatrix, 520},
+               {EditorPage::kPhaseMatrix, 520}, {EditorPage::kSpeed, 457}, {"3", 457},
+               {EditorPage::kMain, 394}};
+  for (const auto& [page, top] : cases)
   {
     rig.Show(page);
     for (int k = 0; k < 7; ++k)
@@ -220,7 +229,7 @@ TEST(SetupPage, StripHoldsSevenFadersOnOneRowOnEveryPage)
       auto* slider = dynamic_cast<RuvSlider*>(strip[k]);
       ASSERT_NE(slider, nullptr) << k;
       const float x = 36.f + 112.f * k;
-      ExpectRect(slider->GetRECT(), x, 394, x + 56, 575, std::string("strip ") + std::to_string(k) + " on " + page);
+      ExpectRect(slider->GetRECT(), x, top, x + 56, 575, std::string("strip ") + std::to_string(k) + " on " + page);
       EXPECT_FALSE(slider->IsHidden());
       EXPECT_STREQ(slider->GetGroup(), EditorPage::kBottom);
       EXPECT_EQ(slider->GetParamIdx(), k < 6 ? OscLevelParam(k) : kParamMaster);

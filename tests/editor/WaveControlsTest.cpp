@@ -2,6 +2,7 @@
 // list the bank and load what is chosen into the engine, the quick buttons page through sixteen entries at a
 // time, arrows and arrow keys step on across kinds, the sheet sorts by every column and loads and stacks, and the
 // captions offer the values that apply to the current table.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/SpaceEnumCaption.h"
 #include "instrument/editor/WaveLibrarySheet.h"
+#include "instrument/editor/TopBarControls.h"
 #include "instrument/editor/WaveLoaderControls.h"
 #include "platform/Prompts.h"
 #include "tests/instrument/InstrumentProbe.h"
@@ -104,7 +106,14 @@ struct WaveRig : editortest::EditorRig
         access.AttachOscSpaceCaptions(osc);
       }
     Announce(OscParam(0, kOscWaveMode), kWaveModeSpace);
-    ShowPageGroup(graphics.get(), kTabGroup[0], &Editor());
+    // The page opens as a user opens it: by its button in the page strip.
+    graphics->ForControlInGroup("NAV",
+                                [this](IControl* c)
+                                {
+                                  auto* b = dynamic_cast<PageNavButton*>(c);
+                                  if (b && std::string(b->Group()) == kTabGroup[0]) ClickOn(b);
+                                });
+    EXPECT_STREQ(Editor().CurrentPage(), kTabGroup[0]);
   }
 
   void Announce(int idx, double value)
@@ -178,10 +187,13 @@ TEST(WaveLoaderRow, AttachesEveryControlInItsRolesAndStartsHidden)
   EXPECT_FLOAT_EQ(reg.mWaveRowEntryButtons[0][15]->GetRECT().R, 784.5f);
   EXPECT_FLOAT_EQ(reg.mWaveRowEntryButtons[0][0]->GetRECT().T, 347.f);
 
-  // Space view shown, not browsing: the Load button and the idle captions, none of the browse controls.
+  // Space view shown, not browsing: the Load button and the idle captions, none of the browse controls; in Cosmic
+  // mode without the date and place fields, which only Earth tables have.
   EXPECT_FALSE(reg.mWaveRowLoadButton[0]->IsHidden());
   for (IControl* c : reg.mWaveRowBrowseCtrls[0]) EXPECT_TRUE(c->IsHidden());
-  for (IControl* c : reg.mWaveRowIdleCtrls[0]) EXPECT_FALSE(c->IsHidden());
+  const EditorCtrlList& earth = reg.mOscEarthCtrls[0];
+  for (IControl* c : reg.mWaveRowIdleCtrls[0])
+    EXPECT_EQ(c->IsHidden(), std::find(earth.begin(), earth.end(), c) != earth.end());
   // The other oscillators' pages are not shown.
   EXPECT_TRUE(reg.mWaveRowLoadButton[1]->IsHidden());
 }
