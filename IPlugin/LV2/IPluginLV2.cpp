@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <lv2/atom/atom.h>
-#include <lv2/atom/util.h>
 #include <lv2/midi/midi.h>
 
 #include "IPlugin/IPluginTimer.h"
@@ -26,6 +26,51 @@ class WorkerTimer final : public Timer
 public:
   void Stop() override {}
   bool IsRunning() const override { return true; }
+};
+
+// Walks the events of an atom sequence. Hosts do not all align the buffer to 8 bytes, so each event header is
+// copied out rather than read in place, and an event that claims more bytes than the sequence holds ends the walk.
+class EventReader
+{
+public:
+  explicit EventReader(const LV2_Atom_Sequence* sequence)
+  {
+    if (!sequence) return;
+    uint32_t size = 0;
+    std::memcpy(&size, &sequence->atom.size, sizeof(size));
+    const auto* body = reinterpret_cast<const uint8_t*>(sequence) + sizeof(LV2_Atom);
+    mAt = body + sizeof(LV2_Atom_Sequence_Body);
+    mEnd = body + size;
+    Read();
+  }
+  bool Left() const { return mValid; }
+  int64_t Frame() const { return mFrame; }
+  uint32_t Type() const { return mBody.type; }
+  uint32_t Size() const { return mBody.size; }
+  const uint8_t* Data() const { return mAt + kHeader; }
+  void Next()
+  {
+    mAt += kHeader + ((uint64_t(mBody.size) + 7) & ~uint64_t(7));
+    Read();
+  }
+
+private:
+  static constexpr size_t kHeader = sizeof(int64_t) + sizeof(LV2_Atom);
+
+  void Read()
+  {
+    mValid = mAt && mEnd - mAt >= ptrdiff_t(kHeader);
+    if (!mValid) return;
+    std::memcpy(&mFrame, mAt, sizeof(mFrame));
+    std::memcpy(&mBody, mAt + sizeof(int64_t), sizeof(mBody));
+    mValid = uint64_t(mEnd - mAt) - kHeader >= mBody.size;
+  }
+
+  const uint8_t* mAt = nullptr;
+  const uint8_t* mEnd = nullptr;
+  bool mValid = false;
+  int64_t mFrame = 0;
+  LV2_Atom mBody{};
 };
 
 constexpr uint8_t kControlChange = 0xB0;
@@ -208,28 +253,26 @@ void IPluginLV2::Run(uint32_t nFrames)
   if (!enabled && mWasEnabled) ReleaseAllNotes();
   mWasEnabled = enabled;
 
-  const auto* sequence = static_cast<const LV2_Atom_Sequence*>(mMidiIn);
-  const LV2_Atom_Event* event = sequence ? lv2_atom_sequence_begin(&sequence->body) : nullptr;
-  auto eventsLeft = [&] { return event && !lv2_atom_sequence_is_end(&sequence->body, sequence->atom.size, event); };
-
+  EventReader events(static_cast<const LV2_Atom_Sequence*>(mMidiIn));
+  auto handle = [&]
+  {
+    if (events.Type() == mUridMidiEvent && enabled) HandleEvent(events.Data(), events.Size());
+    events.Next();
+  };
   // A piece ends at the next event's frame, so each event opens a piece: the plug-in starts what it handles at
   // the start of a block, and so a note starts on its own frame.
   for (uint32_t start = 0; start < nFrames;)
   {
-    for (; eventsLeft() && event->time.frames <= int64_t(start); event = lv2_atom_sequence_next(event))
-      if (event->body.type == mUridMidiEvent && enabled)
-        HandleEvent(reinterpret_cast<const uint8_t*>(event + 1), event->body.size);
+    while (events.Left() && events.Frame() <= int64_t(start)) handle();
     uint32_t end = std::min<uint32_t>(start + kPieceFrames, nFrames);
-    if (eventsLeft() && event->time.frames < int64_t(end)) end = uint32_t(event->time.frames);
+    if (events.Left() && events.Frame() < int64_t(end)) end = uint32_t(events.Frame());
     float* outs[2] = {mOut[0] + start, mOut[1] + start};
     mPlug->AttachBuffers(kOutput, 0, 2, outs, int(end - start));
     mPlug->ProcessBuffers(0.0f, int(end - start));
     start = end;
   }
   // Events at or past the block's end, which a host should not send, come at the start of the next block.
-  for (; eventsLeft(); event = lv2_atom_sequence_next(event))
-    if (event->body.type == mUridMidiEvent && enabled)
-      HandleEvent(reinterpret_cast<const uint8_t*>(event + 1), event->body.size);
+  while (events.Left()) handle();
   ApplyFade(mOut[0], mOut[1], nFrames);
 }
 

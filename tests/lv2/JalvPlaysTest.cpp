@@ -120,6 +120,8 @@ TEST(JalvPlays, ThePlugInPlaysNotesFromMidiInTheJustTuningAndFallsSilent)
 
   for (const Note& note : notes)
   {
+    // Each note starts out of silence: the one before it has died away within its 0.8 s after release.
+    EXPECT_LT(Peak(left, note.on - size_t(0.2 * rate), note.on), kSilence) << "key " << note.key;
     const size_t onset = Onset(left, note.on);
     ASSERT_LT(onset, note.off) << "key " << note.key << " was not heard";
     const double hz = PitchHz(left, onset + size_t(0.15 * rate), note.off, note.hz, rate);
