@@ -20,7 +20,6 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix foaf: <http://xmlns.com/foaf/0.1/> .\n"
                                   "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
-                                  "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
                                   "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                   "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -154,7 +153,7 @@ std::string PluginTurtle(const IPluginBase& plug, const BundleNames& names)
   out += "  lv2:minorVersion " + std::to_string((version >> 8) & 0xFF) + " ;\n";
   out += "  lv2:microVersion " + std::to_string(version & 0xFF) + " ;\n";
   out += "  lv2:requiredFeature urid:map , work:schedule ;\n";
-  out += "  lv2:optionalFeature lv2:hardRTCapable , opts:options ;\n";
+  out += "  lv2:optionalFeature lv2:hardRTCapable ;\n";
   out += "  lv2:extensionData state:interface , work:interface ;\n";
   out += "  lv2:port [\n    a lv2:InputPort , atom:AtomPort ;\n    atom:bufferType atom:Sequence ;\n"
          "    atom:supports midi:MidiEvent ;\n    lv2:designation lv2:control ;\n";

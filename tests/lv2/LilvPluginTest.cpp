@@ -185,7 +185,7 @@ TEST_P(Lv2RateTest, NotesSoundInTheJustTuningFromTheirFrameAndFallSilentAfterRel
         << "shift " << shift;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, Lv2RateTest, ::testing::Values(44100.0, 96000.0),
+INSTANTIATE_TEST_SUITE_P(Rates, Lv2RateTest, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0, 192000.0),
                          [](const auto& info) { return std::to_string(int(info.param)); });
 
 // The host's block length, from 1 frame to the longest, changes nothing in what is heard, to the bit.
