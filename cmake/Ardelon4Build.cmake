@@ -5,6 +5,11 @@ option(ARDELON4_BUILD_BENCH "Build the Google Benchmark programs in bench/" ON)
 # Renders must be reproducible: no fast-math, no contracted multiply-adds.
 add_compile_options(-Wall -Wextra -ffp-contract=off)
 
+# Every library may end up in the LV2 plug-in's shared object, so all code is position independent; no symbol is
+# interposed from outside it, which keeps calls within a library as cheap as in the application.
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_compile_options(-fno-semantic-interposition)
+
 # ardelon4_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 # One static library for one folder; its headers are found from the project root ("KIT/KIT_String.h").
 function(ardelon4_library name)
@@ -62,7 +67,8 @@ endfunction()
 # Library names, one per folder, lowest first: kit (KIT/), platform (platform/), platform_nanovg (platform/nanovg/:
 # Cairo, FreeType and stb_image only), wemu (wemu/), iplugin_core (IPlugin/Core/), iplugin_extras (IPlugin/Extras/,
 # its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
-# (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), instrument_space, instrument_dsp,
+# (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target
+# Ardelon4_lv2 (IPlugin/LV2/), instrument_space, instrument_dsp,
 # instrument_sound, instrument_presets, instrument (the controller with its state/ and editor/).
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.

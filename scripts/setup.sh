@@ -11,6 +11,8 @@ PACKAGES=(
   libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev libstb-dev fonts-dejavu-core
   # audio and MIDI
   librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
+  # the LV2 plug-in: its headers, and the host library and console host its tests play it through
+  lv2-dev liblilv-dev jalv
   # display for the tests and for driving the real binary
   xvfb xauth xdotool libxtst-dev
 )

@@ -8,6 +8,7 @@ namespace iplugin
 enum EParamSource : int
 {
   kParamSourceReset = 0,        // the host announcing every parameter at start-up
+  kParamSourceHost = 1,         // a plug-in host's automation or its own control of the parameter
   kParamSourcePresetRecall = 2, // a parameter block read back from a state chunk
   kParamSourceUI = 3,           // a control of the editor
   kParamSourceDelegate = 4,     // the editor delegate pushing a value to the controls

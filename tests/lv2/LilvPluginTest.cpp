@@ -1,0 +1,303 @@
+// The LV2 plug-in through lilv, as a host meets it: the bundle's description against the parameter table, notes
+// at given frames at two sample rates, any block length, the state a session keeps, host automation and bypass.
+#include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+#include <lv2/worker/worker.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+#include "IPlugin/LV2/LV2Ports.h"
+#include "instrument/sound/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
+#include "tests/e2e/RecordingChecks.h"
+#include "tests/lv2/LilvHost.h"
+
+namespace
+{
+
+using namespace lv2test;
+using e2e::checks::Cents;
+using e2e::checks::EqualHz;
+using e2e::checks::Onset;
+using e2e::checks::PitchHz;
+using e2e::checks::SilentFrom;
+using iplugin::lv2::ParamPort;
+
+constexpr double kPitchToleranceCents = 0.5; // an offline render has no late cycles
+
+// Every node a test makes, freed with the test.
+class Nodes
+{
+public:
+  explicit Nodes(const World& world) : mWorld(world) {}
+  ~Nodes()
+  {
+    for (LilvNode* n : mNodes) lilv_node_free(n);
+  }
+  const LilvNode* Uri(const char* uri) { return mNodes.emplace_back(mWorld.Uri(uri)); }
+
+private:
+  const World& mWorld;
+  std::vector<LilvNode*> mNodes;
+};
+
+struct Lv2Test : ::testing::Test
+{
+  static void SetUpTestSuite() { sWorld = new World; }
+  static void TearDownTestSuite()
+  {
+    delete sWorld;
+    sWorld = nullptr;
+  }
+  void SetUp() override { ASSERT_NE(sWorld->Plugin(), nullptr) << "no " ARDELON4_LV2_URI " in " ARDELON4_LV2_BUNDLE; }
+
+  static World* sWorld;
+  UridMap map;
+};
+World* Lv2Test::sWorld = nullptr;
+
+std::vector<uint8_t> NoteOn(int key, int velocity = 100)
+{
+  return {0x90, uint8_t(key), uint8_t(velocity)};
+}
+
+std::vector<uint8_t> NoteOff(int key)
+{
+  return {0x80, uint8_t(key), 0};
+}
+
+// The frame of the first sound of a note sent at frame `at` of a fresh instance, past the silence before it.
+size_t OnsetOfNoteAt(const World& world, UridMap& map, double rate, int64_t at, uint32_t block = 512)
+{
+  Instance instance(world, map, rate);
+  instance.Send(at, NoteOn(60));
+  return Onset(instance.Render(size_t(at) + 4096, block).left, 0);
+}
+
+TEST_F(Lv2Test, TheBundleDescribesEveryParameterOfTheTableAsAControlPort)
+{
+  const LilvPlugin* plugin = sWorld->Plugin();
+  Nodes n(*sWorld);
+  EXPECT_TRUE(lilv_world_ask(sWorld->Get(), lilv_plugin_get_uri(plugin), n.Uri(LILV_NS_RDF "type"),
+                             n.Uri(LV2_CORE__InstrumentPlugin)));
+  EXPECT_TRUE(lilv_plugin_has_feature(plugin, n.Uri(LV2_URID__map)));
+  EXPECT_TRUE(lilv_plugin_has_feature(plugin, n.Uri(LV2_WORKER__schedule)));
+  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, n.Uri(LV2_STATE__interface)));
+  EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, n.Uri(LV2_WORKER__interface)));
+  EXPECT_TRUE(lilv_plugin_verify(plugin));
+
+  const std::vector<ParamSpec> specs = Ardelon4ParamSpecs();
+  ASSERT_EQ(specs.size(), size_t(kNumArdelon4Params));
+  ASSERT_EQ(lilv_plugin_get_num_ports(plugin), iplugin::lv2::kPortFirstParam + uint32_t(kNumArdelon4Params));
+
+  const LilvPort* midi = lilv_plugin_get_port_by_index(plugin, iplugin::lv2::kPortMidiIn);
+  EXPECT_TRUE(lilv_port_is_a(plugin, midi, n.Uri(LV2_ATOM__AtomPort)));
+  EXPECT_TRUE(lilv_port_is_a(plugin, midi, n.Uri(LV2_CORE__InputPort)));
+  EXPECT_TRUE(lilv_port_supports_event(plugin, midi, n.Uri(LV2_MIDI__MidiEvent)));
+  for (uint32_t p : {iplugin::lv2::kPortOutLeft, iplugin::lv2::kPortOutRight})
+  {
+    const LilvPort* out = lilv_plugin_get_port_by_index(plugin, p);
+    EXPECT_TRUE(lilv_port_is_a(plugin, out, n.Uri(LV2_CORE__AudioPort)) &&
+                lilv_port_is_a(plugin, out, n.Uri(LV2_CORE__OutputPort)));
+  }
+  EXPECT_EQ(lilv_plugin_get_port_by_designation(plugin, n.Uri(LV2_CORE__InputPort), n.Uri(LV2_CORE__enabled)),
+            lilv_plugin_get_port_by_index(plugin, iplugin::lv2::kPortEnabled));
+
+  std::set<std::string> symbols;
+  for (const ParamSpec& spec : specs)
+  {
+    SCOPED_TRACE(spec.name);
+    const ParamRow& row = *spec.row;
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, ParamPort(spec.index));
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(lilv_port_is_a(plugin, port, n.Uri(LV2_CORE__ControlPort)) &&
+                lilv_port_is_a(plugin, port, n.Uri(LV2_CORE__InputPort)));
+    LilvNode* name = lilv_port_get_name(plugin, port);
+    EXPECT_STREQ(lilv_node_as_string(name), spec.name);
+    lilv_node_free(name);
+    EXPECT_TRUE(symbols.insert(lilv_node_as_string(lilv_port_get_symbol(plugin, port))).second);
+
+    LilvNode *def, *min, *max;
+    lilv_port_get_range(plugin, port, &def, &min, &max);
+    EXPECT_EQ(lilv_node_as_float(def), float(row.def));
+    EXPECT_EQ(lilv_node_as_float(min), float(row.min));
+    EXPECT_EQ(lilv_node_as_float(max), float(row.max));
+    lilv_node_free(def), lilv_node_free(min), lilv_node_free(max);
+
+    const bool isEnum = row.kind == ParamKind::kEnum;
+    EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_CORE__enumeration)), isEnum);
+    EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_CORE__toggled)), row.kind == ParamKind::kBool);
+    EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_CORE__integer)), isEnum || row.kind == ParamKind::kInt);
+    // A scale point per display text, labelled with the text of its value.
+    LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+    const int nPoints = points ? int(lilv_scale_points_size(points)) : 0;
+    EXPECT_EQ(nPoints, row.kind == ParamKind::kBool ? nPoints : row.texts.count);
+    LILV_FOREACH(scale_points, i, points)
+    {
+      const LilvScalePoint* point = lilv_scale_points_get(points, i);
+      const int value = int(lilv_node_as_float(lilv_scale_point_get_value(point)));
+      ASSERT_TRUE(value >= 0 && value < row.texts.count);
+      EXPECT_STREQ(lilv_node_as_string(lilv_scale_point_get_label(point)), row.texts.items[value]);
+    }
+    lilv_scale_points_free(points);
+  }
+}
+
+class Lv2RateTest : public Lv2Test, public ::testing::WithParamInterface<double>
+{
+};
+
+TEST_P(Lv2RateTest, NotesSoundInTheJustTuningFromTheirFrameAndFallSilentAfterRelease)
+{
+  const double rate = GetParam();
+  Instance instance(*sWorld, map, rate);
+  ASSERT_TRUE(instance.Ok());
+  const int64_t on = int64_t(0.05 * rate) + 37; // inside a block and a 64-frame piece
+  const int64_t off = on + int64_t(0.8 * rate);
+  instance.Send(on, NoteOn(64));
+  instance.Send(off, NoteOff(64));
+  const Stereo out = instance.Render(size_t(off + int64_t(3.0 * rate)));
+
+  // E over the default C root: the just major third, 14 cents below the tempered one.
+  const double expected = EqualHz(60) * 5.0 / 4.0;
+  const double hz = PitchHz(out.left, size_t(on + 0.2 * rate), size_t(off), expected, rate);
+  EXPECT_NEAR(Cents(hz, expected), 0.0, kPitchToleranceCents) << hz << " Hz";
+  EXPECT_NEAR(Cents(PitchHz(out.right, size_t(on + 0.2 * rate), size_t(off), expected, rate), expected), 0.0,
+              kPitchToleranceCents);
+
+  const size_t onset = Onset(out.left, 0);
+  EXPECT_GE(onset, size_t(on));
+  EXPECT_LT(onset, size_t(on) + 16) << "the note starts later than its frame";
+  const size_t silent = SilentFrom(out.left, size_t(off), out.left.size());
+  EXPECT_LT(silent, out.left.size() - size_t(0.5 * rate)) << "still sounding 2.5 s after the release";
+  printf("  %.0f Hz: E4 at %.3f Hz (%+.3f cents), onset %zu frames after its event, silent %.3f s after release\n",
+         rate, hz, Cents(hz, expected), onset - size_t(on), double(silent - size_t(off)) / rate);
+
+  // Moving the note by some frames moves its sound by exactly as many.
+  for (int64_t shift : {1, 13, 64, 517})
+    EXPECT_EQ(OnsetOfNoteAt(*sWorld, map, rate, on + shift), OnsetOfNoteAt(*sWorld, map, rate, on) + size_t(shift))
+        << "shift " << shift;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Lv2RateTest, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0, 192000.0),
+                         [](const auto& info) { return std::to_string(int(info.param)); });
+
+// The host's block length, from 1 frame to the longest, changes nothing in what is heard, to the bit.
+TEST_F(Lv2Test, EveryBlockLengthRendersTheSameSound)
+{
+  auto render = [&](uint32_t block)
+  {
+    Instance instance(*sWorld, map, 48000.0);
+    instance.Send(1000, NoteOn(60));
+    instance.Send(1000 + 3, NoteOn(67, 80));
+    instance.Send(20000, NoteOff(60));
+    instance.Send(20001, NoteOff(67));
+    return instance.Render(40000, block);
+  };
+  const Stereo reference = render(64);
+  for (uint32_t block : {1u, 37u, 512u, 8192u})
+  {
+    const Stereo out = render(block);
+    EXPECT_TRUE(out.left == reference.left && out.right == reference.right) << "block " << block;
+  }
+}
+
+TEST_F(Lv2Test, ARestoredStateRendersTheSameBlockBitForBit)
+{
+  Instance saved(*sWorld, map, 44100.0);
+  // Away from the defaults through the host's ports: an octave up, a quieter master.
+  saved.SetControl(ParamPort(kParamOctave), 1.0f);
+  saved.SetControl(ParamPort(kParamMaster), saved.Control(ParamPort(kParamMaster)) * 0.5f);
+  saved.Render(2048);
+  LilvState* state = saved.SaveState();
+  ASSERT_NE(state, nullptr);
+
+  Instance restored(*sWorld, map, 44100.0);
+  Instance fresh(*sWorld, map, 44100.0);
+  restored.RestoreState(state);
+  lilv_state_free(state);
+  EXPECT_EQ(restored.Control(ParamPort(kParamOctave)), 1.0f);
+
+  std::vector<Stereo> blocks;
+  for (Instance* instance : {&saved, &restored, &fresh})
+  {
+    instance->Reset();
+    instance->Render(512);
+    instance->Send(100, NoteOn(60));
+    blocks.push_back(instance->Render(8192));
+  }
+  EXPECT_TRUE(blocks[0].left == blocks[1].left && blocks[0].right == blocks[1].right);
+  EXPECT_FALSE(blocks[0].left == blocks[2].left) << "the saved state sounds like the defaults";
+}
+
+TEST_F(Lv2Test, AStateThePlugInCannotReadIsRefusedAndChangesNothing)
+{
+  Instance source(*sWorld, map, 44100.0);
+  source.SetControl(ParamPort(kParamOctave), 1.0f);
+  source.Render(1024);
+  const std::vector<uint8_t> chunk = source.SaveChunkBytes();
+  ASSERT_GT(chunk.size(), 64u);
+
+  auto renderNote = [](Instance& instance)
+  {
+    instance.Reset();
+    instance.Send(0, NoteOn(60));
+    return instance.Render(4096).left;
+  };
+  Instance instance(*sWorld, map, 44100.0);
+  const std::vector<double> before = renderNote(instance);
+  const std::vector<uint8_t> cut(chunk.begin(), chunk.begin() + long(chunk.size() / 2));
+  std::vector<uint8_t> garbage(chunk.size(), 0xA5);
+  struct Case
+  {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    const char* type;
+  } cases[] = {{"cut short", cut, LV2_ATOM__Chunk},
+               {"not a chunk of ours", garbage, LV2_ATOM__Chunk},
+               {"of another type", chunk, LV2_ATOM__String}};
+  for (const Case& c : cases)
+  {
+    EXPECT_NE(instance.RestoreChunkBytes(c.bytes, c.type), uint32_t(LV2_STATE_SUCCESS)) << c.what;
+    EXPECT_TRUE(renderNote(instance) == before) << c.what;
+  }
+  EXPECT_EQ(instance.RestoreChunkBytes(chunk, LV2_ATOM__Chunk), uint32_t(LV2_STATE_SUCCESS));
+  EXPECT_FALSE(renderNote(instance) == before) << "the whole chunk did not take";
+}
+
+TEST_F(Lv2Test, TheHostMovingAParameterChangesTheRender)
+{
+  Instance instance(*sWorld, map, 44100.0);
+  instance.SetControl(ParamPort(kParamOctave), 1.0f);
+  instance.Render(512); // the worker hands the value to the plug-in after the block that saw it
+  instance.Send(100, NoteOn(60));
+  const Stereo out = instance.Render(size_t(0.6 * 44100));
+  const double expected = EqualHz(72);
+  EXPECT_NEAR(Cents(PitchHz(out.left, 8000, out.left.size(), expected, 44100.0), expected), 0.0, kPitchToleranceCents);
+}
+
+TEST_F(Lv2Test, BypassFadesToSilenceAndTheInstrumentPlaysAgainWhenEnabled)
+{
+  Instance instance(*sWorld, map, 44100.0);
+  instance.Send(0, NoteOn(60));
+  ASSERT_GT(e2e::checks::Peak(instance.Render(4096).left, 0, 4096), 0.01);
+  instance.SetControl(iplugin::lv2::kPortEnabled, 0.0f);
+  instance.Send(10, NoteOn(64)); // dropped while bypassed
+  const Stereo bypassed = instance.Render(4096);
+  EXPECT_EQ(e2e::checks::Peak(bypassed.left, 64, 4096), 0.0);
+  EXPECT_GT(e2e::checks::Peak(bypassed.left, 0, 8), 0.0) << "cut off instead of faded";
+
+  instance.SetControl(iplugin::lv2::kPortEnabled, 1.0f);
+  const Stereo quiet = instance.Render(44100); // the released notes have died away meanwhile
+  EXPECT_LT(e2e::checks::Peak(quiet.left, 22050, 44100), e2e::checks::kSilence);
+  instance.Send(0, NoteOn(67));
+  EXPECT_GT(e2e::checks::Peak(instance.Render(4096).left, 0, 4096), 0.01);
+}
+
+} // namespace
