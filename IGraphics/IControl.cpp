@@ -340,4 +340,9 @@ IControl* IControl::AttachGestureRecognizer(EGestureType type, GestureFunc func)
   return this;
 }
 
+void IControl::DrawPTHighlight(IGraphics& g)
+{
+  if (mPTHighlighted) g.FillCircle(mPTHighlightColor, mTargetRect.R - 5.0f, mTargetRect.T + 5.0f, 2.0f);
+}
+
 } // namespace iplugin::igraphics

@@ -101,6 +101,8 @@ public:
 
   // Draws the control; the graphics object has set the clip to the region being redrawn.
   virtual void Draw(IGraphics& g) = 0;
+  // The host-automation highlight: a small dot near the top right corner while highlighted.
+  virtual void DrawPTHighlight(IGraphics& g);
 
   // --- Values ---
 

@@ -3,6 +3,7 @@
 
 #include "IGraphics/Controls/IVectorBase.h"
 #include "IGraphics/IGraphics.h"
+#include "IPlugin/Core/IParam.h"
 
 namespace iplugin::igraphics
 {
@@ -43,6 +44,29 @@ void SplashClickActionFunc(IControl* control)
     vector->OnStyleChanged();
   }
   control->SetAnimation(SplashAnimationFunc, kClickAnimationMs);
+}
+
+namespace
+{
+void ShowValueBubble(IControl* control, float x, float y, EDirection direction)
+{
+  const IParam* param = control ? control->GetParam(0) : nullptr;
+  IGraphics* g = control ? control->GetUI() : nullptr;
+  if (!param || !g) return;
+  KIT_String text;
+  param->GetDisplayWithLabel(text);
+  g->ShowBubbleControl(control, x, y, text.Get(), direction, IRECT(0.0f, 0.0f, 50.0f, 30.0f));
+}
+} // namespace
+
+void ShowBubbleHorizontalActionFunc(IControl* control)
+{
+  if (control) ShowValueBubble(control, control->GetRECT().R, control->GetRECT().MH(), EDirection::Horizontal);
+}
+
+void ShowBubbleVerticalActionFunc(IControl* control)
+{
+  if (control) ShowValueBubble(control, control->GetRECT().MW(), control->GetRECT().T, EDirection::Vertical);
 }
 
 } // namespace iplugin::igraphics

@@ -19,5 +19,9 @@ void SplashAnimationFunc(IControl* control);
 // For vector controls: the splash starts at the last mouse-down point and SplashAnimationFunc runs for
 // kClickAnimationMs.
 void SplashClickActionFunc(IControl* control);
+// For a control whose slot 0 has a parameter: the graphics object's bubble shows the parameter's display text with
+// its label, beside the control's right edge (horizontal) or above its top edge (vertical).
+void ShowBubbleHorizontalActionFunc(IControl* control);
+void ShowBubbleVerticalActionFunc(IControl* control);
 
 } // namespace iplugin::igraphics

@@ -7,6 +7,7 @@
 
 #include "IGraphics/Controls/IContainerControls.h"
 #include "IGraphics/Controls/IFPSDisplayControl.h"
+#include "IGraphics/Controls/IVectorBase.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IDrawnPrompts.h"
@@ -188,6 +189,12 @@ void IGraphics::ForgetControl(IControl* control)
   if (mInTextEntry == control) mInTextEntry = nullptr;
   if (mInPopupMenu == control) mInPopupMenu = nullptr;
   std::erase_if(mTagMap, [control](const auto& entry) { return entry.second == control; });
+}
+
+void IGraphics::StyleAllVectorControls(const IVStyle& style)
+{
+  for (const auto& control : mControls)
+    if (auto* vector = dynamic_cast<IVectorBase*>(control.get())) vector->SetStyle(style);
 }
 
 void IGraphics::Dispose(std::unique_ptr<IControl> control)

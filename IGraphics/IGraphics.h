@@ -64,6 +64,7 @@ class IDrawnPopupMenu;
 class IDrawnTextEntry;
 class IGEditorDelegate;
 struct IText;
+struct IVStyle;
 
 // Completion functions of the platform's prompts: the button pressed; the chosen file's full path and its folder
 // (both empty after a cancel); a colour picked in the colour panel (called for every change).
@@ -466,6 +467,10 @@ public:
   bool LoadFont(const char* fontID, const char* fontName, ETextStyle style);
   // Puts a one-frame background image at the front of the control list.
   void AttachBackground(const char* fileName);
+  // Puts an SVG image drawn over the whole editor at the front of the control list.
+  void AttachSVGBackground(const char* fileName);
+  // Gives every vector control of the list the style; other controls and the special ones keep theirs.
+  void StyleAllVectorControls(const IVStyle& style);
   // The process-wide cache of decoded images; every graphics object is a user while it exists.
   static StaticStorage<APIBitmap>& GetBitmapCache();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "IGraphics/IGraphics.h"
+#include "IGraphics/ISVGControl.h"
 
 namespace iplugin::igraphics
 {
@@ -84,6 +85,12 @@ StaticStorage<SVGHolder>& IGraphics::GetSVGCache()
 }
 
 // --- Loading ---
+
+void IGraphics::AttachSVGBackground(const char* fileName)
+{
+  AttachBackgroundControl(
+      new ISVGControl(IRECT(0.0f, 0.0f, static_cast<float>(Width()), static_cast<float>(Height())), LoadSVG(fileName)));
+}
 
 ISVG IGraphics::LoadSVG(const char* fileName, const char* units, float dpi)
 {

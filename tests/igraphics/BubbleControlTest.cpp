@@ -3,6 +3,7 @@
 #include "DrawnPromptsRig.h"
 
 #include "IGraphics/Controls/IBubbleControl.h"
+#include "IGraphics/IControlActions.h"
 
 #include <gtest/gtest.h>
 
@@ -122,3 +123,28 @@ TEST(BubbleControl, NoBubbleAttachedShowsNothing)
 }
 
 } // namespace
+
+TEST(BubbleControl, StockActionFunctionsShowTheParameterBesideOrAboveTheControl)
+{
+  BubbleRig rig;
+  AnswerControl* knob = rig.Attach(new AnswerControl(IRECT(100, 100, 140, 140), kFreq));
+  KIT_String expected;
+  rig.delegate.GetParam(kFreq)->GetDisplayWithLabel(expected);
+  ASSERT_NE(std::string(expected.Get()).find("Hz"), std::string::npos);
+
+  ShowBubbleHorizontalActionFunc(knob);
+  EXPECT_STREQ(rig.bubble->GetBubbleText(), expected.Get());
+  EXPECT_EQ(rig.bubble->GetArrowDir(), 3); // to the right of the control's right edge
+  EXPECT_FLOAT_EQ(rig.bubble->GetBubbleBounds().L, 140.0f);
+  EXPECT_FLOAT_EQ(rig.bubble->GetBubbleBounds().MH(), 120.0f);
+
+  ShowBubbleVerticalActionFunc(knob);
+  EXPECT_EQ(rig.bubble->GetArrowDir(), 2); // above the control's top edge
+  EXPECT_FLOAT_EQ(rig.bubble->GetBubbleBounds().B, 100.0f);
+  EXPECT_FLOAT_EQ(rig.bubble->GetBubbleBounds().MW(), 120.0f);
+
+  // Without a parameter there is nothing to show.
+  AnswerControl* plain = rig.Attach(new AnswerControl(IRECT(300, 300, 340, 340)));
+  ShowBubbleHorizontalActionFunc(plain);
+  EXPECT_STREQ(rig.bubble->GetBubbleText(), expected.Get());
+}

@@ -195,6 +195,22 @@ TEST_F(ControlTest, PositionAndSizeMoveBothRectangles)
   c->SetPTParameterHighlight(true, 2);
   c->SetPTParameterHighlight(true, 7);
   EXPECT_EQ(c->GetPTHighlightColor(), COLOR_GREEN);
+
+  // The highlight dot: a green circle of radius 2 at five points left of and below the target's top right corner
+  // (0, 100, 0, 140 by now).
+  graphics.ClearLog();
+  c->DrawPTHighlight(graphics);
+  bool arc = false, fill = false;
+  for (const std::string& line : graphics.Log())
+  {
+    arc |= line.rfind("PathArc -5 105 2 ", 0) == 0;
+    fill |= line.rfind("PathFill 255 0 255 0", 0) == 0;
+  }
+  EXPECT_TRUE(arc && fill) << ::testing::PrintToString(graphics.Log());
+  c->SetPTParameterHighlight(false, 0);
+  graphics.ClearLog();
+  c->DrawPTHighlight(graphics);
+  EXPECT_TRUE(graphics.Log().empty());
 }
 
 TEST_F(ControlTest, ClickAnimationRunsOnTheClockAndEndsOnce)
