@@ -184,6 +184,7 @@ private:
     bool phaseRow = false;      // its phase-matrix row has a cell that is, or is gliding from or toward, non-zero
     bool ampRow = false;        // likewise its amplitude-matrix row
     bool plainPhaseRow = false; // every phase cell in mode x1 and no LFO among the sources
+    bool x1PhaseRow = false;    // every phase cell in mode x1, LFO sources or not
     bool levelRouted = false;   // its level destination has a route
     bool spaceTable = false;    // plays a valid space table
     int32_t waveMode = 0;
@@ -253,6 +254,7 @@ private:
     bool isLFO[kNumOscs];
     bool phaseRow[kNumOscs] = {};
     bool plainPhaseRow[kNumOscs] = {};
+    bool x1PhaseRow[kNumOscs] = {};
     bool ampRow[kNumOscs] = {};
     unsigned readers = 0; // oscillators some other oscillator's row reads
   };
@@ -324,10 +326,15 @@ private:
   {
     double attackScale[kNumOscs] = {}; // the envelopes' rate factors for the call
     double releaseScale[kNumOscs] = {};
+    // The pitch envelope: the level it follows (1..6 an oscillator's envelope, 7 the Speed envelope) and its
+    // depth, 0 when it is not in use; the note frequency it scales.
+    int pitchSource = 0;
+    double egToPitch = 0.0;
+    double baseFreq = 0.0;
   };
-  // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: plain sine or unheard
-  // oscillators, settled smoothing, no glide, constant routes, open filters. Lane 0 sets the group's plan, which
-  // every other lane must share.
+  // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: settled smoothing, no
+  // glide, constant routes, phase cells in mode x1 (LFO columns among them), no amplitude row, levels not routed.
+  // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
   // The space-table part of FillLane for heard oscillator q, whose cosine level is cosLevel.
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
@@ -335,6 +342,9 @@ private:
   bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
   // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
   void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
+  // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);
+  // tells whether it holds for the whole chunk.
+  static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
   static bool RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);

@@ -649,18 +649,20 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     mu.readers = 0;
     for (int q = 0; q < kNumOscs; ++q)
     {
-      bool phaseRow = false, ampRow = false, plain = true;
+      bool phaseRow = false, ampRow = false, plain = true, x1 = true;
       for (int c = 0; c < 7; ++c)
       {
         const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
         const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
         phaseRow = phaseRow || phaseCell;
         plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        x1 = x1 && (!phaseCell || s.mPhaseMode[q][c] == kPhaseScaleOne);
         ampRow = ampRow || ampCell;
         if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
       }
       mu.phaseRow[q] = phaseRow;
       mu.plainPhaseRow[q] = plain;
+      mu.x1PhaseRow[q] = x1;
       mu.ampRow[q] = ampRow;
     }
   }
@@ -694,6 +696,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
 
     o.phaseRow = mu.phaseRow[q];
     o.plainPhaseRow = mu.plainPhaseRow[q];
+    o.x1PhaseRow = mu.x1PhaseRow[q];
     o.ampRow = mu.ampRow[q];
   }
 
@@ -883,7 +886,11 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   if (!b.modConst[State::kDestAmDyn] || !b.modConst[State::kDestFmDyn] || !b.modConst[State::kDestTimeDyn])
     return false;
   if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
-  if (s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0) return false;
+  const bool pitchEnv = s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0;
+  lc.pitchSource = pitchEnv ? s.mPitchSource : 0;
+  lc.egToPitch = pitchEnv ? p.mEgToPitch : 0.0;
+  lc.baseFreq = b.baseFreq;
+  blk.invRate[lane] = b.invSampleRate;
   // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
@@ -923,10 +930,13 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     }
     else if (o.on)
     {
-      if (o.lfo || o.levelAbs || o.levelRouted || (o.phaseRow && !o.plainPhaseRow)) return false;
+      // A beat-locked LFO jumps onto the beat grid at its first sample after a start.
+      if ((o.beatLfo && mEnvStarted[q]) || o.levelRouted || (o.phaseRow && !o.x1PhaseRow)) return false;
       if (o.ampRow && g.amMaster != 0.0) return false;
       kind = kOscHeard;
     }
+    const bool lfoRow = kind == kOscHeard && o.phaseRow && !o.plainPhaseRow;
+    const bool pitched = kind != kOscOff && !o.lfo && !o.fixed;
     // A filter that stays open for the call only soft-limits; any other filters lane by lane.
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
@@ -943,17 +953,25 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.limit[q] = limit;
       blk.filter[q] = filter;
       blk.space[q] = space;
+      blk.lfo[q] = o.lfo;
+      blk.lfoColumn[q] = b.isLFO[q];
+      blk.lfoRow[q] = lfoRow;
+      blk.pitched[q] = pitched;
     }
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
-             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet)
+             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
+             blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched)
       return false;
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
     blk.prevR[q][lane] = mOutR[q];
+    blk.lfoSine[q][lane] = mLfoSine[q];
+    blk.lfoCos[q][lane] = mLfoCos[q];
     if (kind == kOscOff) continue;
 
-    const double inc = o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
+    const double inc = o.lfo ? b.lfoInc * p.mRatio[q] : o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
     blk.inc[q][lane] = inc * b.invSampleRate;
+    blk.ratio[q][lane] = p.mRatio[q];
     blk.phase[q][lane] = mPhase[q];
     // An unheard oscillator still adds into the voice sum, silence at level 0, as in the single render; its
     // level must not be what the block held before.
@@ -970,14 +988,18 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const double cosLevel = Clamp01(std::fabs(p.mCosineLevel[q]) +
                                     mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
     blk.cosLevel[q][lane] = cosLevel;
-    blk.cosSigned[q][lane] = cosSign * cosLevel;
     blk.cosPhase[q][lane] = p.mCosPhase[q];
     blk.cosTerm[q][lane] = mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]) * p.mCosPhaseDyn[q] / 360.0;
     blk.cosRead[q] = blk.cosRead[q] || cosLevel != 0.0;
-    blk.sineLevel[q][lane] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    // An LFO or a strip-muted oscillator carries its level into its amplitude; any other sounds at 1.
+    const double level = p.mAmpMatrix[kAmpOutputRow][q];
+    const double amp = o.levelAbs ? std::fabs(level) : 1.0;
+    const double sineLevel = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    blk.sineLevel[q][lane] = sineLevel * amp;
+    blk.cosSigned[q][lane] = cosSign * cosLevel * amp;
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
-    blk.level[q][lane] = p.mAmpMatrix[kAmpOutputRow][q];
+    blk.level[q][lane] = level;
     if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
     if (frameSet && !FillFrameSetLane(c, blk, lane, q, cosLevel)) return false;
   }
@@ -1116,6 +1138,35 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
   }
 }
 
+bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv,
+                              int speedLen)
+{
+  if (lc.pitchSource == 0)
+  {
+    for (int n = 0; n < blk.frames; ++n) blk.freq[n][lane] = lc.baseFreq;
+    return true;
+  }
+  // As the single render: the base frequency times 2 to the depth times this sample's level, in semitones.
+  const int src = lc.pitchSource - 1;
+  bool held = true;
+  for (int n = 0; n < blk.frames; ++n)
+  {
+    double level;
+    if (src < kNumOscs)
+      level = blk.envConst[src] ? blk.envValue[src][lane] : blk.env[n][src][lane];
+    else
+    {
+      const int i = blk.first + n;
+      level = (speedEnv && i >= 0 && i < speedLen) ? speedEnv[i] : 0.0;
+    }
+    blk.freq[n][lane] = (n > 0 && held && src < kNumOscs && blk.envConst[src])
+                            ? blk.freq[0][lane]
+                            : lc.baseFreq * std::exp2(lc.egToPitch * level / 12.0);
+    held = held && blk.freq[n][lane] == blk.freq[0][lane];
+  }
+  return held;
+}
+
 void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
 {
   using namespace voicelanes;
@@ -1127,7 +1178,8 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     if (blk.space[q]) mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][lane]);
     mOutL[q] = blk.prevL[q][lane];
     mOutR[q] = blk.prevR[q][lane];
-    mLfoSine[q] = mLfoCos[q] = 0.0;
+    mLfoSine[q] = blk.lfoSine[q][lane];
+    mLfoCos[q] = blk.lfoCos[q][lane];
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
     if (!blk.limit[q]) continue;
@@ -1183,6 +1235,8 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
                                             : LaneBlock::kCellSome;
     }
   const State& s = *voices[0]->mState;
+  bool anyPitchEnv = false;
+  for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.filterLane = &LaneFilter;
   blk.lanes = count;
   blk.lut = calls[0].b.lut;
@@ -1210,6 +1264,25 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
           for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
     }
     for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(calls[l], lanes[l], blk, l);
+    // The pitch envelope: a frequency that holds for the chunk in every lane goes into the increments.
+    bool pitchHeld = true;
+    if (anyPitchEnv)
+    {
+      for (int l = 0; l < count; ++l)
+        pitchHeld = LanePitch(lanes[l], blk, l, s.mSpeedEnvValues, s.mSpeedEnvLen) && pitchHeld;
+      if (pitchHeld)
+      {
+        for (int q = 0; q < kNumOscs; ++q)
+          if (blk.pitched[q])
+            for (int l = 0; l < count; ++l) blk.inc[q][l] = blk.ratio[q][l] * blk.freq[0][l] * blk.invRate[l];
+      }
+      else
+      {
+        for (int n = 0; n < blk.frames; ++n)
+          for (int l = count; l < kLanes; ++l) blk.freq[n][l] = 0.0;
+      }
+    }
+    blk.pitchMoves = !pitchHeld;
     blk.outL = calls[0].outL ? calls[0].outL + n0 : nullptr;
     blk.outR = calls[0].outR ? calls[0].outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);

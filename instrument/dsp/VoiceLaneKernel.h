@@ -101,25 +101,28 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
   const V scale = Ops::Set1(kOutputScale);
   const V k360 = Ops::Set1(360.0);
 
-  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs];
+  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], lfoSine[kOscs][Vecs], lfoCos[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
     for (int j = 0; j < Vecs; ++j)
     {
       phase[q][j] = Ops::Load(&b.phase[q][j * W]);
       prevL[q][j] = Ops::Load(&b.prevL[q][j * W]);
       prevR[q][j] = Ops::Load(&b.prevR[q][j * W]);
+      lfoSine[q][j] = Ops::Load(&b.lfoSine[q][j * W]);
+      lfoCos[q][j] = Ops::Load(&b.lfoCos[q][j * W]);
     }
 
   // An oscillator whose envelope holds for the chunk has its phase offset and gain fixed for it: worked out
   // once here, by the same operations the sample loop would make.
-  V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs];
+  V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs], lfoGainHeld[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
     for (int j = 0; j < Vecs; ++j)
     {
       const int at = j * W;
       const V env = Ops::Load(&b.envValue[q][at]);
       posHeld[q][j] = (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
-      gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
+      lfoGainHeld[q][j] = env * Ops::Load(&b.kls[q][at]);
+      gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
 
   // Held apart from the block, which the loop writes through.
@@ -135,21 +138,84 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       const OscKind kind = b.kind[q];
       if (kind == kOscOff)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = lfoSine[q][j] = lfoCos[q][j] = zero;
         continue;
       }
       const LaneBlock::SpaceTable& table = b.table[q];
+
+      // The phase matrix, before the phase moves: its LFO columns bend the frequency. A lane whose cell is 0
+      // adds nothing, not even 0 times a source that is not finite. An unheard oscillator reads no row.
+      V rowL[Vecs], rowR[Vecs], bend[Vecs];
+      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = bend[j] = zero;
+      if (kind == kOscHeard && b.phaseRow[q])
+        for (int c = 0; c < kCells; ++c)
+        {
+          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
+          if (cellUse == LaneBlock::kCellNone) continue;
+          const double* cell = b.cell[q][c];
+          if (c < kOscs && b.lfoColumn[c])
+          {
+            // The LFO's sine part bends the frequency; its cosine part pushes the two channels apart.
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              const V f = lfoSine[c][j] * r, y = r * lfoCos[c][j];
+              if (cellUse == LaneBlock::kCellAll)
+              {
+                bend[j] = bend[j] + f;
+                rowL[j] = rowL[j] + y;
+                rowR[j] = rowR[j] - y;
+              }
+              else
+              {
+                const V use = Ops::Neq(r, zero);
+                bend[j] = bend[j] + Ops::And(use, f);
+                rowL[j] = rowL[j] + Ops::And(use, y);
+                rowR[j] = rowR[j] - Ops::And(use, y);
+              }
+            }
+          }
+          else if (c < kOscs && cellUse == LaneBlock::kCellAll)
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              rowL[j] = rowL[j] + r * prevL[c][j];
+              rowR[j] = rowR[j] + r * prevR[c][j];
+            }
+          else
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
+              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+              const V use = Ops::Neq(r, zero);
+              rowL[j] = rowL[j] + Ops::And(use, r * xL);
+              rowR[j] = rowR[j] + Ops::And(use, r * xR);
+            }
+        }
+
       V frames[Vecs];
+      const bool perSample = b.pitchMoves && b.pitched[q];
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
+        // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
+        // one keeps its increment; a bend below -1 stops the phase).
+        V inc = perSample ? Ops::Load(&b.ratio[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                          : Ops::Load(&b.inc[q][at]);
+        if (b.lfoRow[q])
+        {
+          const V factor = one + bend[j];
+          const V bent = inc * Ops::And(Ops::Lt(zero, factor), factor);
+          inc = Ops::Select(Ops::Neq(bend[j], zero), bent, inc);
+        }
         // The phase step: past a cycle it wraps; a non-finite or negative phase restarts at 0.
-        V p = phase[q][j] + Ops::Load(&b.inc[q][at]);
+        V p = phase[q][j] + inc;
         const V wrapped = Ops::Ge(p, one);
         p = p - Ops::And(wrapped, one);
         if (Ops::Mask(Ops::Ge(p, one)) != 0) // more than a cycle in one step: rare
         {
-          alignas(32) double lanes[W];
+          alignas(64) double lanes[W];
           Ops::Store(lanes, p);
           for (double& x : lanes)
             if (x >= 1.0) x -= std::floor(x);
@@ -170,37 +236,9 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       }
       if (kind == kOscSilent)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = lfoSine[q][j] = lfoCos[q][j] = zero;
         continue;
       }
-
-      // The phase matrix. A lane whose cell is 0 adds nothing: not even 0 times a source that is not finite.
-      V rowL[Vecs], rowR[Vecs];
-      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = zero;
-      if (b.phaseRow[q])
-        for (int c = 0; c < kCells; ++c)
-        {
-          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
-          if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.cell[q][c];
-          if (c < kOscs && cellUse == LaneBlock::kCellAll)
-            for (int j = 0; j < Vecs; ++j)
-            {
-              const V r = Ops::Load(cell + j * W);
-              rowL[j] = rowL[j] + r * prevL[c][j];
-              rowR[j] = rowR[j] + r * prevR[c][j];
-            }
-          else
-            for (int j = 0; j < Vecs; ++j)
-            {
-              const V r = Ops::Load(cell + j * W);
-              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
-              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
-              const V use = Ops::Neq(r, zero);
-              rowL[j] = rowL[j] + Ops::And(use, r * xL);
-              rowR[j] = rowR[j] + Ops::And(use, r * xR);
-            }
-        }
 
       for (int j = 0; j < Vecs; ++j)
       {
@@ -282,9 +320,18 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
           cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
         }
-        const V gain = held ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
-        V outL = gain * (sines * sideL + cosL);
-        V outR = gain * (sines * sideR - cosR);
+        const V sinePartL = sines * sideL, sinePartR = sines * sideR;
+        const V lfoGain = held ? lfoGainHeld[q][j] : env * Ops::Load(&b.kls[q][at]);
+        const V gain = held ? gainHeld[q][j] : lfoGain * scale;
+        if (b.lfo[q])
+        {
+          lfoSine[q][j] = (sinePartL + sinePartR) * lfoGain * Ops::Set1(0.5);
+          lfoCos[q][j] = lfoGain * cosPart;
+        }
+        else
+          lfoSine[q][j] = lfoCos[q][j] = zero;
+        V outL = gain * (sinePartL + cosL);
+        V outR = gain * (sinePartR - cosR);
 
         if (b.limit[q])
         {
@@ -353,6 +400,8 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       Ops::Store(&b.phase[q][j * W], phase[q][j]);
       Ops::Store(&b.prevL[q][j * W], prevL[q][j]);
       Ops::Store(&b.prevR[q][j * W], prevR[q][j]);
+      Ops::Store(&b.lfoSine[q][j * W], lfoSine[q][j]);
+      Ops::Store(&b.lfoCos[q][j * W], lfoCos[q][j]);
     }
 }
 
