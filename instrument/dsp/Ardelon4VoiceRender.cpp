@@ -941,7 +941,10 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    const bool filter = filtered && !open;
+    // The ladder types run in the lanes; the others (and any filter shaped by the power curve) lane by lane.
+    const bool ladderType = b.filter.type == kSpeedTypeMoo || b.filter.type == kSpeedType303;
+    const bool ladder = filtered && !open && ladderType && !b.filter.curve.On();
+    const bool filter = filtered && !open && !ladder;
     const bool space = kind == kOscHeard && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
     if (lane == 0)
@@ -953,6 +956,10 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.limit[q] = limit;
       blk.filter[q] = filter;
       blk.space[q] = space;
+      blk.ladder[q] = ladder;
+      blk.ladderTap[q] = std::clamp(o.poles - 1, 0, 3);
+      blk.ladderSaturate = (b.filter.type == kSpeedTypeMoo) == b.filter.brake;
+      blk.mixFlip = b.filter.mixFlip;
       blk.lfo[q] = o.lfo;
       blk.lfoColumn[q] = b.isLFO[q];
       blk.lfoRow[q] = lfoRow;
@@ -960,8 +967,15 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     }
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
              blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
-             blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched)
+             blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
+             blk.ladder[q] != ladder || (ladder && blk.ladderTap[q] != std::clamp(o.poles - 1, 0, 3)))
       return false;
+    if (ladder)
+    {
+      for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
+      blk.ladderFeedback[lane] = std::min(4.0 * p.mSpeedReso, 3.5);
+      blk.mix[lane] = p.mSpeedMix;
+    }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
     blk.prevR[q][lane] = mOutR[q];
@@ -1104,6 +1118,39 @@ void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& le
   v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
+void Ardelon4Voice::LaneOpenings(voicelanes::LaneBlock& blk, int lane)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  const BlockValues& b = mLaneRender.call->b;
+  for (int n = 0; n < blk.frames; ++n)
+  {
+    // ResolveFilterBase and ApplyVoiceFilter of the single render, up to the opening.
+    const int i = blk.first + n;
+    GlobalMods g = mLaneRender.g;
+    if (i >= 0 && i < s.mSumLen)
+    {
+      g.sumL = s.mSumL ? s.mSumL[i] : 0.0;
+      g.sumR = s.mSumR ? s.mSumR[i] : 0.0;
+    }
+    double levels[kNumOscs + 1] = {};
+    levels[kNumOscs] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
+    ResolveFilterBase(g, b, levels);
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      if (!blk.ladder[q]) continue;
+      const double env = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[n][q][lane];
+      const double levelDb = env * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
+      if (!(levelDb == mOpeningDb[q]))
+      {
+        mOpeningDb[q] = levelDb;
+        mOpeningGain[q] = VoiceLevelGain(levelDb);
+      }
+      blk.opening[n][q][lane] = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
+    }
+  }
+}
+
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
 {
   using namespace voicelanes;
@@ -1182,6 +1229,9 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mLfoCos[q] = blk.lfoCos[q][lane];
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
+    if (blk.ladder[q])
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < kSpeedMaxPoles; ++k) mFilter.Memories(ch, q)[k] = blk.ladderStage[ch][q][k][lane];
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
     const int poles = c.b.osc[q].poles;
@@ -1213,6 +1263,16 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         voices[l]->mFilter.ClearOsc(q);
         voices[l]->mUnheard[q] = false;
       }
+  // The ladders' memories into the lanes, after any restart from rest.
+  bool anyLadder = false;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    if (!blk.ladder[q]) continue;
+    anyLadder = true;
+    for (int l = 0; l < count; ++l)
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < kSpeedMaxPoles; ++k) blk.ladderStage[ch][q][k][l] = voices[l]->mFilter.Memories(ch, q)[k];
+  }
   for (int q = 0; q < kNumOscs; ++q)
   {
     bool quiet = blk.kind[q] == kOscHeard && !blk.cosRead[q];
@@ -1283,6 +1343,13 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
       }
     }
     blk.pitchMoves = !pitchHeld;
+    if (anyLadder)
+    {
+      for (int l = 0; l < count; ++l) voices[l]->LaneOpenings(blk, l);
+      for (int n = 0; n < blk.frames; ++n)
+        for (int q = 0; q < kNumOscs; ++q)
+          for (int l = count; l < kLanes; ++l) blk.opening[n][q][l] = 0.0;
+    }
     blk.outL = calls[0].outL ? calls[0].outL + n0 : nullptr;
     blk.outR = calls[0].outR ? calls[0].outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);

@@ -59,6 +59,9 @@ public:
     right = SpeedSoftLimit(right);
   }
 
+  // The pole memories of channel ch (0 left, 1 right) and oscillator q: a ladder's four stages.
+  double* Memories(int ch, int q) { return mFilterPos[ch][q]; }
+
 private:
   double FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain, const int32_t* lengths,
                        const Settings& s, double x);

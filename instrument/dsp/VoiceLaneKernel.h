@@ -81,6 +81,17 @@ template <class Ops> typename Ops::V Saturate(typename Ops::V y)
   return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), Ops::Set1(1.0), curve);
 }
 
+// The saturation curve for any y: holding at the sign of y past 5.
+template <class Ops> typename Ops::V SaturateSigned(typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V y2 = y * y;
+  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
+  const V one = Ops::Set1(1.0);
+  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), one,
+                     Ops::Select(Ops::Lt(y, Ops::Set1(-5.0)), Ops::Zero() - one, curve));
+}
+
 // The open filter's soft limit: beyond +-1 the excess saturates.
 template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
 {
@@ -89,6 +100,37 @@ template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
   const V above = one + Saturate<Ops>(v - one);
   const V below = Ops::Zero() - one - Saturate<Ops>(Ops::Zero() - v - one);
   return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
+}
+
+// One channel of oscillator q's ladder filter at opening w, from the lanes at `at`: four stages, the output from
+// stage tap, the resonance fed back from it; then wet/dry and the soft limit.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V Ladder(LaneBlock& b, int ch, int q, int at, typename Ops::V w,
+                                                     typename Ops::V x)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero();
+  const V one = Ops::Set1(1.0);
+  const int tap = b.ladderTap[q];
+  const V kq = Ops::Load(&b.ladderFeedback[at]);
+  double(*stages)[kLanes] = b.ladderStage[ch][q];
+  V in = x - kq * SaturateSigned<Ops>(Ops::Load(&stages[tap][at]));
+  for (int k = 0; k < 4; ++k)
+  {
+    if (b.ladderSaturate) in = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * in);
+    // The coefficient clamped to 0..1 as the scalar clamp does it (a NaN passes).
+    const V c = Ops::Load(&b.poleGain[q][k][at]) * w;
+    const V coef = Ops::Select(Ops::Lt(c, zero), zero, Ops::Select(Ops::Lt(one, c), one, c));
+    const V stage = Ops::Load(&stages[k][at]);
+    const V next = stage + coef * (in - stage);
+    Ops::Store(&stages[k][at], next);
+    in = next;
+  }
+  V wet = (one + kq) * Ops::Load(&stages[tap][at]);
+  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
+  // x + m (wet - x) gives the same for either sign.
+  if (b.mixFlip) wet = zero - wet;
+  return SoftLimit<Ops>(Ops::Load(&b.mix[at]) * (wet - x) + x);
 }
 
 // One chunk for the first Vecs vectors of lanes.
@@ -348,6 +390,12 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
             outL = SoftLimit<Ops>(outL);
             outR = SoftLimit<Ops>(outR);
           }
+        }
+        else if (b.ladder[q])
+        {
+          const V w = Ops::Load(&b.opening[n][q][at]);
+          outL = Ladder<Ops>(b, 0, q, at, w, outL);
+          outR = Ladder<Ops>(b, 1, q, at, w, outR);
         }
         else if (b.filter[q])
         {

@@ -22,6 +22,10 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(ratio, from);
   ClearRows(invRate, from);
   ClearRows(lfoSine, from);
+  ClearRows(poleGain, from);
+  ClearRows(ladderFeedback, from);
+  ClearRows(mix, from);
+  ClearRows(ladderStage, from);
   ClearRows(lfoCos, from);
   ClearRows(cell, from);
   ClearRows(posDyn, from);

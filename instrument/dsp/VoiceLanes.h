@@ -41,6 +41,10 @@ struct alignas(32) LaneBlock
   bool inSum[kOscs] = {};             // adds into the voice sum
   bool limit[kOscs] = {};             // passes an open filter, which soft-limits
   bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
+  bool ladder[kOscs] = {};            // passes an engaged ladder filter, in the lanes (without a power curve)
+  int ladderTap[kOscs] = {};          // the ladder stage its output is taken from (its pole count less 1)
+  bool ladderSaturate = false;        // every ladder stage input saturates at half scale
+  bool mixFlip = false;               // the filters' wet signal inverted
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
   bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
@@ -111,6 +115,12 @@ struct alignas(32) LaneBlock
   alignas(32) double ab[kOscs][kLanes];  // space-table blend A/B, 0..2
   alignas(32) double abc[kOscs][kLanes]; // space-table blend AB/C, 0..2
 
+  // Per call, the ladder filters: pole-spread gains of each oscillator's pole count, resonance feedback
+  // (4 x resonance, at most 3.5) and wet/dry mix.
+  alignas(32) double poleGain[kOscs][4][kLanes];
+  alignas(32) double ladderFeedback[kLanes];
+  alignas(32) double mix[kLanes];
+
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
   alignas(32) double frame[kOscs][kLanes]; // a space-table oscillator's frame
@@ -122,12 +132,15 @@ struct alignas(32) LaneBlock
   alignas(32) double filterInL[2][kOscs][kLanes];
   alignas(32) double filterInR[2][kOscs][kLanes];
 
+  alignas(32) double ladderStage[2][kOscs][4][kLanes]; // left, right
+
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
   bool envConst[kOscs] = {};
   alignas(32) double envValue[kOscs][kLanes];
-  alignas(32) double env[kChunk][kOscs][kLanes]; // every lane written for each chunk
-  alignas(32) double freq[kChunk][kLanes];       // the note frequency with the pitch envelope, while pitchMoves
+  alignas(32) double env[kChunk][kOscs][kLanes];     // every lane written for each chunk
+  alignas(32) double freq[kChunk][kLanes];           // the note frequency with the pitch envelope, while pitchMoves
+  alignas(32) double opening[kChunk][kOscs][kLanes]; // a ladder filter's opening W at each sample
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
 

@@ -152,6 +152,37 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSrcMaster = 0.3;
          s.mFollowOwn = 0.5;
        }},
+      {"ladder filters that follow their envelopes, the Speed envelope and the voice sum, poles spread", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.4 + 0.1 * i;
+         }
+         s.mAmpMatrix[6][0] = 2.0; // driven past the soft limit
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.95; // the feedback's cap
+         s.mPoleSpread = 0.4;
+         s.mSrcMaster = -0.3;
+         s.mFollowOwn = 0.5;
+         s.mFollowSpeed = 0.3;
+         s.mSpeedMix = 0.7;
+       }},
+      {"saturating ladders with the wet side inverted", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 3;
+         s.mSpeedType = kSpeedType303;
+         s.mSpeedCoef = 0.1;
+         s.mSpeedReso = 0.5;
+         s.mMixFlip = true;
+         s.mSpeedMix = 0.4;
+         s.mFollowOwn = -0.2;
+       }},
       {"frame sets and space tables", 1, -1,
        [](State& s)
        {
