@@ -941,10 +941,14 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    // The ladder types run in the lanes; the others (and any filter shaped by the power curve) lane by lane.
-    const bool ladderType = b.filter.type == kSpeedTypeMoo || b.filter.type == kSpeedType303;
-    const bool ladder = filtered && !open && ladderType && !b.filter.curve.On();
+    // The ladder, one-pole and state-variable types run in the lanes; the others (and any filter shaped by the
+    // power curve) lane by lane.
+    const int type = b.filter.type;
+    const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
+    const bool laneType = ladderType || type == kSpeedTypeEco || type == kSpeedTypeSvf;
+    const bool ladder = filtered && !open && laneType && !b.filter.curve.On();
     const bool filter = filtered && !open && !ladder;
+    const int poles = std::min(o.poles, kSpeedMaxPoles);
     const bool space = kind == kOscHeard && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
     if (lane == 0)
@@ -956,9 +960,13 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.limit[q] = limit;
       blk.filter[q] = filter;
       blk.space[q] = space;
-      blk.ladder[q] = ladder;
-      blk.ladderTap[q] = std::clamp(o.poles - 1, 0, 3);
-      blk.ladderSaturate = (b.filter.type == kSpeedTypeMoo) == b.filter.brake;
+      blk.laneFilter[q] = ladder;
+      blk.filterPoles[q] = poles;
+      blk.filterKind = ladderType              ? LaneBlock::kLadder
+                       : type == kSpeedTypeEco ? LaneBlock::kOnePoles
+                                               : LaneBlock::kStateVariable;
+      blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
+      blk.brake = b.filter.brake;
       blk.mixFlip = b.filter.mixFlip;
       blk.lfo[q] = o.lfo;
       blk.lfoColumn[q] = b.isLFO[q];
@@ -968,13 +976,18 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
              blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
              blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
-             blk.ladder[q] != ladder || (ladder && blk.ladderTap[q] != std::clamp(o.poles - 1, 0, 3)))
+             blk.laneFilter[q] != ladder || (ladder && blk.filterPoles[q] != poles))
       return false;
     if (ladder)
     {
+      // As VoiceFilter::Process and the pole chains settle them for the call.
+      const double reso = p.mSpeedReso;
       for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
-      blk.ladderFeedback[lane] = std::min(4.0 * p.mSpeedReso, 3.5);
+      blk.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
       blk.mix[lane] = p.mSpeedMix;
+      blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
+      blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+      blk.damping[lane] = SpeedSvfDamping(reso);
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -1138,7 +1151,7 @@ void Ardelon4Voice::LaneOpenings(voicelanes::LaneBlock& blk, int lane)
     ResolveFilterBase(g, b, levels);
     for (int q = 0; q < kNumOscs; ++q)
     {
-      if (!blk.ladder[q]) continue;
+      if (!blk.laneFilter[q]) continue;
       const double env = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[n][q][lane];
       const double levelDb = env * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
       if (!(levelDb == mOpeningDb[q]))
@@ -1229,9 +1242,13 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mLfoCos[q] = blk.lfoCos[q][lane];
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
-    if (blk.ladder[q])
+    if (blk.laneFilter[q])
       for (int ch = 0; ch < 2; ++ch)
-        for (int k = 0; k < kSpeedMaxPoles; ++k) mFilter.Memories(ch, q)[k] = blk.ladderStage[ch][q][k][lane];
+        for (int k = 0; k < kSpeedMaxPoles; ++k)
+        {
+          mFilter.Memories(ch, q)[k] = blk.filterMem[ch][q][k][lane];
+          mFilter.Velocities(ch, q)[k] = blk.filterVel[ch][q][k][lane];
+        }
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
     const int poles = c.b.osc[q].poles;
@@ -1263,15 +1280,19 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         voices[l]->mFilter.ClearOsc(q);
         voices[l]->mUnheard[q] = false;
       }
-  // The ladders' memories into the lanes, after any restart from rest.
-  bool anyLadder = false;
+  // The lane filters' memories into the lanes, after any restart from rest.
+  bool anyLaneFilter = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
-    if (!blk.ladder[q]) continue;
-    anyLadder = true;
+    if (!blk.laneFilter[q]) continue;
+    anyLaneFilter = true;
     for (int l = 0; l < count; ++l)
       for (int ch = 0; ch < 2; ++ch)
-        for (int k = 0; k < kSpeedMaxPoles; ++k) blk.ladderStage[ch][q][k][l] = voices[l]->mFilter.Memories(ch, q)[k];
+        for (int k = 0; k < kSpeedMaxPoles; ++k)
+        {
+          blk.filterMem[ch][q][k][l] = voices[l]->mFilter.Memories(ch, q)[k];
+          blk.filterVel[ch][q][k][l] = voices[l]->mFilter.Velocities(ch, q)[k];
+        }
   }
   for (int q = 0; q < kNumOscs; ++q)
   {
@@ -1343,7 +1364,7 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
       }
     }
     blk.pitchMoves = !pitchHeld;
-    if (anyLadder)
+    if (anyLaneFilter)
     {
       for (int l = 0; l < count; ++l) voices[l]->LaneOpenings(blk, l);
       for (int n = 0; n < blk.frames; ++n)

@@ -8,6 +8,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/VoiceLanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voicelanes
@@ -102,31 +103,80 @@ template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
   return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
 }
 
-// One channel of oscillator q's ladder filter at opening w, from the lanes at `at`: four stages, the output from
-// stage tap, the resonance fed back from it; then wet/dry and the soft limit.
+// The coefficient clamp(v, 0, 1) as the scalar clamp does it (a NaN passes).
+template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
+{
+  const typename Ops::V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
+}
+
+// One channel of oscillator q's filter at opening w, from the lanes at `at`, then wet/dry and the soft limit.
 template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V Ladder(LaneBlock& b, int ch, int q, int at, typename Ops::V w,
-                                                     typename Ops::V x)
+[[gnu::always_inline]] inline typename Ops::V FilterChannel(LaneBlock& b, int ch, int q, int at, typename Ops::V w,
+                                                            typename Ops::V x)
 {
   using V = typename Ops::V;
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
-  const int tap = b.ladderTap[q];
-  const V kq = Ops::Load(&b.ladderFeedback[at]);
-  double(*stages)[kLanes] = b.ladderStage[ch][q];
-  V in = x - kq * SaturateSigned<Ops>(Ops::Load(&stages[tap][at]));
-  for (int k = 0; k < 4; ++k)
+  const int poles = b.filterPoles[q];
+  double(*mem)[kLanes] = b.filterMem[ch][q];
+  double(*vel)[kLanes] = b.filterVel[ch][q];
+  V wet;
+  if (b.filterKind == LaneBlock::kLadder)
   {
-    if (b.ladderSaturate) in = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * in);
-    // The coefficient clamped to 0..1 as the scalar clamp does it (a NaN passes).
-    const V c = Ops::Load(&b.poleGain[q][k][at]) * w;
-    const V coef = Ops::Select(Ops::Lt(c, zero), zero, Ops::Select(Ops::Lt(one, c), one, c));
-    const V stage = Ops::Load(&stages[k][at]);
-    const V next = stage + coef * (in - stage);
-    Ops::Store(&stages[k][at], next);
-    in = next;
+    // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
+    const int tap = std::min(std::max(poles - 1, 0), 3);
+    const V kq = Ops::Load(&b.ladderFeedback[at]);
+    V in = x - kq * SaturateSigned<Ops>(Ops::Load(&mem[tap][at]));
+    for (int k = 0; k < 4; ++k)
+    {
+      if (b.ladderSaturate) in = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * in);
+      const V coef = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
+      const V stage = Ops::Load(&mem[k][at]);
+      const V next = stage + coef * (in - stage);
+      Ops::Store(&mem[k][at], next);
+      in = next;
+    }
+    wet = (one + kq) * Ops::Load(&mem[tap][at]);
   }
-  V wet = (one + kq) * Ops::Load(&stages[tap][at]);
+  else if (b.filterKind == LaneBlock::kOnePoles)
+  {
+    V y = x, in = x;
+    for (int k = 0; k < poles; ++k)
+    {
+      in = y;
+      const V coef = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
+      const V stage = Ops::Load(&mem[k][at]);
+      y = stage + coef * (y - stage);
+      Ops::Store(&mem[k][at], y);
+    }
+    wet = (Ops::Load(&b.onePoleFeedback[q][at]) * (in - y) + y) / Ops::Load(&b.onePoleDivisor[q][at]);
+  }
+  else
+  {
+    // The gain tan(pi W') by its rational approximation, W' = max(0.49 W, 0.00001) as the scalar max gives it.
+    const V floorW = Ops::Set1(0.00001), scaled = Ops::Set1(0.49) * w;
+    const V wc = Ops::Select(Ops::Lt(scaled, floorW), floorW, scaled) * Ops::Set1(3.141592653589793);
+    const V w2 = wc * wc;
+    const V g = wc * (Ops::Set1(105.0) - Ops::Set1(10.0) * w2) / (Ops::Set1(105.0) - Ops::Set1(45.0) * w2 + w2 * w2);
+    const V k = Ops::Load(&b.damping[at]);
+    const V two = Ops::Set1(2.0);
+    V y = x;
+    for (int j = 0; j < poles; ++j)
+    {
+      const V gj = Ops::Load(&b.poleGain[q][j][at]) * g;
+      const V h = one / ((k + gj) * gj + one);
+      const V a1 = gj * h;
+      const V a2 = gj * a1;
+      const V ic1 = Ops::Load(&mem[j][at]), ic2 = Ops::Load(&vel[j][at]);
+      const V y1 = h * ic1 + a1 * (y - ic2);
+      const V y2 = ic2 + a1 * ic1 + a2 * (y - ic2);
+      Ops::Store(&mem[j][at], two * y1 - ic1);
+      Ops::Store(&vel[j][at], two * y2 - ic2);
+      y = (b.brake && j == poles - 1) ? y1 : y2;
+    }
+    wet = y;
+  }
   // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
   // x + m (wet - x) gives the same for either sign.
   if (b.mixFlip) wet = zero - wet;
@@ -391,11 +441,11 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
             outR = SoftLimit<Ops>(outR);
           }
         }
-        else if (b.ladder[q])
+        else if (b.laneFilter[q])
         {
           const V w = Ops::Load(&b.opening[n][q][at]);
-          outL = Ladder<Ops>(b, 0, q, at, w, outL);
-          outR = Ladder<Ops>(b, 1, q, at, w, outR);
+          outL = FilterChannel<Ops>(b, 0, q, at, w, outL);
+          outR = FilterChannel<Ops>(b, 1, q, at, w, outR);
         }
         else if (b.filter[q])
         {

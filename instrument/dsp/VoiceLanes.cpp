@@ -25,7 +25,11 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(poleGain, from);
   ClearRows(ladderFeedback, from);
   ClearRows(mix, from);
-  ClearRows(ladderStage, from);
+  ClearRows(filterMem, from);
+  ClearRows(filterVel, from);
+  ClearRows(onePoleFeedback, from);
+  ClearRows(onePoleDivisor, from);
+  ClearRows(damping, from);
   ClearRows(lfoCos, from);
   ClearRows(cell, from);
   ClearRows(posDyn, from);

@@ -37,13 +37,22 @@ struct alignas(32) LaneBlock
 {
   // The group's plan.
   OscKind kind[kOscs] = {};
-  bool phaseRow[kOscs] = {};          // reads the phase matrix
-  bool inSum[kOscs] = {};             // adds into the voice sum
-  bool limit[kOscs] = {};             // passes an open filter, which soft-limits
-  bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
-  bool ladder[kOscs] = {};            // passes an engaged ladder filter, in the lanes (without a power curve)
-  int ladderTap[kOscs] = {};          // the ladder stage its output is taken from (its pole count less 1)
+  bool phaseRow[kOscs] = {}; // reads the phase matrix
+  bool inSum[kOscs] = {};    // adds into the voice sum
+  bool limit[kOscs] = {};    // passes an open filter, which soft-limits
+  bool filter[kOscs] = {};   // passes a filter that engages or moves: lane by lane, through filterLane
+  // Passes an engaged filter of a type the lanes run (without a power curve): the type is the group's.
+  bool laneFilter[kOscs] = {};
+  enum FilterKind : uint8_t
+  {
+    kLadder = 0, // four stages, the output from stage poles - 1
+    kOnePoles,   // a chain of one-poles with feedback of the last one's difference
+    kStateVariable,
+  };
+  FilterKind filterKind = kLadder;
+  int filterPoles[kOscs] = {};        // 1..4
   bool ladderSaturate = false;        // every ladder stage input saturates at half scale
+  bool brake = false;                 // the state-variable chain's last stage gives band-pass
   bool mixFlip = false;               // the filters' wet signal inverted
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
@@ -120,6 +129,11 @@ struct alignas(32) LaneBlock
   alignas(32) double poleGain[kOscs][4][kLanes];
   alignas(32) double ladderFeedback[kLanes];
   alignas(32) double mix[kLanes];
+  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor; the
+  // state-variable stages' damping.
+  alignas(32) double onePoleFeedback[kOscs][kLanes];
+  alignas(32) double onePoleDivisor[kOscs][kLanes];
+  alignas(32) double damping[kLanes];
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
@@ -132,7 +146,10 @@ struct alignas(32) LaneBlock
   alignas(32) double filterInL[2][kOscs][kLanes];
   alignas(32) double filterInR[2][kOscs][kLanes];
 
-  alignas(32) double ladderStage[2][kOscs][4][kLanes]; // left, right
+  // The filters' memories per channel (left, right), oscillator and pole: positions (a state-variable stage's
+  // band memory) and velocities (its low memory).
+  alignas(32) double filterMem[2][kOscs][4][kLanes];
+  alignas(32) double filterVel[2][kOscs][4][kLanes];
 
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
@@ -140,7 +157,7 @@ struct alignas(32) LaneBlock
   alignas(32) double envValue[kOscs][kLanes];
   alignas(32) double env[kChunk][kOscs][kLanes];     // every lane written for each chunk
   alignas(32) double freq[kChunk][kLanes];           // the note frequency with the pitch envelope, while pitchMoves
-  alignas(32) double opening[kChunk][kOscs][kLanes]; // a ladder filter's opening W at each sample
+  alignas(32) double opening[kChunk][kOscs][kLanes]; // a lane filter's opening W at each sample
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
 

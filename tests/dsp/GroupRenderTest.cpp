@@ -183,6 +183,37 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpeedMix = 0.4;
          s.mFollowOwn = -0.2;
        }},
+      {"one-pole chains with feedback, inverted, that follow their envelopes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + (i + 1) % 4;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+         }
+         s.mSpeedType = kSpeedTypeEco;
+         s.mSpeedCoef = 0.15;
+         s.mSpeedReso = 0.7;
+         s.mPoleSpread = 0.6;
+         s.mBrake = true;
+         s.mMixFlip = true;
+         s.mFollowOwn = 0.4;
+       }},
+      {"state-variable chains, band-pass last with Brake, following the voice sum", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 4;
+         s.mSpeedType = kSpeedTypeSvf;
+         s.mSpeedCoef = 0.25;
+         s.mSpeedReso = 0.9;
+         s.mPoleSpread = 0.3;
+         s.mBrake = true;
+         s.mSrcMaster = 0.5;
+         s.mFollowSpeed = -0.3;
+         s.mSpeedMix = 0.8;
+       }},
       {"frame sets and space tables", 1, -1,
        [](State& s)
        {
