@@ -313,13 +313,12 @@ private:
   };
   static PairLanes PairLanesFit(const OscPlan& a, const OscPlan& b);
   // StepOscillator for both voices of a pair at once, for a kPairSine and a kPairSilent oscillator.
-  static void StepOscillatorPair(Ardelon4Voice* const* voices, RenderCall* calls, SampleFrame* f, int q, int n);
-  static void StepSilentPair(Ardelon4Voice* const* voices, RenderCall* calls, SampleFrame* f, int q);
+  static void StepOscillatorPair(Ardelon4Voice* const* voices, SampleFrame* f, int q, int n);
+  static void StepSilentPair(Ardelon4Voice* const* voices, SampleFrame* f, int q);
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
-  template <int N>
-  static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);
+  template <int N> static void RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames);
   // count voices (1 .. kMaxGroup) whose calls BeginCall settled: in lanes if every call fits, else in pairs.
-  static void RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+  static void RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
 
   // The lane render. LaneCall is what a voice keeps beside the block for its envelopes.
   struct LaneCall
@@ -349,7 +348,7 @@ private:
   void LaneOpenings(voicelanes::LaneBlock& blk, int lane);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
-  static bool RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+  static bool RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
   // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
   static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
   // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).
@@ -360,6 +359,9 @@ private:
   } mLaneRender;
   mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
+  // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
+  // BeginCall fills every part that a render reads.
+  RenderCall mCall;
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;

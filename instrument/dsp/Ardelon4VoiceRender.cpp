@@ -240,6 +240,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   const State& s = *mState;
 
   BlockValues& b = c.b;
+  c.timeScale = -1.0; // the envelope rate factors are taken at the first sample
   b.targetPitch = mInputs[kVoiceControlPitch].mEndValue;
   if (mNewNote)
   {
@@ -412,14 +413,13 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 
 // The phase step of AdvanceOscillator for a pair of unheard oscillators without LFO, space table or frequency
 // offset; StepOscillator's silent branch around it.
-[[gnu::always_inline]] inline void Ardelon4Voice::StepSilentPair(Ardelon4Voice* const* voices, RenderCall* calls,
-                                                                 SampleFrame* f, int q)
+[[gnu::always_inline]] inline void Ardelon4Voice::StepSilentPair(Ardelon4Voice* const* voices, SampleFrame* f, int q)
 {
   using namespace pairlanes;
   double inc[2], phase[2];
   for (int l = 0; l < 2; ++l)
   {
-    const BlockValues& b = calls[l].b;
+    const BlockValues& b = voices[l]->mCall.b;
     const double perSecond = b.osc[q].fixed ? b.osc[q].fixedHz : voices[l]->mSmoothed.mRatio[q] * f[l].freq;
     inc[l] = perSecond * b.invSampleRate;
   }
@@ -449,8 +449,8 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 // RenderOscillator for the plain sine oscillator of both voices: the per-voice settings and modulations are
 // resolved lane by lane, the phase row, cosine reads and level stage in vector lanes, the filter and amplitude
 // row lane by lane again.
-[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillatorPair(Ardelon4Voice* const* voices, RenderCall* calls,
-                                                                     SampleFrame* f, int q, int n)
+[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillatorPair(Ardelon4Voice* const* voices, SampleFrame* f,
+                                                                     int q, int n)
 {
   using namespace pairlanes;
   const Pair zero = _mm_setzero_pd();
@@ -458,7 +458,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   // A cell whose amount times the FM master is 0 adds nothing, and neither does the row of a voice whose FM
   // master is 0: the masks leave those lanes' sums as they are.
   Pair u0 = zero, u1 = zero;
-  if (calls[0].b.osc[q].phaseRow)
+  if (voices[0]->mCall.b.osc[q].phaseRow)
   {
     const Pair fm = Make(f[0].g.fmMaster, f[1].g.fmMaster);
     const Pair rowOn = _mm_cmpneq_pd(fm, zero);
@@ -480,7 +480,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   for (int l = 0; l < 2; ++l)
   {
     Ardelon4Voice& v = *voices[l];
-    BlockValues& b = calls[l].b;
+    BlockValues& b = voices[l]->mCall.b;
     const SmoothedParams& p = v.mSmoothed;
     const double* levels = f[l].levels;
     const double phase = v.AdvanceOscillator(q, n, b, f[l].freq, 0.0);
@@ -508,7 +508,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   }
 
   // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
-  const double* lut = calls[0].b.lut;
+  const double* lut = voices[0]->mCall.b.lut;
   const Pair at = Make(pos[0], pos[1]);
   const Pair sineL = CosTab(lut, at + u0);
   const Pair sameSides = _mm_cmpeq_pd(u1, u0);
@@ -535,7 +535,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   for (int l = 0; l < 2; ++l)
   {
     Ardelon4Voice& v = *voices[l];
-    const BlockValues& b = calls[l].b;
+    const BlockValues& b = voices[l]->mCall.b;
     const GlobalMods& gm = f[l].g;
     double left = l == 0 ? Lane0(outL) : Lane1(outL);
     double right = l == 0 ? Lane0(outR) : Lane1(outR);
@@ -551,30 +551,29 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   }
 }
 
-template <int N>
-void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames)
+template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames)
 {
   PairLanes lanes[kNumOscs] = {}; // oscillators the pair renders in vector lanes
   if constexpr (N == 2)
-    for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(calls[0].b.osc[q], calls[1].b.osc[q]);
+    for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
   for (int n = startIdx; n < startIdx + nFrames; ++n)
   {
     SampleFrame f[N];
-    for (int l = 0; l < N; ++l) voices[l]->BeginSample(calls[l], f[l], n);
+    for (int l = 0; l < N; ++l) voices[l]->BeginSample(voices[l]->mCall, f[l], n);
     for (int q = kNumOscs - 1; q >= 0; --q)
     {
       if constexpr (N == 2)
         if (lanes[q] != kPairNone)
         {
           if (lanes[q] == kPairSine)
-            StepOscillatorPair(voices, calls, f, q, n);
+            StepOscillatorPair(voices, f, q, n);
           else
-            StepSilentPair(voices, calls, f, q);
+            StepSilentPair(voices, f, q);
           continue;
         }
-      for (int l = 0; l < N; ++l) voices[l]->StepOscillator(calls[l], f[l], q, n);
+      for (int l = 0; l < N; ++l) voices[l]->StepOscillator(voices[l]->mCall, f[l], q, n);
     }
-    for (int l = 0; l < N; ++l) voices[l]->EndSample(calls[l], f[l], n);
+    for (int l = 0; l < N; ++l) voices[l]->EndSample(voices[l]->mCall, f[l], n);
   }
 }
 
@@ -583,21 +582,20 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
 {
   (void)inputs;
   (void)nInputs;
-  RenderCall c;
   Ardelon4Voice* self = this;
-  if (BeginCall(c, outputs, nOutputs, startIdx, nFrames)) RenderCalls(&self, &c, 1, startIdx, nFrames);
+  if (BeginCall(mCall, outputs, nOutputs, startIdx, nFrames)) RenderCalls(&self, 1, startIdx, nFrames);
 }
 
-void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames)
+void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
-  if (RenderLanes(voices, calls, count, startIdx, nFrames)) return;
+  if (RenderLanes(voices, count, startIdx, nFrames)) return;
   // One pair after another: each voice still adds into the output after the ones before it.
   for (int at = 0; at < count; at += 2)
   {
     if (at + 1 < count)
-      RenderLockstep<2>(voices + at, calls + at, startIdx, nFrames);
+      RenderLockstep<2>(voices + at, startIdx, nFrames);
     else
-      RenderLockstep<1>(voices + at, calls + at, startIdx, nFrames);
+      RenderLockstep<1>(voices + at, startIdx, nFrames);
   }
 }
 
@@ -608,14 +606,13 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
-    RenderCall calls[kMaxGroup];
     int lanes = 0;
     for (int i = at; i < count && i < at + kMaxGroup; ++i)
     {
       Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
-      if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
+      if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
     }
-    if (lanes > 0) RenderCalls(live, calls, lanes, startIdx, nFrames);
+    if (lanes > 0) RenderCalls(live, lanes, startIdx, nFrames);
   }
 }
 
@@ -1238,8 +1235,8 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     if (blk.space[q]) mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][lane]);
     mOutL[q] = blk.prevL[q][lane];
     mOutR[q] = blk.prevR[q][lane];
-    mLfoSine[q] = blk.lfoSine[q][lane];
-    mLfoCos[q] = blk.lfoCos[q][lane];
+    mLfoSine[q] = blk.lfo[q] ? blk.lfoSine[q][lane] : 0.0;
+    mLfoCos[q] = blk.lfo[q] ? blk.lfoCos[q][lane] : 0.0;
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
     if (blk.laneFilter[q])
@@ -1261,7 +1258,7 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }
 
-bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames)
+bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
   using namespace voicelanes;
   const LaneSet set = GetLaneSet();
@@ -1269,7 +1266,7 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
   LaneBlock blk;
   LaneCall lanes[kLanes];
   for (int l = 0; l < count; ++l)
-    if (!voices[l]->FillLane(calls[l], blk, l, lanes[l], startIdx)) return false;
+    if (!voices[l]->FillLane(voices[l]->mCall, blk, l, lanes[l], startIdx)) return false;
   blk.ClearLanes(count);
 
   // Settled: from here the lanes render. A heard oscillator that was unheard restarts its filter from rest.
@@ -1320,7 +1317,7 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.filterLane = &LaneFilter;
   blk.lanes = count;
-  blk.lut = calls[0].b.lut;
+  blk.lut = voices[0]->mCall.b.lut;
   blk.cosScalar = &tonwell_sinlut::CosTab;
   for (int at = 0; at < nFrames; at += kChunk)
   {
@@ -1339,12 +1336,13 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
     {
       blk.envConst[q] = true;
       for (int l = 0; l < count; ++l)
-        if (calls[l].b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain) blk.envConst[q] = false;
+        if (voices[l]->mCall.b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain)
+          blk.envConst[q] = false;
       if (!blk.envConst[q])
         for (int n = 0; n < blk.frames; ++n)
           for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
     }
-    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(calls[l], lanes[l], blk, l);
+    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(voices[l]->mCall, lanes[l], blk, l);
     // The pitch envelope: a frequency that holds for the chunk in every lane goes into the increments.
     bool pitchHeld = true;
     if (anyPitchEnv)
@@ -1371,10 +1369,10 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         for (int q = 0; q < kNumOscs; ++q)
           for (int l = count; l < kLanes; ++l) blk.opening[n][q][l] = 0.0;
     }
-    blk.outL = calls[0].outL ? calls[0].outL + n0 : nullptr;
-    blk.outR = calls[0].outR ? calls[0].outR + n0 : nullptr;
+    blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
+    blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);
   }
-  for (int l = 0; l < count; ++l) voices[l]->EndLane(calls[l], blk, l, nFrames, startIdx + nFrames - 1);
+  for (int l = 0; l < count; ++l) voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
   return true;
 }

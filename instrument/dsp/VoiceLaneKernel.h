@@ -184,7 +184,9 @@ template <class Ops>
 }
 
 // One chunk for the first Vecs vectors of lanes.
-template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
+// Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
+// out, so the plain oscillator chain keeps its registers.
+template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -228,9 +230,13 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
     for (int q = kOscs - 1; q >= 0; --q)
     {
       const OscKind kind = b.kind[q];
+      // Only an LFO's own outputs are read as LFO outputs: no other oscillator's are kept.
+      const bool lfo = Moving && b.lfo[q];
       if (kind == kOscOff)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = lfoSine[q][j] = lfoCos[q][j] = zero;
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        if (lfo)
+          for (int j = 0; j < Vecs; ++j) lfoSine[q][j] = lfoCos[q][j] = zero;
         continue;
       }
       const LaneBlock::SpaceTable& table = b.table[q];
@@ -245,7 +251,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
           const double* cell = b.cell[q][c];
-          if (c < kOscs && b.lfoColumn[c])
+          if (Moving && c < kOscs && b.lfoColumn[c])
           {
             // The LFO's sine part bends the frequency; its cosine part pushes the two channels apart.
             for (int j = 0; j < Vecs; ++j)
@@ -287,7 +293,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         }
 
       V frames[Vecs];
-      const bool perSample = b.pitchMoves && b.pitched[q];
+      const bool perSample = Moving && b.pitchMoves && b.pitched[q];
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
@@ -295,7 +301,7 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         // one keeps its increment; a bend below -1 stops the phase).
         V inc = perSample ? Ops::Load(&b.ratio[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
                           : Ops::Load(&b.inc[q][at]);
-        if (b.lfoRow[q])
+        if (Moving && b.lfoRow[q])
         {
           const V factor = one + bend[j];
           const V bent = inc * Ops::And(Ops::Lt(zero, factor), factor);
@@ -328,7 +334,9 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       }
       if (kind == kOscSilent)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = lfoSine[q][j] = lfoCos[q][j] = zero;
+        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        if (lfo)
+          for (int j = 0; j < Vecs; ++j) lfoSine[q][j] = lfoCos[q][j] = zero;
         continue;
       }
 
@@ -415,13 +423,11 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
         const V sinePartL = sines * sideL, sinePartR = sines * sideR;
         const V lfoGain = held ? lfoGainHeld[q][j] : env * Ops::Load(&b.kls[q][at]);
         const V gain = held ? gainHeld[q][j] : lfoGain * scale;
-        if (b.lfo[q])
+        if (lfo)
         {
           lfoSine[q][j] = (sinePartL + sinePartR) * lfoGain * Ops::Set1(0.5);
           lfoCos[q][j] = lfoGain * cosPart;
         }
-        else
-          lfoSine[q][j] = lfoCos[q][j] = zero;
         V outL = gain * (sinePartL + cosL);
         V outR = gain * (sinePartR - cosR);
 
@@ -504,26 +510,36 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
 }
 
 // The chunk with as few vectors as hold the live lanes (rounded up to an even count past two).
-template <class Ops> void RenderChunk(LaneBlock& b)
+template <class Ops, bool Moving> void RenderChunkAs(LaneBlock& b)
 {
   constexpr int W = Ops::kWidth;
   const int vecs = (b.lanes + W - 1) / W;
   if (vecs <= 1)
-    RenderVecs<Ops, 1>(b);
+    RenderVecs<Ops, 1, Moving>(b);
   else if (vecs == 2)
-    RenderVecs<Ops, 2>(b);
+    RenderVecs<Ops, 2, Moving>(b);
   else if constexpr (kLanes / W >= 4)
   {
     if (vecs <= 4)
-      RenderVecs<Ops, 4>(b);
+      RenderVecs<Ops, 4, Moving>(b);
     else if constexpr (kLanes / W >= 8)
     {
       if (vecs <= 6)
-        RenderVecs<Ops, 6>(b);
+        RenderVecs<Ops, 6, Moving>(b);
       else
-        RenderVecs<Ops, 8>(b);
+        RenderVecs<Ops, 8, Moving>(b);
     }
   }
+}
+
+template <class Ops> void RenderChunk(LaneBlock& b)
+{
+  bool moving = b.pitchMoves;
+  for (int q = 0; q < kOscs; ++q) moving = moving || b.lfo[q];
+  if (moving)
+    RenderChunkAs<Ops, true>(b);
+  else
+    RenderChunkAs<Ops, false>(b);
 }
 } // namespace
 } // namespace voicelanes
