@@ -211,6 +211,10 @@ private:
     OscPlan osc[kNumOscs];
     bool isLFO[kNumOscs] = {}; // which sources the phase matrix reads as LFOs
     bool anyPoles = false;     // some switched-on oscillator has a filter
+    // The editor's cell modes of the amplitude rows and strip scales, taken for the call (the phase modes are
+    // in the voice's MatrixUse).
+    uint8_t ampMode[kNumOscs][7];
+    double stripModRange[kNumOscs];
     VoiceFilter::Settings filter;
     // Destinations whose routing gives the same value at every sample of the call (no controller source, no
     // per-sample law): their value, resolved once. Both point into the voice's RouteValues.

@@ -98,7 +98,7 @@ double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels
 {
   const double level = mSmoothed.mAmpMatrix[kAmpOutputRow][q];
   if (!b.osc[q].levelRouted) return level;
-  return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), mState->mStripModRange[q]);
+  return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), b.stripModRange[q]);
 }
 
 double Ardelon4Voice::AdvanceOscillator(int q, int n, BlockValues& b, double freq, double freqMod)
@@ -165,7 +165,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   PhaseModulation pm;
   if (phaseRow)
     pm = o.plainPhaseRow ? PlainPhaseMatrixRow(p.mPhaseMatrix[q], g.fmMaster, src)
-                         : PhaseMatrixRow(p.mPhaseMatrix[q], mState->mPhaseMode[q], g.fmMaster, src);
+                         : PhaseMatrixRow(p.mPhaseMatrix[q], mMatrixUse.phaseMode[q], g.fmMaster, src);
   const double u0 = pm.u0, u1 = pm.u1;
   const double phase = AdvanceOscillator(q, n, b, freq, pm.freq);
 
@@ -228,7 +228,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double outR = gain * kOutputScale * (sinePartR - cosR);
 
   if (o.poles >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
-  if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], mState->mAmpMode[q], g.amMaster, src, outL, outR);
+  if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], b.ampMode[q], g.amMaster, src, outL, outR);
   curL[q] = outL;
   curR[q] = outR;
 }
@@ -368,7 +368,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     if (o.phaseRow && f.g.fmMaster != 0.0 && !o.plainPhaseRow)
     {
       const MatrixSources src{f.curL, f.curR, mLfoSine, mLfoCos, b.isLFO, f.g.sumL, f.g.sumR};
-      freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], mState->mPhaseMode[q], f.g.fmMaster, src).freq;
+      freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], mMatrixUse.phaseMode[q], f.g.fmMaster, src).freq;
     }
     AdvanceOscillator(q, n, b, f.freq, freqMod);
     mUnheard[q] = true;
@@ -543,7 +543,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
     if (b.osc[q].ampRow && gm.amMaster != 0.0)
     {
       const MatrixSources src{f[l].curL, f[l].curR, v.mLfoSine, v.mLfoCos, b.isLFO, gm.sumL, gm.sumR};
-      AmpMatrixRow(v.mSmoothed.mAmpMatrix[q], v.mState->mAmpMode[q], gm.amMaster, src, left, right);
+      AmpMatrixRow(v.mSmoothed.mAmpMatrix[q], b.ampMode[q], gm.amMaster, src, left, right);
     }
     f[l].curL[q] = left;
     f[l].curR[q] = right;
@@ -624,6 +624,19 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   bool anyPoles = false;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+  // What the editor changes one at a time while voices play, read once for the call.
+  uint8_t phaseMode[kNumOscs][7];
+  bool stripMute[kNumOscs];
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    for (int c = 0; c < 7; ++c)
+    {
+      phaseMode[q][c] = LoadShared(s.mPhaseMode[q][c]);
+      b.ampMode[q][c] = LoadShared(s.mAmpMode[q][c]);
+    }
+    stripMute[q] = LoadShared(s.mStripMute[q]);
+    b.stripModRange[q] = LoadShared(s.mStripModRange[q]);
+  }
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
@@ -632,7 +645,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
                             std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0 &&
                             std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
                             std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
-                            std::memcmp(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode)) == 0 &&
+                            std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
                             std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
   if (!matricesSame)
   {
@@ -641,7 +654,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
     std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
     std::memcpy(mu.amp, s.mAmpMatrix, sizeof(mu.amp));
-    std::memcpy(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode));
+    std::memcpy(mu.phaseMode, phaseMode, sizeof(mu.phaseMode));
     std::memcpy(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO));
     mu.readers = 0;
     for (int q = 0; q < kNumOscs; ++q)
@@ -652,8 +665,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
         const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
         const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
         phaseRow = phaseRow || phaseCell;
-        plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
-        x1 = x1 && (!phaseCell || s.mPhaseMode[q][c] == kPhaseScaleOne);
+        plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        x1 = x1 && (!phaseCell || phaseMode[q][c] == kPhaseScaleOne);
         ampRow = ampRow || ampCell;
         if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
       }
@@ -682,7 +695,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     o.beatLfo = o.lfo && !s.mKeyMode[q];
     o.fixed = s.mFixed[q];
     o.fixedHz = s.mFixedHz[q];
-    o.levelAbs = o.lfo || s.mStripMute[q];
+    o.levelAbs = o.lfo || stripMute[q];
     o.inSum = o.on && !o.levelAbs;
     o.waveMode = mode;
     o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
@@ -747,8 +760,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   {
     const bool levelRouted = b.osc[c].levelRouted;
     b.osc[c].heard = ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
-                     (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
-                                           s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
+                     (!stripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
+                                        s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
