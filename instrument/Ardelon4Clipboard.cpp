@@ -147,23 +147,23 @@ void Ardelon4::PasteOscFromClipboard(int d)
   {
     const int to = Remap(col, s, d);
     SetParamFromSound(AmMatrixParam(d, to), c.amRow[col]);
-    state.mAmpMode[d][to] = c.amRowMode[col];
+    StoreShared(state.mAmpMode[d][to], c.amRowMode[col]);
     SetParamFromSound(FmMatrixParam(d, to), c.fmRow[col]);
-    state.mPhaseMode[d][to] = c.fmRowMode[col];
+    StoreShared(state.mPhaseMode[d][to], c.fmRowMode[col]);
   }
   for (int row = 0; row < kMatrixDestinations; ++row)
   {
     const int to = Remap(row, s, d);
     SetParamFromSound(AmMatrixParam(to, d), c.amColumn[row]);
-    state.mAmpMode[to][d] = c.amColumnMode[row];
+    StoreShared(state.mAmpMode[to][d], c.amColumnMode[row]);
   }
   SetParamFromSound(OscLevelParam(d), c.amColumn[kMatrixDestinations]);
-  state.mAmpMode[kMatrixDestinations][d] = c.amColumnMode[kMatrixDestinations];
+  StoreShared(state.mAmpMode[kMatrixDestinations][d], c.amColumnMode[kMatrixDestinations]);
   for (int row = 0; row < kMatrixDestinations; ++row)
   {
     const int to = Remap(row, s, d);
     SetParamFromSound(FmMatrixParam(to, d), c.fmColumn[row]);
-    state.mPhaseMode[to][d] = c.fmColumnMode[row];
+    StoreShared(state.mPhaseMode[to][d], c.fmColumnMode[row]);
   }
 
   // The Space parameters above emptied the target's stack; the pasted one replaces it.

@@ -159,7 +159,7 @@ int Ardelon4::GetAmpMode(int i, int j) const
 void Ardelon4::SetAmpMode(int i, int j, int mode)
 {
   if (!InRange(i, kAmpRows) || !InRange(j, kCellCols) || !InRange(mode, kAmpModes)) return;
-  mDSP.mState.mAmpMode[i][j] = static_cast<uint8_t>(mode);
+  StoreShared(mDSP.mState.mAmpMode[i][j], static_cast<uint8_t>(mode));
   SyncActiveSlotNonParamState();
 }
 
@@ -173,7 +173,7 @@ int Ardelon4::GetPhaseScale(int i, int j) const
 void Ardelon4::SetPhaseScale(int i, int j, int scale)
 {
   if (!InRange(i, kPhaseRows) || !InRange(j, kCellCols) || !InRange(scale, kPhaseScales)) return;
-  mDSP.mState.mPhaseMode[i][j] = static_cast<uint8_t>(scale);
+  StoreShared(mDSP.mState.mPhaseMode[i][j], static_cast<uint8_t>(scale));
   SyncActiveSlotNonParamState();
 }
 
@@ -202,7 +202,7 @@ void Ardelon4::SetStripModScale(int strip, double scale)
   if (!InRange(strip, Ardelon4Sound::kStripSliders) || std::isnan(scale)) return;
   scale = std::clamp(scale, -100.0, 100.0);
   mSound.stripModScale[strip] = scale;
-  mDSP.mState.mStripModRange[strip] = scale;
+  StoreShared(mDSP.mState.mStripModRange[strip], scale);
   SyncActiveSlotNonParamState();
 }
 
@@ -210,7 +210,7 @@ void Ardelon4::SetOscStripMute(int osc, bool mute)
 {
   if (!InRange(osc, kNumOscs)) return;
   mSound.oscStripMute[osc] = mute ? 1 : 0;
-  mDSP.mState.mStripMute[osc] = mute;
+  StoreShared(mDSP.mState.mStripMute[osc], mute);
   SyncActiveSlotNonParamState();
   if (mEditor) mEditor->RedrawStripSlider(osc);
 }
@@ -234,8 +234,9 @@ void Ardelon4::SetOscMode(int osc, bool on, bool lfo, bool fixed)
 
 void Ardelon4::PushStripModToDSP()
 {
-  std::copy(std::begin(mSound.stripModScale), std::end(mSound.stripModScale), std::begin(mDSP.mState.mStripModRange));
-  for (int n = 0; n < kNumOscs; ++n) mDSP.mState.mStripMute[n] = mSound.oscStripMute[n] != 0;
+  for (int n = 0; n < Ardelon4Sound::kStripSliders; ++n)
+    StoreShared(mDSP.mState.mStripModRange[n], mSound.stripModScale[n]);
+  for (int n = 0; n < kNumOscs; ++n) StoreShared(mDSP.mState.mStripMute[n], mSound.oscStripMute[n] != 0);
 }
 
 // --- Set-up panes ---

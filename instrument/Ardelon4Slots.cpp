@@ -38,8 +38,8 @@ void Ardelon4::SetParamFromSound(int idx, double value)
 void Ardelon4::ApplyMatrixModes()
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  std::copy(std::begin(mSound.ampMode), std::end(mSound.ampMode), &s.mAmpMode[0][0]);
-  std::copy(std::begin(mSound.phaseScale), std::end(mSound.phaseScale), &s.mPhaseMode[0][0]);
+  for (size_t i = 0; i < std::size(mSound.ampMode); ++i) StoreShared((&s.mAmpMode[0][0])[i], mSound.ampMode[i]);
+  for (size_t i = 0; i < std::size(mSound.phaseScale); ++i) StoreShared((&s.mPhaseMode[0][0])[i], mSound.phaseScale[i]);
 }
 
 void Ardelon4::ApplyCosineFlags()

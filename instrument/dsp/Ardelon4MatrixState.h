@@ -27,8 +27,22 @@ struct SpaceTable;
 // detect through mParamChangeCount (the only atomic field). Oscillator index i is 0..5. "Percent" fields hold
 // the parameter divided by 100. Defaults are what a fresh snapshot holds before any parameter is dispatched.
 //
+// The cell modes (mAmpMode, mPhaseMode), strip mutes (mStripMute) and strip scales (mStripModRange) change
+// one at a time from the editor while voices play and are not glided: both sides reach them only through
+// StoreShared and LoadShared, relaxed atomic accesses of the plain fields. The voices take their copy once per
+// render call.
+//
 // Ownership: the record owns no memory. Block buffers belong to the engine, frame sets to the controller's
 // morph pool, space tables to the space-table registry (which keeps a replaced table alive for 30 s).
+template <class T> void StoreShared(T& field, T value)
+{
+  std::atomic_ref<T>(field).store(value, std::memory_order_relaxed);
+}
+template <class T> T LoadShared(const T& field)
+{
+  return std::atomic_ref<T>(const_cast<T&>(field)).load(std::memory_order_relaxed);
+}
+
 struct Ardelon4MatrixState
 {
   static constexpr int kNumOscs = 6;

@@ -184,6 +184,7 @@ private:
     bool phaseRow = false;      // its phase-matrix row has a cell that is, or is gliding from or toward, non-zero
     bool ampRow = false;        // likewise its amplitude-matrix row
     bool plainPhaseRow = false; // every phase cell in mode x1 and no LFO among the sources
+    bool x1PhaseRow = false;    // every phase cell in mode x1, LFO sources or not
     bool levelRouted = false;   // its level destination has a route
     bool spaceTable = false;    // plays a valid space table
     int32_t waveMode = 0;
@@ -210,6 +211,10 @@ private:
     OscPlan osc[kNumOscs];
     bool isLFO[kNumOscs] = {}; // which sources the phase matrix reads as LFOs
     bool anyPoles = false;     // some switched-on oscillator has a filter
+    // The editor's cell modes of the amplitude rows and strip scales, taken for the call (the phase modes are
+    // in the voice's MatrixUse).
+    uint8_t ampMode[kNumOscs][7];
+    double stripModRange[kNumOscs];
     VoiceFilter::Settings filter;
     // Destinations whose routing gives the same value at every sample of the call (no controller source, no
     // per-sample law): their value, resolved once. Both point into the voice's RouteValues.
@@ -253,6 +258,7 @@ private:
     bool isLFO[kNumOscs];
     bool phaseRow[kNumOscs] = {};
     bool plainPhaseRow[kNumOscs] = {};
+    bool x1PhaseRow[kNumOscs] = {};
     bool ampRow[kNumOscs] = {};
     unsigned readers = 0; // oscillators some other oscillator's row reads
   };
@@ -311,23 +317,27 @@ private:
   };
   static PairLanes PairLanesFit(const OscPlan& a, const OscPlan& b);
   // StepOscillator for both voices of a pair at once, for a kPairSine and a kPairSilent oscillator.
-  static void StepOscillatorPair(Ardelon4Voice* const* voices, RenderCall* calls, SampleFrame* f, int q, int n);
-  static void StepSilentPair(Ardelon4Voice* const* voices, RenderCall* calls, SampleFrame* f, int q);
+  static void StepOscillatorPair(Ardelon4Voice* const* voices, SampleFrame* f, int q, int n);
+  static void StepSilentPair(Ardelon4Voice* const* voices, SampleFrame* f, int q);
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
-  template <int N>
-  static void RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames);
+  template <int N> static void RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames);
   // count voices (1 .. kMaxGroup) whose calls BeginCall settled: in lanes if every call fits, else in pairs.
-  static void RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+  static void RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
 
   // The lane render. LaneCall is what a voice keeps beside the block for its envelopes.
   struct LaneCall
   {
     double attackScale[kNumOscs] = {}; // the envelopes' rate factors for the call
     double releaseScale[kNumOscs] = {};
+    // The pitch envelope: the level it follows (1..6 an oscillator's envelope, 7 the Speed envelope) and its
+    // depth, 0 when it is not in use; the note frequency it scales.
+    int pitchSource = 0;
+    double egToPitch = 0.0;
+    double baseFreq = 0.0;
   };
-  // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: plain sine or unheard
-  // oscillators, settled smoothing, no glide, constant routes, open filters. Lane 0 sets the group's plan, which
-  // every other lane must share.
+  // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: settled smoothing, no
+  // glide, constant routes, phase cells in mode x1 (LFO columns among them), no amplitude row, levels not routed.
+  // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
   // The space-table part of FillLane for heard oscillator q, whose cosine level is cosLevel.
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
@@ -335,9 +345,14 @@ private:
   bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
   // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
   void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
+  // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);
+  // tells whether it holds for the whole chunk.
+  static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
+  // The openings of the lane's filters at the chunk's samples, as ApplyVoiceFilter works them out.
+  void LaneOpenings(voicelanes::LaneBlock& blk, int lane);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
-  static bool RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames);
+  static bool RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
   // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
   static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
   // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).
@@ -348,6 +363,9 @@ private:
   } mLaneRender;
   mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
+  // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
+  // BeginCall fills every part that a render reads.
+  RenderCall mCall;
 
   bool BeyondActiveCount() const { return mActiveVoiceCount && mVoiceIndex >= *mActiveVoiceCount; }
   bool AnyEnvelopeActive() const;

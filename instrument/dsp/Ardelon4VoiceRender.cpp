@@ -98,7 +98,7 @@ double Ardelon4Voice::OscLevel(const BlockValues& b, int q, const double* levels
 {
   const double level = mSmoothed.mAmpMatrix[kAmpOutputRow][q];
   if (!b.osc[q].levelRouted) return level;
-  return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), mState->mStripModRange[q]);
+  return ApplyModRange(level, Mod(b, State::kDestOscLevel + q, q, levels, n), b.stripModRange[q]);
 }
 
 double Ardelon4Voice::AdvanceOscillator(int q, int n, BlockValues& b, double freq, double freqMod)
@@ -165,7 +165,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   PhaseModulation pm;
   if (phaseRow)
     pm = o.plainPhaseRow ? PlainPhaseMatrixRow(p.mPhaseMatrix[q], g.fmMaster, src)
-                         : PhaseMatrixRow(p.mPhaseMatrix[q], mState->mPhaseMode[q], g.fmMaster, src);
+                         : PhaseMatrixRow(p.mPhaseMatrix[q], mMatrixUse.phaseMode[q], g.fmMaster, src);
   const double u0 = pm.u0, u1 = pm.u1;
   const double phase = AdvanceOscillator(q, n, b, freq, pm.freq);
 
@@ -228,7 +228,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double outR = gain * kOutputScale * (sinePartR - cosR);
 
   if (o.poles >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
-  if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], mState->mAmpMode[q], g.amMaster, src, outL, outR);
+  if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], b.ampMode[q], g.amMaster, src, outL, outR);
   curL[q] = outL;
   curR[q] = outR;
 }
@@ -240,6 +240,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   const State& s = *mState;
 
   BlockValues& b = c.b;
+  c.timeScale = -1.0; // the envelope rate factors are taken at the first sample
   b.targetPitch = mInputs[kVoiceControlPitch].mEndValue;
   if (mNewNote)
   {
@@ -367,7 +368,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     if (o.phaseRow && f.g.fmMaster != 0.0 && !o.plainPhaseRow)
     {
       const MatrixSources src{f.curL, f.curR, mLfoSine, mLfoCos, b.isLFO, f.g.sumL, f.g.sumR};
-      freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], mState->mPhaseMode[q], f.g.fmMaster, src).freq;
+      freqMod = PhaseMatrixRow(mSmoothed.mPhaseMatrix[q], mMatrixUse.phaseMode[q], f.g.fmMaster, src).freq;
     }
     AdvanceOscillator(q, n, b, f.freq, freqMod);
     mUnheard[q] = true;
@@ -412,14 +413,13 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 
 // The phase step of AdvanceOscillator for a pair of unheard oscillators without LFO, space table or frequency
 // offset; StepOscillator's silent branch around it.
-[[gnu::always_inline]] inline void Ardelon4Voice::StepSilentPair(Ardelon4Voice* const* voices, RenderCall* calls,
-                                                                 SampleFrame* f, int q)
+[[gnu::always_inline]] inline void Ardelon4Voice::StepSilentPair(Ardelon4Voice* const* voices, SampleFrame* f, int q)
 {
   using namespace pairlanes;
   double inc[2], phase[2];
   for (int l = 0; l < 2; ++l)
   {
-    const BlockValues& b = calls[l].b;
+    const BlockValues& b = voices[l]->mCall.b;
     const double perSecond = b.osc[q].fixed ? b.osc[q].fixedHz : voices[l]->mSmoothed.mRatio[q] * f[l].freq;
     inc[l] = perSecond * b.invSampleRate;
   }
@@ -449,8 +449,8 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 // RenderOscillator for the plain sine oscillator of both voices: the per-voice settings and modulations are
 // resolved lane by lane, the phase row, cosine reads and level stage in vector lanes, the filter and amplitude
 // row lane by lane again.
-[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillatorPair(Ardelon4Voice* const* voices, RenderCall* calls,
-                                                                     SampleFrame* f, int q, int n)
+[[gnu::always_inline]] inline void Ardelon4Voice::StepOscillatorPair(Ardelon4Voice* const* voices, SampleFrame* f,
+                                                                     int q, int n)
 {
   using namespace pairlanes;
   const Pair zero = _mm_setzero_pd();
@@ -458,7 +458,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   // A cell whose amount times the FM master is 0 adds nothing, and neither does the row of a voice whose FM
   // master is 0: the masks leave those lanes' sums as they are.
   Pair u0 = zero, u1 = zero;
-  if (calls[0].b.osc[q].phaseRow)
+  if (voices[0]->mCall.b.osc[q].phaseRow)
   {
     const Pair fm = Make(f[0].g.fmMaster, f[1].g.fmMaster);
     const Pair rowOn = _mm_cmpneq_pd(fm, zero);
@@ -480,7 +480,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   for (int l = 0; l < 2; ++l)
   {
     Ardelon4Voice& v = *voices[l];
-    BlockValues& b = calls[l].b;
+    BlockValues& b = voices[l]->mCall.b;
     const SmoothedParams& p = v.mSmoothed;
     const double* levels = f[l].levels;
     const double phase = v.AdvanceOscillator(q, n, b, f[l].freq, 0.0);
@@ -508,7 +508,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   }
 
   // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
-  const double* lut = calls[0].b.lut;
+  const double* lut = voices[0]->mCall.b.lut;
   const Pair at = Make(pos[0], pos[1]);
   const Pair sineL = CosTab(lut, at + u0);
   const Pair sameSides = _mm_cmpeq_pd(u1, u0);
@@ -535,7 +535,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   for (int l = 0; l < 2; ++l)
   {
     Ardelon4Voice& v = *voices[l];
-    const BlockValues& b = calls[l].b;
+    const BlockValues& b = voices[l]->mCall.b;
     const GlobalMods& gm = f[l].g;
     double left = l == 0 ? Lane0(outL) : Lane1(outL);
     double right = l == 0 ? Lane0(outR) : Lane1(outR);
@@ -543,7 +543,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
     if (b.osc[q].ampRow && gm.amMaster != 0.0)
     {
       const MatrixSources src{f[l].curL, f[l].curR, v.mLfoSine, v.mLfoCos, b.isLFO, gm.sumL, gm.sumR};
-      AmpMatrixRow(v.mSmoothed.mAmpMatrix[q], v.mState->mAmpMode[q], gm.amMaster, src, left, right);
+      AmpMatrixRow(v.mSmoothed.mAmpMatrix[q], b.ampMode[q], gm.amMaster, src, left, right);
     }
     f[l].curL[q] = left;
     f[l].curR[q] = right;
@@ -551,30 +551,29 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   }
 }
 
-template <int N>
-void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, RenderCall* calls, int startIdx, int nFrames)
+template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames)
 {
   PairLanes lanes[kNumOscs] = {}; // oscillators the pair renders in vector lanes
   if constexpr (N == 2)
-    for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(calls[0].b.osc[q], calls[1].b.osc[q]);
+    for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
   for (int n = startIdx; n < startIdx + nFrames; ++n)
   {
     SampleFrame f[N];
-    for (int l = 0; l < N; ++l) voices[l]->BeginSample(calls[l], f[l], n);
+    for (int l = 0; l < N; ++l) voices[l]->BeginSample(voices[l]->mCall, f[l], n);
     for (int q = kNumOscs - 1; q >= 0; --q)
     {
       if constexpr (N == 2)
         if (lanes[q] != kPairNone)
         {
           if (lanes[q] == kPairSine)
-            StepOscillatorPair(voices, calls, f, q, n);
+            StepOscillatorPair(voices, f, q, n);
           else
-            StepSilentPair(voices, calls, f, q);
+            StepSilentPair(voices, f, q);
           continue;
         }
-      for (int l = 0; l < N; ++l) voices[l]->StepOscillator(calls[l], f[l], q, n);
+      for (int l = 0; l < N; ++l) voices[l]->StepOscillator(voices[l]->mCall, f[l], q, n);
     }
-    for (int l = 0; l < N; ++l) voices[l]->EndSample(calls[l], f[l], n);
+    for (int l = 0; l < N; ++l) voices[l]->EndSample(voices[l]->mCall, f[l], n);
   }
 }
 
@@ -583,21 +582,20 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
 {
   (void)inputs;
   (void)nInputs;
-  RenderCall c;
   Ardelon4Voice* self = this;
-  if (BeginCall(c, outputs, nOutputs, startIdx, nFrames)) RenderCalls(&self, &c, 1, startIdx, nFrames);
+  if (BeginCall(mCall, outputs, nOutputs, startIdx, nFrames)) RenderCalls(&self, 1, startIdx, nFrames);
 }
 
-void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames)
+void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
-  if (RenderLanes(voices, calls, count, startIdx, nFrames)) return;
+  if (RenderLanes(voices, count, startIdx, nFrames)) return;
   // One pair after another: each voice still adds into the output after the ones before it.
   for (int at = 0; at < count; at += 2)
   {
     if (at + 1 < count)
-      RenderLockstep<2>(voices + at, calls + at, startIdx, nFrames);
+      RenderLockstep<2>(voices + at, startIdx, nFrames);
     else
-      RenderLockstep<1>(voices + at, calls + at, startIdx, nFrames);
+      RenderLockstep<1>(voices + at, startIdx, nFrames);
   }
 }
 
@@ -608,14 +606,13 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
-    RenderCall calls[kMaxGroup];
     int lanes = 0;
     for (int i = at; i < count && i < at + kMaxGroup; ++i)
     {
       Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
-      if (v->BeginCall(calls[lanes], outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
+      if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
     }
-    if (lanes > 0) RenderCalls(live, calls, lanes, startIdx, nFrames);
+    if (lanes > 0) RenderCalls(live, lanes, startIdx, nFrames);
   }
 }
 
@@ -627,6 +624,19 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   bool anyPoles = false;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+  // What the editor changes one at a time while voices play, read once for the call.
+  uint8_t phaseMode[kNumOscs][7];
+  bool stripMute[kNumOscs];
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    for (int c = 0; c < 7; ++c)
+    {
+      phaseMode[q][c] = LoadShared(s.mPhaseMode[q][c]);
+      b.ampMode[q][c] = LoadShared(s.mAmpMode[q][c]);
+    }
+    stripMute[q] = LoadShared(s.mStripMute[q]);
+    b.stripModRange[q] = LoadShared(s.mStripModRange[q]);
+  }
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
@@ -635,7 +645,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
                             std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0 &&
                             std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
                             std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
-                            std::memcmp(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode)) == 0 &&
+                            std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
                             std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
   if (!matricesSame)
   {
@@ -644,23 +654,25 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
     std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
     std::memcpy(mu.amp, s.mAmpMatrix, sizeof(mu.amp));
-    std::memcpy(mu.phaseMode, s.mPhaseMode, sizeof(mu.phaseMode));
+    std::memcpy(mu.phaseMode, phaseMode, sizeof(mu.phaseMode));
     std::memcpy(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO));
     mu.readers = 0;
     for (int q = 0; q < kNumOscs; ++q)
     {
-      bool phaseRow = false, ampRow = false, plain = true;
+      bool phaseRow = false, ampRow = false, plain = true, x1 = true;
       for (int c = 0; c < 7; ++c)
       {
         const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
         const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
         phaseRow = phaseRow || phaseCell;
-        plain = plain && (!phaseCell || (s.mPhaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        x1 = x1 && (!phaseCell || phaseMode[q][c] == kPhaseScaleOne);
         ampRow = ampRow || ampCell;
         if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
       }
       mu.phaseRow[q] = phaseRow;
       mu.plainPhaseRow[q] = plain;
+      mu.x1PhaseRow[q] = x1;
       mu.ampRow[q] = ampRow;
     }
   }
@@ -683,7 +695,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     o.beatLfo = o.lfo && !s.mKeyMode[q];
     o.fixed = s.mFixed[q];
     o.fixedHz = s.mFixedHz[q];
-    o.levelAbs = o.lfo || s.mStripMute[q];
+    o.levelAbs = o.lfo || stripMute[q];
     o.inSum = o.on && !o.levelAbs;
     o.waveMode = mode;
     o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
@@ -694,6 +706,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
 
     o.phaseRow = mu.phaseRow[q];
     o.plainPhaseRow = mu.plainPhaseRow[q];
+    o.x1PhaseRow = mu.x1PhaseRow[q];
     o.ampRow = mu.ampRow[q];
   }
 
@@ -747,8 +760,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   {
     const bool levelRouted = b.osc[c].levelRouted;
     b.osc[c].heard = ((readers >> c) & 1u) != 0 || s.mIsLFO[c] ||
-                     (!s.mStripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
-                                           s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
+                     (!stripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
+                                        s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
   const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
@@ -883,7 +896,11 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   if (!b.modConst[State::kDestAmDyn] || !b.modConst[State::kDestFmDyn] || !b.modConst[State::kDestTimeDyn])
     return false;
   if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
-  if (s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0) return false;
+  const bool pitchEnv = s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0;
+  lc.pitchSource = pitchEnv ? s.mPitchSource : 0;
+  lc.egToPitch = pitchEnv ? p.mEgToPitch : 0.0;
+  lc.baseFreq = b.baseFreq;
+  blk.invRate[lane] = b.invSampleRate;
   // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
@@ -923,15 +940,25 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     }
     else if (o.on)
     {
-      if (o.lfo || o.levelAbs || o.levelRouted || (o.phaseRow && !o.plainPhaseRow)) return false;
+      // A beat-locked LFO jumps onto the beat grid at its first sample after a start.
+      if ((o.beatLfo && mEnvStarted[q]) || o.levelRouted || (o.phaseRow && !o.x1PhaseRow)) return false;
       if (o.ampRow && g.amMaster != 0.0) return false;
       kind = kOscHeard;
     }
+    const bool lfoRow = kind == kOscHeard && o.phaseRow && !o.plainPhaseRow;
+    const bool pitched = kind != kOscOff && !o.lfo && !o.fixed;
     // A filter that stays open for the call only soft-limits; any other filters lane by lane.
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    const bool filter = filtered && !open;
+    // The ladder, one-pole and state-variable types run in the lanes; the others (and any filter shaped by the
+    // power curve) lane by lane.
+    const int type = b.filter.type;
+    const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
+    const bool laneType = ladderType || type == kSpeedTypeEco || type == kSpeedTypeSvf;
+    const bool ladder = filtered && !open && laneType && !b.filter.curve.On();
+    const bool filter = filtered && !open && !ladder;
+    const int poles = std::min(o.poles, kSpeedMaxPoles);
     const bool space = kind == kOscHeard && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
     if (lane == 0)
@@ -943,17 +970,45 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.limit[q] = limit;
       blk.filter[q] = filter;
       blk.space[q] = space;
+      blk.laneFilter[q] = ladder;
+      blk.filterPoles[q] = poles;
+      blk.filterKind = ladderType              ? LaneBlock::kLadder
+                       : type == kSpeedTypeEco ? LaneBlock::kOnePoles
+                                               : LaneBlock::kStateVariable;
+      blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
+      blk.brake = b.filter.brake;
+      blk.mixFlip = b.filter.mixFlip;
+      blk.lfo[q] = o.lfo;
+      blk.lfoColumn[q] = b.isLFO[q];
+      blk.lfoRow[q] = lfoRow;
+      blk.pitched[q] = pitched;
     }
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
-             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet)
+             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
+             blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
+             blk.laneFilter[q] != ladder || (ladder && blk.filterPoles[q] != poles))
       return false;
+    if (ladder)
+    {
+      // As VoiceFilter::Process and the pole chains settle them for the call.
+      const double reso = p.mSpeedReso;
+      for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
+      blk.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
+      blk.mix[lane] = p.mSpeedMix;
+      blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
+      blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+      blk.damping[lane] = SpeedSvfDamping(reso);
+    }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
     blk.prevR[q][lane] = mOutR[q];
+    blk.lfoSine[q][lane] = mLfoSine[q];
+    blk.lfoCos[q][lane] = mLfoCos[q];
     if (kind == kOscOff) continue;
 
-    const double inc = o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
+    const double inc = o.lfo ? b.lfoInc * p.mRatio[q] : o.fixed ? o.fixedHz : p.mRatio[q] * b.baseFreq;
     blk.inc[q][lane] = inc * b.invSampleRate;
+    blk.ratio[q][lane] = p.mRatio[q];
     blk.phase[q][lane] = mPhase[q];
     // An unheard oscillator still adds into the voice sum, silence at level 0, as in the single render; its
     // level must not be what the block held before.
@@ -970,14 +1025,18 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const double cosLevel = Clamp01(std::fabs(p.mCosineLevel[q]) +
                                     mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
     blk.cosLevel[q][lane] = cosLevel;
-    blk.cosSigned[q][lane] = cosSign * cosLevel;
     blk.cosPhase[q][lane] = p.mCosPhase[q];
     blk.cosTerm[q][lane] = mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]) * p.mCosPhaseDyn[q] / 360.0;
     blk.cosRead[q] = blk.cosRead[q] || cosLevel != 0.0;
-    blk.sineLevel[q][lane] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    // An LFO or a strip-muted oscillator carries its level into its amplitude; any other sounds at 1.
+    const double level = p.mAmpMatrix[kAmpOutputRow][q];
+    const double amp = o.levelAbs ? std::fabs(level) : 1.0;
+    const double sineLevel = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    blk.sineLevel[q][lane] = sineLevel * amp;
+    blk.cosSigned[q][lane] = cosSign * cosLevel * amp;
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
-    blk.level[q][lane] = p.mAmpMatrix[kAmpOutputRow][q];
+    blk.level[q][lane] = level;
     if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
     if (frameSet && !FillFrameSetLane(c, blk, lane, q, cosLevel)) return false;
   }
@@ -1082,6 +1141,39 @@ void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& le
   v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
+void Ardelon4Voice::LaneOpenings(voicelanes::LaneBlock& blk, int lane)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  const BlockValues& b = mLaneRender.call->b;
+  for (int n = 0; n < blk.frames; ++n)
+  {
+    // ResolveFilterBase and ApplyVoiceFilter of the single render, up to the opening.
+    const int i = blk.first + n;
+    GlobalMods g = mLaneRender.g;
+    if (i >= 0 && i < s.mSumLen)
+    {
+      g.sumL = s.mSumL ? s.mSumL[i] : 0.0;
+      g.sumR = s.mSumR ? s.mSumR[i] : 0.0;
+    }
+    double levels[kNumOscs + 1] = {};
+    levels[kNumOscs] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
+    ResolveFilterBase(g, b, levels);
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      if (!blk.laneFilter[q]) continue;
+      const double env = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[n][q][lane];
+      const double levelDb = env * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
+      if (!(levelDb == mOpeningDb[q]))
+      {
+        mOpeningDb[q] = levelDb;
+        mOpeningGain[q] = VoiceLevelGain(levelDb);
+      }
+      blk.opening[n][q][lane] = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
+    }
+  }
+}
+
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
 {
   using namespace voicelanes;
@@ -1116,6 +1208,35 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
   }
 }
 
+bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv,
+                              int speedLen)
+{
+  if (lc.pitchSource == 0)
+  {
+    for (int n = 0; n < blk.frames; ++n) blk.freq[n][lane] = lc.baseFreq;
+    return true;
+  }
+  // As the single render: the base frequency times 2 to the depth times this sample's level, in semitones.
+  const int src = lc.pitchSource - 1;
+  bool held = true;
+  for (int n = 0; n < blk.frames; ++n)
+  {
+    double level;
+    if (src < kNumOscs)
+      level = blk.envConst[src] ? blk.envValue[src][lane] : blk.env[n][src][lane];
+    else
+    {
+      const int i = blk.first + n;
+      level = (speedEnv && i >= 0 && i < speedLen) ? speedEnv[i] : 0.0;
+    }
+    blk.freq[n][lane] = (n > 0 && held && src < kNumOscs && blk.envConst[src])
+                            ? blk.freq[0][lane]
+                            : lc.baseFreq * std::exp2(lc.egToPitch * level / 12.0);
+    held = held && blk.freq[n][lane] == blk.freq[0][lane];
+  }
+  return held;
+}
+
 void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
 {
   using namespace voicelanes;
@@ -1127,9 +1248,17 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     if (blk.space[q]) mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][lane]);
     mOutL[q] = blk.prevL[q][lane];
     mOutR[q] = blk.prevR[q][lane];
-    mLfoSine[q] = mLfoCos[q] = 0.0;
+    mLfoSine[q] = blk.lfo[q] ? blk.lfoSine[q][lane] : 0.0;
+    mLfoCos[q] = blk.lfo[q] ? blk.lfoCos[q][lane] : 0.0;
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
+    if (blk.laneFilter[q])
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < kSpeedMaxPoles; ++k)
+        {
+          mFilter.Memories(ch, q)[k] = blk.filterMem[ch][q][k][lane];
+          mFilter.Velocities(ch, q)[k] = blk.filterVel[ch][q][k][lane];
+        }
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
     const int poles = c.b.osc[q].poles;
@@ -1142,7 +1271,7 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }
 
-bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls, int count, int startIdx, int nFrames)
+bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
   using namespace voicelanes;
   const LaneSet set = GetLaneSet();
@@ -1150,7 +1279,7 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
   LaneBlock blk;
   LaneCall lanes[kLanes];
   for (int l = 0; l < count; ++l)
-    if (!voices[l]->FillLane(calls[l], blk, l, lanes[l], startIdx)) return false;
+    if (!voices[l]->FillLane(voices[l]->mCall, blk, l, lanes[l], startIdx)) return false;
   blk.ClearLanes(count);
 
   // Settled: from here the lanes render. A heard oscillator that was unheard restarts its filter from rest.
@@ -1161,6 +1290,20 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
         voices[l]->mFilter.ClearOsc(q);
         voices[l]->mUnheard[q] = false;
       }
+  // The lane filters' memories into the lanes, after any restart from rest.
+  bool anyLaneFilter = false;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    if (!blk.laneFilter[q]) continue;
+    anyLaneFilter = true;
+    for (int l = 0; l < count; ++l)
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < kSpeedMaxPoles; ++k)
+        {
+          blk.filterMem[ch][q][k][l] = voices[l]->mFilter.Memories(ch, q)[k];
+          blk.filterVel[ch][q][k][l] = voices[l]->mFilter.Velocities(ch, q)[k];
+        }
+  }
   for (int q = 0; q < kNumOscs; ++q)
   {
     bool quiet = blk.kind[q] == kOscHeard && !blk.cosRead[q];
@@ -1183,9 +1326,11 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
                                             : LaneBlock::kCellSome;
     }
   const State& s = *voices[0]->mState;
+  bool anyPitchEnv = false;
+  for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.filterLane = &LaneFilter;
   blk.lanes = count;
-  blk.lut = calls[0].b.lut;
+  blk.lut = voices[0]->mCall.b.lut;
   blk.cosScalar = &tonwell_sinlut::CosTab;
   for (int at = 0; at < nFrames; at += kChunk)
   {
@@ -1204,16 +1349,43 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, RenderCall* calls,
     {
       blk.envConst[q] = true;
       for (int l = 0; l < count; ++l)
-        if (calls[l].b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain) blk.envConst[q] = false;
+        if (voices[l]->mCall.b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain)
+          blk.envConst[q] = false;
       if (!blk.envConst[q])
         for (int n = 0; n < blk.frames; ++n)
           for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
     }
-    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(calls[l], lanes[l], blk, l);
-    blk.outL = calls[0].outL ? calls[0].outL + n0 : nullptr;
-    blk.outR = calls[0].outR ? calls[0].outR + n0 : nullptr;
+    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(voices[l]->mCall, lanes[l], blk, l);
+    // The pitch envelope: a frequency that holds for the chunk in every lane goes into the increments.
+    bool pitchHeld = true;
+    if (anyPitchEnv)
+    {
+      for (int l = 0; l < count; ++l)
+        pitchHeld = LanePitch(lanes[l], blk, l, s.mSpeedEnvValues, s.mSpeedEnvLen) && pitchHeld;
+      if (pitchHeld)
+      {
+        for (int q = 0; q < kNumOscs; ++q)
+          if (blk.pitched[q])
+            for (int l = 0; l < count; ++l) blk.inc[q][l] = blk.ratio[q][l] * blk.freq[0][l] * blk.invRate[l];
+      }
+      else
+      {
+        for (int n = 0; n < blk.frames; ++n)
+          for (int l = count; l < kLanes; ++l) blk.freq[n][l] = 0.0;
+      }
+    }
+    blk.pitchMoves = !pitchHeld;
+    if (anyLaneFilter)
+    {
+      for (int l = 0; l < count; ++l) voices[l]->LaneOpenings(blk, l);
+      for (int n = 0; n < blk.frames; ++n)
+        for (int q = 0; q < kNumOscs; ++q)
+          for (int l = count; l < kLanes; ++l) blk.opening[n][q][l] = 0.0;
+    }
+    blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
+    blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);
   }
-  for (int l = 0; l < count; ++l) voices[l]->EndLane(calls[l], blk, l, nFrames, startIdx + nFrames - 1);
+  for (int l = 0; l < count; ++l) voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
   return true;
 }

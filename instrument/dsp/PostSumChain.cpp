@@ -176,7 +176,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   b.shaping = CurveShapingActive(mState);
   b.monoToAmp = mState.mMonoToAmp;
   b.noteOctaves = (mState.mMonoNote - 60) / 12.0;
-  b.modWidth = mState.mStripModRange[kMasterColumn];
+  b.modWidth = LoadShared(mState.mStripModRange[kMasterColumn]);
   const auto master = mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
   b.modulateMaster = master.mask != 0 || master.law != 0;
   b.resoFbDyn = mState.mResoFbDyn;

@@ -59,6 +59,11 @@ public:
     right = SpeedSoftLimit(right);
   }
 
+  // The pole memories of channel ch (0 left, 1 right) and oscillator q: positions (a ladder's four stages, a
+  // state-variable stage's band memory) and velocities (its low memory).
+  double* Memories(int ch, int q) { return mFilterPos[ch][q]; }
+  double* Velocities(int ch, int q) { return mFilterVel[ch][q]; }
+
 private:
   double FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain, const int32_t* lengths,
                        const Settings& s, double x);

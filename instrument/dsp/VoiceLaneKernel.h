@@ -8,6 +8,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/VoiceLanes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace voicelanes
@@ -81,6 +82,17 @@ template <class Ops> typename Ops::V Saturate(typename Ops::V y)
   return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), Ops::Set1(1.0), curve);
 }
 
+// The saturation curve for any y: holding at the sign of y past 5.
+template <class Ops> typename Ops::V SaturateSigned(typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V y2 = y * y;
+  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
+  const V one = Ops::Set1(1.0);
+  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), one,
+                     Ops::Select(Ops::Lt(y, Ops::Set1(-5.0)), Ops::Zero() - one, curve));
+}
+
 // The open filter's soft limit: beyond +-1 the excess saturates.
 template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
 {
@@ -91,8 +103,90 @@ template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
   return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
 }
 
+// The coefficient clamp(v, 0, 1) as the scalar clamp does it (a NaN passes).
+template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
+{
+  const typename Ops::V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
+}
+
+// One channel of oscillator q's filter at opening w, from the lanes at `at`, then wet/dry and the soft limit.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V FilterChannel(LaneBlock& b, int ch, int q, int at, typename Ops::V w,
+                                                            typename Ops::V x)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero();
+  const V one = Ops::Set1(1.0);
+  const int poles = b.filterPoles[q];
+  double(*mem)[kLanes] = b.filterMem[ch][q];
+  double(*vel)[kLanes] = b.filterVel[ch][q];
+  V wet;
+  if (b.filterKind == LaneBlock::kLadder)
+  {
+    // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
+    const int tap = std::min(std::max(poles - 1, 0), 3);
+    const V kq = Ops::Load(&b.ladderFeedback[at]);
+    V in = x - kq * SaturateSigned<Ops>(Ops::Load(&mem[tap][at]));
+    for (int k = 0; k < 4; ++k)
+    {
+      if (b.ladderSaturate) in = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * in);
+      const V coef = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
+      const V stage = Ops::Load(&mem[k][at]);
+      const V next = stage + coef * (in - stage);
+      Ops::Store(&mem[k][at], next);
+      in = next;
+    }
+    wet = (one + kq) * Ops::Load(&mem[tap][at]);
+  }
+  else if (b.filterKind == LaneBlock::kOnePoles)
+  {
+    V y = x, in = x;
+    for (int k = 0; k < poles; ++k)
+    {
+      in = y;
+      const V coef = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
+      const V stage = Ops::Load(&mem[k][at]);
+      y = stage + coef * (y - stage);
+      Ops::Store(&mem[k][at], y);
+    }
+    wet = (Ops::Load(&b.onePoleFeedback[q][at]) * (in - y) + y) / Ops::Load(&b.onePoleDivisor[q][at]);
+  }
+  else
+  {
+    // The gain tan(pi W') by its rational approximation, W' = max(0.49 W, 0.00001) as the scalar max gives it.
+    const V floorW = Ops::Set1(0.00001), scaled = Ops::Set1(0.49) * w;
+    const V wc = Ops::Select(Ops::Lt(scaled, floorW), floorW, scaled) * Ops::Set1(3.141592653589793);
+    const V w2 = wc * wc;
+    const V g = wc * (Ops::Set1(105.0) - Ops::Set1(10.0) * w2) / (Ops::Set1(105.0) - Ops::Set1(45.0) * w2 + w2 * w2);
+    const V k = Ops::Load(&b.damping[at]);
+    const V two = Ops::Set1(2.0);
+    V y = x;
+    for (int j = 0; j < poles; ++j)
+    {
+      const V gj = Ops::Load(&b.poleGain[q][j][at]) * g;
+      const V h = one / ((k + gj) * gj + one);
+      const V a1 = gj * h;
+      const V a2 = gj * a1;
+      const V ic1 = Ops::Load(&mem[j][at]), ic2 = Ops::Load(&vel[j][at]);
+      const V y1 = h * ic1 + a1 * (y - ic2);
+      const V y2 = ic2 + a1 * ic1 + a2 * (y - ic2);
+      Ops::Store(&mem[j][at], two * y1 - ic1);
+      Ops::Store(&vel[j][at], two * y2 - ic2);
+      y = (b.brake && j == poles - 1) ? y1 : y2;
+    }
+    wet = y;
+  }
+  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
+  // x + m (wet - x) gives the same for either sign.
+  if (b.mixFlip) wet = zero - wet;
+  return SoftLimit<Ops>(Ops::Load(&b.mix[at]) * (wet - x) + x);
+}
+
 // One chunk for the first Vecs vectors of lanes.
-template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
+// Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
+// out, so the plain oscillator chain keeps its registers.
+template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -101,25 +195,28 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
   const V scale = Ops::Set1(kOutputScale);
   const V k360 = Ops::Set1(360.0);
 
-  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs];
+  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], lfoSine[kOscs][Vecs], lfoCos[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
     for (int j = 0; j < Vecs; ++j)
     {
       phase[q][j] = Ops::Load(&b.phase[q][j * W]);
       prevL[q][j] = Ops::Load(&b.prevL[q][j * W]);
       prevR[q][j] = Ops::Load(&b.prevR[q][j * W]);
+      lfoSine[q][j] = Ops::Load(&b.lfoSine[q][j * W]);
+      lfoCos[q][j] = Ops::Load(&b.lfoCos[q][j * W]);
     }
 
   // An oscillator whose envelope holds for the chunk has its phase offset and gain fixed for it: worked out
   // once here, by the same operations the sample loop would make.
-  V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs];
+  V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs], lfoGainHeld[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
     for (int j = 0; j < Vecs; ++j)
     {
       const int at = j * W;
       const V env = Ops::Load(&b.envValue[q][at]);
       posHeld[q][j] = (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
-      gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
+      lfoGainHeld[q][j] = env * Ops::Load(&b.kls[q][at]);
+      gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
 
   // Held apart from the block, which the loop writes through.
@@ -133,23 +230,90 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
     for (int q = kOscs - 1; q >= 0; --q)
     {
       const OscKind kind = b.kind[q];
+      // Only an LFO's own outputs are read as LFO outputs: no other oscillator's are kept.
+      const bool lfo = Moving && b.lfo[q];
       if (kind == kOscOff)
       {
         for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        if (lfo)
+          for (int j = 0; j < Vecs; ++j) lfoSine[q][j] = lfoCos[q][j] = zero;
         continue;
       }
       const LaneBlock::SpaceTable& table = b.table[q];
+
+      // The phase matrix, before the phase moves: its LFO columns bend the frequency. A lane whose cell is 0
+      // adds nothing, not even 0 times a source that is not finite. An unheard oscillator reads no row.
+      V rowL[Vecs], rowR[Vecs], bend[Vecs];
+      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = bend[j] = zero;
+      if (kind == kOscHeard && b.phaseRow[q])
+        for (int c = 0; c < kCells; ++c)
+        {
+          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
+          if (cellUse == LaneBlock::kCellNone) continue;
+          const double* cell = b.cell[q][c];
+          if (Moving && c < kOscs && b.lfoColumn[c])
+          {
+            // The LFO's sine part bends the frequency; its cosine part pushes the two channels apart.
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              const V f = lfoSine[c][j] * r, y = r * lfoCos[c][j];
+              if (cellUse == LaneBlock::kCellAll)
+              {
+                bend[j] = bend[j] + f;
+                rowL[j] = rowL[j] + y;
+                rowR[j] = rowR[j] - y;
+              }
+              else
+              {
+                const V use = Ops::Neq(r, zero);
+                bend[j] = bend[j] + Ops::And(use, f);
+                rowL[j] = rowL[j] + Ops::And(use, y);
+                rowR[j] = rowR[j] - Ops::And(use, y);
+              }
+            }
+          }
+          else if (c < kOscs && cellUse == LaneBlock::kCellAll)
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              rowL[j] = rowL[j] + r * prevL[c][j];
+              rowR[j] = rowR[j] + r * prevR[c][j];
+            }
+          else
+            for (int j = 0; j < Vecs; ++j)
+            {
+              const V r = Ops::Load(cell + j * W);
+              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
+              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+              const V use = Ops::Neq(r, zero);
+              rowL[j] = rowL[j] + Ops::And(use, r * xL);
+              rowR[j] = rowR[j] + Ops::And(use, r * xR);
+            }
+        }
+
       V frames[Vecs];
+      const bool perSample = Moving && b.pitchMoves && b.pitched[q];
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
+        // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
+        // one keeps its increment; a bend below -1 stops the phase).
+        V inc = perSample ? Ops::Load(&b.ratio[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                          : Ops::Load(&b.inc[q][at]);
+        if (Moving && b.lfoRow[q])
+        {
+          const V factor = one + bend[j];
+          const V bent = inc * Ops::And(Ops::Lt(zero, factor), factor);
+          inc = Ops::Select(Ops::Neq(bend[j], zero), bent, inc);
+        }
         // The phase step: past a cycle it wraps; a non-finite or negative phase restarts at 0.
-        V p = phase[q][j] + Ops::Load(&b.inc[q][at]);
+        V p = phase[q][j] + inc;
         const V wrapped = Ops::Ge(p, one);
         p = p - Ops::And(wrapped, one);
         if (Ops::Mask(Ops::Ge(p, one)) != 0) // more than a cycle in one step: rare
         {
-          alignas(32) double lanes[W];
+          alignas(64) double lanes[W];
           Ops::Store(lanes, p);
           for (double& x : lanes)
             if (x >= 1.0) x -= std::floor(x);
@@ -171,36 +335,10 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       if (kind == kOscSilent)
       {
         for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        if (lfo)
+          for (int j = 0; j < Vecs; ++j) lfoSine[q][j] = lfoCos[q][j] = zero;
         continue;
       }
-
-      // The phase matrix. A lane whose cell is 0 adds nothing: not even 0 times a source that is not finite.
-      V rowL[Vecs], rowR[Vecs];
-      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = zero;
-      if (b.phaseRow[q])
-        for (int c = 0; c < kCells; ++c)
-        {
-          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
-          if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.cell[q][c];
-          if (c < kOscs && cellUse == LaneBlock::kCellAll)
-            for (int j = 0; j < Vecs; ++j)
-            {
-              const V r = Ops::Load(cell + j * W);
-              rowL[j] = rowL[j] + r * prevL[c][j];
-              rowR[j] = rowR[j] + r * prevR[c][j];
-            }
-          else
-            for (int j = 0; j < Vecs; ++j)
-            {
-              const V r = Ops::Load(cell + j * W);
-              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
-              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
-              const V use = Ops::Neq(r, zero);
-              rowL[j] = rowL[j] + Ops::And(use, r * xL);
-              rowR[j] = rowR[j] + Ops::And(use, r * xR);
-            }
-        }
 
       for (int j = 0; j < Vecs; ++j)
       {
@@ -282,9 +420,16 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
           cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
           cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
         }
-        const V gain = held ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
-        V outL = gain * (sines * sideL + cosL);
-        V outR = gain * (sines * sideR - cosR);
+        const V sinePartL = sines * sideL, sinePartR = sines * sideR;
+        const V lfoGain = held ? lfoGainHeld[q][j] : env * Ops::Load(&b.kls[q][at]);
+        const V gain = held ? gainHeld[q][j] : lfoGain * scale;
+        if (lfo)
+        {
+          lfoSine[q][j] = (sinePartL + sinePartR) * lfoGain * Ops::Set1(0.5);
+          lfoCos[q][j] = lfoGain * cosPart;
+        }
+        V outL = gain * (sinePartL + cosL);
+        V outR = gain * (sinePartR - cosR);
 
         if (b.limit[q])
         {
@@ -301,6 +446,12 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
             outL = SoftLimit<Ops>(outL);
             outR = SoftLimit<Ops>(outR);
           }
+        }
+        else if (b.laneFilter[q])
+        {
+          const V w = Ops::Load(&b.opening[n][q][at]);
+          outL = FilterChannel<Ops>(b, 0, q, at, w, outL);
+          outR = FilterChannel<Ops>(b, 1, q, at, w, outR);
         }
         else if (b.filter[q])
         {
@@ -353,30 +504,42 @@ template <class Ops, int Vecs> void RenderVecs(LaneBlock& b)
       Ops::Store(&b.phase[q][j * W], phase[q][j]);
       Ops::Store(&b.prevL[q][j * W], prevL[q][j]);
       Ops::Store(&b.prevR[q][j * W], prevR[q][j]);
+      Ops::Store(&b.lfoSine[q][j * W], lfoSine[q][j]);
+      Ops::Store(&b.lfoCos[q][j * W], lfoCos[q][j]);
     }
 }
 
 // The chunk with as few vectors as hold the live lanes (rounded up to an even count past two).
-template <class Ops> void RenderChunk(LaneBlock& b)
+template <class Ops, bool Moving> void RenderChunkAs(LaneBlock& b)
 {
   constexpr int W = Ops::kWidth;
   const int vecs = (b.lanes + W - 1) / W;
   if (vecs <= 1)
-    RenderVecs<Ops, 1>(b);
+    RenderVecs<Ops, 1, Moving>(b);
   else if (vecs == 2)
-    RenderVecs<Ops, 2>(b);
+    RenderVecs<Ops, 2, Moving>(b);
   else if constexpr (kLanes / W >= 4)
   {
     if (vecs <= 4)
-      RenderVecs<Ops, 4>(b);
+      RenderVecs<Ops, 4, Moving>(b);
     else if constexpr (kLanes / W >= 8)
     {
       if (vecs <= 6)
-        RenderVecs<Ops, 6>(b);
+        RenderVecs<Ops, 6, Moving>(b);
       else
-        RenderVecs<Ops, 8>(b);
+        RenderVecs<Ops, 8, Moving>(b);
     }
   }
+}
+
+template <class Ops> void RenderChunk(LaneBlock& b)
+{
+  bool moving = b.pitchMoves;
+  for (int q = 0; q < kOscs; ++q) moving = moving || b.lfo[q];
+  if (moving)
+    RenderChunkAs<Ops, true>(b);
+  else
+    RenderChunkAs<Ops, false>(b);
 }
 } // namespace
 } // namespace voicelanes

@@ -8,7 +8,7 @@ namespace
 // Lanes from..kLanes-1 of each row of a per-lane array (any number of leading dimensions).
 template <class Rows> void ClearRows(Rows& rows, int from)
 {
-  constexpr int kRows = static_cast<int>(sizeof(Rows) / sizeof(double[kLanes]));
+  constexpr int kRows = static_cast<int>(sizeof(Rows) / (sizeof(double) * kLanes));
   auto* row = reinterpret_cast<double(*)[kLanes]>(&rows);
   for (int r = 0; r < kRows; ++r)
     for (int l = from; l < kLanes; ++l) row[r][l] = 0.0;
@@ -19,6 +19,18 @@ void LaneBlock::ClearLanes(int from)
 {
   if (from >= kLanes) return;
   ClearRows(inc, from);
+  ClearRows(ratio, from);
+  ClearRows(invRate, from);
+  ClearRows(lfoSine, from);
+  ClearRows(poleGain, from);
+  ClearRows(ladderFeedback, from);
+  ClearRows(mix, from);
+  ClearRows(filterMem, from);
+  ClearRows(filterVel, from);
+  ClearRows(onePoleFeedback, from);
+  ClearRows(onePoleDivisor, from);
+  ClearRows(damping, from);
+  ClearRows(lfoCos, from);
   ClearRows(cell, from);
   ClearRows(posDyn, from);
   ClearRows(posDeg, from);

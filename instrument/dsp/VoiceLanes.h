@@ -2,7 +2,7 @@
 #pragma once
 
 // A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
-// the call, open filters, plain sine oscillators without table, LFO or amplitude row) is rendered by one kernel
+// the call, no amplitude row, phase cells shaped x1) is rendered by one kernel
 // that holds each quantity of the group in vectors: lane l is voice l. The voice resolves everything that
 // holds for the call once, into a LaneBlock (structure of arrays, lanes innermost), and computes its envelope
 // levels per chunk of samples; the kernel then runs the oscillator chain 6 down to 1 for all lanes at once.
@@ -28,7 +28,7 @@ enum OscKind : uint8_t
 {
   kOscOff = 0, // switched off: silent, its phase holds
   kOscSilent,  // on but unheard: its phase runs, it outputs silence
-  kOscHeard,   // a plain sine oscillator
+  kOscHeard,   // heard: its output (and, for an LFO, its LFO outputs) computed
 };
 
 // The per-lane arrays are not cleared for each call: the voices fill their own lanes, and ClearLanes sets the
@@ -37,14 +37,34 @@ struct alignas(32) LaneBlock
 {
   // The group's plan.
   OscKind kind[kOscs] = {};
-  bool phaseRow[kOscs] = {};          // reads the phase matrix
-  bool inSum[kOscs] = {};             // adds into the voice sum
-  bool limit[kOscs] = {};             // passes an open filter, which soft-limits
-  bool filter[kOscs] = {};            // passes a filter that engages or moves: lane by lane, through filterLane
+  bool phaseRow[kOscs] = {}; // reads the phase matrix
+  bool inSum[kOscs] = {};    // adds into the voice sum
+  bool limit[kOscs] = {};    // passes an open filter, which soft-limits
+  bool filter[kOscs] = {};   // passes a filter that engages or moves: lane by lane, through filterLane
+  // Passes an engaged filter of a type the lanes run (without a power curve): the type is the group's.
+  bool laneFilter[kOscs] = {};
+  enum FilterKind : uint8_t
+  {
+    kLadder = 0, // four stages, the output from stage poles - 1
+    kOnePoles,   // a chain of one-poles with feedback of the last one's difference
+    kStateVariable,
+  };
+  FilterKind filterKind = kLadder;
+  int filterPoles[kOscs] = {};        // 1..4
+  bool ladderSaturate = false;        // every ladder stage input saturates at half scale
+  bool brake = false;                 // the state-variable chain's last stage gives band-pass
+  bool mixFlip = false;               // the filters' wet signal inverted
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
   bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
   const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
+  bool lfo[kOscs] = {};               // a keyed LFO: publishes its LFO outputs, which LFO columns read
+  bool lfoColumn[kOscs] = {};         // the phase matrix reads this column as an LFO: frequency and spread
+  bool lfoRow[kOscs] = {};            // the row has an LFO column in use: the frequency offset is worked out
+  bool pitched[kOscs] = {};           // follows the note frequency (neither fixed nor an LFO)
+  // The pitch envelope moves the note frequency within this chunk: pitched oscillators take their increment
+  // from ratio, freq and invRate at each sample instead of inc.
+  bool pitchMoves = false;
   // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
   enum CellUse : uint8_t
   {
@@ -81,11 +101,13 @@ struct alignas(32) LaneBlock
 
   // Per call, per oscillator and lane.
   alignas(32) double inc[kOscs][kLanes];          // phase increment, cycles per sample
+  alignas(32) double ratio[kOscs][kLanes];        // frequency ratio, for increments the pitch envelope moves
+  alignas(32) double invRate[kLanes];             // 1 / sample rate
   alignas(32) double cell[kOscs][kCells][kLanes]; // phase-matrix amount times the FM master
   alignas(32) double posDyn[kOscs][kLanes];       // phase modulation depth times its route value
   alignas(32) double posDeg[kOscs][kLanes];       // phase offset, degrees
-  alignas(32) double sineLevel[kOscs][kLanes];
-  alignas(32) double cosSigned[kOscs][kLanes]; // signed cosine level
+  alignas(32) double sineLevel[kOscs][kLanes];    // times the amplitude (the absolute level of an LFO or muted one)
+  alignas(32) double cosSigned[kOscs][kLanes];    // signed cosine level, likewise times the amplitude
   alignas(32) double cosLevel[kOscs][kLanes];
   alignas(32) double cosPhase[kOscs][kLanes];
   alignas(32) double cosTerm[kOscs][kLanes]; // the cosine phase's modulated part, cycles
@@ -102,20 +124,40 @@ struct alignas(32) LaneBlock
   alignas(32) double ab[kOscs][kLanes];  // space-table blend A/B, 0..2
   alignas(32) double abc[kOscs][kLanes]; // space-table blend AB/C, 0..2
 
+  // Per call, the ladder filters: pole-spread gains of each oscillator's pole count, resonance feedback
+  // (4 x resonance, at most 3.5) and wet/dry mix.
+  alignas(32) double poleGain[kOscs][4][kLanes];
+  alignas(32) double ladderFeedback[kLanes];
+  alignas(32) double mix[kLanes];
+  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor; the
+  // state-variable stages' damping.
+  alignas(32) double onePoleFeedback[kOscs][kLanes];
+  alignas(32) double onePoleDivisor[kOscs][kLanes];
+  alignas(32) double damping[kLanes];
+
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
   alignas(32) double frame[kOscs][kLanes]; // a space-table oscillator's frame
   alignas(32) double prevL[kOscs][kLanes]; // the previous sample's outputs
   alignas(32) double prevR[kOscs][kLanes];
+  alignas(32) double lfoSine[kOscs][kLanes]; // LFO outputs of the previous sample, 0 for an oscillator not an LFO
+  alignas(32) double lfoCos[kOscs][kLanes];
   // The open filter's last two inputs ([1] the latest), from which its memories are set at the end of the call.
   alignas(32) double filterInL[2][kOscs][kLanes];
   alignas(32) double filterInR[2][kOscs][kLanes];
+
+  // The filters' memories per channel (left, right), oscillator and pole: positions (a state-variable stage's
+  // band memory) and velocities (its low memory).
+  alignas(32) double filterMem[2][kOscs][4][kLanes];
+  alignas(32) double filterVel[2][kOscs][4][kLanes];
 
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
   bool envConst[kOscs] = {};
   alignas(32) double envValue[kOscs][kLanes];
-  alignas(32) double env[kChunk][kOscs][kLanes]; // every lane written for each chunk
+  alignas(32) double env[kChunk][kOscs][kLanes];     // every lane written for each chunk
+  alignas(32) double freq[kChunk][kLanes];           // the note frequency with the pitch envelope, while pitchMoves
+  alignas(32) double opening[kChunk][kOscs][kLanes]; // a lane filter's opening W at each sample
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
 

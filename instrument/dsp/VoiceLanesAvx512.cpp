@@ -40,15 +40,18 @@ struct Avx512Ops
   {
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs.
+    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs. The zero-masked
+    // forms with every lane kept are the plain instructions; the unmasked ones start from an undefined vector,
+    // which GCC 12 reports as used uninitialised when it optimises less than fully.
+    constexpr __mmask8 kKeep = 0xFF;
     auto pair = [&](int i)
     {
-      return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
-                                _mm256_loadu_pd(array + at[i + 4]), 1);
+      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
+                                      _mm256_loadu_pd(array + at[i + 4]), 1);
     };
     const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
-    const V lo01 = _mm512_unpacklo_pd(p0, p1), hi01 = _mm512_unpackhi_pd(p0, p1);
-    const V lo23 = _mm512_unpacklo_pd(p2, p3), hi23 = _mm512_unpackhi_pd(p2, p3);
+    const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
+    const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
     const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
     const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
     return tonwell_sinlut::CatmullRomPoints(

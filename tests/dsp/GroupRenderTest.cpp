@@ -152,6 +152,68 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSrcMaster = 0.3;
          s.mFollowOwn = 0.5;
        }},
+      {"ladder filters that follow their envelopes, the Speed envelope and the voice sum, poles spread", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.4 + 0.1 * i;
+         }
+         s.mAmpMatrix[6][0] = 2.0; // driven past the soft limit
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.95; // the feedback's cap
+         s.mPoleSpread = 0.4;
+         s.mSrcMaster = -0.3;
+         s.mFollowOwn = 0.5;
+         s.mFollowSpeed = 0.3;
+         s.mSpeedMix = 0.7;
+       }},
+      {"saturating ladders with the wet side inverted", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 3;
+         s.mSpeedType = kSpeedType303;
+         s.mSpeedCoef = 0.1;
+         s.mSpeedReso = 0.5;
+         s.mMixFlip = true;
+         s.mSpeedMix = 0.4;
+         s.mFollowOwn = -0.2;
+       }},
+      {"one-pole chains with feedback, inverted, that follow their envelopes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + (i + 1) % 4;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+         }
+         s.mSpeedType = kSpeedTypeEco;
+         s.mSpeedCoef = 0.15;
+         s.mSpeedReso = 0.7;
+         s.mPoleSpread = 0.6;
+         s.mBrake = true;
+         s.mMixFlip = true;
+         s.mFollowOwn = 0.4;
+       }},
+      {"state-variable chains, band-pass last with Brake, following the voice sum", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 4;
+         s.mSpeedType = kSpeedTypeSvf;
+         s.mSpeedCoef = 0.25;
+         s.mSpeedReso = 0.9;
+         s.mPoleSpread = 0.3;
+         s.mBrake = true;
+         s.mSrcMaster = 0.5;
+         s.mFollowSpeed = -0.3;
+         s.mSpeedMix = 0.8;
+       }},
       {"frame sets and space tables", 1, -1,
        [](State& s)
        {
@@ -222,6 +284,40 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
            s.mPhaseMatrix[i][4] = 0.25;
          }
          s.mCosineLevel[4] = 0.7;
+       }},
+      {"strip-muted modulators in stacks, a keyed LFO on every row and a pitch envelope from a decaying envelope", 0,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mStripMute[1] = s.mStripMute[5] = true;
+         s.mAmpMatrix[6][1] = -0.7; // a muted oscillator's level counts by its size
+         s.mPhaseMatrix[0][1] = 0.4;
+         for (int i = 2; i < 4; ++i) s.mPhaseMatrix[i][5] = 0.3;
+         s.mPhaseMatrix[5][5] = 0.2; // feedback
+         s.mIsLFO[4] = true;
+         s.mRatio[4] = 3.0;
+         s.mCosineLevel[4] = 0.2;
+         for (int i = 0; i < 6; ++i)
+           if (i != 4) s.mPhaseMatrix[i][4] = i == 3 ? -1.5 : 0.1; // -1.5: the bend can stop the phase
+         s.mSustain[0] = 0.5;
+         s.mPitchSource = 1;
+         s.mEgToPitch = 2.0;
+       }},
+      {"a pitch envelope from the Speed envelope, LFO rows alongside voice-sum cells", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 0.5;
+         s.mCosineLevel[5] = -0.6;
+         for (int i = 0; i < 5; ++i)
+         {
+           s.mPhaseMatrix[i][5] = 0.2;
+           s.mPhaseMatrix[i][6] = 0.05;
+         }
+         s.mPitchSource = 7;
+         s.mEgToPitch = -3.0;
        }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
