@@ -76,11 +76,14 @@ void* IGraphicsMac::OpenWindow(void* parent)
     DetachView(false);
     return nullptr;
   }
+  // In its window first: the layout then loads every image at the window's scale, once.
+  if (parent) mView->AddToParent(parent);
   SetScreenScale(mView->WindowScale());
   GetDelegate().LayoutUI(this);
   UpdateTooltips();
   GetDelegate().OnUIOpen();
-  if (parent) mView->AddToParent(parent);
+  // The first frame is drawn at once, so that the window's first paint already shows the editor.
+  mView->Render();
   return mView;
 }
 

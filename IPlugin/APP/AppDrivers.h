@@ -33,9 +33,13 @@ class AudioDriver
 {
 public:
   virtual ~AudioDriver() = default;
+  // The devices as last listed: a driver may keep one listing for every question until Refresh, or until its own
+  // stream opens or closes (which changes a sound server's list).
   virtual unsigned GetDeviceCount() = 0;
   // False when the device could not be asked; info then counts as not probed.
   virtual bool GetDeviceInfo(unsigned index, AudioDeviceInfo& info) = 0;
+  // The next question lists the devices anew, unless nobody has asked since the driver listed them on its making.
+  virtual void Refresh() {}
   // A stream of 64-bit float non-interleaved samples. bufferFrames goes in as the request and comes back as
   // what the device granted. nInputs 0 opens no input side.
   virtual bool OpenStream(unsigned outputDevice, unsigned nOutputs, unsigned inputDevice, unsigned nInputs,

@@ -1,10 +1,12 @@
 // IPluginAPPHost: the standalone host: its life, devices, settings and the audio and MIDI callbacks.
 //
 // Life (main thread): the application entry makes the one host with Create(); its constructor builds the plug-in
-// through the factory, Init() reads the settings, makes the drivers, opens the MIDI ports and announces every
-// parameter, and the audio stream opens after that. The main window (MainDlgProc) carries the plug-in's editor;
-// its destruction closes the editor and destroys the host, which stops the audio, then the MIDI input, then
-// deletes the drivers and last the plug-in, so nothing is left that could call into it.
+// through the factory and Init() reads the settings and announces every parameter. The main window and the
+// editor's first frame come next, and only once they are on the screen does OpenDevices make the drivers, open
+// the MIDI ports and the audio stream, so that a slow or missing device never holds up the window. The main window
+// (MainDlgProc) carries the plug-in's editor; its destruction closes the editor and destroys the host, which stops the
+// audio, then the MIDI input, then deletes the drivers and last the plug-in, so nothing is left that could call into
+// it.
 //
 // Main thread: settings (settings.ini under the user's config folder), probing and choosing devices, opening and
 // closing the stream. Audio thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first
@@ -73,9 +75,12 @@ public:
   // Where Create takes its drivers and message box from; tests give fakes.
   static AppHostServices (*sMakeServices)();
 
-  // Host name, settings, drivers, MIDI ports, then every parameter announced and the processor activated.
+  // Host name and settings, then every parameter announced and the processor activated; no device is touched.
   // False only when the settings folder cannot be made (nothing after the settings runs then).
   bool Init();
+  // Once, after the main window is on the screen: the drivers, the MIDI ports, then the audio stream (the
+  // stored devices or the defaults). Whether a stream runs.
+  bool OpenDevices();
   // The plug-in's editor inside parent; false when no editor view resulted.
   bool OpenWindow(HWND parent);
   void CloseWindow();
@@ -184,6 +189,7 @@ private:
 
   // Written by the audio thread once the stream's first callback has run (0 until then after each opening).
   std::atomic<uint32_t> mFirstCallbackDone{0};
+  bool mDevicesOpened = false;                // main thread: OpenDevices has run
   std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
   std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out
   std::atomic<bool> mFadeOutDone{false};      // audio thread, after the fade-out; CloseAudio waits for it

@@ -81,6 +81,7 @@ void IPluginAPPHost::ProbeAudioIO()
   mDefaultOutputDevice = -1;
   AudioDriver* driver = ListingDriver();
   if (!driver) return;
+  driver->Refresh();
 
   const unsigned count = driver->GetDeviceCount();
   for (unsigned i = 0; i < count; i++)
