@@ -2,6 +2,8 @@
 #include "IPlugin/APP/AppDrivers.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/AppJackDevices.h"
+#include "IPlugin/APP/AppJackMidi.h"
+#include "IPlugin/APP/AppMidiClock.h"
 #include "wemu/wemu-miscdlg.h"
 
 #include <RtAudio.h>
@@ -115,6 +117,7 @@ public:
   }
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
+  bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
 
 private:
   static int Callback(void* out, void* in, unsigned nFrames, double, RtAudioStreamStatus, void* self)
@@ -226,10 +229,12 @@ public:
   }
 
 private:
+  // The sequencer hands each message on as it arrives, so its arrival is its time.
   static void Callback(double, std::vector<unsigned char>* message, void* self)
   {
     auto* client = static_cast<LibraryMidiIn*>(self);
-    if (message && client->mCallback) client->mCallback(message->data(), message->size(), client->mUser);
+    if (message && client->mCallback)
+      client->mCallback(message->data(), message->size(), AppMidiClockNs(), client->mUser);
   }
 
   MidiInCallback mCallback = nullptr;
@@ -263,21 +268,12 @@ std::unique_ptr<RtAudio> MakeAudio(RtAudio::Api api)
   return audio;
 }
 
-// The MIDI APIs to try in order: the ALSA sequencer needs a sound device, JACK a running server.
-std::vector<RtMidi::Api> MidiApis(MidiApi api)
+// The ALSA sequencer needs a sound device; JACK, tried next, a running server.
+template <class Lib, class Client> std::unique_ptr<Client> MakeAlsaMidi(auto&&... args)
 {
-  if (api == MidiApi::kJack) return {RtMidi::UNIX_JACK};
-  return {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
-}
-
-template <class Lib, class Client> std::unique_ptr<Client> MakeMidi(MidiApi api, auto&&... args)
-{
-  for (RtMidi::Api choice : MidiApis(api))
-  {
-    std::unique_ptr<Lib> midi;
-    if (Guarded([&] { midi = std::make_unique<Lib>(choice, args...); }) && midi)
-      return std::make_unique<Client>(std::move(midi));
-  }
+  std::unique_ptr<Lib> midi;
+  if (Guarded([&] { midi = std::make_unique<Lib>(RtMidi::LINUX_ALSA, args...); }) && midi)
+    return std::make_unique<Client>(std::move(midi));
   return nullptr;
 }
 } // namespace
@@ -323,12 +319,16 @@ std::unique_ptr<AudioDriver> MakeLibraryAudioDriver(unsigned driverType)
 
 std::unique_ptr<MidiInClient> MakeLibraryMidiIn(MidiApi api)
 {
-  return MakeMidi<RtMidiIn, LibraryMidiIn>(api, kMidiInClientName, kMidiInQueueLimit);
+  std::unique_ptr<MidiInClient> client;
+  if (api == MidiApi::kAuto) client = MakeAlsaMidi<RtMidiIn, LibraryMidiIn>(kMidiInClientName, kMidiInQueueLimit);
+  return client ? std::move(client) : MakeJackMidiIn();
 }
 
 std::unique_ptr<MidiOutClient> MakeLibraryMidiOut(MidiApi api)
 {
-  return MakeMidi<RtMidiOut, LibraryMidiOut>(api, kMidiOutClientName);
+  std::unique_ptr<MidiOutClient> client;
+  if (api == MidiApi::kAuto) client = MakeAlsaMidi<RtMidiOut, LibraryMidiOut>(kMidiOutClientName);
+  return client ? std::move(client) : MakeJackMidiOut();
 }
 
 std::string AudioLibraryVersion()
