@@ -78,7 +78,8 @@ void* IGraphicsMac::OpenWindow(void* parent)
   }
   // In its window first: the layout then loads every image at the window's scale, once.
   if (parent) mView->AddToParent(parent);
-  SetScreenScale(mView->WindowScale());
+  // Joining the window may have brought its scale already, drawable and all.
+  if (mView->WindowScale() != GetScreenScale()) SetScreenScale(mView->WindowScale());
   GetDelegate().LayoutUI(this);
   UpdateTooltips();
   GetDelegate().OnUIOpen();
