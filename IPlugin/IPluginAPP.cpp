@@ -31,7 +31,8 @@ void IPluginAPP::AppProcess(double** inputs, double** outputs, int)
   AttachBuffers(kInput, 0, NChannelsConnected(kInput), inputs, blockSize);
   AttachBuffers(kOutput, 0, NChannelsConnected(kOutput), outputs, blockSize);
 
-  // Offsets are positions inside this block; the producers give 0, anything else is kept inside the block.
+  // Offsets are positions inside this block (the host places device messages by their arrival); anything else
+  // is kept inside the block.
   auto inBlock = [blockSize](int32_t offset) { return std::clamp<int32_t>(offset, 0, std::max(blockSize - 1, 0)); };
 
   IMidiMsg msg;

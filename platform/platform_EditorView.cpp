@@ -469,6 +469,15 @@ void EditorView::Present()
   gtk_widget_queue_draw(mImpl->area);
 }
 
+void EditorView::Present(double x, double y, double w, double h)
+{
+  // Whole pixels that cover the part.
+  const int left = int(std::floor(x)), top = int(std::floor(y));
+  const int right = int(std::ceil(x + w)), bottom = int(std::ceil(y + h));
+  if (right <= left || bottom <= top) return;
+  gtk_widget_queue_draw_area(mImpl->area, left, top, right - left, bottom - top);
+}
+
 void EditorView::SetCursorName(const char* name)
 {
   mImpl->cursorName = name && name[0] ? name : "default";

@@ -93,8 +93,10 @@ public:
   // going, unless the surface has that size already; whether a new one was made.
   bool RemakeSurface(int pixelWidth, int pixelHeight);
   void* Surface() const; // cairo_surface_t*
-  // The surface is shown again soon (after drawing into it).
+  // The surface is shown again soon (after drawing into it): all of it, or the part at (x, y, w, h) in view
+  // coordinates, so that the window system copies only what changed.
   void Present();
+  void Present(double x, double y, double w, double h);
 
   // Cursor: a shape by its name ("default", "text", "pointer", "move", ...), or hidden.
   void SetCursorName(const char* name);

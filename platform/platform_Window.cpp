@@ -380,6 +380,61 @@ void Window::Flush()
   gdk_display_flush(gtk_widget_get_display(mImpl->window));
 }
 
+namespace
+{
+// The work waiting for a window's first paint, and the second-long fallback that ends the wait either way.
+struct FirstPaintWait
+{
+  std::function<void()> fn;
+  GtkWidget* window = nullptr; // held until the wait ends
+  gulong drawHandler = 0;
+  guint fallback = 0;
+
+  // Runs the work once and lets go of everything.
+  static gboolean Finish(gpointer data)
+  {
+    auto* wait = static_cast<FirstPaintWait*>(data);
+    if (wait->drawHandler) g_signal_handler_disconnect(wait->window, wait->drawHandler);
+    if (wait->fallback) g_source_remove(wait->fallback);
+    g_object_unref(wait->window);
+    std::function<void()> fn = std::move(wait->fn);
+    delete wait;
+    // What was painted is on the screen before the work starts.
+    gdk_display_flush(gdk_display_get_default());
+    if (fn) fn();
+    return G_SOURCE_REMOVE;
+  }
+
+  static gboolean OnFallback(gpointer data)
+  {
+    static_cast<FirstPaintWait*>(data)->fallback = 0; // this source ends with the return
+    return Finish(data);
+  }
+
+  // Runs after the window's handlers have drawn; the frame reaches the screen when the paint cycle ends, so the
+  // work waits for the loop's next idle moment.
+  static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer data)
+  {
+    auto* wait = static_cast<FirstPaintWait*>(data);
+    g_signal_handler_disconnect(wait->window, wait->drawHandler);
+    wait->drawHandler = 0;
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &FirstPaintWait::Finish, wait, nullptr);
+    g_source_remove(wait->fallback);
+    wait->fallback = 0;
+    return FALSE;
+  }
+};
+
+constexpr guint kFirstPaintFallbackMs = 1000;
+} // namespace
+
+void Window::AfterFirstPaint(std::function<void()> fn)
+{
+  auto* wait = new FirstPaintWait{std::move(fn), GTK_WIDGET(g_object_ref(mImpl->window))};
+  wait->drawHandler = g_signal_connect_after(mImpl->window, "draw", G_CALLBACK(FirstPaintWait::OnDraw), wait);
+  wait->fallback = g_timeout_add(kFirstPaintFallbackMs, &FirstPaintWait::OnFallback, wait);
+}
+
 void Window::PressCloseBox()
 {
   gtk_window_close(GTK_WINDOW(mImpl->window));

@@ -87,6 +87,9 @@ public:
   bool IsEdited() const;
   int ScaleFactor() const; // device pixels per point
   void Flush();            // what has been drawn reaches the screen now
+  // Runs fn once from the main loop after the window's first paint has gone to the screen, so that slow work
+  // can wait until the user sees the window; a window that is not painted within a second runs it then anyway.
+  void AfterFirstPaint(std::function<void()> fn);
 
   // Does what pressing the close box does: the closeRequest callback runs from the event loop.
   void PressCloseBox();

@@ -2,6 +2,8 @@
 #include "wemu/wemu-gdi.h"
 #include "wemu/wemu-objects.h"
 #include "wemu/wemuappmain.h"
+#include "platform/platform_Later.h"
+#include "platform/platform_Window.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -249,6 +251,15 @@ void WEMU_SetWindowFlip(HWND hwnd, bool flip)
   if (WemuObject* object = WemuObject::FromHandle(hwnd))
     if (WemuView* view = object->AsView(); view && view->HasMessageEntry())
       static_cast<Wemu_vArdelon4_hwnd*>(view)->SetFlipped(flip);
+}
+
+void WEMU_AfterFirstPaint(HWND hwnd, void (*proc)(void* user), void* user)
+{
+  if (!proc) return;
+  if (WemuWindow* window = WemuWindowFromHandle(hwnd))
+    window->Platform().AfterFirstPaint([proc, user] { proc(user); });
+  else
+    platform::RunLater([proc, user] { proc(user); });
 }
 
 LRESULT WemuDialogDefaultWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

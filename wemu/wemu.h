@@ -235,6 +235,9 @@ void WEMU_SetDefaultWindowMenu(HMENU menu);
 HMENU WEMU_GetDefaultModalWindowMenu();
 void WEMU_SetDefaultModalWindowMenu(HMENU menu);
 void WEMU_SetWindowFlip(HWND hwnd, bool flip);
+// Calls proc(user) once from the main loop after the window hwnd (or the window it lies in) first reached the
+// screen painted; without such a window, from the main loop at once.
+void WEMU_AfterFirstPaint(HWND hwnd, void (*proc)(void* user), void* user);
 
 // Hierarchy, visibility and geometry.
 HWND GetParent(HWND hwnd);

@@ -76,11 +76,15 @@ void* IGraphicsMac::OpenWindow(void* parent)
     DetachView(false);
     return nullptr;
   }
-  SetScreenScale(mView->WindowScale());
+  // In its window first: the layout then loads every image at the window's scale, once.
+  if (parent) mView->AddToParent(parent);
+  // Joining the window may have brought its scale already, drawable and all.
+  if (mView->WindowScale() != GetScreenScale()) SetScreenScale(mView->WindowScale());
   GetDelegate().LayoutUI(this);
   UpdateTooltips();
   GetDelegate().OnUIOpen();
-  if (parent) mView->AddToParent(parent);
+  // The first frame is drawn at once, so that the window's first paint already shows the editor.
+  mView->Render();
   return mView;
 }
 

@@ -193,7 +193,14 @@ bool IGraphicsView_vArdelon4_app::Render()
   mGraphics->Draw(mDirtyRects);
   SwapBuffers();
   mGraphics->DeactivateGLContext();
-  mView->Present();
+  // Only the regions drawn reach the window.
+  const float ds = mGraphics->GetDrawScale();
+  for (int i = 0; i < mDirtyRects.Size(); i++)
+  {
+    double x, y, w, h;
+    IGraphicsMac::ViewRect(mDirtyRects.Get(i), ds, x, y, w, h);
+    mView->Present(x, y, w, h);
+  }
   return true;
 }
 

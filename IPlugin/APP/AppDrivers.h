@@ -33,9 +33,13 @@ class AudioDriver
 {
 public:
   virtual ~AudioDriver() = default;
+  // The devices as last listed: a driver may keep one listing for every question until Refresh, or until its own
+  // stream opens or closes (which changes a sound server's list).
   virtual unsigned GetDeviceCount() = 0;
   // False when the device could not be asked; info then counts as not probed.
   virtual bool GetDeviceInfo(unsigned index, AudioDeviceInfo& info) = 0;
+  // The next question lists the devices anew, unless nobody has asked since the driver listed them on its making.
+  virtual void Refresh() {}
   // A stream of 64-bit float non-interleaved samples. bufferFrames goes in as the request and comes back as
   // what the device granted. nInputs 0 opens no input side.
   virtual bool OpenStream(unsigned outputDevice, unsigned nOutputs, unsigned inputDevice, unsigned nInputs,
@@ -45,6 +49,8 @@ public:
   virtual void CloseStream() = 0;
   virtual bool IsStreamOpen() = 0;
   virtual bool IsStreamRunning() = 0;
+  // The stream runs in a JACK server's cycles (its callback is the cycle's).
+  virtual bool RunsOnJack() const { return false; }
 };
 
 class MidiClient
@@ -56,10 +62,12 @@ public:
   virtual bool OpenPort(unsigned index, const std::string& portName) = 0;
   virtual bool OpenVirtualPort(const std::string& portName) = 0;
   virtual void ClosePort() = 0;
+  // The next question about ports lists them anew (a client may keep one listing until then).
+  virtual void Refresh() {}
 };
 
-// MIDI thread: one whole message.
-using MidiInCallback = void (*)(const uint8_t* bytes, size_t size, void* user);
+// MIDI thread: one whole message and when it arrived, on the raw monotonic clock in nanoseconds (AppMidiClockNs).
+using MidiInCallback = void (*)(const uint8_t* bytes, size_t size, int64_t timeNs, void* user);
 
 class MidiInClient : public MidiClient
 {
@@ -68,6 +76,13 @@ public:
   virtual void CancelCallback() = 0;
   // True filters the kind out: system exclusive, timing (clock, time code), active sensing.
   virtual void IgnoreTypes(bool sysex, bool timing, bool sensing) = 0;
+  // Audio thread, inside a JACK cycle: the time (as the messages are stamped) at which the server's current cycle
+  // began, from a client whose messages come from that server; false otherwise.
+  virtual bool CycleStartNs(int64_t& ns)
+  {
+    (void)ns;
+    return false;
+  }
 };
 
 class MidiOutClient : public MidiClient
@@ -91,7 +106,7 @@ struct AppHostServices
 enum class MidiApi
 {
   kAuto, // the ALSA sequencer when it opens, else JACK
-  kJack,
+  kJack, // JACK MIDI, each input message stamped with the time of its frame
 };
 
 // The library drivers. Audio driver types: 0 Auto (JACK, PulseAudio, ALSA: the first with an output device),

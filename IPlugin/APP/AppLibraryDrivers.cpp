@@ -1,11 +1,15 @@
 // The audio and MIDI library drivers: every library call is wrapped, its error printed and reported as failure.
 #include "IPlugin/APP/AppDrivers.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
+#include "IPlugin/APP/AppJackDevices.h"
+#include "IPlugin/APP/AppJackMidi.h"
+#include "IPlugin/APP/AppMidiClock.h"
 #include "wemu/wemu-miscdlg.h"
 
 #include <RtAudio.h>
 #include <RtMidi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -44,7 +48,7 @@ template <class F> bool Guarded(F&& call)
 class LibraryAudioDriver final : public AudioDriver
 {
 public:
-  explicit LibraryAudioDriver(std::unique_ptr<RtAudio> audio) : mAudio(std::move(audio)) {}
+  LibraryAudioDriver(std::unique_ptr<RtAudio> audio, RtAudio::Api api) : mAudio(std::move(audio)), mApi(api) {}
   ~LibraryAudioDriver() override
   {
     Guarded(
@@ -54,30 +58,25 @@ public:
         });
   }
 
-  unsigned GetDeviceCount() override
-  {
-    unsigned count = 0;
-    Guarded([&] { count = mAudio->getDeviceCount(); });
-    return count;
-  }
+  unsigned GetDeviceCount() override { return unsigned(Listing().size()); }
 
   bool GetDeviceInfo(unsigned index, AudioDeviceInfo& info) override
   {
-    info = AudioDeviceInfo();
-    return Guarded(
-        [&]
-        {
-          const RtAudio::DeviceInfo d = mAudio->getDeviceInfo(index);
-          info.mProbed = d.probed;
-          info.mName = d.name;
-          info.mInputChannels = d.inputChannels;
-          info.mOutputChannels = d.outputChannels;
-          info.mIsDefaultInput = d.isDefaultInput;
-          info.mIsDefaultOutput = d.isDefaultOutput;
-          info.mSampleRates = d.sampleRates;
-          info.mPreferredSampleRate = d.preferredSampleRate;
-        });
+    const std::vector<AudioDeviceInfo>& devices = Listing();
+    info = index < devices.size() ? devices[index] : AudioDeviceInfo();
+    return index < devices.size() && mListedAll;
   }
+
+  void Refresh() override
+  {
+    if (mKeepListing)
+      mKeepListing = false;
+    else
+      mListed = false;
+  }
+
+  // The listing taken while the driver was chosen answers the host's first probe too.
+  void KeepListingOnce() { mKeepListing = mListed; }
 
   bool OpenStream(unsigned outputDevice, unsigned nOutputs, unsigned inputDevice, unsigned nInputs, unsigned sampleRate,
                   unsigned& bufferFrames, AudioDriverCallback callback, void* user) override
@@ -94,6 +93,7 @@ public:
     in.firstChannel = 0;
     RtAudio::StreamOptions options;
     options.flags = RTAUDIO_NONINTERLEAVED;
+    mListed = false; // our own stream joins a sound server's list
     return Guarded(
         [&]
         {
@@ -112,10 +112,12 @@ public:
   }
   void CloseStream() override
   {
+    mListed = false;
     Guarded([&] { mAudio->closeStream(); });
   }
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
+  bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
 
 private:
   static int Callback(void* out, void* in, unsigned nFrames, double, RtAudioStreamStatus, void* self)
@@ -125,9 +127,50 @@ private:
     return 0;
   }
 
+  // Every device asked once and kept: on a sound server each question to the library is a new client of it, so a
+  // JACK server is listed through one client of our own instead.
+  const std::vector<AudioDeviceInfo>& Listing()
+  {
+    if (mListed) return mDevices;
+    mDevices.clear();
+    mListedAll = true;
+    if (mApi == RtAudio::UNIX_JACK)
+      mDevices = ListJackAudioDevices();
+    else
+    {
+      unsigned count = 0;
+      Guarded([&] { count = mAudio->getDeviceCount(); });
+      for (unsigned i = 0; i < count; i++)
+      {
+        AudioDeviceInfo& info = mDevices.emplace_back();
+        mListedAll = Guarded(
+                         [&]
+                         {
+                           const RtAudio::DeviceInfo d = mAudio->getDeviceInfo(i);
+                           info.mProbed = d.probed;
+                           info.mName = d.name;
+                           info.mInputChannels = d.inputChannels;
+                           info.mOutputChannels = d.outputChannels;
+                           info.mIsDefaultInput = d.isDefaultInput;
+                           info.mIsDefaultOutput = d.isDefaultOutput;
+                           info.mSampleRates = d.sampleRates;
+                           info.mPreferredSampleRate = d.preferredSampleRate;
+                         }) &&
+                     mListedAll;
+      }
+    }
+    mListed = true;
+    return mDevices;
+  }
+
   std::unique_ptr<RtAudio> mAudio;
+  RtAudio::Api mApi;
   AudioDriverCallback mCallback = nullptr;
   void* mUser = nullptr;
+  std::vector<AudioDeviceInfo> mDevices;
+  bool mListed = false;      // mDevices answers questions
+  bool mListedAll = true;    // every device of mDevices could be asked
+  bool mKeepListing = false; // the next Refresh keeps mDevices
 };
 
 // The shared port operations of the two MIDI directions over RtMidiIn or RtMidiOut.
@@ -186,10 +229,12 @@ public:
   }
 
 private:
+  // The sequencer hands each message on as it arrives, so its arrival is its time.
   static void Callback(double, std::vector<unsigned char>* message, void* self)
   {
     auto* client = static_cast<LibraryMidiIn*>(self);
-    if (message && client->mCallback) client->mCallback(message->data(), message->size(), client->mUser);
+    if (message && client->mCallback)
+      client->mCallback(message->data(), message->size(), AppMidiClockNs(), client->mUser);
   }
 
   MidiInCallback mCallback = nullptr;
@@ -207,16 +252,13 @@ public:
   }
 };
 
-bool HasOutputDevice(RtAudio& audio)
+bool HasOutputDevice(AudioDriver& driver)
 {
-  bool found = false;
-  Guarded(
-      [&]
-      {
-        const unsigned count = audio.getDeviceCount();
-        for (unsigned i = 0; i < count && !found; i++) found = audio.getDeviceInfo(i).outputChannels > 0;
-      });
-  return found;
+  const unsigned count = driver.GetDeviceCount();
+  AudioDeviceInfo info;
+  for (unsigned i = 0; i < count; i++)
+    if (driver.GetDeviceInfo(i, info) && info.mOutputChannels > 0) return true;
+  return false;
 }
 
 std::unique_ptr<RtAudio> MakeAudio(RtAudio::Api api)
@@ -226,72 +268,67 @@ std::unique_ptr<RtAudio> MakeAudio(RtAudio::Api api)
   return audio;
 }
 
-// The MIDI APIs to try in order: the ALSA sequencer needs a sound device, JACK a running server.
-std::vector<RtMidi::Api> MidiApis(MidiApi api)
+// The ALSA sequencer needs a sound device; JACK, tried next, a running server.
+template <class Lib, class Client> std::unique_ptr<Client> MakeAlsaMidi(auto&&... args)
 {
-  if (api == MidiApi::kJack) return {RtMidi::UNIX_JACK};
-  return {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK};
-}
-
-template <class Lib, class Client> std::unique_ptr<Client> MakeMidi(MidiApi api, auto&&... args)
-{
-  for (RtMidi::Api choice : MidiApis(api))
-  {
-    std::unique_ptr<Lib> midi;
-    if (Guarded([&] { midi = std::make_unique<Lib>(choice, args...); }) && midi)
-      return std::make_unique<Client>(std::move(midi));
-  }
+  std::unique_ptr<Lib> midi;
+  if (Guarded([&] { midi = std::make_unique<Lib>(RtMidi::LINUX_ALSA, args...); }) && midi)
+    return std::make_unique<Client>(std::move(midi));
   return nullptr;
 }
 } // namespace
 
 std::unique_ptr<AudioDriver> MakeLibraryAudioDriver(unsigned driverType)
 {
-  std::unique_ptr<RtAudio> audio;
+  auto make = [](RtAudio::Api api) -> std::unique_ptr<LibraryAudioDriver>
+  {
+    std::unique_ptr<RtAudio> audio = MakeAudio(api);
+    return audio ? std::make_unique<LibraryAudioDriver>(std::move(audio), api) : nullptr;
+  };
   switch (driverType)
   {
   case 0:
   {
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
+    std::unique_ptr<LibraryAudioDriver> chosen;
     for (RtAudio::Api api : {RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA})
     {
       if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
-      std::unique_ptr<RtAudio> candidate = MakeAudio(api);
+      std::unique_ptr<LibraryAudioDriver> candidate = make(api);
       if (!candidate) continue;
       if (HasOutputDevice(*candidate))
       {
-        audio = std::move(candidate);
-        break;
+        candidate->KeepListingOnce();
+        return candidate;
       }
-      if (!audio) audio = std::move(candidate); // nothing with outputs anywhere: probing then lists nothing usable
+      if (!chosen) chosen = std::move(candidate); // nothing with outputs anywhere: probing then lists nothing usable
     }
-    break;
+    return chosen;
   }
   case 1:
-    audio = MakeAudio(RtAudio::UNIX_JACK);
-    break;
+    return make(RtAudio::UNIX_JACK);
   case 2:
-    audio = MakeAudio(RtAudio::LINUX_PULSE);
-    break;
+    return make(RtAudio::LINUX_PULSE);
   case 3:
-    audio = MakeAudio(RtAudio::LINUX_ALSA);
-    break;
+    return make(RtAudio::LINUX_ALSA);
   default:
-    break;
+    return nullptr;
   }
-  if (!audio) return nullptr;
-  return std::make_unique<LibraryAudioDriver>(std::move(audio));
 }
 
 std::unique_ptr<MidiInClient> MakeLibraryMidiIn(MidiApi api)
 {
-  return MakeMidi<RtMidiIn, LibraryMidiIn>(api, kMidiInClientName, kMidiInQueueLimit);
+  std::unique_ptr<MidiInClient> client;
+  if (api == MidiApi::kAuto) client = MakeAlsaMidi<RtMidiIn, LibraryMidiIn>(kMidiInClientName, kMidiInQueueLimit);
+  return client ? std::move(client) : MakeJackMidiIn();
 }
 
 std::unique_ptr<MidiOutClient> MakeLibraryMidiOut(MidiApi api)
 {
-  return MakeMidi<RtMidiOut, LibraryMidiOut>(api, kMidiOutClientName);
+  std::unique_ptr<MidiOutClient> client;
+  if (api == MidiApi::kAuto) client = MakeAlsaMidi<RtMidiOut, LibraryMidiOut>(kMidiOutClientName);
+  return client ? std::move(client) : MakeJackMidiOut();
 }
 
 std::string AudioLibraryVersion()

@@ -19,7 +19,8 @@ public:
   virtual void PrepareForStream(int blockSize, double sampleRate) = 0;
   // Audio thread: one block of the prepared size. Either array is null when that direction has no channels.
   virtual void AppProcess(double** inputs, double** outputs, int nFrames) = 0;
-  // MIDI thread (the single producer): device input for the next block; false when the queue is full.
+  // Device input for the next block; false when the queue is full. Short messages come from the audio thread,
+  // placed in the block, system-exclusive ones from the MIDI thread (each queue has that one producer).
   virtual bool PushMidiFromDevice(const IMidiMsg& msg) = 0;
   virtual bool PushSysExFromDevice(const SysExData& sysex) = 0;
 };

@@ -1,26 +1,32 @@
 // IPluginAPPHost: the standalone host: its life, devices, settings and the audio and MIDI callbacks.
 //
 // Life (main thread): the application entry makes the one host with Create(); its constructor builds the plug-in
-// through the factory, Init() reads the settings, makes the drivers, opens the MIDI ports and announces every
-// parameter, and the audio stream opens after that. The main window (MainDlgProc) carries the plug-in's editor;
-// its destruction closes the editor and destroys the host, which stops the audio, then the MIDI input, then
-// deletes the drivers and last the plug-in, so nothing is left that could call into it.
+// through the factory and Init() reads the settings and announces every parameter. The main window and the
+// editor's first frame come next, and only once they are on the screen does OpenDevices make the drivers, open
+// the MIDI ports and the audio stream, so that a slow or missing device never holds up the window. The main window
+// (MainDlgProc) carries the plug-in's editor; its destruction closes the editor and destroys the host, which stops the
+// audio, then the MIDI input, then deletes the drivers and last the plug-in, so nothing is left that could call into
+// it.
 //
 // Main thread: settings (settings.ini under the user's config folder), probing and choosing devices, opening and
 // closing the stream. Audio thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first
 // buffer after every start and out over the buffer after a close request. MIDI thread: MIDICallback turns each
-// message into a MIDI or SysEx record for the plug-in's device queues. The threads share only the flags below
-// (atomics, each written by one thread) and the plug-in's single-producer single-consumer queues; the audio and
-// MIDI paths take no lock and allocate nothing.
+// short message into a MIDI record stamped with its arrival, which the audio thread places at its frame in the
+// buffer one period later, and each longer one into a SysEx record for the plug-in's device queue. The threads share
+// only the flags below (atomics, each written by one thread) and the plug-in's single-producer single-consumer queues;
+// the audio and MIDI paths take no lock and allocate nothing.
 #pragma once
 
 #include "IPlugin/APP/AppDrivers.h"
+#include "IPlugin/APP/AppMidiTimeline.h"
+#include "IPlugin/Core/TransferQueue.h"
 #include "IPlugin/AppHostLink.h"
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/APP/AppState.h"
 #include "KIT/KIT_String.h"
 #include "wemu/wemu.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -73,9 +79,12 @@ public:
   // Where Create takes its drivers and message box from; tests give fakes.
   static AppHostServices (*sMakeServices)();
 
-  // Host name, settings, drivers, MIDI ports, then every parameter announced and the processor activated.
+  // Host name and settings, then every parameter announced and the processor activated; no device is touched.
   // False only when the settings folder cannot be made (nothing after the settings runs then).
   bool Init();
+  // Once, after the main window is on the screen: the drivers, the MIDI ports, then the audio stream (the
+  // stored devices or the defaults). Whether a stream runs.
+  bool OpenDevices();
   // The plug-in's editor inside parent; false when no editor view resulted.
   bool OpenWindow(HWND parent);
   void CloseWindow();
@@ -136,7 +145,9 @@ public:
 
   // The callbacks, public so that tests can drive them as the drivers do.
   void AudioCallback(double* output, double* input, unsigned nFrames);
-  void MIDICallback(const uint8_t* bytes, size_t size);
+  // timeNs: when the message arrived (AppMidiClockNs); short messages play at their place in the buffer that
+  // time gives, one period later, and system-exclusive ones at the start of the next block.
+  void MIDICallback(const uint8_t* bytes, size_t size, int64_t timeNs);
 
   // Scales each of nChannels channels of nFrames frames by i / n (rising) or (n - 1 - i) / n (down).
   static void ApplyFades(double* buffer, int nChannels, unsigned nFrames, bool down);
@@ -156,7 +167,11 @@ public:
 
 private:
   static void AudioThunk(double* output, double* input, unsigned nFrames, void* host);
-  static void MidiThunk(const uint8_t* bytes, size_t size, void* host);
+  static void MidiThunk(const uint8_t* bytes, size_t size, int64_t timeNs, void* host);
+  // Audio thread: at the start of a buffer, takes the messages that arrived; before the block that starts at
+  // frame blockStart, hands the plug-in those due before frame limit, at their offsets in the block.
+  void CollectMidi(unsigned nFrames);
+  void DeliverMidi(unsigned blockStart, unsigned limit);
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
@@ -184,11 +199,27 @@ private:
 
   // Written by the audio thread once the stream's first callback has run (0 until then after each opening).
   std::atomic<uint32_t> mFirstCallbackDone{0};
+  bool mDevicesOpened = false;                // main thread: OpenDevices has run
   std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
   std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out
   std::atomic<bool> mFadeOutDone{false};      // audio thread, after the fade-out; CloseAudio waits for it
 
+  // Device MIDI on its way from the MIDI thread to the audio thread, with the time it arrived.
+  struct TimedMidiMsg
+  {
+    IMidiMsg msg;
+    int64_t timeNs;
+  };
+  static constexpr int kTimedMidiCapacity = 256;
+  TransferQueue<TimedMidiMsg> mTimedMidi{kTimedMidiCapacity};
+  // Audio thread: messages taken from the queue that have not come due yet, oldest first.
+  AppMidiTimeline mMidiTimeline;
+  std::array<TimedMidiMsg, 64> mPendingMidi{};
+  int mNumPendingMidi = 0;
+
   // Audio thread while a stream runs; set on the main thread before it starts.
+  double mStreamRate = 48000.0;
+  bool mStreamOnJack = false;
   uint32_t mSubBlockPos = 0;
   // Device buffers that are not whole multiples of 64 frames go through the carry buffers: each plug-in block is
   // rendered there whole (the input being the 64 device frames before it) and handed out across callbacks.

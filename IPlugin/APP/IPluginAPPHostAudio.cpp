@@ -81,6 +81,7 @@ void IPluginAPPHost::ProbeAudioIO()
   mDefaultOutputDevice = -1;
   AudioDriver* driver = ListingDriver();
   if (!driver) return;
+  driver->Refresh();
 
   const unsigned count = driver->GetDeviceCount();
   for (unsigned i = 0; i < count; i++)
@@ -198,6 +199,9 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
   const int nOut = std::max(mPlug->NOutputChannels(), 0);
 
   mDeviceBufferFrames = bufferFrames;
+  mStreamRate = double(sampleRate);
+  mStreamOnJack = mAudioDriver->RunsOnJack();
+  mMidiTimeline.Reset();
   mSubBlockPos = 0;
   mFirstCallbackDone = 0;
   mFadeOutRequested = false;
@@ -296,6 +300,7 @@ void IPluginAPPHost::AudioCallback(double* output, double* input, unsigned nFram
   }
   else if (mPlug)
   {
+    CollectMidi(nFrames);
     const bool fade = mFirstCallbackDone == 0 || fadeOut;
     if (fade && input) ApplyFades(input, nIn, nFrames, fadeOut);
     // A device that hands out a size other than a whole number of blocks moves to the carry buffers for good.
@@ -318,6 +323,7 @@ void IPluginAPPHost::RunBlocksInPlace(double* output, double* input, unsigned nF
   {
     for (int c = 0; c < nIn; c++) mInputChannelPtrs[size_t(c)] = input ? input + size_t(c) * nFrames + i : nullptr;
     for (int c = 0; c < nOut; c++) mOutputChannelPtrs[size_t(c)] = output + size_t(c) * nFrames + i;
+    DeliverMidi(i, i + kSubBlockFrames);
     mPlug->AppProcess(nIn > 0 && input ? mInputChannelPtrs.data() : nullptr,
                       nOut > 0 ? mOutputChannelPtrs.data() : nullptr, kSubBlockFrames);
   }
@@ -336,6 +342,8 @@ void IPluginAPPHost::RunBlocksCarried(double* output, double* input, unsigned nF
     {
       for (int c = 0; c < nIn; c++) mInputChannelPtrs[size_t(c)] = mCarryIn.data() + size_t(c) * kSubBlockFrames;
       for (int c = 0; c < nOut; c++) mOutputChannelPtrs[size_t(c)] = mCarryOut.data() + size_t(c) * kSubBlockFrames;
+      // The block plays from frame i on, into the next buffer when it does not fit.
+      DeliverMidi(i, i + kSubBlockFrames);
       mPlug->AppProcess(nIn > 0 ? mInputChannelPtrs.data() : nullptr, nOut > 0 ? mOutputChannelPtrs.data() : nullptr,
                         kSubBlockFrames);
     }

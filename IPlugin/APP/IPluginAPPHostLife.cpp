@@ -61,12 +61,6 @@ bool IPluginAPPHost::Init()
 {
   if (mOwnedPlug) mOwnedPlug->SetHost("standalone", mOwnedPlug->GetPluginVersion(false));
   if (!InitState()) return false;
-  TryToChangeAudioDriverType();
-  ProbeAudioIO();
-  InitMidi();
-  ProbeMidiIO();
-  SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get());
-  SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get());
   if (mOwnedPlug)
   {
     // Before any stream opens: the plug-in's state follows its parameters from the first block on.
@@ -74,6 +68,19 @@ bool IPluginAPPHost::Init()
     mOwnedPlug->OnActivate(true);
   }
   return true;
+}
+
+bool IPluginAPPHost::OpenDevices()
+{
+  if (mDevicesOpened) return IsStreamOpen();
+  mDevicesOpened = true;
+  TryToChangeAudioDriverType();
+  ProbeAudioIO();
+  InitMidi();
+  ProbeMidiIO();
+  SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get());
+  SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get());
+  return TryToChangeAudio();
 }
 
 bool IPluginAPPHost::OpenWindow(HWND parent)

@@ -47,6 +47,12 @@ INT_PTR PreRouteKey(const MSG* msg, const platform::KeyEvent* key)
   return 1;
 }
 
+// The host may have gone (the window closed) before the first paint.
+void OpenDevicesOfHost(void*)
+{
+  if (IPluginAPPHost* host = IPluginAPPHost::GetInstance()) host->OpenDevices();
+}
+
 void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
 {
   KIT_String text;
@@ -166,13 +172,13 @@ INT_PTR WEMUAppMain(int msg, INT_PTR parm1, INT_PTR parm2)
   {
     // This program owns the main loop: the plug-in's timers run on it.
     iplugin::UseMainLoopTimers();
-    IPluginAPPHost* host = IPluginAPPHost::Create();
-    host->Init();
-    host->TryToChangeAudio();
+    IPluginAPPHost::Create()->Init();
     return 0;
   }
   case APPMSG_LOADED:
     CreateMainWindow();
+    // The devices open once the window and the editor's first frame are on the screen.
+    WEMU_AfterFirstPaint(gHWND, &OpenDevicesOfHost, nullptr);
     return 0;
   case APPMSG_DESTROY:
     if (gHWND) DestroyWindow(gHWND);

@@ -1,6 +1,9 @@
 // The host's MIDI side: the input and output clients, port choice and the input callback.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
+#include "IPlugin/APP/AppMidiClock.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace iplugin
@@ -33,6 +36,8 @@ bool IPluginAPPHost::InitMidi()
 void IPluginAPPHost::ProbeMidiIO()
 {
   if (!mMidiInPort || !mMidiOutPort) return;
+  mMidiInPort->Refresh();
+  mMidiOutPort->Refresh();
   mMidiInputNames = {"off", "virtual input"};
   mMidiOutputNames = {"off", "virtual output"};
   for (unsigned i = 0, n = mMidiInPort->GetPortCount(); i < n; i++)
@@ -80,23 +85,52 @@ bool IPluginAPPHost::SendMidiOut(const uint8_t* bytes, int size)
   return mMidiOutPort->SendMessage(bytes, size_t(size));
 }
 
-void IPluginAPPHost::MidiThunk(const uint8_t* bytes, size_t size, void* host)
+void IPluginAPPHost::MidiThunk(const uint8_t* bytes, size_t size, int64_t timeNs, void* host)
 {
-  static_cast<IPluginAPPHost*>(host)->MIDICallback(bytes, size);
+  static_cast<IPluginAPPHost*>(host)->MIDICallback(bytes, size, timeNs);
 }
 
-void IPluginAPPHost::MIDICallback(const uint8_t* bytes, size_t size)
+void IPluginAPPHost::MIDICallback(const uint8_t* bytes, size_t size, int64_t timeNs)
 {
   if (!bytes || size == 0 || mShuttingDown || !mPlug) return;
-  // Every message is placed at the start of the next block; a full queue loses it.
+  // A full queue loses the message.
   if (size <= 3)
   {
-    mPlug->PushMidiFromDevice(IMidiMsg(0, bytes[0], size >= 2 ? bytes[1] : 0, size == 3 ? bytes[2] : 0));
+    mTimedMidi.Push(TimedMidiMsg{IMidiMsg(0, bytes[0], size >= 2 ? bytes[1] : 0, size == 3 ? bytes[2] : 0), timeNs});
     return;
   }
   if (size > size_t(SysExData::kMaxBytes)) return;
   const SysExData record(ISysEx(0, bytes, int32_t(size)));
   mPlug->PushSysExFromDevice(record);
+}
+
+void IPluginAPPHost::CollectMidi(unsigned nFrames)
+{
+  // In a JACK cycle the server's own clock times the buffer, exactly as it stamps its MIDI; else the callback's
+  // moment, which the timeline smooths.
+  int64_t now = 0;
+  const bool cycleClock = mStreamOnJack && mMidiInPort && mMidiInPort->CycleStartNs(now);
+  if (!cycleClock) now = AppMidiClockNs();
+  mMidiTimeline.StartBuffer(now, nFrames, mStreamRate, cycleClock);
+  while (mNumPendingMidi < int(mPendingMidi.size()) && mTimedMidi.Pop(mPendingMidi[size_t(mNumPendingMidi)]))
+    mNumPendingMidi++;
+}
+
+void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
+{
+  int n = 0;
+  for (; n < mNumPendingMidi; n++)
+  {
+    const TimedMidiMsg& timed = mPendingMidi[size_t(n)];
+    const int64_t frame = mMidiTimeline.FrameOf(timed.timeNs);
+    if (frame >= int64_t(limit)) break; // this one and every later one wait
+    IMidiMsg msg = timed.msg;
+    msg.mOffset = int32_t(std::clamp<int64_t>(frame - int64_t(blockStart), 0, kSubBlockFrames - 1));
+    mPlug->PushMidiFromDevice(msg);
+  }
+  if (n == 0) return;
+  std::move(mPendingMidi.begin() + n, mPendingMidi.begin() + mNumPendingMidi, mPendingMidi.begin());
+  mNumPendingMidi -= n;
 }
 
 } // namespace iplugin

@@ -173,8 +173,14 @@ void Ardelon4Editor::ApplyGlideVisibility()
 
 void Ardelon4Editor::ForEachModMeterTarget(const std::function<void(IModMeterTarget&)>& fn)
 {
-  for (int i = 0; i < mGraphics.NControls(); ++i)
-    if (auto* target = dynamic_cast<IModMeterTarget*>(mGraphics.GetControl(i))) fn(*target);
+  if (mModMeterTargetsFor != mGraphics.NControls())
+  {
+    mModMeterTargets.clear();
+    for (int i = 0; i < mGraphics.NControls(); ++i)
+      if (auto* target = dynamic_cast<IModMeterTarget*>(mGraphics.GetControl(i))) mModMeterTargets.push_back(target);
+    mModMeterTargetsFor = mGraphics.NControls();
+  }
+  for (IModMeterTarget* target : mModMeterTargets) fn(*target);
 }
 
 IStripModSlider* Ardelon4Editor::StripSlider(int i)

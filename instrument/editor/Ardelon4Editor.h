@@ -224,6 +224,10 @@ private:
   Ardelon4& mInstrument;
   iplugin::igraphics::IGraphics& mGraphics;
   EditorRegistries mReg;
+  // The controls that show modulation meters, found once for the controls attached (the editor only adds
+  // controls), since the meters are fed many times a second.
+  std::vector<IModMeterTarget*> mModMeterTargets;
+  int mModMeterTargetsFor = -1; // the control count mModMeterTargets was found for
   EditorStyles mStyles;
   const char* mCurrentPage = nullptr;
 

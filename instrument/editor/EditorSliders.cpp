@@ -11,6 +11,11 @@
 
 using namespace iplugin::igraphics;
 
+namespace
+{
+constexpr float kSilentMeter = 0.001f; // a meter level at or below this draws nothing
+}
+
 RuvSlider::RuvSlider(const IRECT& bounds, int paramIdx, const IVStyle& style, int onParamIdx, int lfoParamIdx,
                      double gearing, float handleSize, float trackSize)
     : IVSliderControl(bounds, paramIdx, "", style, false, EDirection::Vertical, gearing, handleSize, trackSize, false,
@@ -133,10 +138,14 @@ void RuvSlider::CreateContextMenu(IPopupMenu&)
 void MasterFader::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
 {
   if (msgTag != kMsgTagMeters || dataSize != static_cast<int>(sizeof(mMeters)) || !data) return;
-  std::memcpy(mMeters, data, sizeof(mMeters));
-  // A level that is not a number would fill a meter whole; it reads as silence.
-  for (float& m : mMeters)
-    if (!std::isfinite(m)) m = 0.0f;
+  float levels[3];
+  std::memcpy(levels, data, sizeof(levels));
+  // A level that is not a number would fill a meter whole, and one too small to draw shows nothing: both read
+  // as silence. The fader is redrawn only when what it shows changes, so a silent instrument draws nothing.
+  for (float& m : levels)
+    if (!std::isfinite(m) || m <= kSilentMeter) m = 0.0f;
+  if (std::memcmp(levels, mMeters, sizeof(levels)) == 0) return;
+  std::memcpy(mMeters, levels, sizeof(mMeters));
   SetDirty(false);
 }
 
@@ -146,11 +155,12 @@ void MasterFader::DrawWidget(IGraphics& g)
   const float L = mWidgetBounds.L, T = mWidgetBounds.T, R = mWidgetBounds.R, B = mWidgetBounds.B;
   const float h = mWidgetBounds.H(), radius = BackdropRadius();
   const float f1 = std::min(1.0f, mMeters[1]);
-  if (f1 > 0.001f)
+  if (f1 > kSilentMeter)
     g.FillRoundRect(IColor::FromHSLA(0.287f, 0.5f, 0.5f, 0.75f), IRECT(L, B - 0.45f * f1 * h, R, B), radius);
   const float f2 = std::min(1.0f, mMeters[2]);
-  if (f2 > 0.001f) g.FillRect(IColor::FromHSLA(0.453f, 0.5f, 0.5f, 0.85f), IRECT(R - 4.0f, T, R, T + f2 * h));
+  if (f2 > kSilentMeter) g.FillRect(IColor::FromHSLA(0.453f, 0.5f, 0.5f, 0.85f), IRECT(R - 4.0f, T, R, T + f2 * h));
   const float f0 = std::min(1.0f, 0.5f * mMeters[0]);
-  if (f0 > 0.001f) g.FillRoundRect(IColor::FromHSLA(0.953f, 0.5f, 0.5f, 0.85f), IRECT(L, T, R, T + f0 * h), radius);
+  if (f0 > kSilentMeter)
+    g.FillRoundRect(IColor::FromHSLA(0.953f, 0.5f, 0.5f, 0.85f), IRECT(L, T, R, T + f0 * h), radius);
   DrawModAndStock(g);
 }

@@ -34,7 +34,7 @@ TEST_F(AppQuitTest, QuitCommandAndCloseBoxEndTheProcessCleanly)
     SCOPED_TRACE(c.name);
     e2e::AppRun app(*sDisplay);
     ASSERT_TRUE(app.Start());
-    // No audio server can be reached: the soundcard message comes before the main window; Return answers it.
+    // No audio server can be reached: the soundcard message follows the main window; Return answers it.
     const unsigned long alert = x.WaitForWindow("Error", kStartSeconds);
     ASSERT_NE(alert, 0u) << "no soundcard message";
     ASSERT_TRUE(x.PressKeys(alert, "Return"));

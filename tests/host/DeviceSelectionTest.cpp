@@ -1,5 +1,6 @@
 // Tests of the host's device decisions on fake drivers: probing, resolving stored names, MIDI port choice and
 // the records the MIDI callback makes.
+#include "IPlugin/APP/AppMidiClock.h"
 #include "tests/host/HostFixture.h"
 
 #include <cstring>
@@ -182,16 +183,20 @@ TEST_F(HostTest, MidiCallbackMakesMessagesAndSysExRecords)
   const Case cases[] = {
       {{0x90, 60, 100}, true, false}, {{0xC3, 5}, true, false}, {{0xFA}, true, false}, {sysex6, false, true},
       {sysex512, false, true},        {sysex513, false, false}, {{}, false, false}};
+  mPlug.Configure(0, 0); // the test's callback below has no buffers to fill
   for (const Case& c : cases)
   {
-    host->MIDICallback(c.bytes.data(), c.bytes.size());
+    // Short messages reach the plug-in from the next audio buffer, inside it; SysEx at once.
+    host->MIDICallback(c.bytes.data(), c.bytes.size(), iplugin::AppMidiClockNs());
+    host->AudioCallback(nullptr, nullptr, 64);
     iplugin::IMidiMsg msg;
     iplugin::SysExData record;
     ASSERT_EQ(mPlug.mMidi.Pop(msg), c.midi) << c.bytes.size();
     ASSERT_EQ(mPlug.mSysEx.Pop(record), c.sysex) << c.bytes.size();
     if (c.midi)
     {
-      EXPECT_EQ(msg.mOffset, 0);
+      EXPECT_GE(msg.mOffset, 0);
+      EXPECT_LT(msg.mOffset, 64);
       EXPECT_EQ(msg.mStatus, c.bytes[0]);
       EXPECT_EQ(msg.mData1, c.bytes.size() >= 2 ? c.bytes[1] : 0);
       EXPECT_EQ(msg.mData2, c.bytes.size() == 3 ? c.bytes[2] : 0);

@@ -107,9 +107,17 @@ TEST_F(JackTest, TheStreamPlaysTheSineWithItsFades)
 
 TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
 {
+  // Device MIDI reaches the plug-in through the stream's buffers, so a stream runs into the recorder.
+  testsupport::JackRecorder recorder;
+  ASSERT_TRUE(recorder.Start(kPeriod));
   SinePlugin plug;
   iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));
   ASSERT_TRUE(host.InitState());
+  host.mSettings.mAudioInDevice.Set("system");
+  host.mSettings.mAudioOutDevice.Set(kRecorderName);
+  ASSERT_TRUE(host.TryToChangeAudioDriverType());
+  host.ProbeAudioIO();
+  ASSERT_TRUE(host.TryToChangeAudio());
   ASSERT_TRUE(host.InitMidi());
   host.ProbeMidiIO();
   ASSERT_TRUE(host.SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, "virtual input"));

@@ -1,0 +1,68 @@
+// Listing a JACK server's audio devices through one client.
+#include "IPlugin/APP/AppJackDevices.h"
+
+#include <jack/jack.h>
+
+#include <string>
+
+namespace iplugin
+{
+
+namespace
+{
+constexpr const char* kListingClientName = "Ardelon4 devices";
+
+// The ports of one kind that the server matches against pattern (a search anywhere in the port's name).
+unsigned CountPorts(jack_client_t* client, const char* pattern, unsigned long flags)
+{
+  const char** ports = jack_get_ports(client, pattern, JACK_DEFAULT_AUDIO_TYPE, flags);
+  unsigned n = 0;
+  if (ports)
+  {
+    while (ports[n]) n++;
+    jack_free(ports);
+  }
+  return n;
+}
+} // namespace
+
+std::vector<AudioDeviceInfo> ListJackAudioDevices()
+{
+  std::vector<AudioDeviceInfo> devices;
+  jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
+  if (!client) return devices;
+  const unsigned rate = jack_get_sample_rate(client);
+  // A device is the part of a port's name before its colon, each new part in list order.
+  std::vector<std::string> names;
+  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0))
+  {
+    for (size_t i = 0; ports[i]; i++)
+    {
+      const std::string port = ports[i];
+      const size_t colon = port.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string name = port.substr(0, colon);
+      if (names.empty() || names.back() != name) names.push_back(name);
+    }
+    jack_free(ports);
+  }
+  for (size_t d = 0; d < names.size(); d++)
+  {
+    AudioDeviceInfo info;
+    info.mName = names[d];
+    // A port that takes sound in plays what the device outputs, and the other way round.
+    info.mOutputChannels = CountPorts(client, names[d].c_str(), JackPortIsInput);
+    info.mInputChannels = CountPorts(client, names[d].c_str(), JackPortIsOutput);
+    // The library names the first device the default of each side it has, and cannot probe one without ports.
+    info.mProbed = info.mOutputChannels > 0 || info.mInputChannels > 0;
+    info.mIsDefaultOutput = d == 0 && info.mOutputChannels > 0;
+    info.mIsDefaultInput = d == 0 && info.mInputChannels > 0;
+    info.mSampleRates = {rate};
+    info.mPreferredSampleRate = rate;
+    devices.push_back(std::move(info));
+  }
+  jack_client_close(client);
+  return devices;
+}
+
+} // namespace iplugin

@@ -1,0 +1,15 @@
+// The audio devices of a JACK server, listed through one short-lived client, numbered as the audio library numbers
+// them: one device per client that has audio ports, in the order the server lists the ports.
+#pragma once
+
+#include "IPlugin/APP/AppDrivers.h"
+
+#include <vector>
+
+namespace iplugin
+{
+
+// Empty when no server answers. Every device counts as probed; the server's rate is its only rate.
+std::vector<AudioDeviceInfo> ListJackAudioDevices();
+
+} // namespace iplugin

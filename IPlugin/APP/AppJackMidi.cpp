@@ -1,0 +1,238 @@
+// The JACK MIDI clients: ports listed through one short-lived client, a client of our own while a port is open,
+// input stamped with its frame's time, output carried to the server's cycle through a ring buffer.
+#include "IPlugin/APP/AppJackMidi.h"
+
+#include "IPlugin/APP/AppMidiClock.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace iplugin
+{
+
+namespace
+{
+constexpr const char* kListingClientName = "Ardelon4 MIDI ports";
+constexpr size_t kOutRingBytes = 16384;
+constexpr size_t kMaxOutMessage = 512;
+
+// The MIDI ports of other clients that send (for our input) or take (for our output) messages.
+std::vector<std::string> ListMidiPorts(unsigned long flags)
+{
+  std::vector<std::string> names;
+  jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
+  if (!client) return names;
+  if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags))
+  {
+    for (size_t i = 0; ports[i]; i++) names.emplace_back(ports[i]);
+    jack_free(ports);
+  }
+  jack_client_close(client);
+  return names;
+}
+
+// What both directions share: the listing and the one client with its one port.
+template <class Base> class JackMidiPort : public Base
+{
+public:
+  JackMidiPort(const char* clientName, bool input) : mClientName(clientName), mInput(input) {}
+  ~JackMidiPort() override { Close(); }
+
+  unsigned GetPortCount() override { return unsigned(Listing().size()); }
+  std::string GetPortName(unsigned index) override
+  {
+    const std::vector<std::string>& ports = Listing();
+    return index < ports.size() ? ports[index] : std::string();
+  }
+  void Refresh() override { mListed = false; }
+
+  bool OpenPort(unsigned index, const std::string& portName) override
+  {
+    const std::vector<std::string>& ports = Listing();
+    if (index >= ports.size() || !Open(portName)) return false;
+    const std::string ours = jack_port_name(mPort);
+    const int made = mInput ? jack_connect(mClient, ports[index].c_str(), ours.c_str())
+                            : jack_connect(mClient, ours.c_str(), ports[index].c_str());
+    if (made != 0) fprintf(stderr, "\nJACK MIDI: could not connect to %s\n\n", ports[index].c_str());
+    return true;
+  }
+  bool OpenVirtualPort(const std::string& portName) override { return Open(portName); }
+  void ClosePort() override { Close(); }
+
+  // Audio thread. The server's frame clock, read through our client while it lives; the client closes only once
+  // no reader holds it.
+  bool CycleStartNs(int64_t& ns)
+  {
+    mClockReaders.fetch_add(1);
+    jack_client_t* client = mClockClient.load();
+    if (client) ns = int64_t(jack_frames_to_time(client, jack_last_frame_time(client))) * 1000;
+    mClockReaders.fetch_sub(1);
+    return client != nullptr;
+  }
+
+protected:
+  virtual int Process(jack_nframes_t nFrames) = 0;
+
+  jack_client_t* mClient = nullptr;
+  jack_port_t* mPort = nullptr;
+
+private:
+  const std::vector<std::string>& Listing()
+  {
+    if (!mListed) mPorts = ListMidiPorts(mInput ? JackPortIsOutput : JackPortIsInput);
+    mListed = true;
+    return mPorts;
+  }
+
+  bool Open(const std::string& portName)
+  {
+    Close();
+    mClient = jack_client_open(mClientName, JackNoStartServer, nullptr);
+    if (!mClient) return false;
+    mPort = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                               mInput ? JackPortIsInput : JackPortIsOutput, 0);
+    if (!mPort || jack_set_process_callback(mClient, &JackMidiPort::OnProcess, this) != 0 ||
+        jack_activate(mClient) != 0)
+    {
+      Close();
+      return false;
+    }
+    mClockClient = mClient;
+    return true;
+  }
+
+  void Close()
+  {
+    if (!mClient) return;
+    mClockClient = nullptr;
+    while (mClockReaders.load() > 0) std::this_thread::yield();
+    jack_deactivate(mClient);
+    jack_client_close(mClient);
+    mClient = nullptr;
+    mPort = nullptr;
+  }
+
+  static int OnProcess(jack_nframes_t nFrames, void* self)
+  {
+    return static_cast<JackMidiPort*>(self)->Process(nFrames);
+  }
+
+  std::atomic<jack_client_t*> mClockClient{nullptr};
+  std::atomic<int> mClockReaders{0};
+  const char* mClientName;
+  bool mInput;
+  std::vector<std::string> mPorts;
+  bool mListed = false;
+};
+
+class JackMidiIn final : public JackMidiPort<MidiInClient>
+{
+public:
+  JackMidiIn() : JackMidiPort("Ardelon4 MIDI in", true) {}
+  ~JackMidiIn() override { ClosePort(); } // the process callback stops before the members it reads go
+
+  void SetCallback(MidiInCallback callback, void* user) override
+  {
+    mUser = user;
+    mCallback = callback;
+  }
+  void CancelCallback() override { mCallback = nullptr; }
+  bool CycleStartNs(int64_t& ns) override { return JackMidiPort::CycleStartNs(ns); }
+  void IgnoreTypes(bool sysex, bool timing, bool sensing) override
+  {
+    mIgnoreSysEx = sysex;
+    mIgnoreTiming = timing;
+    mIgnoreSensing = sensing;
+  }
+
+private:
+  // The server's process thread: each message goes on with the time of its own frame in this cycle.
+  int Process(jack_nframes_t nFrames) override
+  {
+    void* buffer = jack_port_get_buffer(mPort, nFrames);
+    const MidiInCallback callback = mCallback;
+    if (!buffer || !callback) return 0;
+    const jack_nframes_t cycleStart = jack_last_frame_time(mClient);
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < count; i++)
+    {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
+      const uint8_t status = event.buffer[0];
+      if ((status == 0xF0 && mIgnoreSysEx) || ((status == 0xF8 || status == 0xF1) && mIgnoreTiming) ||
+          (status == 0xFE && mIgnoreSensing))
+        continue;
+      // The server's clock is the raw monotonic clock, in microseconds.
+      const int64_t timeNs = int64_t(jack_frames_to_time(mClient, cycleStart + event.time)) * 1000;
+      callback(event.buffer, event.size, timeNs, mUser);
+    }
+    return 0;
+  }
+
+  std::atomic<MidiInCallback> mCallback{nullptr};
+  void* mUser = nullptr;
+  std::atomic<bool> mIgnoreSysEx{false}, mIgnoreTiming{false}, mIgnoreSensing{false};
+};
+
+class JackMidiOut final : public JackMidiPort<MidiOutClient>
+{
+public:
+  JackMidiOut() : JackMidiPort("Ardelon4 MIDI out", false), mRing(jack_ringbuffer_create(kOutRingBytes)) {}
+  ~JackMidiOut() override
+  {
+    ClosePort();
+    if (mRing) jack_ringbuffer_free(mRing);
+  }
+
+  // Any thread: the message waits in the ring for the next cycle; false without a port or room.
+  bool SendMessage(const uint8_t* bytes, size_t size) override
+  {
+    if (!mClient || !mRing || !bytes || size == 0 || size > kMaxOutMessage) return false;
+    const uint32_t n = uint32_t(size);
+    if (jack_ringbuffer_write_space(mRing) < sizeof(n) + size) return false;
+    jack_ringbuffer_write(mRing, reinterpret_cast<const char*>(&n), sizeof(n));
+    jack_ringbuffer_write(mRing, reinterpret_cast<const char*>(bytes), size);
+    return true;
+  }
+
+private:
+  int Process(jack_nframes_t nFrames) override
+  {
+    void* buffer = jack_port_get_buffer(mPort, nFrames);
+    if (!buffer) return 0;
+    jack_midi_clear_buffer(buffer);
+    uint32_t n = 0;
+    while (jack_ringbuffer_read_space(mRing) >= sizeof(n))
+    {
+      jack_ringbuffer_peek(mRing, reinterpret_cast<char*>(&n), sizeof(n));
+      if (jack_ringbuffer_read_space(mRing) < sizeof(n) + n) break;
+      jack_midi_data_t* out = jack_midi_event_reserve(buffer, 0, n);
+      if (!out) break; // the cycle's buffer is full: the rest goes in the next one
+      jack_ringbuffer_read_advance(mRing, sizeof(n));
+      jack_ringbuffer_read(mRing, reinterpret_cast<char*>(out), n);
+    }
+    return 0;
+  }
+
+  jack_ringbuffer_t* mRing;
+};
+} // namespace
+
+std::unique_ptr<MidiInClient> MakeJackMidiIn()
+{
+  return std::make_unique<JackMidiIn>();
+}
+
+std::unique_ptr<MidiOutClient> MakeJackMidiOut()
+{
+  return std::make_unique<JackMidiOut>();
+}
+
+} // namespace iplugin
