@@ -8,23 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeSpaceBuilder.h"
 #include "InstrumentProbe.h"
 #include "InstrumentRig.h"
 #include "instrument/space/SpaceStackAverage.h"
 #include "instrument/space/WaveBankNames.h"
 #include "tests/space/SpaceTestFiles.h"
 
+using instrumenttest::FakeBuilder;
 using spacetables::SpaceTable;
 using spacetables::SpaceTableKey;
 
@@ -149,98 +146,6 @@ struct SpaceRig
   }
 };
 
-// Stands in for the registry's table builder for its scope (the builder found there is put back after). It builds
-// the keys it is given waves for into tables of one frame, fails every other key with kBuildFailure, counts what it
-// was asked for and, while held, waits at half way until it is released.
-class FakeBuilder
-{
-public:
-  static constexpr const char* kBuildFailure = "need ephe/ast0/se00000.se1";
-
-  FakeBuilder() : mPrevious(spacetables::SpaceRegistry::Instance().Builder())
-  {
-    // The worker may still hold a copy of the builder after this object is gone: the state is shared.
-    spacetables::SpaceRegistry::Instance().SetBuilder(
-        [state = mState](const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error)
-        { return state->Build(key, progress, error); });
-  }
-  ~FakeBuilder()
-  {
-    Release();
-    spacetables::SpaceRegistry::Instance().SetBuilder(mPrevious);
-  }
-
-  void Makes(const SpaceTableKey& key, std::vector<double> wave)
-  {
-    std::lock_guard<std::mutex> lock(mState->mutex);
-    mState->waves[key] = std::move(wave);
-  }
-  void Hold()
-  {
-    std::lock_guard<std::mutex> lock(mState->mutex);
-    mState->held = true;
-  }
-  void Release()
-  {
-    {
-      std::lock_guard<std::mutex> lock(mState->mutex);
-      mState->held = false;
-    }
-    mState->released.notify_all();
-  }
-  // How often key was built; all builds.
-  int Builds(const SpaceTableKey& key)
-  {
-    std::lock_guard<std::mutex> lock(mState->mutex);
-    const auto it = mState->builds.find(key);
-    return it == mState->builds.end() ? 0 : it->second;
-  }
-  int Builds()
-  {
-    std::lock_guard<std::mutex> lock(mState->mutex);
-    int n = 0;
-    for (const auto& [key, count] : mState->builds) n += count;
-    return n;
-  }
-
-private:
-  struct State
-  {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool held = false;
-    std::map<SpaceTableKey, std::vector<double>> waves;
-    std::map<SpaceTableKey, int> builds;
-
-    spacetables::SharedSpaceTable Build(const SpaceTableKey& key, const std::function<void(float)>& progress,
-                                        std::string& error)
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      ++builds[key];
-      progress(0.5f);
-      released.wait(lock, [this] { return !held; });
-      const auto it = waves.find(key);
-      if (it == waves.end())
-      {
-        error = kBuildFailure;
-        return nullptr;
-      }
-      auto table = std::make_shared<SpaceTable>();
-      table->key = key;
-      table->frames = 1;
-      table->scale = 0.5;
-      table->periodDays = 29.53;
-      table->data.assign(it->second.size() + 3, 0.0);
-      std::copy(it->second.begin(), it->second.end(), table->data.begin() + 1);
-      spacetables::FillSpaceGuards(*table);
-      return table;
-    }
-  };
-
-  std::shared_ptr<State> mState = std::make_shared<State>();
-  spacetables::SpaceTableBuilder mPrevious;
-};
-
 // Samples 1..N of a recognisable wave: a few harmonics, different per seed.
 std::vector<double> Wave(uint32_t frames, int seed)
 {
@@ -362,12 +267,11 @@ TEST(SpaceRequest, MissingTablesFallBackWithTheirMessage)
       {"one stacked loads, the parameter key does not", {A, X}, Q, SineFallback(1, "Moon 1922-01-01"), 0, 0},
       {"a stack of one is no stack", {X}, P, "", 1921, kSaturn},
   };
-  // Missing keys are built and fail.
-  FakeBuilder builder;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     SpaceRig s;
+    FakeBuilder builder; // missing keys are built and fail
     s.Write(A, 1, 0.5, Wave(1, 2));
     s.Write(B, 1, 0.5, Wave(1, 3));
     s.Write(P, 1, 0.5, Wave(1, 4));
