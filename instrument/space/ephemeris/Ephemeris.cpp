@@ -50,7 +50,6 @@ private:
 
 struct LibraryState
 {
-  std::string path;
   bool spanKnown = false;
   double first = 0.0, last = 0.0;
 };
@@ -59,6 +58,20 @@ LibraryState& State()
   static LibraryState state;
   return state;
 }
+
+// The library keeps its state (search path, open files, buffers) per thread: each thread sets its own path, and
+// releases what the library holds for it when it ends.
+struct ThreadLibrary
+{
+  std::string path;
+  ~ThreadLibrary()
+  {
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> lock(LibraryMutex());
+    swe_close();
+  }
+};
+thread_local ThreadLibrary tLibrary;
 
 std::string SearchPath()
 {
@@ -72,20 +85,19 @@ std::string SearchPath()
 // With the mutex held: points the library at the current folders when they changed.
 void SetPath_l()
 {
-  LibraryState& state = State();
   const std::string path = SearchPath();
-  if (path == state.path) return;
+  if (path == tLibrary.path) return;
   CallTimer timer;
   // Closing first releases the files and buffers of the old path, which setting a new one would leak.
-  if (!state.path.empty()) swe_close();
+  if (!tLibrary.path.empty()) swe_close();
   swe_set_ephe_path(path.c_str());
-  state.path = path;
+  tLibrary.path = path;
 }
 
 // With the mutex held: one position from the library, refusing approximations.
 bool Calc_l(int32_t body, double jdUt, int32_t extraFlags, double (&xx)[6], std::string& error)
 {
-  SetPath_l();
+  if (tLibrary.path.empty()) SetPath_l();
   char serr[AS_MAXCH] = {0};
   int32_t got;
   {
@@ -132,6 +144,12 @@ std::string EphemerisSearchPath()
   return SearchPath();
 }
 
+void UseCurrentFolders()
+{
+  std::lock_guard<std::mutex> lock(LibraryMutex());
+  SetPath_l();
+}
+
 bool BodyPosition(int32_t body, double jdUt, bool heliocentric, SkyPoint& point, std::string& error)
 {
   double xx[6];
@@ -154,7 +172,7 @@ bool SiderealFrame(double jdUt, double& siderealDeg, double& obliquityDeg, std::
 {
   double xx[6];
   std::lock_guard<std::mutex> lock(LibraryMutex());
-  SetPath_l();
+  if (tLibrary.path.empty()) SetPath_l();
   char serr[AS_MAXCH] = {0};
   {
     CallTimer timer;

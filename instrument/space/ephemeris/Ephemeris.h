@@ -1,12 +1,14 @@
 // The ephemeris: positions of the bodies in the sky, computed by the system's ephemeris library.
 //
-// This is the only code that talks to that library. The library keeps global state (its search path, open
-// files, caches), so every call goes through one process-wide mutex: any thread may call in, one at a time.
+// This is the only code that talks to that library. The library keeps state (its search path, open files,
+// caches) per thread and is not written for concurrent use, so every call goes through one process-wide mutex:
+// any thread may call in, one at a time. Each thread sets its own search path; a thread's library state is
+// released when it ends.
 //
 // Where the data comes from (platform note): the search path is the system's data folder
 // /usr/share/libswe/ephe (planets and Moon 1800-2400, the main asteroids, the asteroid names), then the user's
 // folder <wave bank>/ephe, where the user adds asteroid files as ast<n / 1000>/se<n>.se1. The path is set on
-// the first call and again whenever the wave bank moves.
+// the first call and again by UseCurrentFolders, which a table maker calls before its first position.
 //
 // Coordinates are ecliptic of date in degrees (longitude, latitude) and astronomical units (distance), each
 // with its rate per day. Times are Julian days in universal time.
@@ -75,6 +77,8 @@ double JulianDay(int year, int month, int day);
 // The span of Julian days the planet and Moon files cover, found on the first call. Tables are made inside it.
 void CoveredSpan(double& firstJd, double& lastJd);
 
+// Points the library at the current folders when the wave bank moved since the last time.
+void UseCurrentFolders();
 // The search path as given to the library.
 std::string EphemerisSearchPath();
 // The system's data folder and the user's folder (empty without a wave bank).

@@ -18,7 +18,7 @@ using namespace ephemeris;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
-constexpr double kStepDeg = 10.0;                 // relative motion between two nodes
+constexpr double kStepDeg = 15.0;                 // relative motion between two nodes
 constexpr double kMinStepDays = 1e-4;             // nodes never closer than this (about 9 s)
 constexpr double kLunarStepDays = 1.0;            // sources moved by the Moon have terms of half a month
 constexpr double kSmoothedApsisStepDays = 2.0;    // the smoothed apogee and perigee: slower terms, costly calls

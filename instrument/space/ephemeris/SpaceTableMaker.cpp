@@ -144,120 +144,143 @@ double FrameStart(const LineFit& fit, double& firstTurn)
   return fit.t0 + (360.0 * firstTurn - fit.offset) / fit.rate;
 }
 
-struct Sampled
+// The table's samples, 256 a period from the first whole turn of the uniform line on, read from the track when
+// asked for: the table's own arrays are the only large memory a build touches.
+class SampleGrid
 {
-  int periods = 0;
-  std::vector<double> departure, distance, latitude; // degrees, AU, degrees; 256 a period
-};
-
-void SampleTrack(const SkyTrack& track, const LineFit& fit, int periods, Sampled& out)
-{
-  double firstTurn = 0.0;
-  const double ts = FrameStart(fit, firstTurn);
-  const size_t n = static_cast<size_t>(periods) * kSpaceFrameSamples;
-  out.periods = periods;
-  out.departure.resize(n);
-  out.distance.resize(n);
-  out.latitude.resize(n);
-  for (size_t j = 0; j < n; ++j)
+public:
+  SampleGrid(const SkyTrack& track, const LineFit& fit, int periods) : mTrack(track), mFit(fit), mPeriods(periods)
+  {
+    mStart = FrameStart(fit, mFirstTurn);
+  }
+  int Periods() const { return mPeriods; }
+  size_t Count() const { return static_cast<size_t>(mPeriods) * kSpaceFrameSamples; }
+  // Sample j: its departure from the uniform line (degrees), the wheel's distance (AU) and latitude (degrees).
+  SkyTrack::Reading At(size_t j) const
   {
     const double turns = static_cast<double>(j) / kSpaceFrameSamples;
-    const SkyTrack::Reading r = track.At(ts + turns * fit.period);
-    out.departure[j] = Psi(fit, r.angle) - 360.0 * (firstTurn + turns);
-    out.distance[j] = r.distance;
-    out.latitude[j] = r.latitude;
+    SkyTrack::Reading r = mTrack.At(mStart + turns * mFit.period);
+    r.angle = Psi(mFit, r.angle) - 360.0 * (mFirstTurn + turns);
+    return r;
   }
+
+private:
+  const SkyTrack& mTrack;
+  const LineFit& mFit;
+  int mPeriods;
+  double mStart = 0.0, mFirstTurn = 0.0;
+};
+
+struct SampleStats
+{
+  double rMean = 0.0, rMin = 0.0, rMax = 0.0; // AU
+  double maxDev = 0.0, avgDev = 0.0;          // degrees
+  double latPeak = 0.0;                       // largest |sin latitude|
+};
+
+SampleStats Measure(const SampleGrid& grid)
+{
+  SampleStats s;
+  const size_t n = grid.Count();
+  s.rMin = s.rMax = grid.At(0).distance;
+  for (size_t j = 0; j < n; ++j)
+  {
+    const SkyTrack::Reading r = grid.At(j);
+    s.rMean += r.distance;
+    s.rMin = std::min(s.rMin, r.distance);
+    s.rMax = std::max(s.rMax, r.distance);
+    s.maxDev = std::max(s.maxDev, std::fabs(r.angle));
+    s.avgDev += std::fabs(r.angle);
+    s.latPeak = std::max(s.latPeak, std::fabs(std::sin(r.latitude * kPi / 180.0)));
+  }
+  s.rMean /= static_cast<double>(n);
+  s.avgDev /= static_cast<double>(n);
+  return s;
 }
 
-// Divides an array by its largest magnitude and returns that magnitude (0 for an all-zero array).
-double Normalise(std::vector<double>& a)
+// Turns the sums of an array (samples at elements 1..N) into means over `periods` when averaged, then divides
+// it by its largest magnitude and returns that magnitude; an empty array keeps the scale 1, an all-zero one gets
+// 0.
+double Normalise(std::vector<double>& a, int periods, bool tuned)
 {
+  if (a.empty()) return 1.0;
+  const size_t n = a.size() - kSpaceGuardSamples;
+  double* samples = a.data() + 1;
+  if (!tuned)
+    for (size_t i = 0; i < n; ++i) samples[i] /= periods;
   double peak = 0.0;
-  for (double v : a) peak = std::max(peak, std::fabs(v));
+  for (size_t i = 0; i < n; ++i) peak = std::max(peak, std::fabs(samples[i]));
   if (peak > 0.0)
-    for (double& v : a) v /= peak;
+    for (size_t i = 0; i < n; ++i) samples[i] /= peak;
   return peak;
 }
 
-// An array laid out for the table (guards filled later) from per-sample values over `frames` frames.
-std::vector<double> Guarded(const std::vector<double>& samples)
-{
-  std::vector<double> a(samples.size() + kSpaceGuardSamples, 0.0);
-  std::copy(samples.begin(), samples.end(), a.begin() + 1);
-  return a;
-}
-
-SharedSpaceTable Assemble(const SpaceTableKey& key, const LineFit& fit, const Sampled& s)
+SharedSpaceTable Assemble(const SpaceTableKey& key, const LineFit& fit, const SampleGrid& grid)
 {
   const bool tuned = key.tune != 0;
-  const int frames = tuned ? s.periods : 1;
+  const int frames = tuned ? grid.Periods() : 1;
   const size_t n = static_cast<size_t>(frames) * kSpaceFrameSamples;
-  const size_t all = s.departure.size();
+  const size_t all = grid.Count();
+  const SampleStats stats = Measure(grid);
+  const bool hasDistance = stats.rMax - stats.rMin > kFlatDistance * stats.rMean;
+  const bool hasLatitude = stats.latPeak > kFlatLatitude;
 
-  double rMean = 0.0, rMin = s.distance[0], rMax = s.distance[0], maxDev = 0.0, sumDev = 0.0, latPeak = 0.0;
-  for (size_t j = 0; j < all; ++j)
+  // The arrays are filled in place, in the table's layout (sample m at element m + 1): fresh memory is costly.
+  auto table = std::make_shared<SpaceTable>();
+  const size_t size = n + kSpaceGuardSamples;
+  table->data.assign(size, 0.0);
+  table->extraA.assign(size, 0.0);
+  if (hasDistance)
   {
-    rMean += s.distance[j];
-    rMin = std::min(rMin, s.distance[j]);
-    rMax = std::max(rMax, s.distance[j]);
-    maxDev = std::max(maxDev, std::fabs(s.departure[j]));
-    sumDev += std::fabs(s.departure[j]);
-    latPeak = std::max(latPeak, std::fabs(std::sin(s.latitude[j] * kPi / 180.0)));
+    table->extraB.assign(size, 0.0);
+    table->extraC.assign(size, 0.0);
   }
-  rMean /= static_cast<double>(all);
-  const bool hasDistance = rMax - rMin > kFlatDistance * rMean;
-  const bool hasLatitude = latPeak > kFlatLatitude;
-
-  std::vector<double> main(n, 0.0), a(n, 0.0), b(n, 0.0), c(n, 0.0), d(n, 0.0), e(n, 0.0);
+  if (hasLatitude)
+  {
+    table->extraD.assign(size, 0.0);
+    table->extraE.assign(size, 0.0);
+  }
+  double* main = table->data.data() + 1;
+  double* a = table->extraA.data() + 1;
+  double* b = hasDistance ? table->extraB.data() + 1 : nullptr;
+  double* c = hasDistance ? table->extraC.data() + 1 : nullptr;
+  double* d = hasLatitude ? table->extraD.data() + 1 : nullptr;
+  double* e = hasLatitude ? table->extraE.data() + 1 : nullptr;
   for (size_t j = 0; j < all; ++j)
   {
     const size_t i = tuned ? j : j % kSpaceFrameSamples;
     const double phi = 2.0 * kPi * static_cast<double>(j % kSpaceFrameSamples) / kSpaceFrameSamples;
-    const double alpha = phi + s.departure[j] * kPi / 180.0;
-    const double stretch = s.distance[j] / rMean - 1.0;
-    main[i] += std::sin(alpha) - std::sin(phi);
-    a[i] += std::cos(alpha) - std::cos(phi);
-    b[i] += stretch * std::sin(alpha);
-    c[i] += stretch * std::cos(alpha);
+    const SkyTrack::Reading r = grid.At(j);
+    const double alpha = phi + r.angle * kPi / 180.0;
+    const double sinAlpha = std::sin(alpha), cosAlpha = std::cos(alpha);
+    const double stretch = r.distance / stats.rMean - 1.0;
+    main[i] += sinAlpha - std::sin(phi);
+    a[i] += cosAlpha - std::cos(phi);
+    if (hasDistance)
+    {
+      b[i] += stretch * sinAlpha;
+      c[i] += stretch * cosAlpha;
+    }
     if (hasLatitude)
     {
-      const double height = std::sin(s.latitude[j] * kPi / 180.0) / latPeak;
+      const double height = std::sin(r.latitude * kPi / 180.0) / stats.latPeak;
       d[i] += height;
       e[i] += stretch * height;
     }
   }
-  if (!tuned)
-  {
-    for (std::vector<double>* array : {&main, &a, &b, &c, &d, &e})
-      for (double& v : *array) v /= s.periods;
-  }
-
-  auto table = std::make_shared<SpaceTable>();
   table->key = key;
   table->frames = frames;
-  table->scale = Normalise(main);
-  table->scaleA = Normalise(a);
-  table->data = Guarded(main);
-  table->extraA = Guarded(a);
-  if (hasDistance)
-  {
-    table->scaleB = Normalise(b);
-    table->scaleC = Normalise(c);
-    table->extraB = Guarded(b);
-    table->extraC = Guarded(c);
-  }
-  if (hasLatitude)
-  {
-    table->scaleD = Normalise(d);
-    table->scaleE = Normalise(e);
-    table->extraD = Guarded(d);
-    table->extraE = Guarded(e);
-  }
+  table->scale = Normalise(table->data, grid.Periods(), tuned);
+  table->scaleA = Normalise(table->extraA, grid.Periods(), tuned);
+  table->scaleB = Normalise(table->extraB, grid.Periods(), tuned);
+  table->scaleC = Normalise(table->extraC, grid.Periods(), tuned);
+  table->scaleD = Normalise(table->extraD, grid.Periods(), tuned);
+  table->scaleE = Normalise(table->extraE, grid.Periods(), tuned);
   table->periodDays = fit.period;
-  table->maxDev = maxDev;
-  table->avgDev = sumDev / static_cast<double>(all);
+  table->maxDev = stats.maxDev;
+  table->avgDev = stats.avgDev;
   table->vel = fit.rate;
-  table->elli = hasDistance ? (rMax - rMin) / (rMax + rMin) : 0.0;
+  table->elli = hasDistance ? (stats.rMax - stats.rMin) / (stats.rMax + stats.rMin) : 0.0;
   FillSpaceGuards(*table);
   return table;
 }
@@ -286,6 +309,7 @@ bool StartOf(const SpaceTableKey& key, const SkyPlan& plan, double first, double
 
 SharedSpaceTable Make(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error)
 {
+  ephemeris::UseCurrentFolders();
   SkyPlan plan;
   if (!PlanSky(key, plan, error)) return nullptr;
   double first = 0.0, last = 0.0;
@@ -309,9 +333,7 @@ SharedSpaceTable Make(const SpaceTableKey& key, const SpaceMakeProgress& progres
     error = "the period is longer than the ephemeris covers";
     return nullptr;
   }
-  Sampled sampled;
-  SampleTrack(track, fit, periods, sampled);
-  SharedSpaceTable table = Assemble(key, fit, sampled);
+  SharedSpaceTable table = Assemble(key, fit, SampleGrid(track, fit, periods));
   if (progress) progress(static_cast<float>(kTrackShare));
   return table;
 }
@@ -332,6 +354,7 @@ SharedSpaceTable MakeSpaceTable(const SpaceTableKey& key, const SpaceMakeProgres
 
 bool MeasureSpaceMotion(const SpaceTableKey& key, double startJd, double days, SpaceMotion& motion, std::string& error)
 {
+  ephemeris::UseCurrentFolders();
   SkyPlan plan;
   if (!PlanSky(key, plan, error)) return false;
   double first = 0.0, last = 0.0;
@@ -343,20 +366,19 @@ bool MeasureSpaceMotion(const SpaceTableKey& key, double startJd, double days, S
   if (!GrowTrack(track, start + days, 1e9, 0.0, nullptr, error)) return false;
   LineFit fit;
   if (!FitLine(track, 1 << 30, fit, error)) return false;
-  Sampled sampled;
   double firstTurn = 0.0;
   const double ts = FrameStart(fit, firstTurn);
-  SampleTrack(track, fit, static_cast<int>(std::floor((track.LastTime() - ts) / fit.period)), sampled);
+  const int periods = static_cast<int>(std::floor((track.LastTime() - ts) / fit.period));
+  if (periods < 1)
+  {
+    error = "the period is longer than the days measured";
+    return false;
+  }
+  const SampleStats stats = Measure(SampleGrid(track, fit, periods));
   motion.periodDays = fit.period;
   motion.meanMotion = fit.sign * fit.rate;
-  motion.maxDev = 0.0;
-  double sum = 0.0;
-  for (double d : sampled.departure)
-  {
-    motion.maxDev = std::max(motion.maxDev, std::fabs(d));
-    sum += std::fabs(d);
-  }
-  motion.avgDev = sampled.departure.empty() ? 0.0 : sum / static_cast<double>(sampled.departure.size());
+  motion.maxDev = stats.maxDev;
+  motion.avgDev = stats.avgDev;
   return true;
 }
 
