@@ -13,6 +13,8 @@ PACKAGES=(
   librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
   # display for the tests and for driving the real binary
   xvfb xauth xdotool libxtst-dev
+  # the ephemeris the space tables are computed from, and its data files (planets, Moon, main asteroids)
+  libswe-dev swe-basic-data
 )
 
 missing=()
