@@ -385,7 +385,7 @@ TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
 
 // A fresh start with an empty wave bank: the tables of the default sound's Space oscillators are built and written
 // to the wave bank, no alert is shown, and the default note is no longer a pure sine: the tables' content is
-// heard above the fundamental.
+// heard in its harmonics.
 TEST_F(AppEditorTest, AFreshStartBuildsTheDefaultSoundsSpaceTablesAndPlaysThem)
 {
   ASSERT_TRUE(mBackground.Loaded());
@@ -432,16 +432,17 @@ TEST_F(AppEditorTest, AFreshStartBuildsTheDefaultSoundsSpaceTablesAndPlaysThem)
   EXPECT_TRUE(Near(shot.Pixel(4, EditorTop() + 300), mBackground.Pixel(4, 300), kChannelTolerance))
       << "an alert covers the editor";
 
-  // Middle C: the share of its power outside the fundamental, which a sine does not have.
+  // Middle C. The table adds the sky's departure from uniform motion to the oscillator's sine: for the default
+  // sound's orbit (nearly a circle) mostly a second harmonic, some 0.3 % of the fundamental, where the sine alone
+  // has none (below 1e-7 on this path).
   double hz = 0, rms = 0;
   ASSERT_TRUE(PlayNote(60, 1.5, EqualHz(60), hz, rms));
   ASSERT_GT(rms, 0.01) << "middle C is silent";
-  const double fundamental = HeldAmplitudeAt(hz);
-  const double beyond = 1.0 - fundamental * fundamental / 2.0 / (rms * rms);
-  EXPECT_GT(beyond, 0.02) << "the note is a sine: fundamental " << fundamental << ", rms " << rms;
+  const double second = HeldAmplitudeAt(2 * hz) / HeldAmplitudeAt(hz);
+  EXPECT_GT(second, 1e-3) << "the note is a sine";
   Quit();
 
-  printf("%d tables built; middle C %.2f Hz, %.1f%% of its power beyond the fundamental\n", built, hz, 100 * beyond);
+  printf("%d tables built; middle C %.2f Hz, second harmonic %.2g of the fundamental\n", built, hz, second);
 }
 
 // Presets saved through "Save" and the file panel land where the name was typed; "Load" opens the browser on the
