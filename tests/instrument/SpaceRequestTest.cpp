@@ -137,7 +137,7 @@ struct SpaceRig
       p.OnIdle();
       bool waiting = false;
       for (int osc = 0; osc < 6; ++osc)
-        waiting = waiting || (rig.Value(OscParam(osc, kOscWaveMode)) == kWaveModeSpace &&
+        waiting = waiting || (int(rig.Value(OscParam(osc, kOscWaveMode))) == kWaveModeSpace &&
                               !Probe(p).Space().WaitOf(osc).building.empty());
       if (!waiting) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
