@@ -118,10 +118,11 @@ struct SpaceRig
 
   const SpaceTable* Installed(int osc) { return Probe(p).Engine().mState.mSpaceTable[osc].load(); }
 
-  // Idle ticks until oscillator osc's status line says text (at most 2.5 s); false when it never did.
+  // Idle ticks until oscillator osc's status line says text; false when it never did. The limits leave time for a
+  // real build an earlier test of the process may have left on the registry's one worker.
   bool TicksUntilStatus(int osc, const std::string& text)
   {
-    for (int tick = 0; tick < 500 && view.lines[osc].text != text; ++tick)
+    for (int tick = 0; tick < 6000 && view.lines[osc].text != text; ++tick)
     {
       p.OnIdle();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -129,10 +130,10 @@ struct SpaceRig
     return view.lines[osc].text == text;
   }
 
-  // Idle ticks until no Space oscillator waits for a build any more (at most 5 s).
+  // Idle ticks until no Space oscillator waits for a build any more.
   void Settle()
   {
-    for (int tick = 0; tick < 1000; ++tick)
+    for (int tick = 0; tick < 6000; ++tick)
     {
       p.OnIdle();
       bool waiting = false;
