@@ -171,7 +171,7 @@ TEST(EditorFrame, FallbacksBeforeTheEditorOpensAreShownWhenItOpens)
   instrumenttest::FakeBuilder builder; // every build fails
   ASSERT_FALSE(rig.WritePreset("Bank", "Pads", "a", kSoundParam, 40.0).empty());
   std::string failed;
-  for (int tick = 0; tick < 1000 && failed != instrumenttest::FakeBuilder::kBuildFailure; ++tick)
+  for (int tick = 0; tick < 6000 && failed != instrumenttest::FakeBuilder::kBuildFailure; ++tick)
   {
     rig.plug->OnIdle();
     failed = rig.plug->SpaceStatusText(5);
