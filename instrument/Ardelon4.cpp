@@ -8,6 +8,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/presets/PresetLibrary.h"
+#include "instrument/space/ephemeris/SpaceTableBuild.h"
 #include "IGraphics/Platforms/IGraphicsMac.h"
 
 namespace
@@ -61,6 +62,9 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   // Made here so that the first save prompt and the browser find it; without a home folder or permission only
   // saving and browsing presets are affected.
   EnsureArdelon4PresetDir();
+
+  // Space tables missing from the wave bank are computed from the ephemeris on the registry's worker.
+  spacetables::InstallEphemerisBuilder();
 
   tonwell_sinlut::GetLUT<double>();
 

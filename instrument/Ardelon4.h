@@ -175,8 +175,11 @@ public:
 
   // Builds and installs oscillator osc's table (0..5; others do nothing): the average of its wave stack when the
   // stack holds two or more keys, else, or when fewer than two of them load, the table of its Space parameters'
-  // key; none when that is missing too (the oscillator then plays its sine). A fallback is noted with its message
-  // while the oscillator is in wave mode Space; outside it the request notes success, as nothing is heard of it.
+  // key; none when that is missing too (the oscillator then plays its sine). A table the wave bank lacks is built
+  // by the registry's worker while the oscillator is in wave mode Space: it plays its sine meanwhile, and the idle
+  // tick requests again once every table it waits for is built or failed. A fallback is noted with its message
+  // (a failed build with the registry's reason) while the oscillator is in wave mode Space; outside it the request
+  // notes success, as nothing is heard of it.
   void RequestOscSpaceTable(int osc) override;
   // Oscillator osc (0..5) fell back from a missing table, message saying how: a message that differs from the
   // oscillator's last one is kept as its last, and a non-empty one is queued as "Osc <osc + 1>: <message>" (at most
@@ -184,7 +187,7 @@ public:
   // Others are ignored.
   void NoteSpaceFallback(int osc, const std::string& message);
   // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue. While
-  // the editor is being built (no alert yet) they stay queued; with the editor closed they are dropped.
+  // the editor is closed or being built (no alert yet) they stay queued, to be shown when it opens.
   void FlushSpaceFallbackAlerts() override;
   // Shows text in the open editor's alert; an empty text or a closed editor does nothing.
   void ShowSpaceFallbackAlert(const std::string& text);
@@ -490,6 +493,10 @@ private:
   void DispatchSpaceParam(int osc, int member);
   // Oscillator osc's WaveMode parameter is Space.
   bool OscInSpaceMode(int osc) const;
+  // The idle tick's upkeep of a Space oscillator's table: requests it again once every table it waits for is built
+  // or failed, or once the registry's back-off of a failed one is over. Asks the registry's cache and worker, not
+  // the disk, while nothing has changed.
+  void PollOscSpaceBuilds(int osc);
   void RebuildOscKlsFromParams(int osc);
   void CaptureNonParamState(Ardelon4Preset& slot) const;
   // Stores a value (snapped to the step, clamped), shows it in the editor and dispatches it.

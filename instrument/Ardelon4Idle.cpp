@@ -120,11 +120,12 @@ void Ardelon4::OnIdle()
     SendControlMsgFromDelegate(kCtrlTagUserCCB, kMsgTagUserCC);
   }
 
-  // A Space oscillator without a table is asked again at every tick until one is installed.
+  // A Space oscillator waiting for tables asks the registry's cache and worker at every tick, and requests again
+  // once they are built or failed; the disk is looked at only then, or when the registry's back-off is over.
   for (int osc = 0; osc < kNumOscs; ++osc)
   {
     if (!OscInSpaceMode(osc)) continue;
-    if (!mSpace.Installed(osc)) RequestOscSpaceTable(osc);
+    PollOscSpaceBuilds(osc);
     RefreshSpaceStatus(osc);
   }
   FlushSpaceFallbackAlerts();

@@ -2,6 +2,7 @@
 // average and fallbacks, the fallback alerts and the status lines.
 #include "instrument/Ardelon4.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -45,26 +46,59 @@ void Ardelon4::RequestOscSpaceTable(int osc)
 {
   if (!OscSpaceTables::Valid(osc)) return;
   const spacetables::SpaceTableKey key = OscSpaceKey(osc);
+  // Only a table that is heard is worth building; for the others the wave bank is only looked at.
+  const bool heard = OscInSpaceMode(osc);
+  OscSpaceTables::Wait& wait = mSpace.WaitOf(osc);
+  wait.Clear();
+  std::vector<std::string> reasons;
+  // A key the wave bank lacks: a build that failed within the registry's back-off gives its reason now; otherwise
+  // the worker is to build it (the idle tick hands it over, so that the keys a recall passes through on the way
+  // to its last one are never built).
+  const auto missingKey = [&](const spacetables::SpaceTableKey& k)
+  {
+    if (!heard) return;
+    std::string error;
+    if (spacetables::BuildState(k, &error) != spacetables::SpaceBuildState::kFailed)
+    {
+      wait.building.push_back(k);
+      return;
+    }
+    wait.failed.push_back(k);
+    if (error.empty()) error = "unknown reason";
+    if (std::find(reasons.begin(), reasons.end(), error) == reasons.end()) reasons.push_back(error);
+  };
+  const auto notFound = [&](const std::string& names)
+  {
+    std::string text = names + " not found on disk";
+    if (reasons.empty()) return text + ", ";
+    text.append(" and could not be built (").append(reasons.front());
+    for (size_t r = 1; r < reasons.size(); ++r) text.append("; ").append(reasons[r]);
+    return text + "), ";
+  };
+
   spacetables::SharedSpaceTable table;
   std::string message;
   std::vector<std::string> missing, found;
+  std::vector<spacetables::SpaceTableKey> missingKeys;
 
   // Two or more stacked keys play their average; a stack of one is no stack.
   const SpaceStackRef stack = WaveStack(osc);
   if (stack.size() >= 2)
   {
-    table = spacetables::BuildStackedAverage({stack.begin(), stack.end()}, key, &missing, &found);
+    table = spacetables::BuildStackedAverage({stack.begin(), stack.end()}, key, &missing, &found, &missingKeys);
+    for (const spacetables::SpaceTableKey& k : missingKeys) missingKey(k);
     if (table && !missing.empty())
-      message.append(spacetables::JoinDisplayNames(missing))
-          .append(" not found on disk, using average of: ")
+      message.append(notFound(spacetables::JoinDisplayNames(missing)))
+          .append("using average of: ")
           .append(spacetables::JoinDisplayNames(found));
   }
-  if (!table)
+  if (!table && wait.building.empty())
   {
     table = spacetables::Acquire(key);
+    if (!table) missingKey(key);
     if (!missing.empty())
     {
-      message.append(spacetables::JoinDisplayNames(missing)).append(" not found on disk, ");
+      message.append(notFound(spacetables::JoinDisplayNames(missing)));
       if (table)
         message.append("reverting to: ").append(spacetables::WaveLibraryDisplayName(key));
       else
@@ -72,16 +106,66 @@ void Ardelon4::RequestOscSpaceTable(int osc)
     }
     else if (!table)
     {
-      message.append(spacetables::WaveLibraryDisplayName(key)).append(" not found on disk, switching to: Sine mode");
+      message.append(notFound(spacetables::WaveLibraryDisplayName(key))).append("switching to: Sine mode");
     }
+  }
+  // Tables on their way: the sine plays until all of them are there (a stack is averaged whole), and nothing has
+  // failed yet.
+  if (!wait.building.empty())
+  {
+    table = nullptr;
+    message.clear();
   }
   // An oscillator that does not play its table has nothing to fall back from: its Space parameters may name a
   // table that is not there without the user hearing any difference.
-  if (!OscInSpaceMode(osc)) message.clear();
+  if (!heard) message.clear();
   NoteSpaceFallback(osc, message);
 
   // A missing table installs none: the oscillator plays its sine until one is found.
   InstallOscSpaceTable(osc, std::move(table));
+}
+
+void Ardelon4::PollOscSpaceBuilds(int osc)
+{
+  if (!OscSpaceTables::Valid(osc)) return;
+  OscSpaceTables::Wait& wait = mSpace.WaitOf(osc);
+  if (!wait.building.empty())
+  {
+    // The built tables are held until the request has them: the registry may evict a table only it holds.
+    std::vector<spacetables::SharedSpaceTable> built;
+    bool done = true;
+    for (const spacetables::SpaceTableKey& k : wait.building)
+    {
+      // Handed to the worker once; a file that turned up meanwhile answers at once.
+      spacetables::SharedSpaceTable table = wait.asked ? nullptr : spacetables::AcquireOrBuild(k);
+      if (!table) table = spacetables::Cached(k);
+      if (table)
+        built.push_back(std::move(table));
+      else if (spacetables::BuildState(k) == spacetables::SpaceBuildState::kPending)
+        done = false;
+      // Otherwise failed, or built and evicted again: the request looks once more.
+    }
+    wait.asked = true;
+    if (done) RequestOscSpaceTable(osc);
+    return;
+  }
+  if (mSpace.Installed(osc)) return;
+  // Nothing to play and nothing asked for yet.
+  if (wait.failed.empty())
+  {
+    RequestOscSpaceTable(osc);
+    return;
+  }
+  // Once the registry's back-off is over, the keys that failed are handed back to it (it looks on disk first,
+  // then builds). The message stays as it is, so a retry that fails the same way says nothing new.
+  for (const spacetables::SpaceTableKey& k : wait.failed)
+    if (spacetables::BuildState(k) != spacetables::SpaceBuildState::kFailed)
+    {
+      wait.building.swap(wait.failed);
+      wait.failed.clear();
+      wait.asked = false;
+      return;
+    }
 }
 
 void Ardelon4::NoteSpaceFallback(int osc, const std::string& message)
@@ -103,9 +187,9 @@ void Ardelon4::NoteSpaceFallback(int osc, const std::string& message)
 void Ardelon4::FlushSpaceFallbackAlerts()
 {
   if (!mSpace.HasFallbackAlerts()) return;
-  // An editor still being built has no alert yet: the lines wait for the flush that ends its layout.
-  if (mEditorView && !mEditorView->ShowSpaceFallbackAlert(mSpace.FallbackAlertText())) return;
-  // Shown, or dropped: without an editor there is nowhere to show them.
+  // Without an editor, or with one still being built (no alert yet), the lines wait for the flush that ends its
+  // layout: a fallback at start, before the window opens, is still shown.
+  if (!mEditorView || !mEditorView->ShowSpaceFallbackAlert(mSpace.FallbackAlertText())) return;
   mSpace.ClearFallbackAlerts();
 }
 

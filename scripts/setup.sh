@@ -15,6 +15,8 @@ PACKAGES=(
   lv2-dev liblilv-dev jalv
   # display for the tests and for driving the real binary
   xvfb xauth xdotool libxtst-dev
+  # the ephemeris the space tables are computed from, and its data files (planets, Moon, main asteroids)
+  libswe-dev swe-basic-data
 )
 
 missing=()

@@ -101,6 +101,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
   mSeed = seed != 0 ? seed : kInitialSeed;
   for (uint32_t& r : mStartRand) r = NextRandom();
   std::fill(std::begin(mSpaceFrame), std::end(mSpaceFrame), -1);
+  std::fill(std::begin(mSpaceFadeIn), std::end(mSpaceFadeIn), 1.0);
   if (mState) mSmoothed.mSpeedVelGain = std::pow(10.0, mVelocity * mState->mSpeedDyn / 20.0);
   mRandom1 = NextRandom() * kTwoPowMinus32;
   mRandom2 = NextRandom() * kTwoPowMinus32;

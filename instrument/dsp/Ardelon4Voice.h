@@ -50,6 +50,7 @@ public:
   static constexpr uint32_t kInitialSeed = 0x61726465;       // "arde"
   static constexpr uint32_t kTriggerSeqStep = 0x9E3779B9;    // also the trigger sequence's first value
   static constexpr int64_t kReleaseSeqStart = INT64_MIN;     // released voices sort below every trigger stamp
+  static constexpr double kSpaceFadeInSeconds = 0.01;        // a space table arriving mid-note fades in this long
   static constexpr double kOutputScale = 0.7071067811865475; // -3 dB per channel
 
   Ardelon4Voice();
@@ -140,6 +141,9 @@ public:
   double mPhase[kNumOscs] = {}; // cycles, 0 <= phase < 1
   int32_t mSpaceFrame[kNumOscs];
   int32_t mSpaceStartFrame[kNumOscs] = {};
+  // Weight of a space table that arrived while the note played its oscillator's sine: it rises from 0 to 1 over
+  // kSpaceFadeInSeconds, so the table comes in without a click. 1 from the note's start while it has its table.
+  double mSpaceFadeIn[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;

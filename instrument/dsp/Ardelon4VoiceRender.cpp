@@ -265,6 +265,9 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
 
   ComputeBlockValues(b);
   CaptureBlockState(b, startIdx);
+  // A Space oscillator without its table plays its sine; the table fades in once it is there.
+  for (int q = 0; q < kNumOscs; ++q)
+    if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains();
@@ -836,6 +839,14 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
     const SpaceTableView& t = b.space[q];
     const SpaceCursor cur = SpaceCursorAt(mSpaceFrame[q], s.mSpaceXFade[q], t.frames, mPhase[q]);
     BlendSpaceTable(t, cur, {pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos}, ab, abc, r);
+    if (mSpaceFadeIn[q] < 1.0)
+    {
+      const double w = mSpaceFadeIn[q];
+      r.sineL = sineL + w * (r.sineL - sineL);
+      r.sineR = sineR + w * (r.sineR - sineR);
+      r.cosine = cosValue + w * (r.cosine - cosValue);
+      mSpaceFadeIn[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
+    }
   }
   sineL = r.sineL;
   sineR = r.sineR;
@@ -1060,6 +1071,8 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
   blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
 
+  // A table fading in renders one voice at a time.
+  if (mSpaceFadeIn[q] < 1.0) return false;
   // The frame counter starts at the note's first render with a table, as in AdvanceOscillator.
   const SpaceTableView& view = b.space[q];
   if (mSpaceFrame[q] < 0)

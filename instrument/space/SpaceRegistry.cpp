@@ -115,6 +115,34 @@ void SpaceRegistry::SetBuilder(SpaceTableBuilder builder)
   mBuilder = std::move(builder);
 }
 
+SpaceTableBuilder SpaceRegistry::Builder()
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  return mBuilder;
+}
+
+SharedSpaceTable SpaceRegistry::Cached(const SpaceTableKey& key)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  const auto it = mCache.find(key);
+  return it != mCache.end() ? it->second : nullptr;
+}
+
+SpaceBuildState SpaceRegistry::BuildState(const SpaceTableKey& key, std::string* error)
+{
+  std::lock_guard<std::mutex> lock(mMutex);
+  if ((mBusy && mCurrentJob == key) || std::find(mJobs.begin(), mJobs.end(), key) != mJobs.end())
+    return SpaceBuildState::kPending;
+  const auto failed = mFailTimes.find(key);
+  if (failed == mFailTimes.end()) return SpaceBuildState::kNone;
+  if (error)
+  {
+    const auto text = mErrors.find(key);
+    *error = text != mErrors.end() ? text->second : std::string();
+  }
+  return Now() - failed->second < kFailBackoffNs ? SpaceBuildState::kFailed : SpaceBuildState::kRetry;
+}
+
 void SpaceRegistry::RetireExternal(SharedSpaceTable table)
 {
   if (!table) return;
@@ -258,6 +286,16 @@ void RetireExternal(SharedSpaceTable table)
 bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size)
 {
   return SpaceRegistry::Instance().GetStatus(key, buffer, size);
+}
+
+SharedSpaceTable Cached(const SpaceTableKey& key)
+{
+  return SpaceRegistry::Instance().Cached(key);
+}
+
+SpaceBuildState BuildState(const SpaceTableKey& key, std::string* error)
+{
+  return SpaceRegistry::Instance().BuildState(key, error);
 }
 
 } // namespace spacetables

@@ -34,6 +34,16 @@
 namespace spacetables
 {
 
+// Where the worker stands on a key: never asked or done with it (kNone), queued or building it (kPending), failed
+// on it within the back-off (kFailed), or failed on it longer ago, so that a new request queues it again (kRetry).
+enum class SpaceBuildState
+{
+  kNone,
+  kPending,
+  kFailed,
+  kRetry
+};
+
 // A monotonic clock reading in nanoseconds. Injected by tests; called from any thread.
 using SpaceClock = std::function<int64_t()>;
 int64_t SteadyClockNs();
@@ -72,6 +82,11 @@ public:
   void RetireExternal(SharedSpaceTable table);
   // Installs the builder the worker calls for queued keys (empty: none). Takes effect from the next job.
   void SetBuilder(SpaceTableBuilder builder);
+  SpaceTableBuilder Builder();
+  // The cached table of `key`, or null; never looks at the disk, so it may be asked as often as one likes.
+  SharedSpaceTable Cached(const SpaceTableKey& key);
+  // The worker's state on `key`; a failure's text goes to `error` when given.
+  SpaceBuildState BuildState(const SpaceTableKey& key, std::string* error = nullptr);
   // Writes "building N%", "queued" or the job's error text for `key` and returns true; false when the
   // registry has nothing to say about it (the buffer is then untouched).
   bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size);
@@ -113,5 +128,7 @@ SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key);
 SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key);
 void RetireExternal(SharedSpaceTable table);
 bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size);
+SharedSpaceTable Cached(const SpaceTableKey& key);
+SpaceBuildState BuildState(const SpaceTableKey& key, std::string* error = nullptr);
 
 } // namespace spacetables

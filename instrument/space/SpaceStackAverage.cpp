@@ -76,7 +76,7 @@ double AverageArray(const std::vector<SharedSpaceTable>& used, const ArrayAndSca
 
 SharedSpaceTable BuildStackedAverage(const std::vector<SpaceTableKey>& keys, const SpaceTableKey& current,
                                      std::vector<std::string>* missing, std::vector<std::string>* found,
-                                     SpaceRegistry& registry)
+                                     std::vector<SpaceTableKey>* missingKeys, SpaceRegistry& registry)
 {
   std::vector<SharedSpaceTable> used;
   int frames = 0;
@@ -87,7 +87,11 @@ SharedSpaceTable BuildStackedAverage(const std::vector<SpaceTableKey>& keys, con
     SharedSpaceTable table = AcquireStacked(registry, key);
     std::vector<std::string>* names = table ? found : missing;
     if (names) names->push_back(WaveLibraryDisplayName(stacked));
-    if (!table) continue;
+    if (!table)
+    {
+      if (missingKeys) missingKeys->push_back(key);
+      continue;
+    }
     frames = used.empty() ? table->frames : std::min(frames, table->frames);
     used.push_back(std::move(table));
   }

@@ -20,11 +20,13 @@ namespace spacetables
 
 // The average of the tables of `keys`, each asked for with the curve of `current`. A key whose averaged file is
 // missing is tried again as its tuned variant. The display names of the keys whose tables were used are
-// appended to `found`, of the others to `missing` (either may be null). Null when fewer than two tables load.
+// appended to `found`, of the others to `missing`, and the keys of the others, with the curve of `current`, to
+// `missingKeys` (any of them may be null). Null when fewer than two tables load.
 // The result has the smallest frame count of the used tables, the key of the first stacked key with the curve
 // of `current`, and the period, figures and carried header values of the first used table.
 SharedSpaceTable BuildStackedAverage(const std::vector<SpaceTableKey>& keys, const SpaceTableKey& current,
                                      std::vector<std::string>* missing, std::vector<std::string>* found,
+                                     std::vector<SpaceTableKey>* missingKeys = nullptr,
                                      SpaceRegistry& registry = SpaceRegistry::Instance());
 
 // The names joined with ", "; empty for none.

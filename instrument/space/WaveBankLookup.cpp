@@ -73,7 +73,10 @@ bool WaveCachePathForKey(const SpaceTableKey& key, bool tune, char* buffer, size
   if (!ValidBuffer(buffer, size)) return false;
   const std::string root = WaveBankRoot();
   if (root.empty()) return false;
-  const std::string rel = FlatRelPath(key, tune);
+  // A key with a modulator kind is kept in its pair folder, the first name that tells it from the key without
+  // a modulator (and the one the lookup tries for it).
+  const std::string rel = key.HasModulatorKind() ? WaveBuildRelPath(key, true) + '/' + WaveVariantWord(tune) + ".spc"
+                                                 : FlatRelPath(key, tune);
   if (rel.empty() || !FitsInto(root + '/' + rel, buffer, size)) return false;
   if (makeFolders)
   {

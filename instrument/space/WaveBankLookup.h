@@ -19,8 +19,9 @@ bool WaveFindCacheFile(const SpaceTableKey& key, bool tune, char* buffer, size_t
 // WaveFindCacheFile with a buffer of its own.
 bool WaveCacheExists(const SpaceTableKey& key, bool tune);
 
-// The flat-name path of a key, optionally creating its folders (mode 0755, errors ignored). False for no
-// buffer, no wave bank or a path that does not fit.
+// The path a new table of the key is written to, optionally creating its folders (mode 0755, errors ignored): the flat
+// name, or the pair folder for a key whose modulator is a kind. False for no buffer, no wave bank or a path that does
+// not fit.
 bool WaveCachePathForKey(const SpaceTableKey& key, bool tune, char* buffer, size_t size, bool makeFolders);
 
 } // namespace spacetables

@@ -73,17 +73,6 @@ std::string AstFolderName(int32_t n)
   return "ast" + std::to_string(n / 1000);
 }
 
-// The presence test of an ephemeris file: long enough, and not an error page or a sharing site's notice.
-bool EphemerisFilePresent(const std::string& path)
-{
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0 || status.st_size < kMinEphemerisBytes) return false;
-  RegularFile file;
-  unsigned char head[16];
-  if (!file.Open(path.c_str()) || !file.ReadExactly(head, sizeof(head))) return false;
-  return head[0] != '<' && !(head[0] == '!' && head[1] == 'D');
-}
-
 std::string AstTargetPath(int32_t body)
 {
   const std::string folder = WaveEphemerisFolder();
@@ -101,6 +90,17 @@ bool AsteroidByNumber(int64_t n, int32_t& body, std::string& label)
   return true;
 }
 } // namespace
+
+// The presence test of an ephemeris file: long enough, and not an error page or a sharing site's notice.
+bool WaveEphemerisFilePresent(const std::string& path)
+{
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0 || status.st_size < kMinEphemerisBytes) return false;
+  RegularFile file;
+  unsigned char head[16];
+  if (!file.Open(path.c_str()) || !file.ReadExactly(head, sizeof(head))) return false;
+  return head[0] != '<' && !(head[0] == '!' && head[1] == 'D');
+}
 
 void SetWaveEphemerisSource(const WaveEphemerisSource& source)
 {
@@ -120,7 +120,7 @@ bool WaveProbeSeBody(int32_t body, char* message, size_t messageSize)
   if (body <= 0) return Fail(message, messageSize, "invalid body");
   if (body <= kAsteroidBase) return true;
   const std::string target = AstTargetPath(body);
-  if (!target.empty() && EphemerisFilePresent(target)) return true;
+  if (!target.empty() && WaveEphemerisFilePresent(target)) return true;
   return Fail(message, messageSize, "need ephe/" + WaveAstRelativePath(body));
 }
 
@@ -128,7 +128,7 @@ bool WaveEnsureAstEphemeris(int32_t body, char* message, size_t messageSize, Wav
 {
   if (body <= kAsteroidBase) return true;
   const std::string target = AstTargetPath(body);
-  if (!target.empty() && EphemerisFilePresent(target)) return true;
+  if (!target.empty() && WaveEphemerisFilePresent(target)) return true;
   const int32_t n = body - kAsteroidBase;
   const std::string relative = WaveAstRelativePath(body);
   WaveEphemerisSource source;
@@ -150,7 +150,7 @@ bool WaveEnsureAstEphemeris(int32_t body, char* message, size_t messageSize, Wav
   std::string failure;
   if (address.size() > kMaxAddressLength || !downloader.Fetch(address, part))
     failure = "download failed: ";
-  else if (!EphemerisFilePresent(part))
+  else if (!WaveEphemerisFilePresent(part))
     failure = "bad download: ";
   else if (::rename(part.c_str(), target.c_str()) != 0) // replaces an unusable old file in one step
     failure = "install failed: ";

@@ -25,6 +25,8 @@ struct WaveEphemerisSource
 };
 void SetWaveEphemerisSource(const WaveEphemerisSource& source);
 
+// The presence test of an ephemeris file: at least 8192 bytes, and not an error page or a sharing site's notice.
+bool WaveEphemerisFilePresent(const std::string& path);
 // "ast%d/<file>" of an asteroid body (above 10000); empty for any other body.
 std::string WaveAstRelativePath(int32_t body);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <unistd.h>
 
 #include "instrument/space/Utf8Cut.h"
 #include "instrument/space/WaveBankRoot.h"
@@ -20,6 +21,8 @@ constexpr size_t kSeasnamWordMax = kSeasnamNameSize - 1;
 constexpr int kAsteroidBodyBase = 10000;
 constexpr int kFirstNamedBody = 17; // Ceres
 constexpr int kLastNamedBody = 22;  // Pholus
+// The asteroid list the system's ephemeris data package installs.
+constexpr const char* kSystemSeasnamPath = "/usr/share/libswe/ephe/seasnam.txt";
 
 bool IsSpace(char c)
 {
@@ -83,13 +86,15 @@ bool ParseSeasnamLine(const std::string& line, int& number, std::string& name)
 std::string WaveEphemerisFolder()
 {
   const std::string root = WaveBankRoot();
-  return root.empty() ? std::string() : root + "/Ephemeris";
+  return root.empty() ? std::string() : root + "/ephe";
 }
 
 std::string WaveSeasnamPath()
 {
   const std::string folder = WaveEphemerisFolder();
-  return folder.empty() ? std::string() : folder + "/seasnam.txt";
+  const std::string user = folder.empty() ? std::string() : folder + "/seasnam.txt";
+  if (!user.empty() && ::access(user.c_str(), R_OK) == 0) return user;
+  return ::access(kSystemSeasnamPath, R_OK) == 0 ? std::string(kSystemSeasnamPath) : user;
 }
 
 bool WaveLookupSeasnamName(int number, char* buffer)

@@ -30,7 +30,10 @@ private:
   std::unordered_map<int, std::string> mNames;
 };
 
-// The ephemeris folder, <wave bank>/Ephemeris, and the process-wide list's file in it; empty without a wave bank.
+// The user's ephemeris folder, <wave bank>/ephe, where asteroid files the user adds go (ast<n / 1000>/...), and
+// the asteroid list: the user's seasnam.txt there when it is readable, else the one the system's ephemeris data
+// installs (/usr/share/libswe/ephe/seasnam.txt), else the user's path (which then names no file). Both empty or
+// unreadable without a wave bank and without the system's data.
 std::string WaveEphemerisFolder();
 std::string WaveSeasnamPath();
 

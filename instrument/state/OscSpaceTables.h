@@ -4,8 +4,9 @@
 // holds: the body numbers of the wave and of its modulator, and the modulating planet. This record keeps those
 // parts, the flag that marks a whole key being written through the Space parameters (so that their dispatch
 // neither resets the body numbers nor requests a table per parameter), the table installed for each oscillator
-// and the texts of tables that fell back to another one, waiting for the editor's alert. The wave stacks that an
-// oscillator may average are part of the live sound record, not of this one.
+// the texts of tables that fell back to another one, waiting for the editor's alert, and the keys whose tables an
+// oscillator waits for the space-table registry's worker to build. The wave stacks that an oscillator may average
+// are part of the live sound record, not of this one.
 //
 // Data. Per oscillator 0..5: wave body and modulator body (0 = the parameters' own body), modulating planet
 // (kNoModPlanet = none), the applying flag and the installed shared table (null: the oscillator plays its sine).
@@ -83,6 +84,25 @@ public:
     return mInstalled[osc] != nullptr;
   }
 
+  // What an oscillator waits for: keys whose tables the registry's worker is to build (asked: they were handed to
+  // it) and keys it failed to build, which are looked for again only once the registry's back-off is over. Both
+  // empty: the oscillator has what it asked for, or asked for nothing.
+  struct Wait
+  {
+    std::vector<spacetables::SpaceTableKey> building;
+    std::vector<spacetables::SpaceTableKey> failed;
+    bool asked = false;
+
+    void Clear()
+    {
+      building.clear();
+      failed.clear();
+      asked = false;
+    }
+  };
+  // Oscillator osc's record; another index gets a spare one that nothing reads.
+  Wait& WaitOf(int osc) { return Valid(osc) ? mWait[osc] : mSpareWait; }
+
   // The "Osc n: text" lines waiting for the editor's alert, at most one per oscillator: a newer line of an
   // oscillator takes the place of its waiting one, so a key that was only passed through on the way to the
   // final one (a recall writes the Space parameters one at a time) leaves no stale line behind.
@@ -133,4 +153,6 @@ private:
   spacetables::SharedSpaceTable mInstalled[kNumOscs];
   mutable std::mutex mInstallMutex;
   std::vector<PendingAlert> mFallbackAlerts;
+  Wait mWait[kNumOscs];
+  Wait mSpareWait;
 };

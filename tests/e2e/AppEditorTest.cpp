@@ -163,6 +163,7 @@ protected:
           {
             if (drawn < 0) drawn = SecondsSinceStart();
             mX.Click(mWindow, 20, EditorTop() + 450);
+            ++mAlertsDismissed;
           }
           return false;
         },
@@ -319,6 +320,7 @@ protected:
   std::unique_ptr<RtMidiOut> mMidi;
   std::chrono::steady_clock::time_point mStarted;
   double mFirstFrame = -1;   // seconds from the start to the first drawn editor
+  int mAlertsDismissed = 0;  // space alerts clicked away while waiting for the editor
   std::vector<double> mHeld; // the last played note, held
 };
 
@@ -379,6 +381,68 @@ TEST_F(AppEditorTest, EditorIsOnScreenAndADraggedKnobChangesTheSound)
   printf("first drawn editor %.0f ms after the start; middle C %.2f Hz, after the drag %.2f Hz\n", 1000 * firstFrame,
          before, after);
   RecordProperty("first_editor_frame_ms", std::to_string(1000 * firstFrame));
+}
+
+// A fresh start with an empty wave bank: the tables of the default sound's Space oscillators are built and written
+// to the wave bank, no alert is shown, and the default note is no longer a pure sine: the tables' content is
+// heard in its harmonics.
+TEST_F(AppEditorTest, AFreshStartBuildsTheDefaultSoundsSpaceTablesAndPlaysThem)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+
+  // The builds are done when the wave bank holds tables, no half-written one, and nothing has changed for 3 s.
+  const std::filesystem::path bank = mApp.Home() / "data/Ardelon4/WaveBank";
+  const auto tables = [&](bool& writing)
+  {
+    int count = 0;
+    writing = false;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(bank, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+      count += it->path().extension() == ".spc";
+      writing = writing || it->path().extension() == ".tmp";
+    }
+    return count;
+  };
+  int built = 0;
+  auto steadySince = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PollFor(
+      kStartSeconds,
+      [&]
+      {
+        bool writing = false;
+        const int now = tables(writing);
+        if (now != built || writing || now == 0)
+        {
+          built = now;
+          steadySince = std::chrono::steady_clock::now();
+          return false;
+        }
+        return std::chrono::steady_clock::now() - steadySince > std::chrono::seconds(3);
+      },
+      0.1))
+      << "no table was built";
+
+  // No alert over the editor, then or now.
+  EXPECT_EQ(mAlertsDismissed, 0);
+  const e2e::WindowImage shot = mX.Capture(mWindow);
+  EXPECT_TRUE(Near(shot.Pixel(4, EditorTop() + 300), mBackground.Pixel(4, 300), kChannelTolerance))
+      << "an alert covers the editor";
+
+  // Middle C. The table adds the sky's departure from uniform motion to the oscillator's sine: for the default
+  // sound's orbit (nearly a circle) mostly a second harmonic, some 0.3 % of the fundamental, where the sine alone
+  // has none (below 1e-7 on this path).
+  double hz = 0, rms = 0;
+  ASSERT_TRUE(PlayNote(60, 1.5, EqualHz(60), hz, rms));
+  ASSERT_GT(rms, 0.01) << "middle C is silent";
+  const double second = HeldAmplitudeAt(2 * hz) / HeldAmplitudeAt(hz);
+  EXPECT_GT(second, 1e-3) << "the note is a sine";
+  Quit();
+
+  printf("%d tables built; middle C %.2f Hz, second harmonic %.2g of the fundamental\n", built, hz, second);
 }
 
 // Every page opens from the page strip beside the title and from its Ctrl key: its strip button is framed and the

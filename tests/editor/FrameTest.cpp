@@ -1,12 +1,16 @@
 // The layout frame on the headless graphics object: frame controls, overlays and tags, registries across
-// reopening, the first preset, and the alerts queued while it loads.
+// reopening, the first preset, and the alerts of fallbacks that happened before it opened.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include "EditorRig.h"
 #include "IGraphics/IBitmapControl.h"
 #include "IPlugin/IPluginIOConfig.h"
+#include "tests/instrument/FakeSpaceBuilder.h"
 #include "instrument/editor/KnobSetPane.h"
 #include "instrument/editor/SliderSetPane.h"
 #include "instrument/editor/SpaceFallbackAlert.h"
@@ -159,24 +163,35 @@ TEST(EditorFrame, FirstPresetInScanOrderAndNoneWhenFolderEmpty)
   EXPECT_DOUBLE_EQ(rig.plug->GetParam(kSoundParam)->Value(), 20.0);
 }
 
-// A fallback queued before the editor opens and flushed while the first preset loads (the alert does not exist
-// yet) is shown once the alert is attached, not dropped.
-TEST(EditorFrame, AlertsQueuedDuringTheFirstPresetAreShownAfterwards)
+// Fallbacks that happen before the editor opens (a fresh start: the builds of the default sound's tables fail) are
+// shown when it opens, after the first preset has loaded; so are those that happen while it is closed.
+TEST(EditorFrame, FallbacksBeforeTheEditorOpensAreShownWhenItOpens)
 {
   EditorRig rig;
+  instrumenttest::FakeBuilder builder; // every build fails
   ASSERT_FALSE(rig.WritePreset("Bank", "Pads", "a", kSoundParam, 40.0).empty());
-  rig.plug->NoteSpaceFallback(0, "averaged 2 of 3");
-  rig.plug->NoteSpaceFallback(1, "Sine");
+  std::string failed;
+  for (int tick = 0; tick < 6000 && failed != instrumenttest::FakeBuilder::kBuildFailure; ++tick)
+  {
+    rig.plug->OnIdle();
+    failed = rig.plug->SpaceStatusText(5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(failed, instrumenttest::FakeBuilder::kBuildFailure);
+  for (int tick = 0; tick < 10; ++tick) rig.plug->OnIdle();
+
   rig.Open();
   auto* alert = static_cast<SpaceFallbackAlert*>(rig.Editor().Registries().mSpaceAlert);
   EXPECT_FALSE(alert->IsHidden());
-  // Loading the preset asks each oscillator (all in Space mode) for its table, which the empty wave bank lacks:
-  // those lines take the place of the oscillators' earlier ones.
   std::string expected;
   for (int osc = 1; osc <= 6; ++osc)
   {
     if (osc > 1) expected.append("\n");
-    expected.append("Osc ").append(std::to_string(osc)).append(": Venus not found on disk, switching to: Sine mode");
+    expected.append("Osc ")
+        .append(std::to_string(osc))
+        .append(": Venus not found on disk and could not be built (")
+        .append(instrumenttest::FakeBuilder::kBuildFailure)
+        .append("), switching to: Sine mode");
   }
   EXPECT_EQ(alert->Text(), expected);
 
@@ -188,10 +203,12 @@ TEST(EditorFrame, AlertsQueuedDuringTheFirstPresetAreShownAfterwards)
   EXPECT_FALSE(alert->IsHidden());
   EXPECT_EQ(alert->Text(), "Osc 3: Sine");
 
-  // With the editor closed the queue is emptied unseen.
+  // With the editor closed the lines wait for it.
   rig.Close();
   rig.plug->NoteSpaceFallback(3, "Sine");
   rig.plug->FlushSpaceFallbackAlerts();
   rig.Open();
-  EXPECT_TRUE(static_cast<SpaceFallbackAlert*>(rig.Editor().Registries().mSpaceAlert)->IsHidden());
+  alert = static_cast<SpaceFallbackAlert*>(rig.Editor().Registries().mSpaceAlert);
+  EXPECT_FALSE(alert->IsHidden());
+  EXPECT_EQ(alert->Text(), "Osc 4: Sine");
 }

@@ -93,6 +93,10 @@ struct PaneRig
     sliderPane = dynamic_cast<SliderSetPane*>(g->GetControlWithTag(kTagSliderSetPane));
     alert = dynamic_cast<SpaceFallbackAlert*>(Editor().Registries().mSpaceAlert);
     EXPECT_TRUE(knobPane && sliderPane && alert);
+    // The process-wide space-table registry outlives each test's home: a build an earlier test left running fails
+    // when that home goes, and the failure of the default sound's table is shown as the editor opens. A player
+    // clicks it away first.
+    if (alert && !alert->IsHidden()) alert->OnMouseDown(1, 1, IMouseMod(true));
   }
   ~PaneRig()
   {

@@ -323,7 +323,11 @@ TEST(Dispatch, WaveModeActsOnlyOnAChange)
   rig.Set(OscParam(0, kOscWaveMode), 1);
   EXPECT_EQ(Probe(p).Engine().mState.mWaveMode[0], 1);
   EXPECT_EQ(Probe(p).Engine().mState.mParamChangeCount.load(), count + 1);
-  rig.Set(OscParam(0, kOscWaveMode), 3); // Space: no file in the empty wave bank, so no table is installed
+  // Space, on a key whose table no file holds and nothing has built yet (the registry outlives each test's home and
+  // may hold the default sound's): no table is installed.
+  rig.Set(OscParam(0, kOscSpaceMode), 1);
+  rig.Set(OscParam(0, kOscSpaceYear), 1899);
+  rig.Set(OscParam(0, kOscWaveMode), 3);
   EXPECT_EQ(Probe(p).Engine().mState.mWaveMode[0], 3);
   EXPECT_EQ(Probe(p).Engine().mState.mSpaceTable[0].load(), nullptr);
 }

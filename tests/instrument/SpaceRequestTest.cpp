@@ -1,22 +1,27 @@
-// The oscillators' space-table request: single tables, stacked averages, fallback messages and alerts, status
-// lines, with a temporary wave bank of small .spc files.
+// The oscillators' space-table request: single tables, stacked averages, tables built while the sine plays,
+// fallback messages and alerts, status lines, with a temporary wave bank of small .spc files and a stand-in for
+// the registry's table builder.
 //
-// The registry is process-wide and keeps every table it has read, so each test names keys of its own (Earth keys
-// of distinct years): a key read in one test must never stand in for a missing file in another.
+// The registry is process-wide and keeps every table it has read or built and every failure, so each test names
+// keys of its own (Earth keys of distinct years): a key read in one test must never stand in for a missing file in
+// another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "FakeSpaceBuilder.h"
 #include "InstrumentProbe.h"
 #include "InstrumentRig.h"
 #include "instrument/space/SpaceStackAverage.h"
 #include "instrument/space/WaveBankNames.h"
 #include "tests/space/SpaceTestFiles.h"
 
+using instrumenttest::FakeBuilder;
 using spacetables::SpaceTable;
 using spacetables::SpaceTableKey;
 
@@ -112,6 +117,34 @@ struct SpaceRig
   void SpaceMode(int osc, bool on) { rig.Set(OscParam(osc, kOscWaveMode), on ? kWaveModeSpace : kWaveModeSine); }
 
   const SpaceTable* Installed(int osc) { return Probe(p).Engine().mState.mSpaceTable[osc].load(); }
+
+  // Idle ticks until oscillator osc's status line says text; false when it never did. The limits leave time for a
+  // real build an earlier test of the process may have left on the registry's one worker.
+  bool TicksUntilStatus(int osc, const std::string& text)
+  {
+    for (int tick = 0; tick < 6000 && view.lines[osc].text != text; ++tick)
+    {
+      p.OnIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return view.lines[osc].text == text;
+  }
+
+  // Idle ticks until no Space oscillator waits for a build any more.
+  void Settle()
+  {
+    for (int tick = 0; tick < 6000; ++tick)
+    {
+      p.OnIdle();
+      bool waiting = false;
+      for (int osc = 0; osc < 6; ++osc)
+        waiting = waiting || (int(rig.Value(OscParam(osc, kOscWaveMode))) == kWaveModeSpace &&
+                              !Probe(p).Space().WaitOf(osc).building.empty());
+      if (!waiting) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ADD_FAILURE() << "the oscillators still wait for their tables";
+  }
 };
 
 // Samples 1..N of a recognisable wave: a few harmonics, different per seed.
@@ -123,9 +156,11 @@ std::vector<double> Wave(uint32_t frames, int seed)
   return w;
 }
 
+// The line of oscillator osc (1..6) whose table name was neither found nor built.
 std::string SineFallback(int osc, const std::string& name)
 {
-  return "Osc " + std::to_string(osc) + ": " + name + " not found on disk, switching to: Sine mode";
+  return "Osc " + std::to_string(osc) + ": " + name + " not found on disk and could not be built (" +
+         FakeBuilder::kBuildFailure + "), switching to: Sine mode";
 }
 
 } // namespace
@@ -219,34 +254,32 @@ TEST(SpaceRequest, MissingTablesFallBackWithTheirMessage)
       {"two of three stacked load",
        {A, X, B},
        Q,
-       "Osc 1: Moon 1922-01-01 not found on disk, using average of: Moon 1921-01-01, Mars 1921-01-01",
+       "Osc 1: Moon 1922-01-01 not found on disk and could not be built (" + std::string(FakeBuilder::kBuildFailure) +
+           "), using average of: Moon 1921-01-01, Mars 1921-01-01",
        1921,
        kMoon},
       {"one stacked loads, the parameter key does",
        {X, A},
        P,
-       "Osc 1: Moon 1922-01-01 not found on disk, reverting to: Saturn 1921-01-01",
+       "Osc 1: Moon 1922-01-01 not found on disk and could not be built (" + std::string(FakeBuilder::kBuildFailure) +
+           "), reverting to: Saturn 1921-01-01",
        1921,
        kSaturn},
-      {"one stacked loads, the parameter key does not",
-       {A, X},
-       Q,
-       "Osc 1: Moon 1922-01-01 not found on disk, switching to: Sine mode",
-       0,
-       0},
+      {"one stacked loads, the parameter key does not", {A, X}, Q, SineFallback(1, "Moon 1922-01-01"), 0, 0},
       {"a stack of one is no stack", {X}, P, "", 1921, kSaturn},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.what);
     SpaceRig s;
+    FakeBuilder builder; // missing keys are built and fail
     s.Write(A, 1, 0.5, Wave(1, 2));
     s.Write(B, 1, 0.5, Wave(1, 3));
     s.Write(P, 1, 0.5, Wave(1, 4));
     s.Dial(0, c.params);
     s.p.SetWaveStackKeys(0, c.stack);
     s.SpaceMode(0, true);
-    s.p.OnIdle();
+    s.Settle();
 
     if (c.line.empty())
       EXPECT_TRUE(s.view.alerts.empty());
@@ -256,7 +289,7 @@ TEST(SpaceRequest, MissingTablesFallBackWithTheirMessage)
     if (c.installedYear == 0)
     {
       EXPECT_EQ(t, nullptr);
-      EXPECT_EQ(s.view.lines[0].text, "\u2026");
+      EXPECT_EQ(s.view.lines[0].text, FakeBuilder::kBuildFailure); // the registry's word on the failed key
     }
     else
     {
@@ -267,31 +300,39 @@ TEST(SpaceRequest, MissingTablesFallBackWithTheirMessage)
   }
 }
 
-TEST(SpaceRequest, TheIdleTickRetriesAlertsOnceAndPicksUpALateFile)
+TEST(SpaceRequest, AFailedBuildAlertsOnceAndIsNotLookedForAtEveryTick)
 {
   SpaceRig s;
+  FakeBuilder builder;
   const SpaceTableKey late = EarthKey(kMars, 1931), other = EarthKey(kMoon, 1931);
   Probe(s.p).Slots().SetTracking(false); // edits leave their alerts to the next tick
   s.Dial(3, late);
   s.Dial(4, other);
   s.SpaceMode(3, true);
   s.SpaceMode(4, true);
-  s.p.OnIdle();
-  s.p.OnIdle();
-  // Two oscillators failing before one flush give one text of two lines; the retries repeat nothing.
+  s.Settle();
+  for (int tick = 0; tick < 20; ++tick) s.p.OnIdle();
+  // Two oscillators failing before one flush give one text of two lines; the ticks after it repeat nothing and
+  // build nothing again.
   ASSERT_EQ(s.view.alerts.size(), 1u);
   EXPECT_EQ(s.view.alerts[0], SineFallback(4, "Mars 1931-01-01") + "\n" + SineFallback(5, "Moon 1931-01-01"));
+  EXPECT_EQ(builder.Builds(late), 1);
+  EXPECT_EQ(builder.Builds(other), 1);
 
+  // A file that turns up now is not searched for at every tick (the registry's back-off says when to look again)...
   s.Write(late);
+  for (int tick = 0; tick < 50; ++tick) s.p.OnIdle();
+  EXPECT_EQ(s.Installed(3), nullptr);
+  // ... but a new request finds it.
+  s.rig.Set(OscParam(3, kOscSpaceCurve), 2);
   s.p.OnIdle();
   ASSERT_NE(s.Installed(3), nullptr);
   EXPECT_EQ(s.Installed(3)->key.year, 1931);
   EXPECT_EQ(s.view.alerts.size(), 1u);
 
-  // After a success the same failure alerts again.
+  // After a success the same failure alerts again, at once while the registry still backs the key off.
   s.rig.Set(OscParam(3, kOscSpacePlanet), kSaturn);
-  s.p.OnIdle();
-  s.p.OnIdle();
+  s.Settle();
   s.rig.Set(OscParam(3, kOscSpacePlanet), kMars);
   s.p.OnIdle();
   s.rig.Set(OscParam(3, kOscSpacePlanet), kSaturn);
@@ -299,20 +340,26 @@ TEST(SpaceRequest, TheIdleTickRetriesAlertsOnceAndPicksUpALateFile)
   ASSERT_EQ(s.view.alerts.size(), 3u);
   EXPECT_EQ(s.view.alerts[1], SineFallback(4, "Saturn 1931-01-01"));
   EXPECT_EQ(s.view.alerts[2], SineFallback(4, "Saturn 1931-01-01"));
+  SpaceTableKey saturn = EarthKey(kSaturn, 1931);
+  saturn.curve = 2;
+  EXPECT_EQ(builder.Builds(saturn), 1);
 }
 
 TEST(SpaceRequest, NoAlertForAnOscillatorOutsideSpaceMode)
 {
   SpaceRig s;
-  // Slot tracking is on: every edit flushes its alerts at once.
+  FakeBuilder builder;
   const SpaceTableKey missing = EarthKey(kSaturn, 1941);
   s.Dial(5, missing);
-  s.p.OnIdle();
+  s.Settle();
   EXPECT_TRUE(s.view.alerts.empty());
   EXPECT_EQ(s.Installed(5), nullptr);
+  EXPECT_EQ(builder.Builds(), 0); // a table nobody hears is not built
 
-  // Played, the missing table is reported.
+  // Played, the missing table is built, and its failure reported.
   s.SpaceMode(5, true);
+  s.Settle();
+  EXPECT_EQ(builder.Builds(missing), 1);
   EXPECT_EQ(s.view.alerts, std::vector<std::string>{SineFallback(6, "Saturn 1941-01-01")});
 }
 
@@ -333,15 +380,20 @@ TEST(SpaceRequest, ARecallAlertsOnlyForTheKeyItEndsOn)
   s.p.OnIdle();
   s.view.alerts.clear();
 
+  FakeBuilder builder;
   ASSERT_TRUE(s.p.RecallSlot(1));
   ASSERT_NE(s.Installed(0), nullptr);
   EXPECT_EQ(s.Installed(0)->key.year, 1952);
   EXPECT_EQ(s.Installed(0)->key.planet, kMoon);
+  s.Settle();
   EXPECT_TRUE(s.view.alerts.empty());
+  EXPECT_EQ(builder.Builds(), 0); // the keys passed on the way are not built
 
-  // A recall that ends on a missing key reports that key alone.
+  // A recall that ends on a missing key builds and reports that key alone.
   ASSERT_TRUE(s.p.RecallSlot(2));
   EXPECT_EQ(s.Installed(0), nullptr);
+  s.Settle();
+  EXPECT_EQ(builder.Builds(), 1);
   EXPECT_EQ(s.view.alerts, std::vector<std::string>{SineFallback(1, "Saturn 1953-01-01")});
 }
 
@@ -390,14 +442,16 @@ TEST(SpaceRequest, StatusLines)
   const Case cases[] = {
       {shortPeriod, "2 p \u00b7 a 9.9900 d \u00b7 x 1.25  \u00b7 d 0.75"},
       {longPeriod, "1 p \u00b7 a 10.00 d \u00b7 x 12.50  \u00b7 d 0.75"},
-      {EarthKey(kSaturn, 1971), "\u2026"},
+      {EarthKey(kSaturn, 1971), FakeBuilder::kBuildFailure},
   };
+  FakeBuilder builder;
   for (int osc = 0; osc < 3; ++osc)
   {
     s.Dial(osc, cases[osc].key);
     s.SpaceMode(osc, true);
   }
-  s.p.OnIdle();
+  EXPECT_EQ(s.p.SpaceStatusText(2), "\u2026"); // nothing installed, and nothing asked of the registry yet
+  s.Settle();
   for (int osc = 0; osc < 3; ++osc)
   {
     EXPECT_EQ(s.view.lines[osc].text, cases[osc].text) << osc;
@@ -413,22 +467,14 @@ TEST(SpaceRequest, StatusLines)
   EXPECT_EQ(s.view.lines[1].text, "stale");
   EXPECT_EQ(s.view.lines[4].sets, 0);
 
-  // The registry's word on a key comes first: a key it was asked to build shows its state, here the text its
-  // worker fails with.
+  // The registry's word on a key comes first: a key being built shows how far it got, a failed one why.
+  builder.Hold();
   const SpaceTableKey building = EarthKey(kSaturn, 1972);
   s.Dial(2, building);
-  spacetables::AcquireOrBuild(building);
-  char status[160] = "";
-  for (int wait = 0; wait < 200; ++wait)
-  {
-    ASSERT_TRUE(spacetables::GetStatus(building, status, sizeof(status)));
-    const std::string now = status;
-    if (now != "queued" && now.rfind("building", 0) != 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  s.p.RefreshSpaceStatus(2);
-  EXPECT_EQ(s.view.lines[2].text, status);
-  EXPECT_NE(s.view.lines[2].text, "queued");
+  EXPECT_TRUE(s.TicksUntilStatus(2, "building 50%"));
+  builder.Release();
+  s.Settle();
+  EXPECT_EQ(s.view.lines[2].text, FakeBuilder::kBuildFailure);
 
   EXPECT_EQ(s.p.SpaceStatusText(6), "");
   s.p.RequestOscSpaceTable(6); // another index changes nothing
@@ -445,4 +491,80 @@ TEST(SpaceRequest, SilentTablesAverageToSilenceAtScaleOne)
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->scale, 1.0);
   for (double v : t->data) ASSERT_EQ(v, 0.0);
+}
+
+TEST(SpaceRequest, AMissingTableIsBuiltWhileTheSinePlaysAndFadesIn)
+{
+  SpaceRig s;
+  FakeBuilder builder;
+  builder.Hold();
+  // A table that only adds a constant: switched in at once, it would step the wave by half its height.
+  const SpaceTableKey moon = EarthKey(kMoon, 1991);
+  builder.Makes(moon, std::vector<double>(256, 1.0));
+  std::vector<double> l, r;
+  s.rig.Render(1, l, r); // applies the oversampling the host announced
+  // Two oscillators ask for one key.
+  for (int osc : {0, 1})
+  {
+    s.Dial(osc, moon);
+    s.SpaceMode(osc, true);
+  }
+  s.p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
+  EXPECT_TRUE(s.TicksUntilStatus(0, "building 50%"));
+  l.clear();
+  r.clear();
+  s.rig.Render(150, l, r); // the sines play while the table is built
+  EXPECT_EQ(s.Installed(0), nullptr);
+  EXPECT_EQ(s.Installed(1), nullptr);
+  const size_t sineEnd = l.size();
+
+  builder.Release();
+  s.Settle();
+  ASSERT_NE(s.Installed(0), nullptr);
+  EXPECT_EQ(s.Installed(0), s.Installed(1));
+  EXPECT_EQ(s.Installed(0)->key.year, 1991);
+  EXPECT_EQ(builder.Builds(moon), 1);
+  EXPECT_TRUE(s.view.alerts.empty());
+  EXPECT_EQ(s.view.lines[0].text, "1 p \u00b7 a 29.53 d \u00b7 x 0.00  \u00b7 d 0.00");
+  s.rig.Render(150, l, r);
+
+  // The table is heard: the wave after the switch is not the sine's. And it comes in without a step: no sample
+  // moves further from the one before than the steady waves (the sine's, then the table's) ever do.
+  double sineMean = 0.0, tableMean = 0.0, steadyStep = 0.0, switchStep = 0.0;
+  const size_t n = l.size(), period = 48000 / 440 * 10;
+  for (size_t k = sineEnd - period; k < sineEnd; ++k) sineMean += l[k] / double(period);
+  for (size_t k = n - period; k < n; ++k) tableMean += l[k] / double(period);
+  EXPECT_GT(std::fabs(tableMean - sineMean), 0.01) << sineMean << " " << tableMean;
+  for (size_t k = sineEnd - 2000; k < sineEnd; ++k) steadyStep = std::max(steadyStep, std::fabs(l[k] - l[k - 1]));
+  for (size_t k = n - 2000; k < n; ++k) steadyStep = std::max(steadyStep, std::fabs(l[k] - l[k - 1]));
+  for (size_t k = sineEnd; k < sineEnd + 2000; ++k) switchStep = std::max(switchStep, std::fabs(l[k] - l[k - 1]));
+  EXPECT_LE(switchStep, steadyStep * 1.05) << steadyStep;
+}
+
+TEST(SpaceRequest, AStackBuildsItsMissingMembersAndIsAveragedWhole)
+{
+  SpaceRig s;
+  FakeBuilder builder;
+  builder.Hold();
+  const SpaceTableKey onDisk = EarthKey(kMoon, 2001), built = EarthKey(kMars, 2001),
+                      alsoBuilt = EarthKey(kSaturn, 2001);
+  const std::vector<double> w0 = Wave(1, 2), w1 = Wave(1, 3), w2 = Wave(1, 4);
+  s.Write(onDisk, 1, 0.5, w0);
+  builder.Makes(built, w1);
+  builder.Makes(alsoBuilt, w2);
+  s.p.SetWaveStackKeys(1, {onDisk, built, alsoBuilt});
+  s.SpaceMode(1, true);
+  for (int tick = 0; tick < 20; ++tick) s.p.OnIdle();
+  EXPECT_EQ(s.Installed(1), nullptr); // no average of a part of the stack meanwhile
+
+  builder.Release();
+  s.Settle();
+  const SpaceTable* t = s.Installed(1);
+  ASSERT_NE(t, nullptr);
+  for (size_t m = 1; m <= 256; ++m)
+    ASSERT_NEAR(t->data[m] * t->scale, (w0[m - 1] + w1[m - 1] + w2[m - 1]) * 0.5 / 3.0, 1e-12) << m;
+  EXPECT_EQ(builder.Builds(built), 1);
+  EXPECT_EQ(builder.Builds(alsoBuilt), 1);
+  EXPECT_EQ(builder.Builds(), 2);
+  EXPECT_TRUE(s.view.alerts.empty());
 }

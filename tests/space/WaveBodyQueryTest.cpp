@@ -38,7 +38,7 @@ struct FakeDownloader : WaveDownloader
 
 void WriteEphemeris(const spacetest::TempWaveBank& bank, const char* relative, size_t bytes)
 {
-  spacetest::WriteBytes(bank.PathOf(std::string("Ephemeris/") + relative), std::vector<uint8_t>(bytes, 'E'));
+  spacetest::WriteBytes(bank.PathOf(std::string("ephe/") + relative), std::vector<uint8_t>(bytes, 'E'));
 }
 } // namespace
 
@@ -46,7 +46,7 @@ void WriteEphemeris(const spacetest::TempWaveBank& bank, const char* relative, s
 TEST(WaveBodyQuery, ResolvesProbesAndFetches)
 {
   spacetest::TempWaveBank bank;
-  spacetest::WriteBytes(bank.PathOf("Ephemeris/seasnam.txt"),
+  spacetest::WriteBytes(bank.PathOf("ephe/seasnam.txt"),
                         {'4', '3', '3', ' ', 'E', 'r', 'o', 's', '\n', 'x', '\n', '4',
                          '3', '4', ' ', 'H', 'u', 'n', 'g', 'a', 'r',  'i', 'a',  '\n'});
   WriteEphemeris(bank, "ast0/se00433.se1", 8192);
@@ -100,14 +100,14 @@ TEST(WaveBodyQuery, ResolvesProbesAndFetches)
   }
   // The fetched file is in place, the failed ones left neither a file nor a temporary one behind, and a
   // missing downloader created no folder.
-  EXPECT_TRUE(std::filesystem::exists(bank.PathOf("Ephemeris/ast0/se00434.se1")));
+  EXPECT_TRUE(std::filesystem::exists(bank.PathOf("ephe/ast0/se00434.se1")));
   for (const char* n : {"435", "436", "437"})
   {
-    const std::string base = bank.PathOf(std::string("Ephemeris/ast0/se00") + n + ".se1");
+    const std::string base = bank.PathOf(std::string("ephe/ast0/se00") + n + ".se1");
     EXPECT_FALSE(std::filesystem::exists(base));
     EXPECT_FALSE(std::filesystem::exists(base + ".part"));
   }
-  EXPECT_FALSE(std::filesystem::exists(bank.PathOf("Ephemeris/ast123")));
+  EXPECT_FALSE(std::filesystem::exists(bank.PathOf("ephe/ast123")));
 
   // The address the downloader is given: folder, file, link key.
   FakeDownloader downloader;
@@ -122,7 +122,7 @@ TEST(WaveBodyQuery, ResolvesProbesAndFetches)
   WriteEphemeris(bank, "ast1/se01000.se1", 100);
   downloader.succeed = false;
   EXPECT_FALSE(WaveEnsureAstEphemeris(11000, message, sizeof(message), downloader));
-  EXPECT_EQ(std::filesystem::file_size(bank.PathOf("Ephemeris/ast1/se01000.se1")), 100u);
+  EXPECT_EQ(std::filesystem::file_size(bank.PathOf("ephe/ast1/se01000.se1")), 100u);
 
   // Probing never fetches.
   struct Probe
@@ -148,7 +148,7 @@ TEST(WaveBodyQuery, ResolvesProbesAndFetches)
 
 TEST(WaveBodyQuery, AFolderThatCannotBeMadeChangesNothing)
 {
-  spacetest::TempWaveBank bank; // no Ephemeris folder: ast0 cannot be made in it
+  spacetest::TempWaveBank bank; // no ephe folder: ast0 cannot be made in it
   SetWaveEphemerisSource({"https://downloads.invalid/share/x", "k"});
   FakeDownloader downloader;
   char message[64] = "";

@@ -24,7 +24,7 @@ public:
                              "1566 Icarus near-earth\n"
                              "no number here\n"
                              "99\n";
-    spacetest::WriteBytes(mBank->PathOf("Ephemeris/seasnam.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+    spacetest::WriteBytes(mBank->PathOf("ephe/seasnam.txt"), std::vector<uint8_t>(text.begin(), text.end()));
   }
   void TearDown() override { mBank.reset(); }
 

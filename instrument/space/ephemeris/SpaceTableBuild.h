@@ -1,0 +1,28 @@
+// Building a space table into the wave bank: the registry's builder and the command-line tool's.
+//
+// A build makes the table of its key (SpaceTableMaker.h), writes it under a temporary name beside its place in
+// the wave bank, reads that file back with the reader every other part uses, and only then renames it into
+// place. A half-written file, or one the reader would refuse, is therefore never under a name the lookup, the
+// registry or the catalogue read; a process killed mid-build leaves at most a temporary file ("....spc.<pid>.tmp")
+// that none of them matches. Two processes building one key both rename an equal table into place; the later
+// rename wins, and a reader never sees anything but a whole file. Any thread; one build per key at a time within
+// a process is the registry's job.
+#pragma once
+
+#include <string>
+
+#include "instrument/space/SpaceTable.h"
+#include "instrument/space/ephemeris/SpaceTableMaker.h"
+
+namespace spacetables
+{
+
+// Makes, writes and reads back the table of `key`; returns the table as read (its curve that of `key`), or null
+// with the reason. Progress runs from 0 to 1.
+SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error);
+
+// Installs BuildSpaceTableFile as the process-wide registry's builder. Called once where the instrument or the
+// tool starts; calling it again changes nothing.
+void InstallEphemerisBuilder();
+
+} // namespace spacetables
