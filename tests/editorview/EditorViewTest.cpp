@@ -1,6 +1,7 @@
 // The editor's platform graphics object and view in a real GTK window: frames drawn into the view's surface,
 // resizing and scale, X test-extension mouse and keys reaching a control, drops, the frame timer inside a nested
 // loop, and the teardown when the editor or its window closes.
+#include "IGraphics/Controls/IControlBases.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IGraphics/Platforms/IGraphicsMac.h"
@@ -89,7 +90,10 @@ class Probe : public Fill
 {
 public:
   explicit Probe(const IRECT& r) : Fill(r, COLOR_GREEN) {}
-  static std::string Mods(const IMouseMod& m) { return std::string(m.L ? "L" : "") + (m.R ? "R" : ""); }
+  static std::string Mods(const IMouseMod& m)
+  {
+    return std::string(m.L ? "L" : "") + (m.R ? "R" : "") + (m.C ? "C" : "");
+  }
   void OnMouseDown(float x, float y, const IMouseMod& m) override
   {
     gLog.push_back("down " + F(x) + " " + F(y) + " " + Mods(m));
@@ -127,6 +131,14 @@ public:
   }
   bool mHideOnPress = false;
   std::function<void()> mModalOnPress; // runs a modal panel inside the press, as a button that opens one does
+};
+
+// A vertical knob without a parameter: a full-height drag moves it by 1 / gearing.
+class DragKnob : public IKnobControlBase
+{
+public:
+  DragKnob(const IRECT& r, double gearing) : IKnobControlBase(r, kNoParameter, EDirection::Vertical, gearing) {}
+  void Draw(IGraphics&) override {}
 };
 
 // A back end that makes no drawing context: the editor does not open, and nothing draws through a null context.
@@ -270,6 +282,14 @@ protected:
     Button(button, true);
     Button(button, false);
   }
+  // Presses or lets go of a key (a modifier held over mouse input).
+  void Hold(const char* keysym, bool down)
+  {
+    Display* x = XDisplay();
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XStringToKeysym(keysym)), down, CurrentTime);
+    XFlush(x);
+    Pump(30);
+  }
   void Key(const char* keysym, bool control)
   {
     Display* x = XDisplay();
@@ -395,6 +415,50 @@ TEST_F(EditorViewTest, XTestMouseReachesTheControlAtEditorPoints)
     const std::vector<std::string> drags = {"down 50 40 L", "drag 60 45 10 5", "drag 70 50 10 5", "up 70 50 L",
                                             "wheel 70 50 1"};
     EXPECT_EQ(gLog, drags);
+    Pump(400);
+  }
+}
+
+// With Control held a press that moves is a fine drag (the tenfold gearing Shift gives), measured from where the
+// press began; a press that stays put, a hand's tremble aside, is the right click of the context menu.
+TEST_F(EditorViewTest, ControlDragIsAFineDragAndAControlClickStaysTheContextClick)
+{
+  MoveTo(50, 40);
+  gLog.clear();
+  Hold("Control_L", true);
+  Button(1, true);
+  MoveTo(51, 41);
+  Button(1, false);
+  Pump(400); // past the double-click time
+  Button(1, true);
+  MoveTo(61, 46);
+  MoveTo(66, 48);
+  Button(1, false);
+  Hold("Control_L", false);
+  const std::vector<std::string> heard = {"down 50 40 LRC",  "up 51 41 LRC",   "down 51 41 LC",
+                                          "drag 61 46 10 5", "drag 66 48 5 2", "up 66 48 LC"};
+  EXPECT_EQ(gLog, heard);
+  Pump(400);
+
+  constexpr double kGearing = 2.0;
+  auto* knob = static_cast<DragKnob*>(G().AttachControl(new DragKnob(IRECT(140, 20, 180, 120), kGearing)));
+  ASSERT_NE(knob, nullptr);
+  struct Case
+  {
+    const char* modifier; // held over the drag; null for none
+    double moved;         // by 20 points up over the knob's 100
+  } cases[] = {{nullptr, 0.2 / kGearing}, {"Shift_L", 0.02 / kGearing}, {"Control_L", 0.02 / kGearing}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.modifier ? c.modifier : "no modifier");
+    knob->SetValue(0.5);
+    MoveTo(160, 90);
+    if (c.modifier) Hold(c.modifier, true);
+    Button(1, true);
+    MoveTo(160, 70);
+    Button(1, false);
+    if (c.modifier) Hold(c.modifier, false);
+    EXPECT_NEAR(knob->GetValue(), 0.5 + c.moved, 1e-6);
     Pump(400);
   }
 }
