@@ -12,6 +12,7 @@
 #include "platform/platform_EditorView.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/TempFolder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -774,6 +775,74 @@ TEST_F(EditorViewTest, TooltipsNameTheControlUnderTheMouseInsideRegisteredAreas)
   mDelegate.mProbe->Hide(true);
   G().UpdateTooltips();
   EXPECT_EQ(View().ToolTipCount(), 1);
+}
+
+// The one-line text field opened over the view; null when none is open.
+GtkWidget* FindEntry(GtkWidget* widget)
+{
+  if (GTK_IS_ENTRY(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* it = children; it && !found; it = it->next) found = FindEntry(GTK_WIDGET(it->data));
+  g_list_free(children);
+  return found;
+}
+
+// A text field over a control whose text uses a font the editor loaded shows that face (a family no font of the
+// system has, so only the loaded file can give it), in its style, at the em size of the toolkit's size.
+TEST_F(EditorViewTest, TextFieldShowsTheLoadedFaceAtItsEmSize)
+{
+  // DejaVu Sans Bold under a family name of its own (same length: the name table's offsets stay).
+  std::string bytes = testsupport::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_FALSE(bytes.empty()) << "needs fonts-dejavu-core";
+  const std::string from = "DejaVu Sans", to = "Zqfield Tst";
+  std::string from16, to16;
+  for (size_t i = 0; i < from.size(); i++)
+    from16 += std::string(1, '\0') + from[i], to16 += std::string(1, '\0') + to[i];
+  for (const auto& [a, b] : {std::pair{from, to}, std::pair{from16, to16}})
+    for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
+      bytes.replace(at, a.size(), b);
+  testsupport::TempFolder dir;
+  const std::string file = dir / "FieldFace.ttf";
+  testsupport::WriteFile(file, bytes);
+  const IFontInfo info(bytes.data(), uint32_t(bytes.size()), 0);
+  ASSERT_STREQ(info.GetFamily().Get(), "Zqfield Tst");
+  ASSERT_TRUE(G().LoadFont("FieldFace", file.c_str()));
+
+  const IText text(30.0f, COLOR_BLACK, "FieldFace");
+  std::string family, resolved;
+  PangoWeight weight = PANGO_WEIGHT_NORMAL;
+  double px = 0.0;
+  platform::Timer look(
+      [&]
+      {
+        GtkWidget* entry = FindEntry(static_cast<GtkWidget*>(View().Platform().NativeWidget()));
+        if (!entry) return;
+        PangoContext* context = gtk_widget_get_pango_context(entry);
+        const PangoFontDescription* asked = pango_context_get_font_description(context);
+        family = pango_font_description_get_family(asked) ? pango_font_description_get_family(asked) : "";
+        px = double(pango_font_description_get_size(asked)) / PANGO_SCALE;
+        if (!pango_font_description_get_size_is_absolute(asked)) px *= 96.0 / 72.0;
+        if (PangoFont* font = pango_context_load_font(context, asked))
+        {
+          PangoFontDescription* shown = pango_font_describe(font);
+          resolved = pango_font_description_get_family(shown);
+          weight = pango_font_description_get_weight(shown);
+          pango_font_description_free(shown);
+          g_object_unref(font);
+        }
+        View().EndUserInput();
+      },
+      50, true);
+  G().CreateTextEntry(*mDelegate.mProbe, text, kProbeRect, "123", 0);
+  ASSERT_TRUE(WaitFor([&] { return !family.empty(); }));
+  look.Stop();
+  EXPECT_EQ(family, "Zqfield Tst");
+  EXPECT_EQ(resolved, "Zqfield Tst") << "the loaded file is not among the field's fonts";
+  EXPECT_EQ(weight, PANGO_WEIGHT_BOLD);
+  EXPECT_NEAR(px, 30.0 * info.GetHeightEMRatio(), 0.01);
+  EXPECT_LT(px, 30.0);
 }
 
 TEST(EditorViewOpen, WithoutADrawingContextNoViewOpens)
