@@ -1,6 +1,5 @@
 // The drawing back end's side of the process-wide font cache: font bytes kept once per process and registered with
 // each vector drawing context without copying.
-//
 #pragma once
 
 struct NVGcontext;
