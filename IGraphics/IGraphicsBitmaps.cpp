@@ -209,16 +209,19 @@ PlatformFontPtr IGraphics::LoadPlatformFont(const char*, const char* fileNameOrR
   // A name without an extension names a TrueType file.
   const bool hasExt = std::strrchr(fileNameOrResID, '.') != nullptr;
   const std::string file = hasExt ? fileNameOrResID : std::string(fileNameOrResID) + ".ttf";
-  std::vector<uint8_t> bytes = LoadResource(file.c_str(), Extension(file.c_str()).c_str());
+  const std::string type = Extension(file.c_str());
+  KIT_String path;
+  if (LocateResource(file.c_str(), type.c_str(), path) != EResourceLocation::AbsolutePath) return nullptr;
+  std::vector<uint8_t> bytes = LoadResource(file.c_str(), type.c_str());
   if (bytes.empty()) return nullptr;
-  return std::make_unique<PlatformFont>(std::move(bytes));
+  return std::make_unique<FileFont>(false, std::move(bytes), path.Get(), "");
 }
 
 PlatformFontPtr IGraphics::LoadPlatformFont(const char*, const void* data, int dataSize)
 {
   if (!data || dataSize <= 0) return nullptr;
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  return std::make_unique<PlatformFont>(std::vector<uint8_t>(bytes, bytes + dataSize));
+  return std::make_unique<FileFont>(false, std::vector<uint8_t>(bytes, bytes + dataSize), std::string(), "");
 }
 
 void IGraphics::AttachBackground(const char* fileName)

@@ -249,8 +249,9 @@ APIBitmap* IGraphicsHeadless::CreateAPIBitmap(int width, int height, float scale
 
 bool IGraphicsHeadless::LoadAPIFont(const char* fontID, const PlatformFontPtr& font)
 {
-  Record(std::string("LoadAPIFont ") + (fontID ? fontID : "") + Format("", {double(font->Bytes().size())}));
-  return !font->Bytes().empty();
+  const int size = font ? font->GetFontData()->GetSize() : 0;
+  Record(std::string("LoadAPIFont ") + (fontID ? fontID : "") + Format("", {double(size)}));
+  return size > 0;
 }
 
 void* IGraphicsHeadless::OpenWindow(void*)

@@ -31,6 +31,7 @@ struct EditorView::Impl
   int heldButton = 0; // the button of a press whose release the view has not seen, or 0
 
   GtkWidget* toplevel = nullptr; // the window whose key events are watched
+  std::vector<guint16> heldKeys; // hardware codes of the keys pressed while the view had the keyboard
   gulong keyPressId = 0, keyReleaseId = 0;
   gulong themeId = 0, darkId = 0;
   std::string cursorName = "default";
@@ -204,6 +205,16 @@ struct EditorView::Impl
     if (!focus || !(focus == impl->area || gtk_widget_is_ancestor(focus, impl->area))) return FALSE;
     auto key = impl->handlers.key;
     if (!key) return FALSE;
+    // A release is the view's only when its press was: the release of a key that ended a text field over the view
+    // (Return, Escape) comes when the view has the keyboard again, and is the field's.
+    auto held = std::find(impl->heldKeys.begin(), impl->heldKeys.end(), event->hardware_keycode);
+    if (event->type == GDK_KEY_PRESS && held == impl->heldKeys.end())
+      impl->heldKeys.push_back(event->hardware_keycode);
+    else if (event->type == GDK_KEY_RELEASE)
+    {
+      if (held == impl->heldKeys.end()) return FALSE;
+      impl->heldKeys.erase(held);
+    }
     EditorKeyEvent e;
     e.down = event->type == GDK_KEY_PRESS;
     e.keycode = event->hardware_keycode;

@@ -2,6 +2,10 @@
 #include "platform/platform_Fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <set>
 
 namespace platform
 {
@@ -35,8 +39,15 @@ std::vector<InstalledFace> FindInstalledFaces(const std::string& family, const s
 
 bool AddApplicationFontFile(const std::string& path)
 {
+  static std::set<std::string> added;
   if (path.empty() || !FcInit()) return false;
-  return FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) == FcTrue;
+  if (added.count(path)) return true;
+  if (FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())) != FcTrue) return false;
+  added.insert(path);
+  // The widgets' text keeps the font list it read at its first use: it is told to read it again.
+  PangoFontMap* map = pango_cairo_font_map_get_default();
+  if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+  return true;
 }
 
 } // namespace platform

@@ -140,9 +140,15 @@ struct Window::Impl
     auto focusChanged = static_cast<Impl*>(data)->callbacks.focusChanged; // the handler may replace the callbacks
     if (!focusChanged) return;
     View* holder = View::Containing(widget);
-    bool foreign = holder != nullptr;
+    // A control's widget is the window layer's own; anything inside an embedded widget is not, even a control's
+    // widget placed there (the editor's text field): its keys are that widget's alone.
+    bool control = false, embedded = false;
     for (GtkWidget* w = widget; holder && w && w != holder->NativeWidget(); w = gtk_widget_get_parent(w))
-      if (g_object_get_data(G_OBJECT(w), kControlWidgetKey)) foreign = false;
+    {
+      if (g_object_get_data(G_OBJECT(w), kControlWidgetKey)) control = true;
+      if (g_object_get_data(G_OBJECT(w), kEmbeddedWidgetKey)) embedded = true;
+    }
+    bool foreign = holder != nullptr && (embedded || !control);
     if (holder && widget == holder->NativeWidget()) foreign = false;
     focusChanged(holder, foreign);
   }

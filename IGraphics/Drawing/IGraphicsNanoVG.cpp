@@ -815,9 +815,8 @@ void IGraphicsNanoVG::DrawMultiLineText(const IText& text, const char* str, cons
 
 bool IGraphicsNanoVG::LoadAPIFont(const char* fontID, const PlatformFontPtr& font)
 {
-  if (!font) return false;
-  const std::vector<uint8_t>& bytes = font->Bytes();
-  return nanovg_fonts::RegisterFont(mVG, fontID, bytes.data(), int(bytes.size()), 0);
+  // The face the font names: a face of a collection is registered with its own index.
+  return font && nanovg_fonts::RegisterFont(mVG, fontID, font.get());
 }
 
 } // namespace iplugin::igraphics

@@ -21,7 +21,7 @@ void ReleaseFontCache()
   sFontCache.Release();
 }
 
-bool RegisterFont(NVGcontext* ctx, const char* fontID, const uint8_t* bytes, int size, int faceIdx)
+bool RegisterFont(NVGcontext* ctx, const char* fontID, const PlatformFont* font)
 {
   if (!ctx || !fontID) return false;
   KIT_MutexLock lock(&sFontCache.mMutex);
@@ -31,9 +31,9 @@ bool RegisterFont(NVGcontext* ctx, const char* fontID, const uint8_t* bytes, int
     nvgCreateFontFaceMem(ctx, fontID, const_cast<uint8_t*>(cached->Get()), cached->GetSize(), cached->GetFaceIdx(), 0);
     return true;
   }
-  if (!bytes || size <= 0) return false;
-  auto data = std::make_unique<IFontData>(bytes, size, faceIdx);
-  if (!data->IsValid()) return false;
+  if (!font) return false;
+  std::unique_ptr<IFontData> data = font->GetFontData();
+  if (!data || !data->IsValid()) return false;
   if (nvgCreateFontFaceMem(ctx, fontID, const_cast<uint8_t*>(data->Get()), data->GetSize(), data->GetFaceIdx(), 0) ==
       -1)
     return false;

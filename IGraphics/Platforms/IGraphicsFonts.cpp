@@ -1,7 +1,10 @@
 // Font loaders (resource file, memory, installed face), the font records they make, and the two font caches.
 #include "IGraphics/Platforms/IGraphicsFonts.h"
 
+#include "IGraphics/IResourceSearch.h"
 #include "platform/platform_Fonts.h"
+
+#include <cstring>
 
 #include <fstream>
 #include <iterator>
@@ -21,11 +24,15 @@ constexpr std::streamoff kMaxFontFileSize = 64 << 20;
 
 FontHelpers::ResourceLocator& Locator()
 {
-  static FontHelpers::ResourceLocator locator = [](const char* name, const char*, std::string& path)
+  static FontHelpers::ResourceLocator locator = [](const char* name, const char* type, std::string& path)
   {
+    if (!name || !*name) return false;
+    KIT_String found;
+    const std::string file = std::strrchr(name, '.') ? std::string(name) : std::string(name) + "." + type;
+    if (LocateResource(file.c_str(), type, found) != EResourceLocation::AbsolutePath) return false;
     struct stat st;
-    if (!name || !*name || stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    path = name;
+    if (stat(found.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    path = found.Get();
     return true;
   };
   return locator;
@@ -50,8 +57,8 @@ bool UsableFont(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
-FileFont::FileFont(bool system, std::vector<uint8_t> bytes, std::string path, const char* styleName)
-    : PlatformFont(system), mBytes(std::move(bytes)), mPath(std::move(path)), mStyleName(styleName)
+FileFont::FileFont(bool system, std::vector<uint8_t> bytes, std::string path, const char* styleName, int faceIdx)
+    : PlatformFont(system), mBytes(std::move(bytes)), mPath(std::move(path)), mStyleName(styleName), mFaceIdx(faceIdx)
 {
 }
 
@@ -59,7 +66,12 @@ std::unique_ptr<IFontData> FileFont::GetFontData() const
 {
   const int size = (int)mBytes.size();
   int faceIdx = 0;
-  if (mStyleName.GetLength() > 0) faceIdx = GetFaceIdx(mBytes.data(), size, mStyleName.Get());
+  // The face the finder named wins: in a collection of several families the first face of a style may be another
+  // family's.
+  if (mFaceIdx >= 0)
+    faceIdx = mFaceIdx;
+  else if (mStyleName.GetLength() > 0)
+    faceIdx = GetFaceIdx(mBytes.data(), size, mStyleName.Get());
   return std::make_unique<IFontData>(mBytes.data(), size, faceIdx);
 }
 
@@ -76,7 +88,10 @@ std::unique_ptr<PlatformFont> LoadPlatformFont(const char* fontID, const char* f
   (void)fontID;
   std::string path;
   std::vector<uint8_t> bytes;
-  if (!fileNameOrResID || !Locator()(fileNameOrResID, "ttf", path)) return nullptr;
+  if (!fileNameOrResID) return nullptr;
+  const char* dot = std::strrchr(fileNameOrResID, '.');
+  const std::string type = dot && dot[1] && !std::strchr(dot, '/') ? dot + 1 : "ttf";
+  if (!Locator()(fileNameOrResID, type.c_str(), path)) return nullptr;
   if (!ReadFontFile(path, bytes) || !UsableFont(bytes)) return nullptr;
   return std::make_unique<FileFont>(false, std::move(bytes), std::move(path), "");
 }
@@ -100,7 +115,8 @@ std::unique_ptr<PlatformFont> LoadPlatformFont(const char* fontID, const char* f
   for (const platform::InstalledFace& face : platform::FindInstalledFaces(fontName, styleName))
   {
     std::vector<uint8_t> bytes;
-    if (ReadFontFile(face.path, bytes)) return std::make_unique<FileFont>(true, std::move(bytes), face.path, styleName);
+    if (ReadFontFile(face.path, bytes))
+      return std::make_unique<FileFont>(true, std::move(bytes), face.path, styleName, face.index);
   }
   return nullptr;
 }

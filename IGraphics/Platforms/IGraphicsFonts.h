@@ -145,7 +145,9 @@ private:
 class FileFont : public PlatformFont
 {
 public:
-  FileFont(bool system, std::vector<uint8_t> bytes, std::string path, const char* styleName);
+  // faceIdx: the face of a collection the file's finder named (fontconfig does for installed faces); -1 when
+  // none, and the face is then the one whose style is styleName, or the first.
+  FileFont(bool system, std::vector<uint8_t> bytes, std::string path, const char* styleName, int faceIdx = -1);
   const char* GetDescriptor() const override { return mPath.c_str(); }
   std::unique_ptr<IFontData> GetFontData() const override;
 
@@ -153,6 +155,7 @@ private:
   std::vector<uint8_t> mBytes;
   std::string mPath;
   KIT_String mStyleName; // "Bold", "Italic" or "Regular" for installed faces, "" otherwise
+  int mFaceIdx;
 };
 
 // What the native text field is given for a font id: the face's family and style as its names say, the file added
@@ -220,12 +223,13 @@ extern FontStorage<FontDescriptor> sFontDescriptorCache;
 namespace FontHelpers
 {
 
-// Finds a resource file by name and type ("ttf"); answers false when not found. Until the toolkit's resource
-// search is installed here, a name is taken as a path to an existing file.
+// Finds a resource file by name and type ("ttf"); answers false when not found. By default the toolkit's resource
+// search (a name without an extension gets ".type"); tests put their own in its place.
 using ResourceLocator = std::function<bool(const char* name, const char* type, std::string& path)>;
 void SetResourceLocator(ResourceLocator locator);
 
-// The three loaders; null when the font is not found or its bytes are not a font this reader knows.
+// The three loaders; null when the font is not found or its bytes are not a font this reader knows. A file's
+// type is its extension, "ttf" for a name without one.
 std::unique_ptr<PlatformFont> LoadPlatformFont(const char* fontID, const char* fileNameOrResID);
 std::unique_ptr<PlatformFont> LoadPlatformFont(const char* fontID, const void* data, int size);
 // style: 1 bold, 2 italic, anything else regular (the toolkit's text style values).

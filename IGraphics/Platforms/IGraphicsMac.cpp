@@ -2,8 +2,6 @@
 #include "IGraphics/Platforms/IGraphicsMac.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "IGraphics/IControl.h"
 #include "IGraphics/IDrawnPrompts.h"
@@ -12,7 +10,6 @@
 #include "platform/platform_App.h"
 #include "platform/platform_Cursor.h"
 #include "platform/platform_EditorView.h"
-#include "platform/platform_Fonts.h"
 
 namespace iplugin::igraphics
 {
@@ -302,35 +299,27 @@ void IGraphicsMac::ForceEndUserEdit()
 
 // --- Fonts ---
 
-// Files and bytes are found and read by the toolkit's resource search.
+// Files are found by the toolkit's resource search; installed faces by family and style through fontconfig. Only
+// font files this reader knows are taken.
 PlatformFontPtr IGraphicsMac::LoadPlatformFont(const char* fontID, const char* fileNameOrResID)
 {
-  return IGraphics::LoadPlatformFont(fontID, fileNameOrResID);
+  return FontHelpers::LoadPlatformFont(fontID, fileNameOrResID);
 }
 
 PlatformFontPtr IGraphicsMac::LoadPlatformFont(const char* fontID, const void* data, int dataSize)
 {
-  return IGraphics::LoadPlatformFont(fontID, data, dataSize);
+  return FontHelpers::LoadPlatformFont(fontID, data, dataSize);
 }
 
-// An installed face by family and style: the first in fontconfig's order whose file can be read.
-PlatformFontPtr IGraphicsMac::LoadPlatformFont(const char*, const char* fontName, ETextStyle style)
+PlatformFontPtr IGraphicsMac::LoadPlatformFont(const char* fontID, const char* fontName, ETextStyle style)
 {
-  if (!fontName || !fontName[0]) return nullptr;
-  const char* styleName = style == ETextStyle::Bold ? "Bold" : style == ETextStyle::Italic ? "Italic" : "Regular";
-  for (const platform::InstalledFace& face : platform::FindInstalledFaces(fontName, styleName))
-  {
-    std::ifstream in(face.path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.good() || in.eof())
-      if (!bytes.empty()) return std::make_unique<PlatformFont>(std::move(bytes), true);
-  }
-  return nullptr;
+  return FontHelpers::LoadPlatformFont(fontID, fontName, static_cast<int>(style));
 }
 
+// The face's descriptor for the native text field, and its file made known to the window system's fonts.
 void IGraphicsMac::CachePlatformFont(const char* fontID, const PlatformFontPtr& font)
 {
-  IGraphics::CachePlatformFont(fontID, font);
+  if (font) FontHelpers::CachePlatformFont(fontID, *font);
 }
 
 // --- Identity and context ---

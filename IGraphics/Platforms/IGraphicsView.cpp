@@ -20,6 +20,9 @@ namespace iplugin::igraphics
 namespace
 {
 
+// How far (view points, either axis) the mouse may move after a Control-press and still make a click.
+constexpr double kControlClickSlop = 3.0;
+
 // Storage of the dirty-region list grows in steps of this many bytes and is kept between frames.
 constexpr size_t kDirtyRectsStepBytes = 4096;
 
@@ -349,6 +352,15 @@ void IGraphicsView_vArdelon4_app::OnMouse(const platform::EditorMouseEvent& even
   case Kind::Down:
   {
     if (!left && !right) return;
+    mControlPress.reset();
+    if (left) mControlDrag = false;
+    // Whether a Control-press is the context click or a fine drag is known only once the mouse moves or the
+    // button goes up.
+    if (left && event.control && event.clickCount % 2 == 1)
+    {
+      mControlPress = std::make_unique<platform::EditorMouseEvent>(event);
+      return;
+    }
     const IMouseInfo info = left ? GetMouseLeft(event) : GetMouseRight(event);
     if (event.clickCount % 2 == 1)
       mGraphics->OnMouseDown({info});
@@ -359,7 +371,18 @@ void IGraphicsView_vArdelon4_app::OnMouse(const platform::EditorMouseEvent& even
   case Kind::Up:
   {
     if (!left && !right) return;
-    mGraphics->OnMouseUp({left ? GetMouseLeft(event) : GetMouseRight(event)});
+    if (left && mControlPress)
+    {
+      // It never moved: a click, pressed where it began.
+      const platform::EditorMouseEvent press = *mControlPress;
+      mControlPress.reset();
+      mGraphics->OnMouseDown({GetMouseLeft(press)});
+      if (!mGraphics) return;
+    }
+    IMouseInfo info = left ? GetMouseLeft(event) : GetMouseRight(event);
+    if (left && mControlDrag) info.ms.R = false;
+    if (left) mControlDrag = false;
+    mGraphics->OnMouseUp({info});
     // A mouse-out held back while a control had the mouse comes with the release of either button.
     if (mGraphics && mMouseOutDuringDrag)
     {
@@ -371,8 +394,24 @@ void IGraphicsView_vArdelon4_app::OnMouse(const platform::EditorMouseEvent& even
   case Kind::Drag:
   {
     if (!left && !right) return;
+    if (left && mControlPress)
+    {
+      if (std::fabs(event.x - mControlPress->x) <= kControlClickSlop &&
+          std::fabs(event.y - mControlPress->y) <= kControlClickSlop)
+        return;
+      // A drag: the press becomes a left press with Control (the fine modifier) where it began, so the drag
+      // measures the whole way from there.
+      const platform::EditorMouseEvent press = *mControlPress;
+      mControlPress.reset();
+      IMouseInfo down = GetMouseLeft(press);
+      down.ms.R = false;
+      mControlDrag = true;
+      mGraphics->OnMouseDown({down});
+      if (!mGraphics) return;
+    }
     const float prevX = mPrevX, prevY = mPrevY;
     IMouseInfo info = left ? GetMouseLeft(event) : GetMouseRight(event);
+    if (left && mControlDrag) info.ms.R = false;
     // A drag belongs to the native text field while one is open.
     if (mTextFieldView || (mGraphics->GetControlInTextEntry() && !mGraphics->GetTextEntryControl())) return;
     info.dX = info.x - prevX;

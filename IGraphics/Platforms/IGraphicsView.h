@@ -5,7 +5,8 @@
 // that draws a frame whenever controls are dirty; the timer keeps firing while a menu or a dialog runs its own
 // loop. The window system's events reach the graphics object through here:
 //   mouse presses (clicks counted by the view), releases, drags, moves, the wheel, entering and leaving -> the
-//   toolkit's mouse calls in editor points, after IGraphicsMac::DoCursorLock;
+//   toolkit's mouse calls in editor points, after IGraphicsMac::DoCursorLock; a Control-click is a right click,
+//   while a Control-press that starts a drag is a fine drag;
 //   keys -> IGraphics::OnKeyDown/OnKeyUp before the window's own shortcuts; a key the editor does not take goes on
 //   to the window (the host's menus);
 //   files dropped on the view -> OnDrop / OnDropMultiple; scale and theme changes -> SetScreenScale and
@@ -116,6 +117,10 @@ private:
   std::vector<IRECT> mToolTips; // view coordinates
   float mPrevX = 0.0f;
   float mPrevY = 0.0f;
+  // A left press with Control held, kept back until it is known to be a click (the context click, at the
+  // release) or the start of a drag (a fine drag, once the mouse moved).
+  std::unique_ptr<platform::EditorMouseEvent> mControlPress;
+  bool mControlDrag = false; // the left button's press was such a press and became a drag: no right click
   bool mMouseOutDuringDrag = false;
   bool mInWindow = false;
   IRECTList mDirtyRects;

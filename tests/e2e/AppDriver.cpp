@@ -317,10 +317,16 @@ bool DisplayClient::Tool(const std::vector<std::string>& args)
   return RunTool(argv, env) == 0;
 }
 
+bool DisplayClient::Focus(unsigned long window)
+{
+  // Without a window manager the focus is given directly.
+  return Tool({"windowfocus", "--sync", std::to_string(window)});
+}
+
 bool DisplayClient::PressKeys(unsigned long window, const std::string& keys)
 {
-  // Without a window manager the focus is given directly; keys then go where the focus is.
-  return Tool({"windowfocus", "--sync", std::to_string(window)}) && Tool({"key", keys});
+  // Keys go where the focus is.
+  return Focus(window) && Tool({"key", keys});
 }
 
 bool DisplayClient::Keys(const std::string& keys)

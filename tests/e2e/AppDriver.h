@@ -113,6 +113,8 @@ public:
   unsigned long WaitForWindow(const std::string& title, double seconds, unsigned long except = 0);
   // Waits up to seconds until the window is no longer shown; true when it went.
   bool WaitUntilGone(unsigned long window, double seconds);
+  // Gives the window the keyboard focus, as a window manager does when the window is clicked.
+  bool Focus(unsigned long window);
   // Gives the window the keyboard focus and types keys ("Return", "ctrl+q", xdotool's key names) into it.
   bool PressKeys(unsigned long window, const std::string& keys);
   // Asks the window to close, as its close box does (WM_DELETE_WINDOW).

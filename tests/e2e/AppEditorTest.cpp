@@ -219,6 +219,35 @@ protected:
     return ::testing::AssertionSuccess();
   }
 
+  // Near-white pixels (the open text field's background) in an editor rectangle.
+  int FieldPixels(int left, int top, int right, int bottom)
+  {
+    const e2e::WindowImage shot = mX.Capture(mWindow);
+    int count = 0;
+    for (int y = top; y < bottom; y++)
+      for (int x = left; x < right; x++)
+      {
+        const unsigned p = shot.Pixel(x, EditorTop() + y);
+        count += ((p >> 16) & 0xff) > 0xe8 && ((p >> 8) & 0xff) > 0xe8 && (p & 0xff) > 0xe8;
+      }
+    return count;
+  }
+
+  // Opens the text field of the "Time" knob's value (shown over the knob while the mouse is on it), types text
+  // into it and presses key there; false when the field did not open or did not close.
+  ::testing::AssertionResult EnterTime(const std::string& text, const std::string& key)
+  {
+    const auto fieldOpen = [&] { return FieldPixels(650, 248, 710, 272) > 20; };
+    // A window manager gives the window the keyboard when it is clicked; here nothing does.
+    if (!mX.Focus(mWindow) || !mX.Click(mWindow, 680, EditorTop() + 294) || !ClickEditor(680, 258))
+      return ::testing::AssertionFailure() << "no click";
+    if (!PollFor(kPanelSeconds, fieldOpen)) return ::testing::AssertionFailure() << "no field over the value";
+    if (!mX.Type(text) || !mX.Keys(key)) return ::testing::AssertionFailure() << "the field took no keys";
+    if (!PollFor(kPanelSeconds, [&] { return !fieldOpen(); }))
+      return ::testing::AssertionFailure() << key << " left the field open";
+    return ::testing::AssertionSuccess();
+  }
+
   // Presses keys on the main window and lets the editor act on them.
   bool PressOnEditor(const std::string& keys)
   {
@@ -628,6 +657,38 @@ TEST_F(AppEditorTest, SavedPresetsAreWrittenWhereTypedAndTheBrowserStepsThemInOr
     EXPECT_EQ(HeldOctavesFrom(saved[0].hz, -3, 3, hz), std::optional<int>(p.octave))
         << step.what << " should load " << p.name << ": " << hz << " Hz";
     EXPECT_NEAR(Cents(hz, p.hz), 0.0, 5.0) << p.name;
+  }
+  Quit();
+}
+
+// A knob's typed value: Escape abandons the field (a click elsewhere afterwards applies nothing), Return and the
+// keypad's Enter apply it; the saved presets hold what was confirmed.
+TEST_F(AppEditorTest, ATypedValueIsAppliedByReturnOrEnterAndAbandonedByEscape)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+  const std::string folder = PresetRoot() + "/Tests/Typed";
+  std::filesystem::create_directories(folder);
+  struct Entry
+  {
+    const char* text;
+    const char* key;
+    double saved; // the "Time" value the preset saved afterwards holds
+  };
+  for (const Entry& e : {Entry{"65", "Escape", 100.0}, Entry{"250", "Return", 250.0}, Entry{"40", "KP_Enter", 40.0}})
+  {
+    SCOPED_TRACE(std::string(e.text) + " then " + e.key);
+    ASSERT_TRUE(EnterTime(e.text, e.key));
+    ASSERT_TRUE(ClickEditor(20, 450)); // away from every control
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(ClickEditor(36, 69)); // "Save"
+    const std::string path = folder + "/" + e.key + ".adl4";
+    ASSERT_TRUE(AnswerFilePanel(path));
+    ASSERT_TRUE(WaitForFile(path)) << path << " was not written";
+    const auto record = ReadPreset(path);
+    ASSERT_TRUE(record) << path << " is no preset";
+    EXPECT_NEAR(record->params[kParamTime], e.saved, 1e-6);
   }
   Quit();
 }

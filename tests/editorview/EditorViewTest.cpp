@@ -1,6 +1,7 @@
 // The editor's platform graphics object and view in a real GTK window: frames drawn into the view's surface,
 // resizing and scale, X test-extension mouse and keys reaching a control, drops, the frame timer inside a nested
 // loop, and the teardown when the editor or its window closes.
+#include "IGraphics/Controls/IControlBases.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IGraphics/Platforms/IGraphicsMac.h"
@@ -11,6 +12,7 @@
 #include "platform/platform_EditorView.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/TempFolder.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -89,7 +91,10 @@ class Probe : public Fill
 {
 public:
   explicit Probe(const IRECT& r) : Fill(r, COLOR_GREEN) {}
-  static std::string Mods(const IMouseMod& m) { return std::string(m.L ? "L" : "") + (m.R ? "R" : ""); }
+  static std::string Mods(const IMouseMod& m)
+  {
+    return std::string(m.L ? "L" : "") + (m.R ? "R" : "") + (m.C ? "C" : "");
+  }
   void OnMouseDown(float x, float y, const IMouseMod& m) override
   {
     gLog.push_back("down " + F(x) + " " + F(y) + " " + Mods(m));
@@ -127,6 +132,14 @@ public:
   }
   bool mHideOnPress = false;
   std::function<void()> mModalOnPress; // runs a modal panel inside the press, as a button that opens one does
+};
+
+// A vertical knob without a parameter: a full-height drag moves it by 1 / gearing.
+class DragKnob : public IKnobControlBase
+{
+public:
+  DragKnob(const IRECT& r, double gearing) : IKnobControlBase(r, kNoParameter, EDirection::Vertical, gearing) {}
+  void Draw(IGraphics&) override {}
 };
 
 // A back end that makes no drawing context: the editor does not open, and nothing draws through a null context.
@@ -270,6 +283,14 @@ protected:
     Button(button, true);
     Button(button, false);
   }
+  // Presses or lets go of a key (a modifier held over mouse input).
+  void Hold(const char* keysym, bool down)
+  {
+    Display* x = XDisplay();
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, XStringToKeysym(keysym)), down, CurrentTime);
+    XFlush(x);
+    Pump(30);
+  }
   void Key(const char* keysym, bool control)
   {
     Display* x = XDisplay();
@@ -397,6 +418,50 @@ TEST_F(EditorViewTest, XTestMouseReachesTheControlAtEditorPoints)
     const std::vector<std::string> drags = {"down 50 40 L", "drag 60 45 10 5", "drag 70 50 10 5", "up 70 50 L",
                                             "wheel 70 50 1"};
     EXPECT_EQ(gLog, drags);
+    Pump(400);
+  }
+}
+
+// With Control held a press that moves is a fine drag (the tenfold gearing Shift gives), measured from where the
+// press began; a press that stays put, a hand's tremble aside, is the right click of the context menu.
+TEST_F(EditorViewTest, ControlDragIsAFineDragAndAControlClickStaysTheContextClick)
+{
+  MoveTo(50, 40);
+  gLog.clear();
+  Hold("Control_L", true);
+  Button(1, true);
+  MoveTo(51, 41);
+  Button(1, false);
+  Pump(400); // past the double-click time
+  Button(1, true);
+  MoveTo(61, 46);
+  MoveTo(66, 48);
+  Button(1, false);
+  Hold("Control_L", false);
+  const std::vector<std::string> heard = {"down 50 40 LRC",  "up 51 41 LRC",   "down 51 41 LC",
+                                          "drag 61 46 10 5", "drag 66 48 5 2", "up 66 48 LC"};
+  EXPECT_EQ(gLog, heard);
+  Pump(400);
+
+  constexpr double kGearing = 2.0;
+  auto* knob = static_cast<DragKnob*>(G().AttachControl(new DragKnob(IRECT(140, 20, 180, 120), kGearing)));
+  ASSERT_NE(knob, nullptr);
+  struct Case
+  {
+    const char* modifier; // held over the drag; null for none
+    double moved;         // by 20 points up over the knob's 100
+  } cases[] = {{nullptr, 0.2 / kGearing}, {"Shift_L", 0.02 / kGearing}, {"Control_L", 0.02 / kGearing}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.modifier ? c.modifier : "no modifier");
+    knob->SetValue(0.5);
+    MoveTo(160, 90);
+    if (c.modifier) Hold(c.modifier, true);
+    Button(1, true);
+    MoveTo(160, 70);
+    Button(1, false);
+    if (c.modifier) Hold(c.modifier, false);
+    EXPECT_NEAR(knob->GetValue(), 0.5 + c.moved, 1e-6);
     Pump(400);
   }
 }
@@ -717,6 +782,74 @@ TEST_F(EditorViewTest, TooltipsNameTheControlUnderTheMouseInsideRegisteredAreas)
   mDelegate.mProbe->Hide(true);
   G().UpdateTooltips();
   EXPECT_EQ(View().ToolTipCount(), 1);
+}
+
+// The one-line text field opened over the view; null when none is open.
+GtkWidget* FindEntry(GtkWidget* widget)
+{
+  if (GTK_IS_ENTRY(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* it = children; it && !found; it = it->next) found = FindEntry(GTK_WIDGET(it->data));
+  g_list_free(children);
+  return found;
+}
+
+// A text field over a control whose text uses a font the editor loaded shows that face (a family no font of the
+// system has, so only the loaded file can give it), in its style, at the em size of the toolkit's size.
+TEST_F(EditorViewTest, TextFieldShowsTheLoadedFaceAtItsEmSize)
+{
+  // DejaVu Sans Bold under a family name of its own (same length: the name table's offsets stay).
+  std::string bytes = testsupport::ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_FALSE(bytes.empty()) << "needs fonts-dejavu-core";
+  const std::string from = "DejaVu Sans", to = "Zqfield Tst";
+  std::string from16, to16;
+  for (size_t i = 0; i < from.size(); i++)
+    from16 += std::string(1, '\0') + from[i], to16 += std::string(1, '\0') + to[i];
+  for (const auto& [a, b] : {std::pair{from, to}, std::pair{from16, to16}})
+    for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
+      bytes.replace(at, a.size(), b);
+  testsupport::TempFolder dir;
+  const std::string file = dir / "FieldFace.ttf";
+  testsupport::WriteFile(file, bytes);
+  const IFontInfo info(bytes.data(), uint32_t(bytes.size()), 0);
+  ASSERT_STREQ(info.GetFamily().Get(), "Zqfield Tst");
+  ASSERT_TRUE(G().LoadFont("FieldFace", file.c_str()));
+
+  const IText text(30.0f, COLOR_BLACK, "FieldFace");
+  std::string family, resolved;
+  PangoWeight weight = PANGO_WEIGHT_NORMAL;
+  double px = 0.0;
+  platform::Timer look(
+      [&]
+      {
+        GtkWidget* entry = FindEntry(static_cast<GtkWidget*>(View().Platform().NativeWidget()));
+        if (!entry) return;
+        PangoContext* context = gtk_widget_get_pango_context(entry);
+        const PangoFontDescription* asked = pango_context_get_font_description(context);
+        family = pango_font_description_get_family(asked) ? pango_font_description_get_family(asked) : "";
+        px = double(pango_font_description_get_size(asked)) / PANGO_SCALE;
+        if (!pango_font_description_get_size_is_absolute(asked)) px *= 96.0 / 72.0;
+        if (PangoFont* font = pango_context_load_font(context, asked))
+        {
+          PangoFontDescription* shown = pango_font_describe(font);
+          resolved = pango_font_description_get_family(shown);
+          weight = pango_font_description_get_weight(shown);
+          pango_font_description_free(shown);
+          g_object_unref(font);
+        }
+        View().EndUserInput();
+      },
+      50, true);
+  G().CreateTextEntry(*mDelegate.mProbe, text, kProbeRect, "123", 0);
+  ASSERT_TRUE(WaitFor([&] { return !family.empty(); }));
+  look.Stop();
+  EXPECT_EQ(family, "Zqfield Tst");
+  EXPECT_EQ(resolved, "Zqfield Tst") << "the loaded file is not among the field's fonts";
+  EXPECT_EQ(weight, PANGO_WEIGHT_BOLD);
+  EXPECT_NEAR(px, 30.0 * info.GetHeightEMRatio(), 0.01);
+  EXPECT_LT(px, 30.0);
 }
 
 TEST(EditorViewOpen, WithoutADrawingContextNoViewOpens)

@@ -362,6 +362,55 @@ TEST_F(BackEndTest, TextSitsWhereItsAlignmentPutsIt)
   EXPECT_EQ(InkBox(g, 100, 80).R, -1e9f);
 }
 
+// A collection ("ttcf" 1.0) of whole font files, each face's table offsets moved to where its tables now lie.
+std::string Collection(const std::vector<std::string>& fonts)
+{
+  const auto put32 = [](std::string& b, size_t at, uint32_t v)
+  {
+    for (int i = 0; i < 4; i++) b[at + i] = char((v >> (24 - 8 * i)) & 0xff);
+  };
+  const auto get = [](const std::string& b, size_t at, int n)
+  {
+    uint32_t v = 0;
+    for (int i = 0; i < n; i++) v = v << 8 | uint8_t(b[at + i]);
+    return v;
+  };
+  std::string out(12 + 4 * fonts.size(), '\0');
+  out.replace(0, 4, "ttcf");
+  put32(out, 4, 0x00010000);
+  put32(out, 8, uint32_t(fonts.size()));
+  for (size_t i = 0; i < fonts.size(); i++)
+  {
+    const uint32_t base = uint32_t(out.size());
+    put32(out, 12 + 4 * i, base);
+    std::string face = fonts[i];
+    for (uint32_t t = 0, n = get(face, 4, 2); t < n; t++)
+      put32(face, 12 + 16 * t + 8, get(face, 12 + 16 * t + 8, 4) + base);
+    out += face;
+    out.resize((out.size() + 3) & ~size_t(3), '\0');
+  }
+  return out;
+}
+
+// The bold face of a regular-and-bold collection, chosen by its style, is drawn as the bold file itself draws.
+TEST_F(BackEndTest, AFaceOfACollectionIsDrawnWithItsOwnIndex)
+{
+  const char* boldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  const std::string ttc = Collection({testsupport::ReadFile(kFontFile), testsupport::ReadFile(boldFile)});
+  const std::vector<uint8_t> bytes(ttc.begin(), ttc.end());
+  ASSERT_TRUE(g.LoadFont("Regular", kFontFile));
+  ASSERT_TRUE(g.LoadFont("BoldFile", boldFile));
+  ASSERT_TRUE(g.LoadAPIFont("Collected", std::make_unique<FileFont>(false, bytes, std::string(), "Bold")));
+  const auto inkWidth = [&](const char* face)
+  {
+    Frame([&] { g.DrawText(IText(16, COLOR_BLACK, face), "WWW", IRECT(0, 0, 100, 80)); });
+    return InkBox(g, 100, 80).W();
+  };
+  const float regular = inkWidth("Regular"), bold = inkWidth("BoldFile");
+  ASSERT_GT(bold, regular + 2.0f);
+  EXPECT_NEAR(inkWidth("Collected"), bold, 0.5f);
+}
+
 // Rows are middle-aligned on y - N/2 line heights, y - (N/2 - 1) ...: three rows of line height 12 sit at y - 18,
 // y - 6 and y + 6, so the block's middle is half a line above the bounds' middle.
 TEST_F(BackEndTest, MultiLineTextRowsStackFromHalfTheBlockAbove)
@@ -384,7 +433,7 @@ TEST(NanoVGFontCache, OneEntryPerFontAcrossGraphicsObjects)
   EXPECT_EQ(nanovg_fonts::CachedFontCount(), before + 1);
   auto b = std::make_unique<IGraphicsSurface>(delegate, 50, 50);
   // Registered from the cache: no bytes needed.
-  EXPECT_TRUE(nanovg_fonts::RegisterFont(static_cast<NVGcontext*>(b->GetDrawContext()), "CacheSans", nullptr, 0, 0));
+  EXPECT_TRUE(nanovg_fonts::RegisterFont(static_cast<NVGcontext*>(b->GetDrawContext()), "CacheSans", nullptr));
   EXPECT_FALSE(a->LoadFont("Junk", "junk", 4));
   EXPECT_EQ(nanovg_fonts::CachedFontCount(), before + 1);
   a.reset();
