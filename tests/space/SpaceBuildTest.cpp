@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -247,6 +248,29 @@ TEST_F(SpaceBuildBank, BuiltTableIsReadBackCataloguedAndServed)
   secondStart.SetBuilder(counting);
   for (const SpaceTableKey& key : keys) EXPECT_TRUE(secondStart.AcquireOrBuild(key));
   EXPECT_EQ(builds.load(), 2);
+}
+
+// Quitting while a long table is being made does not wait for it: the build stops at its next progress report.
+TEST_F(SpaceBuildBank, RegistryEndsWithoutWaitingForALongBuild)
+{
+  SpaceTableKey moon = Earth(kMoon);
+  moon.tune = 1; // four thousand months: seconds of work
+  auto registry = std::make_unique<SpaceRegistry>();
+  registry->SetBuilder([](const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error)
+                       { return BuildSpaceTableFile(key, progress, error); });
+  EXPECT_FALSE(registry->AcquireOrBuild(moon));
+  char status[32] = "";
+  for (int i = 0; i < 500 && std::string(status).rfind("building", 0) != 0; ++i)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    registry->GetStatus(moon, status, sizeof(status));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = std::chrono::steady_clock::now();
+  registry.reset();
+  const auto ending = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(ending, std::chrono::milliseconds(500));
+  EXPECT_EQ(FilesUnder(mBank.PathOf("Earth")), 0u);
 }
 
 // Keys a preset or a state chunk may hold that no table can be made for: each gets its reason, nothing is
