@@ -414,8 +414,8 @@ TEST(SpaceRequest, StatusLines)
   EXPECT_EQ(s.view.lines[4].sets, 0);
 
   // The registry's word on a key comes first: a key it was asked to build shows its state, here the text its
-  // worker fails with.
-  const SpaceTableKey building = EarthKey(kSaturn, 1972);
+  // worker fails with (a date the ephemeris does not reach).
+  const SpaceTableKey building = EarthKey(kSaturn, 1500);
   s.Dial(2, building);
   spacetables::AcquireOrBuild(building);
   char status[160] = "";
