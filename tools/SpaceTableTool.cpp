@@ -158,8 +158,8 @@ int main(int argc, char** argv)
       continue;
     }
     std::string error;
-    const SharedSpaceTable table =
-        BuildSpaceTableFile(key, terminal ? [&name](float done) { DrawBar(name, done); } : SpaceMakeProgress(), error);
+    const SharedSpaceTable table = BuildSpaceTableFile(
+        key, terminal ? [&name](float done) { DrawBar(name, done); } : SpaceMakeProgress(), error, force);
     if (terminal) std::fprintf(stderr, "\r\033[K");
     if (table)
     {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <system_error>
 
 #include "instrument/space/SpaceFile.h"
@@ -227,9 +228,11 @@ void SpaceRegistry::WorkerLoop()
     std::string error;
     if (builder)
     {
+      // A registry being destroyed stops a long build at its next report instead of waiting for its end.
       const auto progress = [this](float done)
       {
         std::lock_guard<std::mutex> progressLock(mMutex);
+        if (mStopping) throw std::runtime_error("stopped");
         mProgress = std::clamp(done, 0.0f, 1.0f);
       };
       try

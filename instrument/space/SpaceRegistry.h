@@ -50,7 +50,9 @@ int64_t SteadyClockNs();
 
 // Computes the table of `key` on the registry's worker thread. It reports its progress (0..1) through
 // `progress` as often as it likes, and returns the table, or null with a short text in `error` that says why.
-// It may write the table to the wave bank before it returns. Called for one job at a time.
+// It may write the table to the wave bank before it returns. Called for one job at a time. While the registry
+// is being destroyed, `progress` throws a std::exception, which ends the build early; a builder lets it pass (or
+// catches it and returns null).
 using SpaceTableBuilder = std::function<SharedSpaceTable(
     const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error)>;
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -135,9 +136,13 @@ TEST(SpaceBuildFigures, EarthModeMoonDepartsAboutEightDegrees)
   EXPECT_NEAR(motion.periodDays, 27.3216, 0.01);
 }
 
-// Every key of the standard generation run measures within a few percent of its nominal period.
+// Every key of the standard generation run measures within a few percent of its nominal period (over four nominal
+// periods, Earth keys from their date, Cosmic ones around the year 2000 as far as the ephemeris reaches: the same
+// fit its table's figures come from).
 TEST(SpaceBuildFigures, GenerationQueueMatchesNominalPeriods)
 {
+  double first = 0.0, last = 0.0;
+  ephemeris::CoveredSpan(first, last);
   for (uint8_t mode : {0, 1})
   {
     WaveMakeOptions options;
@@ -152,10 +157,16 @@ TEST(SpaceBuildFigures, GenerationQueueMatchesNominalPeriods)
     ASSERT_FALSE(keys.empty());
     for (const SpaceTableKey& key : keys)
     {
-      const SharedSpaceTable table = Make(key);
-      ASSERT_TRUE(table) << kSpacePlanetNames[key.planet];
-      EXPECT_NEAR(table->periodDays / SpaceNominalPeriodDays(key), 1.0, 0.03)
-          << (mode ? "Earth " : "Cosmic ") << kSpacePlanetNames[key.planet] << " " << table->periodDays;
+      const double nominal = SpaceNominalPeriodDays(key);
+      const double start = mode == 1
+                               ? ephemeris::JulianDay(2000, 1, 1)
+                               : std::max(first + 2.0, std::min(2451545.0 - 2.0 * nominal, last - 2.0 - 4.0 * nominal));
+      SpaceMotion motion;
+      std::string error;
+      ASSERT_TRUE(MeasureSpaceMotion(key, start, std::min(4.0 * nominal, last - 2.0 - start), motion, error))
+          << kSpacePlanetNames[key.planet] << ": " << error;
+      EXPECT_NEAR(motion.periodDays / nominal, 1.0, 0.03)
+          << (mode ? "Earth " : "Cosmic ") << kSpacePlanetNames[key.planet] << " " << motion.periodDays;
     }
   }
 }
@@ -239,6 +250,29 @@ TEST_F(SpaceBuildBank, BuiltTableIsReadBackCataloguedAndServed)
   EXPECT_EQ(builds.load(), 2);
 }
 
+// Quitting while a long table is being made does not wait for it: the build stops at its next progress report.
+TEST_F(SpaceBuildBank, RegistryEndsWithoutWaitingForALongBuild)
+{
+  SpaceTableKey moon = Earth(kMoon);
+  moon.tune = 1; // four thousand months: seconds of work
+  auto registry = std::make_unique<SpaceRegistry>();
+  registry->SetBuilder([](const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error)
+                       { return BuildSpaceTableFile(key, progress, error); });
+  EXPECT_FALSE(registry->AcquireOrBuild(moon));
+  char status[32] = "";
+  for (int i = 0; i < 500 && std::string(status).rfind("building", 0) != 0; ++i)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    registry->GetStatus(moon, status, sizeof(status));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = std::chrono::steady_clock::now();
+  registry.reset();
+  const auto ending = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(ending, std::chrono::milliseconds(500));
+  EXPECT_EQ(FilesUnder(mBank.PathOf("Earth")), 0u);
+}
+
 // Keys a preset or a state chunk may hold that no table can be made for: each gets its reason, nothing is
 // written, nothing crashes.
 TEST_F(SpaceBuildBank, BadKeysGiveAReasonAndNoFile)
@@ -292,6 +326,7 @@ TEST_F(SpaceBuildBank, KilledBuildLeavesNoTableBehind)
   const SpaceTableKey key = Cosmic(1, kNoModPlanet, 1); // a tuned Mercury table: thousands of frames
   for (int delayMs : {20, 150, 600, 1500})
   {
+    std::filesystem::remove_all(mBank.PathOf("Cosmic"));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
@@ -312,5 +347,45 @@ TEST_F(SpaceBuildBank, KilledBuildLeavesNoTableBehind)
     WaveCatalog catalogue;
     ScanWaveLibrary(catalogue);
     for (const WaveLibraryEntry& entry : catalogue) EXPECT_TRUE(ReadSpaceFile(entry.tunePath.c_str(), key));
+  }
+}
+
+// Between its nodes the track is interpolated: it must follow the ephemeris itself far closer than a table of
+// 256 samples a period can show (a thousandth of a degree), for smooth and for fast, uneven motions alike.
+TEST(SpaceBuildFigures, InterpolatedTrackFollowsTheEphemeris)
+{
+  SpaceTableKey trueApogee = Earth(13);
+  const struct
+  {
+    const char* name;
+    SpaceTableKey key;
+    int32_t body;
+    bool heliocentric;
+    double days;
+  } cases[] = {
+      {"Cosmic Mercury", Cosmic(1), ephemeris::kSkyMercury, true, 800.0},
+      {"Earth-mode Moon", Earth(kMoon), ephemeris::kSkyMoon, false, 400.0},
+      {"Earth-mode Mars, retrograde", Earth(kMars), ephemeris::kSkyMars, false, 800.0},
+      {"Earth-mode osculating apogee", trueApogee, ephemeris::kSkyOsculatingApogee, false, 400.0},
+  };
+  for (const auto& c : cases)
+  {
+    SkyPlan plan;
+    std::string error;
+    ASSERT_TRUE(PlanSky(c.key, plan, error)) << c.name << error;
+    const double start = c.key.mode == 1 ? plan.startJd : 2451545.0;
+    SkyTrack track(plan, start);
+    ASSERT_TRUE(track.Step(error)) << error;
+    while (track.LastTime() < start + c.days) ASSERT_TRUE(track.Step(error)) << error;
+    double worst = 0.0;
+    for (int i = 0; i < 500; ++i)
+    {
+      const double t = start + c.days * (i + 0.37) / 500.0;
+      ephemeris::SkyPoint p;
+      ASSERT_TRUE(ephemeris::BodyPosition(c.body, t, c.heliocentric, p, error)) << error;
+      const double along = std::remainder(track.At(t).angle - p.lon, 360.0);
+      worst = std::max(worst, std::fabs(along));
+    }
+    EXPECT_LT(worst, 1e-3) << c.name;
   }
 }

@@ -66,9 +66,8 @@ struct ThreadLibrary
   std::string path;
   ~ThreadLibrary()
   {
-    if (path.empty()) return;
-    std::lock_guard<std::mutex> lock(LibraryMutex());
-    swe_close();
+    // Only this thread's state is touched, and the process-wide mutex may be gone when the last thread ends.
+    if (!path.empty()) swe_close();
   }
 };
 thread_local ThreadLibrary tLibrary;

@@ -20,7 +20,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kStepDeg = 15.0;                 // relative motion between two nodes
 constexpr double kMinStepDays = 1e-4;             // nodes never closer than this (about 9 s)
+constexpr double kSolarStepDays = 10.0;           // seen from the Sun, the fastest terms take months
+constexpr double kGeocentricStepDays = 5.0;       // seen from the Earth, a year's loop joins them
 constexpr double kLunarStepDays = 1.0;            // sources moved by the Moon have terms of half a month
+constexpr double kOsculatingApogeeStepDays = 0.5; // the osculating apogee swings by tens of degrees in days
 constexpr double kSmoothedApsisStepDays = 2.0;    // the smoothed apogee and perigee: slower terms, costly calls
 constexpr double kSiderealRate = 360.98564736629; // degrees of sidereal time per day
 constexpr double kEarthMoonMassRatio = 81.300568;
@@ -83,9 +86,33 @@ bool OnlyGeocentric(int32_t body)
   return body == kSkyMeanNode || body == kSkyTrueNode || body == kSkyMeanApogee || body == kSkyOsculatingApogee ||
          body == kSkyInterpolatedApogee || body == kSkyInterpolatedPerigee;
 }
-bool MovedByMoon(int32_t body)
+// How far apart the nodes of a source may lie for the interpolation to stay within a thousandth of a degree.
+double MaxStep(const SkySource& s)
 {
-  return body == kSkyMoon || body == kSkyTrueNode || body == kSkyOsculatingApogee;
+  switch (s.kind)
+  {
+  case SkySource::Kind::kNone:
+    return kSolarStepDays;
+  case SkySource::Kind::kAscendant:
+    return kLunarStepDays; // its rate sets the step: 15 degrees of a day's turn
+  case SkySource::Kind::kBarycentre:
+    return s.heliocentric ? kGeocentricStepDays : kLunarStepDays;
+  case SkySource::Kind::kBody:
+    break;
+  }
+  switch (s.body)
+  {
+  case kSkyMoon:
+  case kSkyTrueNode:
+    return kLunarStepDays;
+  case kSkyOsculatingApogee:
+    return kOsculatingApogeeStepDays;
+  case kSkyInterpolatedApogee:
+  case kSkyInterpolatedPerigee:
+    return kSmoothedApsisStepDays;
+  default:
+    return s.heliocentric ? kSolarStepDays : kGeocentricStepDays;
+  }
 }
 
 // A body of the ephemeris seen from the Sun (Cosmic keys) or the Earth (Earth keys). The Moon is seen from the
@@ -297,16 +324,7 @@ bool PlanSky(const SpaceTableKey& key, SkyPlan& plan, std::string& error)
     error = "the wheel and its modulator are the same body";
     return false;
   }
-  for (const SkySource* s : {&plan.wheel, &plan.modulator})
-  {
-    const bool smoothed =
-        s->kind == SkySource::Kind::kBody && (s->body == kSkyInterpolatedApogee || s->body == kSkyInterpolatedPerigee);
-    if (smoothed)
-      plan.maxStepDays = std::min(plan.maxStepDays, kSmoothedApsisStepDays);
-    else if ((s->kind == SkySource::Kind::kBody && MovedByMoon(s->body)) ||
-             (s->kind == SkySource::Kind::kBarycentre && !s->heliocentric))
-      plan.maxStepDays = kLunarStepDays;
-  }
+  for (const SkySource* s : {&plan.wheel, &plan.modulator}) plan.maxStepDays = std::min(plan.maxStepDays, MaxStep(*s));
   return true;
 }
 

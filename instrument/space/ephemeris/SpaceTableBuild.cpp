@@ -12,9 +12,14 @@
 namespace spacetables
 {
 
-SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error)
+SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error,
+                                     bool replace)
 {
   char path[kWavePathSize];
+  if (!replace && WaveFindCacheFile(key, key.tune != 0, path, sizeof(path)))
+  {
+    if (SharedSpaceTable present = ReadSpaceFile(path, key)) return present;
+  }
   if (!WaveCachePathForKey(key, key.tune != 0, path, sizeof(path), true))
   {
     error = "no wave bank folder";

@@ -18,8 +18,10 @@ namespace spacetables
 {
 
 // Makes, writes and reads back the table of `key`; returns the table as read (its curve that of `key`), or null
-// with the reason. Progress runs from 0 to 1.
-SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error);
+// with the reason. Progress runs from 0 to 1. A readable file of the key that is already there (made meanwhile by
+// another process, or for another curve of the same table) is returned instead, unless `replace` is set.
+SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error,
+                                     bool replace = false);
 
 // Installs BuildSpaceTableFile as the process-wide registry's builder. Called once where the instrument or the
 // tool starts; calling it again changes nothing.

@@ -76,7 +76,13 @@ bool GrowTrack(SkyTrack& track, double end, double turns, double window, const S
       error = "the sky moves too fast for a table";
       return false;
     }
-    if (!track.Step(error, end)) return false;
+    if (!track.Step(error, end))
+    {
+      // A body whose file covers fewer years than the planets' ends its table where its file ends.
+      if (std::fabs(track.LastAngle() - track.FirstAngle()) < 360.0 * kAveragedMinTurns) return false;
+      error.clear();
+      break;
+    }
     const double done =
         std::max(std::fabs(track.LastAngle() - track.FirstAngle()) / goal, (track.LastTime() - start) / (end - start));
     const float share = static_cast<float>(std::min(done, 1.0) * kTrackShare);

@@ -12,12 +12,13 @@
 // angle θ(t) = λw − λm, counted in whole turns (SkyTrack), turns on average in one direction, s = ±1; the table
 // plays ψ(t) = s·(θ(t) − θ(t0)) so that it always runs forward.
 //
-// The period. The period of a key is the time ψ takes to come back to the same angle: with tJ the first time ψ
-// reaches 360°·J (the last whole turn the covered span allows, up to 4097),
-//     P = (tJ − t0) / J   (days),   b = 360° / P   (the mean motion, degrees a day).
-// The uniform angle is the line u(t) = c + b·(t − t0), where c is the mean of ψ(t) − b·(t − t0) over those J
-// turns, so that the departure d(t) = ψ(t) − u(t) has mean 0: it is the real sky's lead over a uniformly
-// turning wheel (for the Moon, the equation of the centre, evection and variation, about ±8°).
+// The period. The period of a key is the time ψ takes to come back to the same angle. With tJ the first time ψ
+// reaches 360°·J (J the whole turns the track holds, up to the frames wanted plus one), the mean motion b is
+//     b = 360°·J / (tJ − t0)                                   for J < 16 (exact for an orbit that closes),
+//     b = the least-squares slope of ψ(t) over t0..tJ           for J ≥ 16 (the Moon's uneven terms cannot tilt it),
+// and P = 360° / b. The uniform angle is the line u(t) = c + b·(t − t0), where c is the mean of ψ(t) − b·(t − t0)
+// over those J turns, so that the departure d(t) = ψ(t) − u(t) has mean 0: it is the real sky's lead over a
+// uniformly turning wheel (for the Moon, the equation of the centre, evection and variation, about ±8°).
 //
 // The samples. Frames start where u is a whole turn, at ts; sample j (256 a period) is taken at
 //     tj = ts + j·P / 256,   where u(tj) = 360°·(n0 + j / 256)   exactly,
@@ -35,14 +36,15 @@
 // The two variants. "T" (tuned): consecutive periods as successive frames, as many as the covered span holds
 // after the start, at most 4096, so the wave evolves as the sky does. Cosmic "T" tables start at the beginning
 // of the covered span, Earth ones on their date. "A" (averaged): one frame, the sample-by-sample mean of up to 64
-// consecutive periods, Cosmic ones centred on the year 2000.
+// consecutive periods within a century (at least three turns), Cosmic ones centred on the year 2000. A body whose
+// file covers fewer years than the planets' ends its table where its file ends.
 //
 // Header figures: periodDays = P, maxDev and avgDev = the largest and mean |d| over the table (degrees),
 // vel = b (degrees a day), elli = (rmax − rmin) / (rmax + rmin) over the table, the eccentricity of the wheel's
 // orbit around the centre (0 without a distance).
 //
-// Threads: any thread; the ephemeris serialises its calls. A table of the whole span costs some ten thousand to
-// two hundred thousand ephemeris calls, the samples themselves are interpolated.
+// Threads: any thread; the ephemeris serialises its calls. A table costs a few thousand (averaged) to some two
+// hundred thousand (the Moon's tuned table) ephemeris calls; the samples themselves are interpolated.
 #pragma once
 
 #include <functional>
