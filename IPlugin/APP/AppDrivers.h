@@ -45,6 +45,8 @@ public:
   virtual void CloseStream() = 0;
   virtual bool IsStreamOpen() = 0;
   virtual bool IsStreamRunning() = 0;
+  // True when a sound server runs the stream at its own buffer size, whatever was asked for (JACK).
+  virtual bool ServerSetsBufferSize() { return false; }
 };
 
 class MidiClient
