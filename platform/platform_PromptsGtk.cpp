@@ -68,7 +68,8 @@ bool EndsInExtension(const std::string& name, const std::string& extension)
 // A save chooser checks the typed name as soon as it is accepted; this runs just before. The chooser reads a
 // typed path ("Pads/Warm/Slow Strings") from its own folder but refuses one whose folders do not exist yet: they
 // are made here. A name without the chooser's extension gets it, so that the chooser's question before replacing
-// a file is about the file that will be written.
+// a file is about the file that will be written. The name of a folder that exists is left alone: the chooser
+// opens that folder.
 void PrepareTypedName(GtkFileChooser* chooser, const std::string& extension)
 {
   gchar* typed = gtk_file_chooser_get_current_name(chooser);
@@ -78,17 +79,19 @@ void PrepareTypedName(GtkFileChooser* chooser, const std::string& extension)
   const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
   // Nothing typed, or a folder: the chooser goes there instead of saving.
   if (leaf.empty() || leaf == "." || leaf == "..") return;
-  if (slash != std::string::npos && name[0] != '~')
+  // The typed path from the file system's root; a path from the home folder ("~/...") is the chooser's own.
+  std::string full;
+  if (name[0] == '/')
+    full = name;
+  else if (name[0] != '~')
   {
-    std::string folder = name.substr(0, slash);
-    if (name[0] != '/')
-    {
-      gchar* base = gtk_file_chooser_get_current_folder(chooser);
-      folder = base ? std::string(base) + "/" + folder : std::string();
-      g_free(base);
-    }
-    if (!folder.empty()) g_mkdir_with_parents(folder.c_str(), 0755);
+    gchar* base = gtk_file_chooser_get_current_folder(chooser);
+    if (base) full = std::string(base) + "/" + name;
+    g_free(base);
   }
+  if (!full.empty() && g_file_test(full.c_str(), G_FILE_TEST_IS_DIR)) return;
+  if (const size_t last = full.rfind('/'); slash != std::string::npos && last != std::string::npos && last > 0)
+    g_mkdir_with_parents(full.substr(0, last).c_str(), 0755);
   if (!extension.empty() && !EndsInExtension(leaf, extension))
     gtk_file_chooser_set_current_name(chooser, (name + "." + extension).c_str());
 }
