@@ -9,6 +9,9 @@
 #include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "instrument/space/ephemeris/SpaceTableBuild.h"
+#include "instrument/presets/ScalaFile.h"
+#include "instrument/space/WaveBankRoot.h"
+#include "platform/platform_Folders.h"
 #include "IGraphics/Platforms/IGraphicsMac.h"
 
 namespace
@@ -59,9 +62,12 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
 
   mDSP.mSampleRateChangedFunc = [this] { RefreshSRDependentParams(); };
 
-  // Made here so that the first save prompt and the browser find it; without a home folder or permission only
-  // saving and browsing presets are affected.
+  // The user's folders are made here, so that the first save prompt, the browser and the tuning rows' panels open
+  // on folders that exist and the wave bank has its place; without a home folder or permission only what uses
+  // them is affected.
   EnsureArdelon4PresetDir();
+  EnsureTuningTablesDir();
+  if (const std::string bank = spacetables::WaveBankRoot(); !bank.empty()) platform::CreateFolders(bank);
 
   // Space tables missing from the wave bank are computed from the ephemeris on the registry's worker.
   spacetables::InstallEphemerisBuilder();

@@ -2,12 +2,24 @@
 #include "instrument/Ardelon4.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/PresetLibrary.h"
+#include "platform/platform_Folders.h"
+
+namespace
+{
+// What the save chooser says under its files.
+std::string SaveNote()
+{
+  return std::string("A name alone is saved in ") + kDefaultPresetGroup + "/" + kDefaultPresetFolder +
+         ", Group/Name in Group/" + kDefaultPresetFolder + "; folders typed in the name are made.";
+}
+} // namespace
 
 void Ardelon4::CaptureCurrentSound(Ardelon4Preset& record) const
 {
@@ -31,20 +43,42 @@ void Ardelon4::PromptSavePreset()
     request.folder = Ardelon4ParentDir(current.c_str());
     request.fileName = Ardelon4BaseName(current.c_str());
   }
+  request.note = SaveNote();
   const std::string chosen = ChooseLibraryFile(request);
   if (chosen.empty()) return;
 
-  auto record = std::make_unique<Ardelon4Preset>();
-  CaptureCurrentSound(*record);
-  // Only a preset that is on disk becomes the current one: a failed save must not look like a saved one.
-  if (!SaveArdelon4PresetJson(chosen.c_str(), *record, ""))
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  auto tell = [&](const std::string& text)
   {
-    LibraryPrompts& prompts = Ardelon4LibraryPrompts();
-    if (prompts.showMessage)
-      prompts.showMessage("The preset \"" + Ardelon4BaseName(chosen.c_str()) + "\" could not be saved.");
+    if (prompts.showMessage) prompts.showMessage(text);
+  };
+  // The browser lists presets two folders deep: a save higher up goes where it will find it again.
+  const std::string path = PresetSavePath(Ardelon4PresetRootFolder(), chosen);
+  if (path.empty())
+  {
+    tell(std::string("Presets cannot be kept in \"") + kRetiredSyxFolderName + "\": nothing was saved.");
     return;
   }
-  mBrowse.SetCurrentPath(chosen);
+  // The chooser asked before replacing what was chosen, not what the save was moved to.
+  std::error_code error;
+  if (path != chosen && std::filesystem::exists(path, error) && prompts.confirm &&
+      !prompts.confirm("A preset named \"" + Ardelon4PresetDisplayName(path.c_str()) + "\" already exists in " +
+                           Ardelon4ParentDir(path.c_str()) + ". Replace it?",
+                       "Replace"))
+    return;
+
+  auto record = std::make_unique<Ardelon4Preset>();
+  CaptureCurrentSound(*record);
+  // The folders of a typed path or of the default place may not exist yet.
+  const std::string folder = Ardelon4ParentDir(path.c_str());
+  if (!folder.empty()) platform::CreateFolders(folder);
+  // Only a preset that is on disk becomes the current one: a failed save must not look like a saved one.
+  if (!SaveArdelon4PresetJson(path.c_str(), *record, ""))
+  {
+    tell("The preset \"" + Ardelon4BaseName(path.c_str()) + "\" could not be saved.");
+    return;
+  }
+  mBrowse.SetCurrentPath(path);
 }
 
 bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)

@@ -43,6 +43,8 @@ struct FileType
   std::vector<std::string> extensions; // empty: every file
 };
 
+// A save chooser takes a typed path as well as a name ("Pads/Warm/Slow Strings", from the folder shown): the
+// folders it names are made when the user saves.
 struct FilePrompt
 {
   enum class Kind
@@ -58,6 +60,10 @@ struct FilePrompt
   bool multiple = false;
   std::vector<FileType> types; // empty: no type list
   int selectedType = 0;        // index into types shown first
+  // Save: the extension (without the dot) a typed name gets unless it already ends in it, before the chooser
+  // checks the name, so that asking before replacing a file asks about the file that is written. Empty: none.
+  std::string saveExtension;
+  std::string note; // a line shown in the chooser under its files; empty: none
 };
 
 struct FileAnswer

@@ -55,6 +55,63 @@ std::string AnyCasePattern(const std::string& extension)
   return pattern;
 }
 
+// --- File choosers ---
+
+// A file name that already ends in ".extension", with something before the dot, letter case aside.
+bool EndsInExtension(const std::string& name, const std::string& extension)
+{
+  const std::string ending = "." + extension;
+  return name.size() > ending.size() &&
+         g_ascii_strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) == 0;
+}
+
+// A save chooser checks the typed name as soon as it is accepted; this runs just before. The chooser reads a
+// typed path ("Pads/Warm/Slow Strings") from its own folder but refuses one whose folders do not exist yet: they
+// are made here. A name without the chooser's extension gets it, so that the chooser's question before replacing
+// a file is about the file that will be written. The name of a folder that exists is left alone: the chooser
+// opens that folder.
+void PrepareTypedName(GtkFileChooser* chooser, const std::string& extension)
+{
+  gchar* typed = gtk_file_chooser_get_current_name(chooser);
+  const std::string name = typed ? typed : "";
+  g_free(typed);
+  const size_t slash = name.rfind('/');
+  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  // Nothing typed, or a folder: the chooser goes there instead of saving.
+  if (leaf.empty() || leaf == "." || leaf == "..") return;
+  // The typed path from the file system's root; a path from the home folder ("~/...") is the chooser's own.
+  std::string full;
+  if (name[0] == '/')
+    full = name;
+  else if (name[0] != '~')
+  {
+    gchar* base = gtk_file_chooser_get_current_folder(chooser);
+    if (base) full = std::string(base) + "/" + name;
+    g_free(base);
+  }
+  if (!full.empty() && g_file_test(full.c_str(), G_FILE_TEST_IS_DIR)) return;
+  if (const size_t last = full.rfind('/'); slash != std::string::npos && last != std::string::npos && last > 0)
+    g_mkdir_with_parents(full.substr(0, last).c_str(), 0755);
+  if (!extension.empty() && !EndsInExtension(leaf, extension))
+    gtk_file_chooser_set_current_name(chooser, (name + "." + extension).c_str());
+}
+
+struct SaveChooser
+{
+  GtkWidget* dialog;
+  std::string extension;
+};
+
+// An emission hook runs before the chooser dialog's own response handler, which checks the name.
+gboolean OnDialogResponse(GSignalInvocationHint*, guint count, const GValue* values, gpointer data)
+{
+  auto* save = static_cast<SaveChooser*>(data);
+  if (count >= 2 && g_value_get_object(&values[0]) == save->dialog &&
+      g_value_get_int(&values[1]) == GTK_RESPONSE_ACCEPT)
+    PrepareTypedName(GTK_FILE_CHOOSER(save->dialog), save->extension);
+  return TRUE;
+}
+
 // --- Popup menus ---
 
 const char* const kMenuPathKey = "ardelon4-prompt-menu-path";
@@ -535,8 +592,26 @@ public:
       }
     if (prompt.selectedType >= 0 && prompt.selectedType < int(filters.size()))
       gtk_file_chooser_set_filter(chooser, filters[size_t(prompt.selectedType)]);
+    if (!prompt.note.empty())
+    {
+      GtkWidget* note = gtk_label_new(prompt.note.c_str());
+      // Wrapped at a width of its own: a wrapped label left to itself asks for the height of one word a line.
+      gtk_label_set_line_wrap(GTK_LABEL(note), TRUE);
+      gtk_label_set_width_chars(GTK_LABEL(note), 60);
+      gtk_label_set_max_width_chars(GTK_LABEL(note), 100);
+      gtk_label_set_xalign(GTK_LABEL(note), 0.0f);
+      gtk_widget_show(note);
+      gtk_file_chooser_set_extra_widget(chooser, note);
+    }
+    SaveChooser save{dialog, prompt.saveExtension};
+    const guint response = g_signal_lookup("response", GTK_TYPE_DIALOG);
+    const gulong hook = prompt.kind == FilePrompt::Kind::Save
+                            ? g_signal_add_emission_hook(response, 0, OnDialogResponse, &save, nullptr)
+                            : 0;
 
-    if (RunModal(dialog) == GTK_RESPONSE_ACCEPT)
+    const int answered = RunModal(dialog);
+    if (hook) g_signal_remove_emission_hook(response, hook);
+    if (answered == GTK_RESPONSE_ACCEPT)
     {
       GSList* names = gtk_file_chooser_get_filenames(chooser);
       for (GSList* n = names; n; n = n->next)

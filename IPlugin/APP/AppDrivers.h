@@ -51,6 +51,8 @@ public:
   virtual bool IsStreamRunning() = 0;
   // The stream runs in a JACK server's cycles (its callback is the cycle's).
   virtual bool RunsOnJack() const { return false; }
+  // True when a sound server runs the stream at its own buffer size, whatever was asked for (JACK).
+  virtual bool ServerSetsBufferSize() { return false; }
 };
 
 class MidiClient

@@ -118,6 +118,7 @@ public:
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
   bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
+  bool ServerSetsBufferSize() override { return mAudio->getCurrentApi() == RtAudio::UNIX_JACK; }
 
 private:
   static int Callback(void* out, void* in, unsigned nFrames, double, RtAudioStreamStatus, void* self)

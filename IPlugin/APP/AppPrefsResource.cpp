@@ -45,6 +45,7 @@ const WEMU_DialogItemRecord kRecords[1 + kPrefsControlCount] = {
     A4_LABEL("Output Device", 20, 85, 47, 8),
     A4_COMBO(kIdBufferSize, 135, 35, 65, 100),
     A4_LABEL("Buffer Size", 137, 25, 46, 8),
+    {"__WEMU_LABEL", -1, 0, "", kIdBufferSizeNote, 135, 52, 78, 8, 0},
     A4_COMBO(kIdSampleRate, 135, 95, 65, 200),
     A4_LABEL("Sampling Rate", 135, 85, 47, 8),
     A4_GROUP("Audio Device Settings", 5, 10, 210, 170),

@@ -1,4 +1,4 @@
-// The preferences dialog's resource: its size, its 32 control records and the create function that makes them.
+// The preferences dialog's resource: its size, its 33 control records and the create function that makes them.
 #pragma once
 
 #include "wemu/wemu.h"
@@ -27,12 +27,13 @@ enum
   kIdMidiOutChannel = 40021,
   kIdAudioSetup = 40022,
   kIdApply = 40024,
+  kIdBufferSizeNote = 40025, // under Buffer Size: who set the size shown, when not the user
 };
 
 // The resource record of the dialog (not linked into any list: the application registers it).
 WEMU_DialogResourceIndex* PreferencesDialogResource();
 // The control records, after the list's leading empty record; kPrefsControlCount of them.
 const WEMU_DialogItemRecord* PreferencesDialogControls();
-constexpr int kPrefsControlCount = 32;
+constexpr int kPrefsControlCount = 33;
 
 } // namespace iplugin

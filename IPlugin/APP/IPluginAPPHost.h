@@ -137,6 +137,8 @@ public:
   LRESULT PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool PopulatePreferencesDialog(HWND hwnd);
   bool PopulateAudioDialogs(HWND hwnd);
+  // The Buffer Size box: the size the stream runs at, with a note when the driver or the server chose it.
+  void ShowBufferSize(HWND hwnd);
   bool PopulateDriverSpecificControls(HWND hwnd);
   bool PopulateAudioInputList(HWND hwnd, const AudioDeviceInfo& info);
   bool PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info);

@@ -91,10 +91,37 @@ bool IPluginAPPHost::PopulatePreferencesDialog(HWND hwnd)
 bool IPluginAPPHost::PopulateAudioDialogs(HWND hwnd)
 {
   PopulateDriverSpecificControls(hwnd);
-  Send(hwnd, kIdBufferSize, CB_RESETCONTENT);
-  for (const char* size : kBufferSizeOptions) Add(hwnd, kIdBufferSize, size);
-  SelectText(hwnd, kIdBufferSize, std::to_string(int32_t(mSettings.mBufferFrames)));
+  ShowBufferSize(hwnd);
   return true;
+}
+
+void IPluginAPPHost::ShowBufferSize(HWND hwnd)
+{
+  // The stream runs at the size its driver granted: a sound server may keep its own whatever was asked for. The
+  // box shows that size and says who set it; the request stays in the settings for a driver that takes it.
+  uint32_t shown = mSettings.mBufferFrames;
+  const char* note = "";
+  if (mAudioDriver && IsStreamOpen() && mSettings.mBufferFrames == mSettingsInUse.mBufferFrames)
+  {
+    if (mAudioDriver->ServerSetsBufferSize())
+      note = "Set by the JACK server";
+    else if (mDeviceBufferFrames != mSettingsInUse.mBufferFrames)
+      note = "Set by the device";
+    if (*note) shown = mDeviceBufferFrames;
+  }
+  Send(hwnd, kIdBufferSize, CB_RESETCONTENT);
+  bool listed = false;
+  for (const char* size : kBufferSizeOptions)
+  {
+    const uint32_t frames = uint32_t(atoi(size));
+    // A granted size the list does not offer takes its place in the list's order.
+    if (!listed && shown < frames) Add(hwnd, kIdBufferSize, long(shown));
+    listed = listed || shown <= frames;
+    Add(hwnd, kIdBufferSize, size);
+  }
+  if (!listed) Add(hwnd, kIdBufferSize, long(shown));
+  SelectText(hwnd, kIdBufferSize, std::to_string(shown));
+  SetDlgItemText(hwnd, kIdBufferSizeNote, note);
 }
 
 bool IPluginAPPHost::PopulateDriverSpecificControls(HWND hwnd)
@@ -227,8 +254,10 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     }
     break;
   case kIdBufferSize:
-    if (selChange && sel >= 0 && sel < kNumBufferSizeOptions)
-      mSettings.mBufferFrames = uint32_t(atoi(kBufferSizeOptions[sel]));
+    // The list may hold the granted size beside the offered ones: the choice is read from its text.
+    if (selChange && sel >= 0)
+      if (const int frames = atoi(SelectedText(hwnd, id).c_str()); frames > 0)
+        mSettings.mBufferFrames = uint32_t(frames);
     break;
   case kIdSampleRate:
     if (selChange && sel >= 0) mSettings.mAudioSampleRate = uint32_t(Send(hwnd, id, CB_GETITEMDATA, WPARAM(sel)));
@@ -272,6 +301,7 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     break;
   case kIdApply:
     TryToChangeAudio();
+    ShowBufferSize(hwnd);
     break;
   case IDOK:
     // Without a stream (none could be opened before) OK tries again, and says so when it fails again.

@@ -4,6 +4,8 @@
 #include "platform/Prompts.h"
 #include "platform/platform_Reveal.h"
 
+#include <strings.h>
+
 namespace
 {
 LibraryPrompts Defaults()
@@ -16,7 +18,9 @@ LibraryPrompts Defaults()
                                                              : platform::FilePrompt::Kind::Open;
     prompt.folder = request.folder;
     prompt.name = request.fileName;
+    prompt.note = request.note;
     if (!request.extension.empty()) prompt.types.push_back({"." + request.extension + " files", {request.extension}});
+    if (request.action == EFilePromptAction::kSave) prompt.saveExtension = request.extension;
     const platform::FileAnswer answer = platform::Prompts().ChooseFile(prompt);
     return answer.paths.empty() ? std::string() : answer.paths.front();
   };
@@ -27,6 +31,15 @@ LibraryPrompts Defaults()
     prompt.text = text;
     prompt.buttons = {"OK"};
     platform::Prompts().Message(prompt);
+  };
+  p.confirm = [](const std::string& text, const std::string& yes)
+  {
+    platform::MessagePrompt prompt;
+    prompt.title = "Ardelon4";
+    prompt.text = text;
+    prompt.buttons = {yes, "Cancel"};
+    prompt.defaultButton = 1;
+    return platform::Prompts().Message(prompt) == 0;
   };
   p.reveal = [](const std::string& path) { platform::RevealInFileBrowser(path); };
   return p;
@@ -46,9 +59,10 @@ std::string ChooseLibraryFile(const FilePromptRequest& request)
   if (chosen.empty() || request.action != EFilePromptAction::kSave || request.extension.empty()) return chosen;
   const size_t slash = chosen.find_last_of('/');
   const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
-  // A leading dot starts a hidden name, not an extension.
-  const size_t dot = name.rfind('.');
-  if (name.empty() || dot == std::string::npos || dot == 0) chosen += "." + request.extension;
+  // A name that is only the extension (".adl4") is a hidden file, not a named one: it gets the extension too.
+  const std::string ending = "." + request.extension;
+  if (name.size() <= ending.size() || strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) != 0)
+    chosen += ending;
   return chosen;
 }
 

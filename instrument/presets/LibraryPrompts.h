@@ -22,6 +22,7 @@ struct FilePromptRequest
   std::string fileName;  // proposed name (save), may be empty
   std::string folder;    // where the chooser starts
   std::string extension; // without the dot, e.g. "scl"
+  std::string note;      // a line the chooser shows, e.g. where a bare name is saved; may be empty
 };
 
 struct LibraryPrompts
@@ -30,13 +31,15 @@ struct LibraryPrompts
   std::function<std::string(const FilePromptRequest&)> chooseFile;
   // A message the user must see (a failed save, a refused file).
   std::function<void(const std::string& text)> showMessage;
+  // A yes-or-no question (replace a file?); true only when the user answered yes.
+  std::function<bool(const std::string& text, const std::string& yes)> confirm;
   // Shows path in the desktop's file browser; never through a shell.
   std::function<void(const std::string& path)> reveal;
 };
 
-// Asks the responder for a file. A save whose chosen name has no extension gets the one the request's filter
-// names, so what is saved is what the scans and the browser list; "" when the user cancelled or there is no
-// responder.
+// Asks the responder for a file. A save whose chosen name does not end in the request's extension gets it (a
+// dot elsewhere in the name, as in "E.Piano 1", is part of the name), so what is saved is what the scans and
+// the browser list; "" when the user cancelled or there is no responder.
 std::string ChooseLibraryFile(const FilePromptRequest& request);
 
 // The responder in use. Assigning a member replaces it; ResetLibraryPrompts restores the defaults.

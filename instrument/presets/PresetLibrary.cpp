@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/PresetTreeWalk.h"
 #include "platform/platform_Folders.h"
@@ -48,6 +50,24 @@ bool EnsureArdelon4PresetDir()
 {
   const std::string root = Ardelon4PresetRootFolder();
   return !root.empty() && platform::CreateFolders(root);
+}
+
+std::string PresetSavePath(const std::string& rootFolder, const std::string& chosen)
+{
+  const size_t n = rootFolder.size();
+  if (n == 0 || chosen.size() <= n + 1 || chosen[n] != '/' || strncasecmp(chosen.c_str(), rootFolder.c_str(), n) != 0)
+    return chosen;
+  std::vector<std::string> parts;
+  for (size_t from = n + 1; from <= chosen.size();)
+  {
+    const size_t slash = std::min(chosen.find('/', from), chosen.size());
+    if (slash > from) parts.push_back(chosen.substr(from, slash - from));
+    from = slash + 1;
+  }
+  if (parts.size() >= 2 && IsRetiredFolder(parts[0])) return {};
+  if (parts.size() > size_t(kPresetDepth) || parts.empty()) return chosen;
+  const std::string group = parts.size() == 1 ? std::string(kDefaultPresetGroup) : parts[0];
+  return rootFolder + "/" + group + "/" + kDefaultPresetFolder + "/" + parts.back();
 }
 
 void ScanPresetFolder(const char* root, std::vector<std::string>& list)

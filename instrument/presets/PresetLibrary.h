@@ -17,6 +17,14 @@ std::string Ardelon4PresetRootFolder();
 // Makes the root and its missing parents (mode 0755). True when the root exists afterwards.
 bool EnsureArdelon4PresetDir();
 
+// Where a preset saved as chosen is written so that the browser lists it (rootFolder without its trailing '/'):
+// a path two folders or more below the root stays as it is; a name straight in the root goes to
+// <kDefaultPresetGroup>/<kDefaultPresetFolder>, one in a top folder to that top folder's <kDefaultPresetFolder>.
+// A path outside the root stays too. Empty for a path in the retired-DX7 folder, which no scan lists.
+inline constexpr char kDefaultPresetGroup[] = "User";
+inline constexpr char kDefaultPresetFolder[] = "Saved";
+std::string PresetSavePath(const std::string& rootFolder, const std::string& chosen);
+
 // Every preset file of the tree under root at depth 2 or deeper (never directly in the root or a top folder),
 // outside the retired-DX7 folder. A null or empty root gives an empty list.
 void ScanPresetFolder(const char* root, std::vector<std::string>& list);

@@ -185,9 +185,9 @@ protected:
   // A left click at (x, y) of the editor.
   bool ClickEditor(int x, int y) { return mX.Click(mWindow, x, EditorTop() + y); }
 
-  // Answers the file panel the last click opened with path, typed over its name (or location) field, then Return. The
-  // panel has no title of its own. False when it did not come or did not go.
-  ::testing::AssertionResult AnswerFilePanel(const std::string& path)
+  // Answers the file panel the last click opened with path, typed over its name (or location) field, then Return,
+  // pressed up to returns times. The panel has no title of its own. False when it did not come or did not go.
+  ::testing::AssertionResult AnswerFilePanel(const std::string& path, int returns = 3)
   {
     const unsigned long panel = mX.WaitForWindow("", kPanelSeconds);
     if (!panel) return ::testing::AssertionFailure() << "no file panel";
@@ -197,13 +197,15 @@ protected:
       return ::testing::AssertionFailure() << "the panel took no keys";
     // The first Return may only close the field's completion list.
     bool gone = false;
-    for (int attempt = 0; attempt < 3 && !gone; attempt++)
+    for (int attempt = 0; attempt < returns && !gone; attempt++)
     {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       if (!mX.PressKeys(panel, "Return")) break;
-      gone = mX.WaitUntilGone(panel, attempt < 2 ? 3 : kPanelSeconds);
+      gone = mX.WaitUntilGone(panel, attempt < returns - 1 ? 3 : kPanelSeconds);
     }
     if (!gone) return ::testing::AssertionFailure() << "the panel stayed open";
+    // The main window takes clicks again once the panel's modal loop has ended.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return ::testing::AssertionSuccess();
   }
 
@@ -245,6 +247,19 @@ protected:
     if (!mX.Type(text) || !mX.Keys(key)) return ::testing::AssertionFailure() << "the field took no keys";
     if (!PollFor(kPanelSeconds, [&] { return !fieldOpen(); }))
       return ::testing::AssertionFailure() << key << " left the field open";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The setup page with "Tuning" on "User" and the user tables' rows shown.
+  ::testing::AssertionResult ShowUserTuningRows()
+  {
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+    if (!ClickEditor(764, 69)) return ::testing::AssertionFailure() << "no click on \"Set\"";
+    settle();
+    if (::testing::AssertionResult chosen = ChooseLastMenuItem(400, 111); !chosen) return chosen << " (\"Tuning\")";
+    settle();
+    if (!ClickEditor(512, 111)) return ::testing::AssertionFailure() << "no click on \"Edit\"";
+    settle();
     return ::testing::AssertionSuccess();
   }
 
@@ -693,6 +708,67 @@ TEST_F(AppEditorTest, ATypedValueIsAppliedByReturnOrEnterAndAbandonedByEscape)
   Quit();
 }
 
+// Names typed into the save panel as a player types them: a path whose folders do not exist yet, and a name with a
+// dot typed into the presets folder itself. Both are written where the browser lists them, and the browser loads
+// the second from its file, heard at the octave it was saved with. The user's folders are there from the first start,
+// and a tuning row's save panel saves at the first Return.
+TEST_F(AppEditorTest, PresetsSavedUnderTypedNamesAreFoundByTheBrowser)
+{
+  ASSERT_TRUE(mBackground.Loaded());
+  ASSERT_TRUE(Start());
+  ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
+  const std::string tunings = mApp.Home() / "data/Ardelon4/Tuning Tables";
+  for (const std::string& folder : {PresetRoot(), tunings, mApp.Home() / "data/Ardelon4/WaveBank"})
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+
+  // "Slow Strings" as the instrument starts, typed as a path from the presets folder the panel opens on.
+  double base = 0, rms = 0, hz = 0;
+  ASSERT_TRUE(PlayNote(60, 0.8, EqualHz(60), base, rms));
+  ASSERT_TRUE(ClickEditor(36, 69)); // "Save"
+  ASSERT_TRUE(AnswerFilePanel("Pads/Warm/Slow Strings"));
+  const std::string strings = PresetRoot() + "/Pads/Warm/Slow Strings.adl4";
+  ASSERT_TRUE(WaitForFile(strings)) << strings;
+  // "E.Piano 1" with "Octave" dragged up, straight into the presets folder.
+  ASSERT_TRUE(mX.Drag(mWindow, 624, EditorTop() + 90, 624, EditorTop() + 10));
+  ASSERT_TRUE(ClickEditor(36, 69));
+  ASSERT_TRUE(AnswerFilePanel(PresetRoot() + "/E.Piano 1"));
+  const std::string piano = PresetRoot() + "/User/Saved/E.Piano 1.adl4";
+  ASSERT_TRUE(WaitForFile(piano)) << piano;
+  EXPECT_EQ(PresetFilesBelow(PresetRoot()), (std::vector<std::string>{strings, piano}));
+  const auto record = ReadPreset(piano);
+  ASSERT_TRUE(record);
+  const int up = int(std::lround(record->params[kParamOctave]));
+  ASSERT_GT(up, 0);
+
+  // "Load" opens the browser on "E.Piano 1": the group box's frame, left of its text, shows (a click lost to the
+  // closing panel's window is made again). With "Octave" dragged down, ">" loads the folder's one preset again
+  // from its file: heard at the octave it was saved with.
+  auto browserShown = [&]
+  {
+    const e2e::WindowImage shot = mX.Capture(mWindow);
+    return !shot.Empty() && !Near(shot.Pixel(14, EditorTop() + 96), mBackground.Pixel(14, 96), 24);
+  };
+  for (int attempt = 0; attempt < 2 && !browserShown(); attempt++)
+  {
+    ASSERT_TRUE(ClickEditor(92, 69));
+    PollFor(5, browserShown);
+  }
+  ASSERT_TRUE(browserShown()) << "\"Load\" did not open the browser";
+  ASSERT_TRUE(mX.Drag(mWindow, 624, EditorTop() + 90, 624, EditorTop() + 330));
+  ASSERT_TRUE(ClickEditor(204, 69)); // ">"
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(PlayNote(60, 0.8));
+  EXPECT_EQ(HeldOctavesFrom(base, -3, 3, hz), std::optional<int>(up))
+      << "\"E.Piano 1\" was not loaded: " << hz << " Hz";
+
+  // The first user tuning row's "Save", answered with one Return.
+  ASSERT_TRUE(ShowUserTuningRows());
+  ASSERT_TRUE(ClickEditor(707, 282)); // "Save"
+  ASSERT_TRUE(AnswerFilePanel("Str. Ens.", 1));
+  EXPECT_TRUE(WaitForFile(tunings + "/Str. Ens..scl"));
+  Quit();
+}
+
 // A bank of 32 voices put in the presets folder becomes 32 presets when "Load" opens the browser, the bank is put
 // aside so that it is not converted twice, and a converted voice plays middle C at its pitch.
 TEST_F(AppEditorTest, ADx7BankInThePresetsFolderIsImportedByLoadAndPlays)
@@ -736,12 +812,7 @@ TEST_F(AppEditorTest, AScalaFileLoadedInATuningRowRetunesTheKeys)
   ASSERT_TRUE(Start());
   ASSERT_GE(WaitForEditor(), 0.0) << "the editor was never drawn";
 
-  ASSERT_TRUE(ClickEditor(764, 69)); // "Set"
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(ChooseLastMenuItem(400, 111)); // "Tuning": "User"
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(ClickEditor(512, 111)); // "Edit"
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ShowUserTuningRows());
   ASSERT_TRUE(ClickEditor(764, 282)); // the first row's "Load"
   ASSERT_TRUE(AnswerFilePanel(scale));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

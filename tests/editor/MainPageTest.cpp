@@ -285,8 +285,8 @@ TEST(MainPage, TitleOpensTheMakersPageWithTheHandCursor)
 TEST(MainPage, SaveWritesThePresetChosenInTheFilePanel)
 {
   MainRig rig;
-  const std::string path = Ardelon4PresetRoot() + "Mine/Saved.adl4";
-  std::filesystem::create_directories(Ardelon4PresetRoot() + "Mine");
+  const std::string path = Ardelon4PresetRoot() + "Mine/Pads/Saved.adl4";
+  std::filesystem::create_directories(Ardelon4PresetRoot() + "Mine/Pads");
   rig.responder.onFile = [&path](const platform::FilePrompt&) { return platform::FileAnswer{{path}, 0}; };
   rig.plug->GetParam(kParamAmMaster)->Set(37.0);
 

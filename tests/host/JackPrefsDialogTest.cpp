@@ -143,7 +143,16 @@ TEST_F(JackPrefsDialogTest, ListsTheServersDevicesAndPorts)
   EXPECT_EQ(testsupport::Items(mDialog, kIdOut2), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(testsupport::Items(mDialog, kIdSampleRate), std::vector<std::string>{"44100"});
   EXPECT_EQ(testsupport::Shown(mDialog, kIdSampleRate), "44100");
-  EXPECT_EQ(testsupport::Shown(mDialog, kIdBufferSize), "512");
+  // The server runs every client at its own period, whatever the settings ask for (512 frames), and the dialog
+  // says so under the box, in room enough for the words.
+  EXPECT_EQ(testsupport::Shown(mDialog, kIdBufferSize), std::to_string(kPeriod));
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 512u);
+  auto* note = WemuControlAs<WemuControl>(GetDlgItem(mDialog, kIdBufferSizeNote));
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->Control().Title(), "Set by the JACK server");
+  double w = 0, h = 0;
+  note->Control().FittingSize(w, h);
+  EXPECT_GE(note->Frame().w + 0.5, w);
   const std::vector<std::string> midiIn = testsupport::Items(mDialog, kIdMidiIn);
   ASSERT_GE(midiIn.size(), 3u);
   EXPECT_EQ(midiIn[0], "off");
@@ -169,6 +178,7 @@ TEST_F(JackPrefsDialogTest, ChosenOutputAndBufferSizeReopenTheStreamAndPersist)
         EXPECT_STREQ(mHost->mSettingsInUse.mAudioOutDevice.Get(), kRecorder);
         EXPECT_EQ(mHost->mSettingsInUse.mBufferFrames, 128u);
         EXPECT_EQ(mHost->mDeviceBufferFrames, kPeriod) << "the server decides the period";
+        EXPECT_EQ(testsupport::Shown(dialog, kIdBufferSize), std::to_string(kPeriod));
         EXPECT_TRUE(Within([&] { return mRecorder.Heard() > 0; })) << "the stream plays into the chosen device";
         EXPECT_EQ(SettingsText().find("buffer=128"), std::string::npos) << "Apply writes nothing";
 

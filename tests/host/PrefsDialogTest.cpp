@@ -6,6 +6,7 @@
 #include "tests/host/HostFixture.h"
 #include "tests/host/PrefsDialogDriver.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -112,10 +113,10 @@ TEST_F(PrefsDialogTest, ResourceMakesItsControlsAtScale)
     EXPECT_EQ(f.h, type == "__WEMU_COMBO" ? 18 : int(r.h * 1.5 + 0.5));
     char name[16];
     GetClassName(c->Handle(), name, sizeof(name));
-    EXPECT_STREQ(name, type == "__WEMU_COMBO" ? "combobox" : "Button");
+    EXPECT_STREQ(name, type == "__WEMU_COMBO" ? "combobox" : type == "__WEMU_LABEL" ? "Static" : "Button");
   }
-  EXPECT_EQ((std::vector<int>{buttons, lists, labels, groups}), (std::vector<int>{4, 13, 13, 2}));
-  EXPECT_EQ(WemuViewFromHandle(mDialog)->Subviews().size(), 32u);
+  EXPECT_EQ((std::vector<int>{buttons, lists, labels, groups}), (std::vector<int>{4, 13, 14, 2}));
+  EXPECT_EQ(WemuViewFromHandle(mDialog)->Subviews().size(), 33u);
   EXPECT_EQ(WEMU_GetDefaultButtonID(mDialog, true), IDOK);
 }
 
@@ -125,7 +126,7 @@ TEST_F(PrefsDialogTest, EveryLabelHasRoomForItsTextAndNoneOverlaps)
   std::vector<WemuControl*> labels;
   for (WemuView* child : WemuViewFromHandle(mDialog)->Subviews())
     if (auto* label = dynamic_cast<Wemu_vArdelon4_textfield*>(child)) labels.push_back(label);
-  ASSERT_EQ(labels.size(), 13u);
+  ASSERT_EQ(labels.size(), 14u);
   for (WemuControl* label : labels)
   {
     const std::string text = label->Control().Title();
@@ -160,6 +161,40 @@ TEST_F(PrefsDialogTest, ListsComeFromTheDevicesAndSettings)
   EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "off");
   EXPECT_EQ(Shown(kIdMidiIn), "off");
   EXPECT_NE(SettingsText().find("indev=off"), std::string::npos);
+}
+
+// A device that runs at another size than the one asked for: the box shows the size in use, in the list's order,
+// and says the device set it; the request stays what the user chose.
+TEST_F(PrefsDialogTest, TheBufferSizeShownIsTheOneTheDeviceRunsAt)
+{
+  IPluginAPPHost::DestroyInstance();
+  AudioDeviceInfo both = Device("Both", 2, 2, true, true);
+  mHost = IPluginAPPHost::Install(MakeHost({both}, testsupport::FakeAudioDriver::Mode::kManual, 300, &mPorts));
+  ASSERT_TRUE(mHost->InitState());
+  ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+  mHost->ProbeAudioIO();
+  ASSERT_TRUE(mHost->TryToChangeAudio());
+  ASSERT_TRUE(Open());
+  auto note = [&]
+  {
+    char text[64] = "";
+    GetDlgItemText(mDialog, kIdBufferSizeNote, text, sizeof(text));
+    return std::string(text);
+  };
+  EXPECT_EQ(Shown(kIdBufferSize), "300");
+  EXPECT_EQ(note(), "Set by the device");
+  const std::vector<std::string> sizes = Items(kIdBufferSize);
+  const auto at = std::find(sizes.begin(), sizes.end(), "300");
+  ASSERT_NE(at, sizes.end());
+  EXPECT_EQ(*(at - 1), "256");
+  EXPECT_EQ(*(at + 1), "512");
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 512u) << "the request is kept";
+
+  Choose(kIdBufferSize, "128");
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  EXPECT_EQ(mStream.mRequestedFrames, 128u);
+  EXPECT_EQ(Shown(kIdBufferSize), "300");
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 128u);
 }
 
 TEST_F(PrefsDialogTest, ChoicesEditTheSettingsAndTheirLists)

@@ -50,7 +50,10 @@ TEST(PresetSave, CancelClosedEditorAndFailedWritesRecordNothing)
   EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   EXPECT_TRUE(rig.messages.empty());
 
-  rig.answer = LibraryRig::Root() + "/no such folder/x.adl4";
+  // A file stands where the save needs a folder.
+  testsupport::CreateParentFolders(LibraryRig::Root() + "/T/blocked");
+  testsupport::WriteFile(LibraryRig::Root() + "/T/blocked", "");
+  rig.answer = LibraryRig::Root() + "/T/blocked/x.adl4";
   rig.plug->PromptSavePreset();
   EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   ASSERT_EQ(rig.messages.size(), 1u);
@@ -291,12 +294,14 @@ TEST(PresetBrowse, OpensHoweverHomeIsSpelled)
   setenv("HOME", home.c_str(), 1);
 }
 
-TEST(LibrarySave, ANameWithoutExtensionGetsTheOneThePromptAsksFor)
+// Whatever name is typed, the file saved ends in the extension and lies where the browser lists it: a name
+// with dots keeps them, and a save in the root or a top folder goes to a folder of the default group or of that
+// top folder.
+TEST(LibrarySave, ATypedNameIsSavedWhereTheBrowserFindsIt)
 {
   LibraryRig rig;
   EnsureTuningTablesDir();
-  const std::string folder = LibraryRig::Root() + "/Pads/Warm";
-  std::filesystem::create_directories(folder);
+  const std::string root = LibraryRig::Root(), folder = root + "/Pads/Warm";
   struct Case
   {
     std::string answer, saved;
@@ -304,24 +309,75 @@ TEST(LibrarySave, ANameWithoutExtensionGetsTheOneThePromptAsksFor)
   const Case presets[] = {
       {folder + "/MyPad", folder + "/MyPad.adl4"},
       {folder + "/.hidden", folder + "/.hidden.adl4"},
+      {folder + "/.adl4", folder + "/.adl4.adl4"},
       {folder + "/Pad.v2.adl4", folder + "/Pad.v2.adl4"},
+      {folder + "/Loud.ADL4", folder + "/Loud.ADL4"},
+      {folder + "/E.Piano 1", folder + "/E.Piano 1.adl4"},
+      {folder + "/Str. Ens.", folder + "/Str. Ens..adl4"},
+      {folder + "/Lead v1.2", folder + "/Lead v1.2.adl4"},
+      {root + "/Pads/Deep/Far/Slow", root + "/Pads/Deep/Far/Slow.adl4"},
+      {root + "/Solo", root + "/User/Saved/Solo.adl4"},
+      {root + "/Pads/Organ.1", root + "/Pads/Saved/Organ.1.adl4"},
   };
   for (const Case& c : presets)
   {
+    SCOPED_TRACE(c.answer);
     rig.answer = c.answer;
     rig.plug->PromptSavePreset();
-    EXPECT_TRUE(std::filesystem::exists(c.saved)) << c.saved;
+    EXPECT_TRUE(std::filesystem::exists(c.saved));
     EXPECT_EQ(rig.plug->CurrentPresetPath(), c.saved);
+    rig.plug->ExitPresetBrowse();
+    rig.plug->RevealLoadControls(); // "Load" opens the browser on it
+    EXPECT_TRUE(rig.plug->PresetBrowse().Browsing());
   }
   std::vector<std::string> listed;
-  Ardelon4ScanFolderPresets(folder.c_str(), listed);
-  EXPECT_EQ(listed.size(), 3u);
-
-  rig.answer = TuningTablesFolder() + "/Mine";
-  rig.plug->SaveUserScl(0);
-  EXPECT_TRUE(std::filesystem::exists(TuningTablesFolder() + "/Mine.scl"));
-  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "Mine.scl");
+  ScanPresetFolder(root.c_str(), listed);
+  EXPECT_EQ(listed.size(), std::size(presets)) << "every preset saved is listed, and nothing else was written";
   EXPECT_TRUE(rig.messages.empty());
+
+  // Nothing is saved where no scan looks.
+  rig.answer = root + "/RetiredOriginalSYX/Bank/x";
+  rig.plug->PromptSavePreset();
+  EXPECT_FALSE(std::filesystem::exists(root + "/RetiredOriginalSYX"));
+  EXPECT_EQ(rig.messages.size(), 1u);
+
+  const Case tunings[] = {{"/Mine", "/Mine.scl"}, {"/Str. Ens.", "/Str. Ens..scl"}, {"/Lead v1.2", "/Lead v1.2.scl"}};
+  for (const Case& c : tunings)
+  {
+    rig.answer = TuningTablesFolder() + c.answer;
+    rig.plug->SaveUserScl(0);
+    EXPECT_TRUE(std::filesystem::exists(TuningTablesFolder() + c.saved)) << c.saved;
+  }
+}
+
+// A save moved to the default folder asks before replacing a preset there, as the chooser asks about its own.
+TEST(LibrarySave, AMovedSaveAsksBeforeReplacing)
+{
+  LibraryRig rig;
+  std::vector<std::string> questions;
+  bool replace = false;
+  Ardelon4LibraryPrompts().confirm = [&](const std::string& text, const std::string&)
+  {
+    questions.push_back(text);
+    return replace;
+  };
+  const std::string saved = rig.WritePreset("User/Saved/Solo.adl4", 10);
+  rig.Set(kParamMaster, 55);
+  rig.answer = LibraryRig::Root() + "/Solo";
+  rig.plug->PromptSavePreset();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_NE(questions[0].find("Solo"), std::string::npos) << questions[0];
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
+  auto record = std::make_unique<Ardelon4Preset>();
+  ASSERT_TRUE(LoadArdelon4PresetJson(saved.c_str(), *record));
+  EXPECT_EQ(record->params[kParamMaster], 10) << "kept";
+
+  replace = true;
+  rig.plug->PromptSavePreset();
+  EXPECT_EQ(questions.size(), 2u);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), saved);
+  ASSERT_TRUE(LoadArdelon4PresetJson(saved.c_str(), *record));
+  EXPECT_EQ(record->params[kParamMaster], 55) << "replaced";
 }
 
 } // namespace

@@ -169,11 +169,14 @@ TEST(LibraryPrompts, DefaultsGoThroughThePromptService)
   request.folder = "/tmp/tunings";
   request.fileName = "Seven.scl";
   request.extension = "scl";
+  request.note = "Where it goes.";
   EXPECT_EQ(Ardelon4LibraryPrompts().chooseFile(request), "/tmp/tunings/Seven.scl");
   ASSERT_EQ(responder.files.size(), 1u);
   EXPECT_EQ(responder.files[0].kind, platform::FilePrompt::Kind::Save);
   ASSERT_EQ(responder.files[0].types.size(), 1u);
   EXPECT_EQ(responder.files[0].types[0].extensions, std::vector<std::string>{"scl"});
+  EXPECT_EQ(responder.files[0].saveExtension, "scl");
+  EXPECT_EQ(responder.files[0].note, "Where it goes.");
 
   Ardelon4LibraryPrompts().showMessage("The file could not be saved.");
   ASSERT_EQ(responder.messages.size(), 1u);
