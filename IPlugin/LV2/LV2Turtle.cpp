@@ -127,7 +127,9 @@ std::vector<std::string> ParamPortSymbols(const IPluginBase& plug)
     if (symbol.empty() || (symbol[0] >= '0' && symbol[0] <= '9')) symbol = "p" + symbol;
     if (!taken.insert(symbol).second)
     {
-      symbol += "_" + std::to_string(i);
+      // Appended piecewise: GCC 12 warns falsely about a string sum here (-Wrestrict).
+      symbol += '_';
+      symbol += std::to_string(i);
       taken.insert(symbol);
     }
     symbols.push_back(symbol);
