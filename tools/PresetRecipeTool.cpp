@@ -180,6 +180,8 @@ void ApplyLine(const ParamNames& names, const std::string& name, const std::stri
   }
   if (const ParamSpec* spec = names.Find(name))
   {
+    if (IsArdelon4PerformanceParam(spec->index))
+      throw RecipeError{name + " is a performance setting: preset files do not carry it"};
     preset.params[spec->index] = ParamValue(*spec, value);
     return;
   }

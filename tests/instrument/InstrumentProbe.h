@@ -21,6 +21,7 @@ public:
   PresetBrowseState& Browse() { return mPlug.mBrowse; }
   UserTunings& Tunings() { return mPlug.mUserTunings; }
   SpaceStackRef WaveStack(int osc) { return mPlug.WaveStack(osc); }
+  const std::string& LastSpaceFallback(int osc) { return mPlug.mLastSpaceFallback[osc]; }
 
   auto& EnvLUTs() { return mPlug.mEnvLUTs; }
   auto& MonoEnvLUTs() { return mPlug.mMonoEnvLUTs; }
