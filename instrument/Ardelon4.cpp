@@ -7,6 +7,7 @@
 #include "instrument/Ardelon4ParamDeclare.h"
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/editor/Ardelon4Editor.h"
+#include "instrument/presets/FactoryPresets.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "IGraphics/Platforms/IGraphicsMac.h"
 
@@ -61,6 +62,7 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   // Made here so that the first save prompt and the browser find it; without a home folder or permission only
   // saving and browsing presets are affected.
   EnsureArdelon4PresetDir();
+  InstallFactoryPresetsOnFirstStart();
 
   tonwell_sinlut::GetLUT<double>();
 
