@@ -138,8 +138,10 @@ TEST_P(FactoryPreset, LoadsQuietlySavesBackAndSurvivesState)
   for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
   {
     // Space keys come from the wave bank, which a fresh home does not hold; every other sound must load silently.
-    if (from.Value(OscParam(osc, kOscWaveMode)) != kWaveModeSpace)
+    if (int(from.Value(OscParam(osc, kOscWaveMode))) != kWaveModeSpace)
+    {
       EXPECT_EQ(Probe(*from.plug).LastSpaceFallback(osc), "") << "oscillator " << osc + 1;
+    }
   }
 
   iplugin::IByteChunk chunk;
