@@ -15,15 +15,11 @@ constexpr double kExitSeconds = 30;
 using AppFactoryTest = e2e::DisplayTest;
 namespace fs = std::filesystem;
 
-// Starts the application, answers the soundcard message, waits for the main window and quits.
+// Starts the application, waits for its main window and quits.
 void StartAndQuit(e2e::AppRun& app, e2e::DisplayClient& x)
 {
-  ASSERT_TRUE(app.Start());
-  const unsigned long alert = x.WaitForWindow("Error", kStartSeconds);
-  ASSERT_NE(alert, 0u) << "no soundcard message";
-  ASSERT_TRUE(x.PressKeys(alert, "Return"));
-  const unsigned long main = x.WaitForWindow("Ardelon4", kStartSeconds);
-  ASSERT_NE(main, 0u) << "no main window";
+  const unsigned long main = AppFactoryTest::StartWithoutAudio(app, x, kStartSeconds);
+  ASSERT_NE(main, 0u);
   ASSERT_TRUE(x.PressKeys(main, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
   EXPECT_TRUE(x.WaitUntilGone(main, 1));
