@@ -78,6 +78,8 @@ public:
   virtual bool CompareState(const uint8_t* data, int startPos) const;
   virtual bool OnHostRequestingAboutBox() { return false; }
   virtual bool OnHostRequestingProductHelp() { return false; }
+  // Brings back the presets the product ships with; false when it ships none.
+  virtual bool OnHostRequestingFactoryRestore() { return false; }
   virtual void OnHostIdentified() {}
   virtual void OnHostRequestingImportantParameters(int count, KIT_TypedBuf<int>& results);
   virtual bool OnHostRequestingSupportedViewConfiguration(int width, int height) { return width + height == 0; }

@@ -7,6 +7,7 @@
 #include "instrument/Ardelon4ParamDeclare.h"
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/editor/Ardelon4Editor.h"
+#include "instrument/presets/FactoryPresets.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "instrument/space/ephemeris/SpaceTableBuild.h"
 #include "instrument/presets/ScalaFile.h"
@@ -71,6 +72,7 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
 
   // Space tables missing from the wave bank are computed from the ephemeris on the registry's worker.
   spacetables::InstallEphemerisBuilder();
+  InstallFactoryPresetsOnFirstStart();
 
   tonwell_sinlut::GetLUT<double>();
 

@@ -265,6 +265,12 @@ public:
   bool ApplyPresetFromFile(const char* path);
   // Shows the current preset, or the root when there is none, in the file browser.
   void RevealPresetLocation();
+  // On the first start ever, before anything scans the presets folder: the factory group the application ships,
+  // copied in when the folder has none (a marker in the settings folder keeps it from coming back).
+  void InstallFactoryPresetsOnFirstStart();
+  // "Restore Factory Presets": copies the factory group's missing files back, never replacing one, and says how
+  // many came back. False when the application ships no factory group.
+  bool OnHostRequestingFactoryRestore() override;
   // Fills record with the current sound: every parameter, the active tuning table and all non-parameter state.
   void CaptureCurrentSound(Ardelon4Preset& record) const;
   // The load both the browser and ApplyPresetFromFile make: the file over the current parameter values goes into

@@ -7,6 +7,7 @@
 
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/FactoryPresets.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "platform/platform_Folders.h"
@@ -112,4 +113,33 @@ void Ardelon4::RevealPresetLocation()
   const std::string target = mBrowse.CurrentPath().empty() ? Ardelon4PresetRoot() : mBrowse.CurrentPath();
   LibraryPrompts& prompts = Ardelon4LibraryPrompts();
   if (prompts.reveal) prompts.reveal(target);
+}
+
+void Ardelon4::InstallFactoryPresetsOnFirstStart()
+{
+  const std::string source = FactoryPresetSource();
+  if (source.empty()) return; // a build without the library: a later start with it still offers it
+  ::InstallFactoryPresetsOnFirstStart(source, Ardelon4PresetRootFolder(),
+                                      platform::FolderPath(platform::Folder::Settings, true));
+}
+
+bool Ardelon4::OnHostRequestingFactoryRestore()
+{
+  const std::string source = FactoryPresetSource();
+  if (source.empty()) return false;
+  EnsureArdelon4PresetDir();
+  const int copied = CopyFactoryPresets(source, Ardelon4PresetRootFolder());
+  if (!mBrowse.CurrentPath().empty()) EnterPresetBrowse(mBrowse.CurrentPath().c_str());
+  const LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  if (prompts.showMessage)
+  {
+    if (copied < 0)
+      prompts.showMessage("Some factory presets could not be restored into " + Ardelon4PresetRootFolder() + ".");
+    else if (copied == 0)
+      prompts.showMessage("Every factory preset is in place; none was missing.");
+    else
+      prompts.showMessage(std::to_string(copied) + (copied == 1 ? " factory preset was" : " factory presets were") +
+                          " restored into the \"Factory\" group.");
+  }
+  return true;
 }

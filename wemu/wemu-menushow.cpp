@@ -258,8 +258,13 @@ HMENU WEMU_CreateApplicationMenu(const char* appName)
     int id;
   };
   static const Entry kEntries[] = {
-      {"About", 40005}, {"Read Manual", 40008},  {nullptr, 0}, {"Preferences...\tCtrl+,", 40006},
-      {nullptr, 0},     {"Quit\tCtrl+Q", 40007},
+      {"About", 40005},
+      {"Read Manual", 40008},
+      {nullptr, 0},
+      {"Preferences...\tCtrl+,", 40006},
+      {"Restore Factory Presets", 40009},
+      {nullptr, 0},
+      {"Quit\tCtrl+Q", 40007},
   };
   HMENU app = CreatePopupMenuEx(appName ? appName : "");
   for (const Entry& e : kEntries) WEMU_Menu_AddMenuItem(app, e.caption, e.id, 0);

@@ -147,6 +147,10 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
         if (result == IDOK) host->UpdateINI();
       }
       break;
+    case ID_RESTORE_FACTORY:
+      if (!plug || !plug->OnHostRequestingFactoryRestore())
+        MessageBox(hwnd, "This installation holds no factory presets.", "Ardelon4", MB_OK);
+      break;
     case ID_QUIT:
       DestroyWindow(hwnd);
       break;

@@ -12,6 +12,7 @@ enum
   ID_PREFERENCES = 40006,
   ID_QUIT = 40007,
   ID_SHOWMANUAL = 40008,
+  ID_RESTORE_FACTORY = 40009,
 };
 
 // This module's dialog resources; the static initialisers of the resource source prepend to it.

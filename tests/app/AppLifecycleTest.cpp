@@ -107,7 +107,7 @@ TEST_F(AppTest, MainWindowMenuIsACopyOfTheApplicationMenuAndQuitEndsTheHost)
 {
   HMENU app = WEMU_CreateApplicationMenu("Ardelon4");
   const std::vector<std::string> appItems = Describe(app);
-  ASSERT_EQ(appItems.size(), 7u);
+  ASSERT_EQ(appItems.size(), 8u);
   WEMU_SetCurrentMenu(app);
   WemuReleaseMenu(app); // the application holds its current menu
 

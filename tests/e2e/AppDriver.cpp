@@ -2,10 +2,13 @@
 // windows found, typed into and closed on the test's own display.
 #include "tests/e2e/AppDriver.h"
 
+#include "instrument/presets/FactoryPresets.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <fcntl.h>
@@ -244,6 +247,13 @@ std::string AppBinary()
 bool AppRun::Start(const std::vector<std::string>& extraEnv, const std::vector<std::string>& args)
 {
   if (mHome.Path().empty()) return false;
+  if (!firstStartEver)
+  {
+    const std::string settings = mHome / "config/Ardelon4";
+    std::error_code ec;
+    std::filesystem::create_directories(settings, ec);
+    if (FILE* marker = fopen((settings + "/" + kFactoryMarkerName).c_str(), "w")) fclose(marker);
+  }
   std::vector<std::string> argv{AppBinary()};
   argv.insert(argv.end(), args.begin(), args.end());
   return mProcess.Start(argv, AppEnvironment(mDisplay, mHome.Path(), extraEnv));

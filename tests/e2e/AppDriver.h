@@ -79,6 +79,10 @@ public:
   std::string SettingsPath() const { return mHome / "config/Ardelon4/settings.ini"; }
   ChildProcess& Process() { return mProcess; }
 
+  // Start as the first start ever in this home, which copies the factory presets in. Otherwise the home reads as
+  // one where they were offered before, so the presets folder holds only what the test puts there.
+  bool firstStartEver = false;
+
 private:
   std::string mDisplay;
   testsupport::TempFolder mHome;

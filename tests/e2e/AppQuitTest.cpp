@@ -33,13 +33,8 @@ TEST_F(AppQuitTest, QuitCommandAndCloseBoxEndTheProcessCleanly)
   {
     SCOPED_TRACE(c.name);
     e2e::AppRun app(*sDisplay);
-    ASSERT_TRUE(app.Start());
-    // No audio server can be reached: the soundcard message follows the main window; Return answers it.
-    const unsigned long alert = x.WaitForWindow("Error", kStartSeconds);
-    ASSERT_NE(alert, 0u) << "no soundcard message";
-    ASSERT_TRUE(x.PressKeys(alert, "Return"));
-    const unsigned long main = x.WaitForWindow("Ardelon4", kStartSeconds);
-    ASSERT_NE(main, 0u) << "no main window";
+    const unsigned long main = StartWithoutAudio(app, x, kStartSeconds);
+    ASSERT_NE(main, 0u);
     EXPECT_TRUE(std::filesystem::exists(app.SettingsPath())) << "the run keeps to its own home";
 
     ASSERT_TRUE(c.quit(x, main));

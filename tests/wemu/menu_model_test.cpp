@@ -178,17 +178,17 @@ TEST(MenuModel, HostFoldLeavesExactlyTheApplicationMenuAndACopyIsIndependent)
   Prune(copy, {40025, 40026, 40027});
   ASSERT_EQ(GetMenuItemCount(copy), 1);
   HMENU appItems = GetSubMenu(copy, 0);
-  ASSERT_EQ(GetMenuItemCount(appItems), 6);
+  ASSERT_EQ(GetMenuItemCount(appItems), 7);
   std::vector<int> ids;
-  for (int i = 0; i < 6; i++) ids.push_back(GetMenuItemID(appItems, i));
-  EXPECT_EQ(ids, (std::vector<int>{40005, 40008, 0, 40006, 0, 40007}));
+  for (int i = 0; i < 7; i++) ids.push_back(GetMenuItemID(appItems, i));
+  EXPECT_EQ(ids, (std::vector<int>{40005, 40008, 0, 40006, 40009, 0, 40007}));
   EXPECT_EQ(ItemAt(copy, 40007, false)->key, unsigned('q'));
   EXPECT_EQ(ItemAt(copy, 40007, false)->action, WemuAction::kSysCommand);
 
   // Editing the copy leaves the source alone.
   DeleteMenu(copy, 40005, 0);
   SetMenuItemText(copy, 40006, 0, "Settings");
-  EXPECT_EQ(GetMenuItemCount(GetSubMenu(app, 0)), 6);
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(app, 0)), 7);
   EXPECT_EQ(ItemAt(app, 40006, false)->title, "Preferences...");
   EXPECT_EQ(ItemAt(app, 40006, false)->key, unsigned(','));
   EXPECT_EQ(ItemAt(copy, 40006, false)->key, 0u); // a caption without a label clears the key

@@ -1,0 +1,56 @@
+// The factory presets on the real application's first start: copied into the presets folder; a later start, once
+// they were offered, copies nothing.
+#include "tests/e2e/DisplayTest.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace
+{
+// Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
+constexpr double kStartSeconds = 90;
+constexpr double kExitSeconds = 30;
+
+using AppFactoryTest = e2e::DisplayTest;
+namespace fs = std::filesystem;
+
+// Starts the application, waits for its main window and quits.
+void StartAndQuit(e2e::AppRun& app, e2e::DisplayClient& x)
+{
+  const unsigned long main = AppFactoryTest::StartWithoutAudio(app, x, kStartSeconds);
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(x.PressKeys(main, "ctrl+q"));
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+  EXPECT_TRUE(x.WaitUntilGone(main, 1));
+}
+
+int PresetsBelow(const fs::path& folder)
+{
+  int n = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    n += it->path().extension() == ".adl4";
+  return n;
+}
+} // namespace
+
+TEST_F(AppFactoryTest, FirstStartCopiesTheFactoryGroupAndLaterStartsDoNot)
+{
+  ASSERT_FALSE(sDisplay->Name().empty());
+  e2e::DisplayClient x(sDisplay->Name());
+  ASSERT_TRUE(x.Connected());
+  e2e::AppRun app(*sDisplay);
+  app.firstStartEver = true;
+  const fs::path group = app.Home() / ".vst3/presets/Norvelquin/Ardelon4/Factory";
+
+  StartAndQuit(app, x);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(PresetsBelow(group), 64);
+  EXPECT_TRUE(fs::is_directory(group / "Keys"));
+
+  // A later start in a home where the group was offered before (the driver's default) leaves the folder alone.
+  e2e::AppRun later(*sDisplay);
+  StartAndQuit(later, x);
+  EXPECT_FALSE(fs::exists(later.Home() / ".vst3/presets/Norvelquin/Ardelon4/Factory"));
+}

@@ -1,0 +1,288 @@
+// The factory presets played through the instrument, offline: each file loads, saves back unchanged and survives a
+// state round trip; each plays clean at three octaves and two velocities; no two sound alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
+#include "InstrumentProbe.h"
+#include "InstrumentRig.h"
+
+namespace
+{
+
+using namespace instrumenttest;
+namespace fs = std::filesystem;
+
+// Tests run from the source tree.
+constexpr char kFactoryFolder[] = "presets/Factory";
+
+// A low rate without oversampling keeps the run short under AddressSanitizer; what is checked (level, DC, decay,
+// the spectrum's shape below 8 kHz) does not depend on it.
+constexpr double kRate = 32000.0;
+constexpr int kBlock = 64;
+constexpr double kHeldSeconds = 2.0;
+constexpr double kReleaseSeconds = 2.0;
+constexpr double kSilence = 0.001; // -60 dBFS
+// The closest two presets' spectra differ by more than this many dB on average over the bands. The library's
+// closest pair (two feedback stacks under a ladder filter) stands 1.6 dB apart; the same sound twice gives 0.
+constexpr double kMinSpectralDistanceDb = 1.2;
+
+std::vector<std::string> FactoryPresets()
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(kFactoryFolder, ec))
+    if (entry.is_regular_file() && Ardelon4HasPresetExt(entry.path().filename().string()))
+      paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::string FileText(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// An instrument at the test rate without oversampling, the preset loaded.
+struct Player : InstrumentRig
+{
+  explicit Player(const std::string& path)
+  {
+    StartAudio(kRate, kBlock);
+    Set(kParamOversample, 0);
+    loaded = plug->ApplyPresetFromFile(path.c_str());
+    Render(4, left, right); // applies the oversampling request
+    left.clear();
+    right.clear();
+  }
+
+  // Notes on at the start, off after the held time; both channels of held + release seconds.
+  void Play(const std::vector<int>& notes, int velocity, double held = kHeldSeconds, double release = kReleaseSeconds)
+  {
+    left.clear();
+    right.clear();
+    for (int note : notes) plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, note, velocity));
+    Render(int(held * kRate / kBlock), left, right);
+    for (int note : notes) plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, note, 0));
+    Render(int(release * kRate / kBlock), left, right);
+  }
+
+  // The longest release of the oscillators that sound or modulate, in seconds.
+  double ReleaseSeconds() const
+  {
+    double longest = 0.0;
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+      if (Value(OscParam(osc, kOscOn)) != 0.0) longest = std::max(longest, Value(OscParam(osc, kOscRelease)) / 1000.0);
+    return longest;
+  }
+
+  bool loaded = false;
+  std::vector<double> left, right;
+};
+
+double Peak(const std::vector<double>& x, size_t from, size_t to)
+{
+  double peak = 0.0;
+  for (size_t i = from; i < to && i < x.size(); ++i) peak = std::max(peak, std::abs(x[i]));
+  return peak;
+}
+
+std::string TestName(const std::string& path)
+{
+  std::string name = fs::path(path).parent_path().filename().string() + "_" + fs::path(path).stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
+class FactoryPreset : public testing::TestWithParam<std::string>
+{
+};
+
+TEST(FactoryLibrary, EightFoldersOfAtLeastEight)
+{
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(kFactoryFolder)) folders.push_back(entry.path().string());
+  EXPECT_EQ(folders.size(), 8u);
+  for (const std::string& folder : folders)
+  {
+    std::vector<std::string> presets;
+    for (const auto& entry : fs::directory_iterator(folder)) presets.push_back(entry.path().string());
+    EXPECT_GE(presets.size(), 8u) << folder;
+  }
+}
+
+// The file is what the writer makes of what the reader takes from it, and the instrument takes it without a word.
+TEST_P(FactoryPreset, LoadsQuietlySavesBackAndSurvivesState)
+{
+  const std::string path = GetParam();
+  const std::string text = FileText(path);
+  Ardelon4Preset record;
+  ASSERT_TRUE(ParseArdelon4PresetJson(text, record));
+  EXPECT_EQ(Ardelon4PresetJsonText(record, Ardelon4PresetDisplayName(path.c_str()).c_str()), text);
+
+  Player from(path);
+  ASSERT_TRUE(from.loaded);
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+  {
+    // Space keys come from the wave bank, which a fresh home does not hold; every other sound must load silently.
+    if (int(from.Value(OscParam(osc, kOscWaveMode))) != kWaveModeSpace)
+    {
+      EXPECT_EQ(Probe(*from.plug).LastSpaceFallback(osc), "") << "oscillator " << osc + 1;
+    }
+  }
+
+  iplugin::IByteChunk chunk;
+  ASSERT_TRUE(from.plug->SerializeState(chunk));
+  Player to(path);
+  ASSERT_EQ(to.plug->UnserializeState(chunk, 0), chunk.Size());
+  iplugin::IByteChunk again;
+  ASSERT_TRUE(to.plug->SerializeState(again));
+  ASSERT_EQ(again.Size(), chunk.Size());
+  EXPECT_TRUE(std::equal(chunk.GetData(), chunk.GetData() + chunk.Size(), again.GetData()));
+}
+
+// At C2, C4 and C6, soft and hard: sound while held, finite, centred, and gone within the release time.
+TEST_P(FactoryPreset, PlaysCleanAcrossTheKeyboard)
+{
+  Player p(GetParam());
+  ASSERT_TRUE(p.loaded);
+  const size_t held = size_t(kHeldSeconds * kRate / kBlock) * kBlock;
+  // The envelope's release, a little slack for the filters and the resonator's ring.
+  const double silentAfter = p.ReleaseSeconds() * 1.1 + 0.2;
+  const double release = std::max(kReleaseSeconds, silentAfter + 0.3);
+  for (int note : {36, 60, 84})
+    for (int velocity : {40, 110})
+    {
+      SCOPED_TRACE("note " + std::to_string(note) + " velocity " + std::to_string(velocity));
+      p.Play({note}, velocity, kHeldSeconds, release);
+      double sumL = 0.0, sumR = 0.0;
+      for (size_t i = 0; i < p.left.size(); ++i)
+      {
+        ASSERT_TRUE(std::isfinite(p.left[i]) && std::isfinite(p.right[i])) << "sample " << i;
+        if (i >= held) continue;
+        sumL += p.left[i];
+        sumR += p.right[i];
+      }
+      EXPECT_GT(std::max(Peak(p.left, 0, held), Peak(p.right, 0, held)), 0.01);
+      // Each channel on its own: the cosine reading enters the two with opposite signs.
+      EXPECT_LT(std::max(std::abs(sumL), std::abs(sumR)) / double(held), 0.01) << "DC while held";
+      const size_t quiet = held + size_t(silentAfter * kRate);
+      EXPECT_LT(std::max(Peak(p.left, quiet, p.left.size()), Peak(p.right, quiet, p.right.size())), kSilence)
+          << "still sounding " << silentAfter << " s after the release";
+    }
+}
+
+// Sixteen keys at once, hard: the output stays below full scale.
+TEST_P(FactoryPreset, SixteenVoicesStayBelowFullScale)
+{
+  Player p(GetParam());
+  ASSERT_TRUE(p.loaded);
+  std::vector<int> chord;
+  for (int i = 0; i < 16; ++i) chord.push_back(36 + 3 * i);
+  p.Play(chord, 110, 1.0, 0.1);
+  EXPECT_LT(std::max(Peak(p.left, 0, p.left.size()), Peak(p.right, 0, p.right.size())), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, FactoryPreset, testing::ValuesIn(FactoryPresets()),
+                         [](const testing::TestParamInfo<std::string>& info) { return TestName(info.param); });
+
+// The long-term spectrum of C4 at velocity 110 in sixth-octave bands, in dB relative to its loudest band.
+std::vector<double> BandSpectrum(const std::vector<double>& x)
+{
+  constexpr int kSize = 4096;
+  std::vector<double> power(kSize / 2, 0.0);
+  for (size_t at = 0; at + kSize <= x.size(); at += kSize / 2)
+  {
+    std::vector<std::complex<double>> frame(kSize);
+    for (int i = 0; i < kSize; ++i)
+      frame[i] = x[at + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / kSize)); // Hann window
+    // In-place radix-2 transform.
+    for (int i = 1, j = 0; i < kSize; ++i)
+    {
+      int bit = kSize >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      if (i < j) std::swap(frame[i], frame[j]);
+    }
+    for (int len = 2; len <= kSize; len <<= 1)
+    {
+      const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / len);
+      for (int i = 0; i < kSize; i += len)
+      {
+        std::complex<double> w = 1.0;
+        for (int k = 0; k < len / 2; ++k, w *= step)
+        {
+          const std::complex<double> a = frame[i + k], b = frame[i + k + len / 2] * w;
+          frame[i + k] = a + b;
+          frame[i + k + len / 2] = a - b;
+        }
+      }
+    }
+    for (int k = 0; k < kSize / 2; ++k) power[k] += std::norm(frame[k]);
+  }
+  std::vector<double> bands;
+  for (double lo = 50.0; lo < 8000.0; lo *= std::pow(2.0, 1.0 / 6.0))
+  {
+    const int k0 = int(lo * kSize / kRate), k1 = std::max(k0 + 1, int(lo * std::pow(2.0, 1.0 / 6.0) * kSize / kRate));
+    double sum = 0.0;
+    for (int k = k0; k < k1; ++k) sum += power[k];
+    bands.push_back(10.0 * std::log10(sum + 1e-30));
+  }
+  const double top = *std::max_element(bands.begin(), bands.end());
+  for (double& b : bands) b = std::max(b - top, -60.0); // below -60 dB counts as nothing
+  return bands;
+}
+
+// No two presets sound the same: their spectra at C4 differ by some dB on average over the bands.
+TEST(FactoryLibrary, NoTwoPresetsSoundAlike)
+{
+  const std::vector<std::string> paths = FactoryPresets();
+  ASSERT_FALSE(paths.empty());
+  std::vector<std::vector<double>> spectra;
+  std::vector<std::string> heard;
+  for (const std::string& path : paths)
+  {
+    Player p(path);
+    ASSERT_TRUE(p.loaded) << path;
+    // A sound whose space table is missing plays sines in its place; it cannot be told apart by its own sound.
+    bool fellBack = false;
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc) fellBack |= !Probe(*p.plug).LastSpaceFallback(osc).empty();
+    if (fellBack) continue;
+    p.Play({60}, 110, kHeldSeconds, 0.0);
+    std::vector<double> mono(p.left.size());
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = p.left[i] + p.right[i];
+    spectra.push_back(BandSpectrum(mono));
+    heard.push_back(path);
+  }
+  double closest = 1e9;
+  std::string pair;
+  for (size_t a = 0; a < spectra.size(); ++a)
+    for (size_t b = a + 1; b < spectra.size(); ++b)
+    {
+      double sq = 0.0;
+      for (size_t k = 0; k < spectra[a].size(); ++k) sq += std::pow(spectra[a][k] - spectra[b][k], 2.0);
+      const double distance = std::sqrt(sq / double(spectra[a].size()));
+      if (distance < closest)
+      {
+        closest = distance;
+        pair = heard[a] + " and " + heard[b];
+      }
+    }
+  RecordProperty("closest", pair + ": " + std::to_string(closest) + " dB");
+  EXPECT_GT(closest, kMinSpectralDistanceDb) << pair;
+}
+
+} // namespace
