@@ -3,6 +3,7 @@
 #include "wemu_test_host.h"
 
 #include "wemu/wemu-gdi.h"
+#include "wemu/wemu-imagelist.h"
 #include "platform/platform_App.h"
 
 #include <pango/pangocairo.h>
@@ -100,6 +101,48 @@ TEST_F(WemuTest, BitmapsReadOnlyWhatTheyAreGiven)
   for (int bpp : {8, 16, 24}) EXPECT_EQ(CreateBitmap(2, 2, 1, bpp, rgb), nullptr) << bpp;
   EXPECT_EQ(CreateBitmap(0, 2, 1, 32, bytes), nullptr);
   DeleteObject(bitmap);
+  DeleteObject(pen);
+}
+
+TEST_F(WemuTest, ImageListsOwnTheirBitmapsAndIconsShareTheirPixels)
+{
+  const uint32_t px[4] = {0xFF112233u, 0xFF445566u, 0x80778899u, 0x00000000u};
+  HBITMAP source = CreateBitmap(2, 2, 1, 32, reinterpret_cast<const unsigned char*>(px));
+  ASSERT_NE(source, nullptr);
+  const std::vector<uint32_t>* pixels = GetNSImageFromHICON(source);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(*pixels, std::vector<uint32_t>(px, px + 4));
+  HGDIOBJ pen = CreatePen(0, 1, 0);
+  EXPECT_EQ(GetNSImageFromHICON(pen), nullptr);
+
+  // An icon shares the colour bitmap's pixels and outlives it; no icon flag or no bitmap makes none.
+  ICONINFO info{1, 0, 0, nullptr, source};
+  HGDIOBJ icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(GetNSImageFromHICON(icon), pixels);
+  ICONINFO notIcon{0, 0, 0, nullptr, source}, noBitmap{1, 0, 0, nullptr, pen};
+  EXPECT_EQ(CreateIconIndirect(&notIcon), nullptr);
+  EXPECT_EQ(CreateIconIndirect(&noBitmap), nullptr);
+  EXPECT_EQ(CreateIconIndirect(nullptr), nullptr);
+
+  HIMAGELIST list = ImageList_CreateEx();
+  EXPECT_EQ(ImageList_Add(list, source, nullptr), 1);  // the count, not the index
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, icon), 1); // not a slot: appended, its index
+  EXPECT_EQ(ImageList_ReplaceIcon(list, 0, icon), 0);  // replaces slot 0
+  EXPECT_EQ(ImageList_Add(list, pen, nullptr), -1);    // not a bitmap
+  EXPECT_EQ(ImageList_Add(nullptr, source, nullptr), -1);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, 0, nullptr), -1);
+  EXPECT_EQ(ImageList_Remove(list, 0), 1); // the slot empties, the count stays
+  EXPECT_EQ(ImageList_Add(list, source, nullptr), 3);
+  EXPECT_EQ(ImageList_Remove(list, 3), 0); // past the end
+  EXPECT_EQ(ImageList_Remove(nullptr, 0), 0);
+  DeleteObject(source);
+  DeleteObject(icon);
+  EXPECT_EQ(ImageList_Add(list, icon, nullptr), -1); // deleted
+  EXPECT_EQ(ImageList_Remove(list, -1), 1);          // every image goes
+  EXPECT_EQ(ImageList_Add(list, pen, nullptr), -1);
+  ImageList_Destroy(list);
+  ImageList_Destroy(nullptr);
   DeleteObject(pen);
 }
 
