@@ -357,7 +357,7 @@
   X(GetNSImageFromHICON) \
   X(GetObject) \
   X(CreateIconIndirect) \
-  P(LoadNamedImage) \
+  X(LoadNamedImage) \
   X(CreateBitmap) \
   X(WEMU_IsRetinaDC) \
   X(GetDC) \

@@ -1,6 +1,10 @@
-// Image lists and icons over the GDI's bitmap objects.
+// Image lists, icons and images from files over the GDI's bitmap objects.
 #include "wemu/wemu-imagelist.h"
 #include "wemu/wemu-gdirec.h"
+
+#include "platform/platform_ImageFile.h"
+
+#include <cstring>
 
 #include <memory>
 
@@ -86,4 +90,17 @@ const std::vector<uint32_t>* GetNSImageFromHICON(HGDIOBJ icon)
 {
   HGDIOBJ__* bitmap = WemuGdiObject(icon, WEMU_GDI_BITMAP);
   return bitmap ? bitmap->image.get() : nullptr;
+}
+
+HGDIOBJ LoadNamedImage(const char* name, bool alphaFromMagenta)
+{
+  if (!name || !strchr(name, '/')) return nullptr;
+  HGDIOBJ__ size;
+  auto pixels = std::make_shared<std::vector<uint32_t>>();
+  if (!platform::ReadImageFile(name, size.imageW, size.imageH, *pixels) || size.imageW <= 0 || size.imageH <= 0)
+    return nullptr;
+  if (alphaFromMagenta)
+    for (uint32_t& p : *pixels)
+      if ((p & 0xFFFFFFu) == 0xFF00FFu) p = 0;
+  return BitmapOver(size, std::move(pixels));
 }

@@ -1,4 +1,5 @@
-// Image lists (numbered bitmaps for list views and menus), icons made from bitmaps, and a bitmap's pixels.
+// Image lists (numbered bitmaps for list views and menus), icons made from bitmaps, images from files, and a
+// bitmap's pixels.
 #pragma once
 
 #include "wemu/wemu-gdi.h"
@@ -31,5 +32,9 @@ void ImageList_Destroy(HIMAGELIST list);
 // An icon is a bitmap here: a new bitmap sharing the colour bitmap's pixels (the mask is unused); null unless
 // info says icon and names a bitmap.
 HGDIOBJ CreateIconIndirect(ICONINFO* info);
+// A bitmap that owns the image read from the file at name (a path, holding '/'); with alphaFromMagenta every pure
+// magenta pixel (0xFF00FF) becomes transparent. Null for other names (the application keeps no named images here)
+// and for files that are no image.
+HGDIOBJ LoadNamedImage(const char* name, bool alphaFromMagenta);
 // The pixels of a bitmap (0xAARRGGBB, rows top-down; GetObject gives the size), null for anything else.
 const std::vector<uint32_t>* GetNSImageFromHICON(HGDIOBJ icon);

@@ -12,7 +12,10 @@
 #include <cmath>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 TEST_F(WemuTest, SelectionReturnsWhatTheSlotHeld)
 {
@@ -144,6 +147,53 @@ TEST_F(WemuTest, ImageListsOwnTheirBitmapsAndIconsShareTheirPixels)
   ImageList_Destroy(list);
   ImageList_Destroy(nullptr);
   DeleteObject(pen);
+}
+
+TEST_F(WemuTest, NamedImagesComeFromFilesWithMagentaAsTheirTransparency)
+{
+  char folder[] = "/tmp/wemu-image-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string image = std::string(folder) + "/keyed.ppm", text = std::string(folder) + "/notes.ppm";
+  {
+    // Two pixels: pure magenta and green.
+    FILE* f = fopen(image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const unsigned char body[] = {'P', '6', '\n', '2', ' ', '1', '\n', '2', '5', '5', '\n', 255, 0, 255, 0, 255, 0};
+    fwrite(body, 1, sizeof body, f);
+    fclose(f);
+    f = fopen(text.c_str(), "w");
+    fputs("not an image", f);
+    fclose(f);
+  }
+  struct Case
+  {
+    std::string name;
+    bool keyed;
+    std::vector<uint32_t> pixels; // empty: no image
+  } cases[] = {
+      {image, false, {0xFFFF00FFu, 0xFF00FF00u}},
+      {image, true, {0x00000000u, 0xFF00FF00u}},
+      {text, false, {}},
+      {std::string(folder) + "/missing.png", false, {}},
+      {"keyed", false, {}}, // no named images besides files
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name + (c.keyed ? " keyed" : ""));
+    HGDIOBJ bitmap = LoadNamedImage(c.name.c_str(), c.keyed);
+    ASSERT_EQ(bitmap != nullptr, !c.pixels.empty());
+    if (!bitmap) continue;
+    int size[2] = {};
+    EXPECT_EQ(GetObject(bitmap, 8, size), 1);
+    EXPECT_EQ(size[0], 2);
+    EXPECT_EQ(size[1], 1);
+    EXPECT_EQ(*GetNSImageFromHICON(bitmap), c.pixels);
+    DeleteObject(bitmap);
+  }
+  EXPECT_EQ(LoadNamedImage(nullptr, false), nullptr);
+  unlink(image.c_str());
+  unlink(text.c_str());
+  rmdir(folder);
 }
 
 TEST_F(WemuTest, MemoryContextRowsRunTopDown)
