@@ -42,7 +42,7 @@ bool ValidUtf8(const std::string& text)
 }
 } // namespace
 
-CFStringRef WEMU_CStringToCFString(const char* utf8)
+WEMU_StringObject* WEMU_CStringToCFString(const char* utf8)
 {
   auto* made = new WEMU_StringObject{utf8 ? utf8 : ""};
   if (!ValidUtf8(made->utf8))
@@ -51,12 +51,12 @@ CFStringRef WEMU_CStringToCFString(const char* utf8)
   return made;
 }
 
-void WEMU_ReleaseString(CFStringRef string)
+void WEMU_ReleaseString(WEMU_StringObject* string)
 {
   delete string;
 }
 
-void WEMU_CFStringToCString(CFStringRef string, char* buf, int size)
+void WEMU_CFStringToCString(WEMU_StringObject* string, char* buf, int size)
 {
   if (!buf || size < 1) return;
   buf[0] = 0;

@@ -127,7 +127,7 @@ TEST(SysHelpersTest, TextObjectsCopyBackIntoBoundedBuffers)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.in ? c.in : "(null)");
-    CFStringRef text = WEMU_CStringToCFString(c.in);
+    WEMU_StringObject* text = WEMU_CStringToCFString(c.in);
     char buf[64];
     memset(buf, 'x', sizeof buf);
     WEMU_CFStringToCString(text, buf, c.size);
