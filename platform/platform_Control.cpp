@@ -1,5 +1,6 @@
 // Dialog controls over GTK widgets inside a fixed container, with compact CSS and user-only callbacks.
 #include "platform/platform_Control.h"
+#include "platform/platform_FocusWatch.h"
 #include "platform/platform_View.h"
 
 #include <gtk/gtk.h>
@@ -56,6 +57,7 @@ struct Control::Impl
   int quiet = 0; // > 0 while the program changes the control: its signals are not the user's
   bool allowMixed = false;
   int fontSize = 0;
+  std::unique_ptr<FocusWatch> focus; // after the callbacks: it goes first
 
   struct Quiet
   {
@@ -104,17 +106,10 @@ struct Control::Impl
     auto* impl = static_cast<Impl*>(data);
     impl->Fire(impl->callbacks.textChanged);
   }
-  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data)
+  void WatchFocus()
   {
-    auto* impl = static_cast<Impl*>(data);
-    impl->Fire(impl->callbacks.focused);
-    return FALSE;
-  }
-  static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer data)
-  {
-    auto* impl = static_cast<Impl*>(data);
-    impl->Fire(impl->callbacks.editEnded);
-    return FALSE;
+    focus =
+        std::make_unique<FocusWatch>(entry, [this](bool in) { Fire(in ? callbacks.focused : callbacks.editEnded); });
   }
 
   GtkComboBoxText* Combo() const { return GTK_COMBO_BOX_TEXT(widget); }
@@ -156,8 +151,7 @@ Control::Control(ControlKind kind, View& host) : mImpl(std::make_unique<Impl>())
     m.entry = gtk_bin_get_child(GTK_BIN(m.widget));
     g_signal_connect(m.widget, "changed", G_CALLBACK(Impl::OnChanged), mImpl.get());
     g_signal_connect(m.entry, "changed", G_CALLBACK(Impl::OnTextChanged), mImpl.get());
-    g_signal_connect(m.entry, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
-    g_signal_connect(m.entry, "focus-out-event", G_CALLBACK(Impl::OnFocusOut), mImpl.get());
+    m.WatchFocus();
     break;
   case ControlKind::kSlider:
     m.widget = gtk_scale_new_with_range(GTK_ORIENTATION_HORIZONTAL, 0, 1000, 1);
@@ -168,8 +162,7 @@ Control::Control(ControlKind kind, View& host) : mImpl(std::make_unique<Impl>())
     m.widget = m.entry = gtk_entry_new();
     gtk_entry_set_has_frame(GTK_ENTRY(m.entry), TRUE);
     g_signal_connect(m.entry, "changed", G_CALLBACK(Impl::OnTextChanged), mImpl.get());
-    g_signal_connect(m.entry, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
-    g_signal_connect(m.entry, "focus-out-event", G_CALLBACK(Impl::OnFocusOut), mImpl.get());
+    m.WatchFocus();
     break;
   }
   gtk_style_context_add_class(gtk_widget_get_style_context(m.widget), "a4-compact");

@@ -36,8 +36,8 @@ public:
   {
     std::function<void()> action;      // click, choice from the list, slider move
     std::function<void()> textChanged; // the user edited the text
-    std::function<void()> editEnded;   // the text lost the keyboard focus
-    std::function<void()> focused;     // the text took the keyboard focus
+    std::function<void()> editEnded;   // the text stopped being its window's focused control
+    std::function<void()> focused;     // the text became its window's focused control
   };
 
   Control(ControlKind kind, View& host);

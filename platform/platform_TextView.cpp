@@ -1,5 +1,6 @@
 // The multi-line text over a scrolled text widget, with user-only callbacks.
 #include "platform/platform_TextView.h"
+#include "platform/platform_FocusWatch.h"
 #include "platform/platform_View.h"
 
 #include <gtk/gtk.h>
@@ -26,6 +27,7 @@ struct TextView::Impl
   Callbacks callbacks;
   int quiet = 0; // > 0 while the program changes the text
   bool menu = true;
+  std::unique_ptr<FocusWatch> focus; // after the callbacks: it goes first
 
   GtkTextBuffer* Buffer() const { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(text)); }
 
@@ -45,16 +47,6 @@ struct TextView::Impl
     return e->button == 3 && !static_cast<Impl*>(data)->menu; // no menu: the press goes nowhere
   }
   static gboolean OnPopupMenu(GtkWidget*, gpointer data) { return !static_cast<Impl*>(data)->menu; }
-  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer data)
-  {
-    Fire(static_cast<Impl*>(data)->callbacks.focused);
-    return FALSE;
-  }
-  static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer data)
-  {
-    Fire(static_cast<Impl*>(data)->callbacks.editEnded);
-    return FALSE;
-  }
 };
 
 TextView::TextView(View& host, bool horizontal) : mImpl(std::make_unique<Impl>())
@@ -66,10 +58,10 @@ TextView::TextView(View& host, bool horizontal) : mImpl(std::make_unique<Impl>()
   m.text = gtk_text_view_new();
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(m.text), horizontal ? GTK_WRAP_NONE : GTK_WRAP_WORD_CHAR);
   g_signal_connect(m.Buffer(), "changed", G_CALLBACK(Impl::OnChanged), mImpl.get());
-  g_signal_connect(m.text, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
   g_signal_connect(m.text, "button-press-event", G_CALLBACK(Impl::OnPress), mImpl.get());
   g_signal_connect(m.text, "popup-menu", G_CALLBACK(Impl::OnPopupMenu), mImpl.get());
-  g_signal_connect(m.text, "focus-out-event", G_CALLBACK(Impl::OnFocusOut), mImpl.get());
+  m.focus = std::make_unique<FocusWatch>(m.text, [impl = mImpl.get()](bool in)
+                                         { Impl::Fire(in ? impl->callbacks.focused : impl->callbacks.editEnded); });
   gtk_container_add(GTK_CONTAINER(m.scrolled), m.text);
   gtk_widget_show_all(m.scrolled);
   g_object_set_data(G_OBJECT(m.scrolled), kControlWidgetKey, mImpl.get());

@@ -19,8 +19,8 @@ public:
   struct Callbacks
   {
     std::function<void()> textChanged; // the user edited the text
-    std::function<void()> focused;     // the text took the keyboard focus
-    std::function<void()> editEnded;   // the text lost the keyboard focus
+    std::function<void()> focused;     // the text became its window's focused control
+    std::function<void()> editEnded;   // the text stopped being its window's focused control
   };
 
   // Wraps lines at the width unless horizontal is set (then a horizontal scroll bar shows when needed).

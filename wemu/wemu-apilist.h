@@ -60,7 +60,7 @@
   X(WEMU_MakeCombo) \
   X(WEMU_MakeGroupBox) \
   X(WEMU_MakeCheckBox) \
-  P(WEMU_MakeListBox) \
+  X(WEMU_MakeListBox) \
   X(WEMU_GenerateDialogFromList) \
   /* standard dialog controls */ \
   X(CheckDlgButton) \
@@ -213,8 +213,8 @@
   X(GetTickCount) \
   X(GetFileTime) \
   X(GetModuleFileName) \
-  P(WEMU_CStringToCFString) \
-  P(WEMU_CFStringToCString) \
+  X(WEMU_CStringToCFString) \
+  X(WEMU_CFStringToCString) \
   X(WEMU_PtInRect) \
   X(WinOffsetRect) \
   X(WinSetRect) \
@@ -329,11 +329,11 @@
   X(RegisterClipboardFormat) \
   X(EnumClipboardFormats) \
   /* device contexts and GDI objects */ \
-  P(ImageList_CreateEx) \
-  P(ImageList_Remove) \
-  P(ImageList_ReplaceIcon) \
-  P(ImageList_Add) \
-  P(ImageList_Destroy) \
+  X(ImageList_CreateEx) \
+  X(ImageList_Remove) \
+  X(ImageList_ReplaceIcon) \
+  X(ImageList_Add) \
+  X(ImageList_Destroy) \
   X(WEMU_CreateMemContext) \
   X(WEMU_DeleteGfxContext) \
   X(WEMU_GetCtxGC) \
@@ -354,10 +354,10 @@
   X(GetTextColor) \
   X(SetBkColor) \
   X(SetBkMode) \
-  P(GetNSImageFromHICON) \
+  X(GetNSImageFromHICON) \
   X(GetObject) \
-  P(CreateIconIndirect) \
-  P(LoadNamedImage) \
+  X(CreateIconIndirect) \
+  X(LoadNamedImage) \
   X(CreateBitmap) \
   X(WEMU_IsRetinaDC) \
   X(GetDC) \

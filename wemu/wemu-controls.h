@@ -203,6 +203,8 @@ HWND WEMU_MakeLabel(int align, const char* label, int id, int x, int y, int w, i
 HWND WEMU_MakeCheckBox(const char* label, int id, int x, int y, int w, int h, int style);
 HWND WEMU_MakeGroupBox(const char* name, int id, int x, int y, int w, int h, int style);
 HWND WEMU_MakeCombo(int id, int x, int y, int w, int h, int style);
+// A list box: a one-column list view without header.
+HWND WEMU_MakeListBox(int id, int x, int y, int w, int h, int style);
 HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int style, int x, int y, int w, int h,
                       int exstyle);
 // The list view, list box, tree view, tab control and progress bar for a class name, or null (frame: the scaled

@@ -230,6 +230,11 @@ HWND WEMU_MakeCombo(int id, int x, int y, int w, int, int style)
   return H(combo);
 }
 
+HWND WEMU_MakeListBox(int id, int x, int y, int w, int h, int style)
+{
+  return WEMU_MakeControl("", id, "SysListView32_LB", style, x, y, w, h, 0);
+}
+
 HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int style, int x, int y, int w, int h,
                       int exstyle)
 {
@@ -324,7 +329,7 @@ void WEMU_GenerateDialogFromList(const void* list, int count)
     else if (!strcmp(type, "__WEMU_COMBO"))
       WEMU_MakeCombo(r.id, r.x, r.y, r.w, 0, r.style);
     else if (!strcmp(type, "__WEMU_LISTBOX"))
-      WEMU_MakeControl("", r.id, "SysListView32_LB", r.style, r.x, r.y, r.w, r.h, 0);
+      WEMU_MakeListBox(r.id, r.x, r.y, r.w, r.h, r.style);
     else if (!strcmp(type, "__WEMU_GROUP"))
       WEMU_MakeGroupBox(r.caption, r.id, r.x, r.y, r.w, r.h, r.style);
     else if (!strcmp(type, "__WEMU_CHECKBOX"))

@@ -4,6 +4,7 @@
 #include "wemu/wemu-objects.h"
 
 #include "platform/Prompts.h"
+#include "platform/platform_FileDrag.h"
 
 #include <cctype>
 #include <cstdio>
@@ -119,12 +120,16 @@ void WEMU_FinishDragDrop()
 void WEMU_InitiateDragDrop(HWND hwnd, RECT*, const char* sourcePath, void (*callback)(const char*))
 {
   WEMU_FinishDragDrop();
-  if (!WemuWindowView(hwnd) || !sourcePath) return;
+  Wemu_vArdelon4_hwnd* view = WemuWindowView(hwnd);
+  if (!view || !sourcePath) return;
   sPending = true;
   sPendingPath = sourcePath;
   sPendingWriter = callback;
-  // The desktops here take no promise of a file still to be written: the drag waits for a destination folder
-  // given to WemuWritePromisedFile.
+  // The destination names its folder when the drop lands; the file is written there only then.
+  const size_t slash = sPendingPath.rfind('/');
+  const std::string name = slash == std::string::npos ? sPendingPath : sPendingPath.substr(slash + 1);
+  platform::BeginPromisedFileDrag(view->Platform().NativeWidget(), name,
+                                  [](const std::string& folder) { return WemuWritePromisedFile(folder.c_str()); });
 }
 
 void WEMU_InitiateDragDropOfFileList(HWND hwnd, RECT*, const char** paths, int count, HGDIOBJ)

@@ -275,20 +275,18 @@ TEST_F(WemuAppEventsTest, EscapeAndReturnAreTheDialogsKeysExceptWhereTextKeepsTh
     key.control = c.control;
     key.window = &window->Platform();
     EXPECT_EQ(WEMUApplication::sendEvent(key), c.consumed);
-    const std::vector<UINT> commands = gRec.Only({WM_COMMAND}, dlg);
-    if (c.command)
-    {
-      ASSERT_EQ(commands.size(), 1u);
-      for (const Seen& s : gRec.seen)
+    // The field's focus notifications apart from the dialog's commands.
+    std::vector<WPARAM> commands, focus;
+    for (const Seen& s : gRec.seen)
+      if (s.hwnd == dlg && s.msg == WM_COMMAND)
       {
-        if (s.msg == WM_COMMAND)
-        {
-          EXPECT_EQ(s.wParam, c.command);
-        }
+        const WPARAM code = s.wParam >> 16;
+        (code == EN_SETFOCUS || code == EN_KILLFOCUS ? focus : commands).push_back(s.wParam);
       }
-    }
-    else
-      EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(commands, c.command ? std::vector<WPARAM>{c.command} : std::vector<WPARAM>{});
+    // Handing the focus from the field to the dialog is the field's loss of it, and nothing else is.
+    const bool fieldLost = c.focusToDialog && c.target == kField;
+    EXPECT_EQ(focus, fieldLost ? std::vector<WPARAM>{MAKEWPARAM(8, EN_KILLFOCUS)} : std::vector<WPARAM>{});
     EXPECT_EQ(window->FirstResponder() == dialogView, c.focusToDialog || c.target == kDialog);
   }
 }

@@ -3,6 +3,7 @@
 #include "wemu_test_host.h"
 
 #include "wemu/wemu-gdi.h"
+#include "wemu/wemu-imagelist.h"
 #include "platform/platform_App.h"
 
 #include <pango/pangocairo.h>
@@ -11,7 +12,10 @@
 #include <cmath>
 
 #include <cstring>
+#include <string>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 TEST_F(WemuTest, SelectionReturnsWhatTheSlotHeld)
 {
@@ -101,6 +105,95 @@ TEST_F(WemuTest, BitmapsReadOnlyWhatTheyAreGiven)
   EXPECT_EQ(CreateBitmap(0, 2, 1, 32, bytes), nullptr);
   DeleteObject(bitmap);
   DeleteObject(pen);
+}
+
+TEST_F(WemuTest, ImageListsOwnTheirBitmapsAndIconsShareTheirPixels)
+{
+  const uint32_t px[4] = {0xFF112233u, 0xFF445566u, 0x80778899u, 0x00000000u};
+  HBITMAP source = CreateBitmap(2, 2, 1, 32, reinterpret_cast<const unsigned char*>(px));
+  ASSERT_NE(source, nullptr);
+  const std::vector<uint32_t>* pixels = GetNSImageFromHICON(source);
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(*pixels, std::vector<uint32_t>(px, px + 4));
+  HGDIOBJ pen = CreatePen(0, 1, 0);
+  EXPECT_EQ(GetNSImageFromHICON(pen), nullptr);
+
+  // An icon shares the colour bitmap's pixels and outlives it; no icon flag or no bitmap makes none.
+  ICONINFO info{1, 0, 0, nullptr, source};
+  HGDIOBJ icon = CreateIconIndirect(&info);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(GetNSImageFromHICON(icon), pixels);
+  ICONINFO notIcon{0, 0, 0, nullptr, source}, noBitmap{1, 0, 0, nullptr, pen};
+  EXPECT_EQ(CreateIconIndirect(&notIcon), nullptr);
+  EXPECT_EQ(CreateIconIndirect(&noBitmap), nullptr);
+  EXPECT_EQ(CreateIconIndirect(nullptr), nullptr);
+
+  HIMAGELIST list = ImageList_CreateEx();
+  EXPECT_EQ(ImageList_Add(list, source, nullptr), 1);  // the count, not the index
+  EXPECT_EQ(ImageList_ReplaceIcon(list, -1, icon), 1); // not a slot: appended, its index
+  EXPECT_EQ(ImageList_ReplaceIcon(list, 0, icon), 0);  // replaces slot 0
+  EXPECT_EQ(ImageList_Add(list, pen, nullptr), -1);    // not a bitmap
+  EXPECT_EQ(ImageList_Add(nullptr, source, nullptr), -1);
+  EXPECT_EQ(ImageList_ReplaceIcon(list, 0, nullptr), -1);
+  EXPECT_EQ(ImageList_Remove(list, 0), 1); // the slot empties, the count stays
+  EXPECT_EQ(ImageList_Add(list, source, nullptr), 3);
+  EXPECT_EQ(ImageList_Remove(list, 3), 0); // past the end
+  EXPECT_EQ(ImageList_Remove(nullptr, 0), 0);
+  DeleteObject(source);
+  DeleteObject(icon);
+  EXPECT_EQ(ImageList_Add(list, icon, nullptr), -1); // deleted
+  EXPECT_EQ(ImageList_Remove(list, -1), 1);          // every image goes
+  EXPECT_EQ(ImageList_Add(list, pen, nullptr), -1);
+  ImageList_Destroy(list);
+  ImageList_Destroy(nullptr);
+  DeleteObject(pen);
+}
+
+TEST_F(WemuTest, NamedImagesComeFromFilesWithMagentaAsTheirTransparency)
+{
+  char folder[] = "/tmp/wemu-image-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string image = std::string(folder) + "/keyed.ppm", text = std::string(folder) + "/notes.ppm";
+  {
+    // Two pixels: pure magenta and green.
+    FILE* f = fopen(image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const unsigned char body[] = {'P', '6', '\n', '2', ' ', '1', '\n', '2', '5', '5', '\n', 255, 0, 255, 0, 255, 0};
+    fwrite(body, 1, sizeof body, f);
+    fclose(f);
+    f = fopen(text.c_str(), "w");
+    fputs("not an image", f);
+    fclose(f);
+  }
+  struct Case
+  {
+    std::string name;
+    bool keyed;
+    std::vector<uint32_t> pixels; // empty: no image
+  } cases[] = {
+      {image, false, {0xFFFF00FFu, 0xFF00FF00u}},
+      {image, true, {0x00000000u, 0xFF00FF00u}},
+      {text, false, {}},
+      {std::string(folder) + "/missing.png", false, {}},
+      {"keyed", false, {}}, // no named images besides files
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name + (c.keyed ? " keyed" : ""));
+    HGDIOBJ bitmap = LoadNamedImage(c.name.c_str(), c.keyed);
+    ASSERT_EQ(bitmap != nullptr, !c.pixels.empty());
+    if (!bitmap) continue;
+    int size[2] = {};
+    EXPECT_EQ(GetObject(bitmap, 8, size), 1);
+    EXPECT_EQ(size[0], 2);
+    EXPECT_EQ(size[1], 1);
+    EXPECT_EQ(*GetNSImageFromHICON(bitmap), c.pixels);
+    DeleteObject(bitmap);
+  }
+  EXPECT_EQ(LoadNamedImage(nullptr, false), nullptr);
+  unlink(image.c_str());
+  unlink(text.c_str());
+  rmdir(folder);
 }
 
 TEST_F(WemuTest, MemoryContextRowsRunTopDown)

@@ -1,4 +1,5 @@
 // The layer's system helpers: arithmetic, rectangles, strings, time, memory, settings and loadable modules.
+#include "wemu/wemu-strings.h"
 #include "wemu/wemu-sys.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,41 @@ TEST(SysHelpersTest, BoundedStringsAndTheTemporaryFolder)
     setenv("TMPDIR", keep.c_str(), 1);
   else
     unsetenv("TMPDIR");
+}
+
+TEST(SysHelpersTest, TextObjectsCopyBackIntoBoundedBuffers)
+{
+  struct Case
+  {
+    const char* in;
+    int size;
+    const char* out;
+  } cases[] = {
+      {"gr\xC3\xBC\xC3\x9F", 64, "gr\xC3\xBC\xC3\x9F"}, // UTF-8 kept
+      {"gr\xC3\xBC\xC3\x9F", 4, "gr\xC3"},              // cut inside a character, still terminated
+      {"abc", 4, "abc"},
+      {"abc", 3, "ab"},
+      {"abc", 1, ""},
+      {nullptr, 8, ""},              // null is empty text
+      {"caf\xE9!", 16, "caf?!"},     // not UTF-8: read as ASCII
+      {"\xED\xA0\x80x", 16, "???x"}, // an encoded surrogate is not UTF-8
+      {"\xC0\xAF", 16, "??"},        // nor an overlong form
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.in ? c.in : "(null)");
+    WEMU_StringObject* text = WEMU_CStringToCFString(c.in);
+    char buf[64];
+    memset(buf, 'x', sizeof buf);
+    WEMU_CFStringToCString(text, buf, c.size);
+    EXPECT_STREQ(buf, c.out);
+    WEMU_ReleaseString(text);
+  }
+  char untouched[4] = "xyz";
+  WEMU_CFStringToCString(nullptr, untouched, 0);
+  EXPECT_STREQ(untouched, "xyz");
+  WEMU_CFStringToCString(nullptr, untouched, 4);
+  EXPECT_STREQ(untouched, "");
 }
 
 TEST(SysHelpersTest, TicksFollowSleepAndGuidsAreRandomVersion4)

@@ -433,6 +433,132 @@ TEST_F(ViewInputTest, APromisedFileIsWrittenWhereItIsDroppedAskingAboutAnExistin
   EXPECT_EQ(system(cleanup.c_str()), 0);
 }
 
+namespace
+{
+// A folder window of another program that takes promised files: it names the file it wants in the source
+// window's property and asks for the data, whose answer says whether the file was written.
+struct FolderWindow
+{
+  GtkWidget* window = nullptr;
+  std::string folder;
+  std::string offeredName; // the name the source offered
+  std::string answer;      // the source's answer to the request
+  bool dropped = false;
+
+  static GdkAtom DirectSave() { return gdk_atom_intern_static_string("XdndDirectSave0"); }
+
+  explicit FolderWindow(std::string into) : folder(std::move(into))
+  {
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_move(GTK_WINDOW(window), 500, 400);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 150);
+    GtkTargetEntry entry{const_cast<gchar*>("XdndDirectSave0"), 0, 0};
+    gtk_drag_dest_set(window, GTK_DEST_DEFAULT_MOTION, &entry, 1, GDK_ACTION_COPY);
+    g_signal_connect(window, "drag-drop", G_CALLBACK(OnDrop), this);
+    g_signal_connect(window, "drag-data-received", G_CALLBACK(OnData), this);
+    gtk_widget_show_all(window);
+  }
+  ~FolderWindow() { gtk_widget_destroy(window); }
+
+  static gboolean OnDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time, gpointer data)
+  {
+    auto* self = static_cast<FolderWindow*>(data);
+    self->dropped = true;
+    GdkWindow* source = gdk_drag_context_get_source_window(context);
+    GdkAtom type = GDK_NONE;
+    gint format = 0, length = 0;
+    guchar* name = nullptr;
+    if (gdk_property_get(source, DirectSave(), gdk_atom_intern_static_string("text/plain"), 0, 4096, FALSE, &type,
+                         &format, &length, &name))
+    {
+      self->offeredName.assign(reinterpret_cast<const char*>(name), size_t(length));
+      g_free(name);
+    }
+    gchar* uri = g_filename_to_uri((self->folder + "/" + self->offeredName).c_str(), nullptr, nullptr);
+    gdk_property_change(source, DirectSave(), gdk_atom_intern_static_string("text/plain"), 8, GDK_PROP_MODE_REPLACE,
+                        reinterpret_cast<const guchar*>(uri), int(strlen(uri)));
+    g_free(uri);
+    gtk_drag_get_data(widget, context, DirectSave(), time);
+    return TRUE;
+  }
+  static void OnData(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint, guint time,
+                     gpointer data)
+  {
+    auto* self = static_cast<FolderWindow*>(data);
+    const guchar* bytes = gtk_selection_data_get_data(selection);
+    const gint length = gtk_selection_data_get_length(selection);
+    self->answer = bytes && length > 0 ? std::string(reinterpret_cast<const char*>(bytes), size_t(length)) : "-";
+    gtk_drag_finish(context, self->answer == "S", FALSE, time);
+  }
+};
+} // namespace
+
+TEST_F(ViewInputTest, APromisedFileDraggedOntoAFolderWindowIsWrittenThere)
+{
+  char folder[] = "/tmp/wemu-promise-drag-XXXXXX";
+  ASSERT_TRUE(mkdtemp(folder));
+  static std::vector<std::string> written;
+  written.clear();
+  auto writer = [](const char* path)
+  {
+    written.emplace_back(path);
+    std::ofstream(path) << "patch";
+  };
+  FolderWindow target(folder);
+  xinput::Pump(150);
+
+  // The second drag lands where a file of that name now exists: keeping both writes a numbered copy.
+  platform::TestPromptResponder prompts;
+  prompts.onMessage = [](const platform::MessagePrompt& p)
+  { return platform::TestPromptResponder::Press(p, "Keep Both Files"); };
+  const std::string first = std::string(folder) + "/bank.syx", second = std::string(folder) + "/bank 001.syx";
+  for (const std::string& expect : {first, second})
+  {
+    SCOPED_TRACE(expect);
+    written.clear();
+    target.dropped = false;
+    target.answer.clear();
+    bool started = false;
+    gRec.handler = [&](HWND h, UINT msg, WPARAM, LPARAM) -> LRESULT
+    {
+      if (h == w.a && msg == WM_MOUSEMOVE && GetAsyncKeyState(VK_LBUTTON) && !started)
+      {
+        started = true;
+        RECT from{0, 0, 10, 10};
+        WEMU_InitiateDragDrop(h, &from, "/presets/bank.syx", writer);
+      }
+      return 0;
+    };
+    WemuView* source = w.View(w.a);
+    xinput::MoveTo(source, 10, 10);
+    xinput::Press(1);
+    for (int step = 1; step <= 4; step++) xinput::MoveTo(source, 10 + step * 6, 10 + step * 6);
+    ASSERT_TRUE(started);
+    int rx = 0, ry = 0;
+    gdk_window_get_origin(gtk_widget_get_window(target.window), &rx, &ry);
+    Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    for (int step = 0; step < 6; step++)
+    {
+      XTestFakeMotionEvent(dpy, -1, rx + 60 + step * 5, ry + 50 + step * 3, CurrentTime);
+      XFlush(dpy);
+      xinput::Pump(20);
+    }
+    xinput::Release(1);
+    ASSERT_TRUE(xinput::WaitFor([&] { return !target.answer.empty(); }));
+    gRec.handler = nullptr;
+    EXPECT_TRUE(target.dropped);
+    EXPECT_EQ(target.offeredName, "bank.syx");
+    EXPECT_EQ(target.answer, "S");
+    EXPECT_EQ(written, std::vector<std::string>{expect});
+    EXPECT_EQ(access(expect.c_str(), F_OK), 0);
+    EXPECT_EQ(WemuWritePromisedFile(folder), "") << "the drag is forgotten after its drop";
+  }
+  EXPECT_EQ(prompts.messages.size(), 1u);
+
+  const std::string cleanup = std::string("rm -rf '") + folder + "'";
+  EXPECT_EQ(system(cleanup.c_str()), 0);
+}
+
 TEST_F(ViewInputTest, AMoveGoesOnToTheWindowViewUnderThePointerInAnotherWindow)
 {
   HWND other = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, TestDlgProc, 0);
