@@ -8,15 +8,20 @@
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <thread>
 
 #include "IPlugin/LV2/LV2Ports.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "tests/e2e/RecordingChecks.h"
 #include "tests/lv2/LilvHost.h"
+#include "tests/support/TempFolder.h"
 
 namespace
 {
@@ -28,6 +33,7 @@ using e2e::checks::Onset;
 using e2e::checks::PitchHz;
 using e2e::checks::SilentFrom;
 using iplugin::lv2::ParamPort;
+using testsupport::TempFolder;
 
 constexpr double kPitchToleranceCents = 0.5; // an offline render has no late cycles
 
@@ -49,18 +55,57 @@ private:
 
 struct Lv2Test : ::testing::Test
 {
-  static void SetUpTestSuite() { sWorld = new World; }
+  static void SetUpTestSuite()
+  {
+    // The plug-in keeps its folders (presets, tunings, wave bank) in the user's home: here one home of the test
+    // program's own, for every suite, since the plug-in stays loaded and keeps what it built.
+    static TempFolder home;
+    sHome = &home;
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    sWorld = new World;
+    static const bool warmed = (WaitForDefaultSpaceTables(), true);
+    (void)warmed;
+  }
   static void TearDownTestSuite()
   {
     delete sWorld;
     sWorld = nullptr;
   }
+  static void WaitForDefaultSpaceTables()
+  {
+    if (!sWorld->Plugin()) return;
+    UridMap map;
+    Instance instance(*sWorld, map, 48000.0);
+    const std::filesystem::path bank = *sHome / "data/Ardelon4/WaveBank";
+    const auto built = [&]
+    {
+      int tables = 0;
+      std::error_code error;
+      for (auto it = std::filesystem::recursive_directory_iterator(bank, error);
+           !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+      {
+        if (it->path().extension() == ".tmp") return false;
+        tables += it->path().extension() == ".spc";
+      }
+      return tables > 0;
+    };
+    for (int i = 0; i < 1200 && !built(); ++i) // at most two minutes
+    {
+      instance.Render(4800, 512);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    instance.Render(4800, 512); // the worker's tick installs what was built
+  }
   void SetUp() override { ASSERT_NE(sWorld->Plugin(), nullptr) << "no " ARDELON4_LV2_URI " in " ARDELON4_LV2_BUNDLE; }
 
   static World* sWorld;
+  static TempFolder* sHome;
   UridMap map;
 };
 World* Lv2Test::sWorld = nullptr;
+TempFolder* Lv2Test::sHome = nullptr;
 
 std::vector<uint8_t> NoteOn(int key, int velocity = 100)
 {
