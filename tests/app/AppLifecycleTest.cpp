@@ -9,7 +9,9 @@
 #include "platform/platform_App.h"
 #include "tests/support/XTestKeys.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace apptest;
 using iplugin::IPluginAPPHost;
@@ -33,18 +35,22 @@ TEST_F(AppTest, StartUpAnnouncesEveryParameterBeforeTheStreamOpens)
   EXPECT_STREQ(gPlug->GetHostName(), "standalone");
   EXPECT_TRUE(std::filesystem::exists(mHome / "config/Ardelon4/settings.ini")) << "written on the first launch";
 
-  // The stored MIDI ports ("no input", "no output") are chosen, which closes both ports, before the parameters.
-  const std::vector<std::string> expected = {"plug made",
-                                             "midi in port closed",
-                                             "midi out port closed",
-                                             "param 0 source 0",
-                                             "param 1 source 0",
-                                             "param 2 source 0",
-                                             "activate",
-                                             "reset",
-                                             "stream open",
-                                             "stream start"};
-  EXPECT_EQ(gLog, expected);
+  // Loading makes the plug-in and announces its parameters; no device is touched before the window is drawn.
+  const std::vector<std::string> loaded = {"plug made", "param 0 source 0", "param 1 source 0", "param 2 source 0",
+                                           "activate"};
+  EXPECT_EQ(gLog, loaded);
+
+  // The editor opens in the main window; once its first frame is on screen, the stored MIDI ports ("no input",
+  // "no output") are chosen, which closes both ports, and the stream opens and starts.
+  WEMUAppMain(APPMSG_LOADED, 0, 0);
+  for (int i = 0; i < 300 && FirstIndex("stream start") < 0; ++i)
+  {
+    platform::ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::vector<std::string> opened = {"editor open", "midi in port closed", "midi out port closed",
+                                           "reset",       "stream open",         "stream start"};
+  EXPECT_EQ(From(int(loaded.size())), opened);
   EXPECT_TRUE(Shown().empty());
 }
 
