@@ -45,7 +45,7 @@ TEST(GoldenFrame, KnobsAndLabelsMatchTheStoredPicture)
   g.DrawDottedRect(IColor(255, 90, 90, 100), IRECT(1, 1, 119, 47), nullptr, 1, 3);
   g.FinishFrame();
 
-  const std::string golden = (std::filesystem::path(__FILE__).parent_path() / "golden" / "knobs.png").string();
+  const std::string golden = (std::filesystem::path(ARDELON4_GOLDEN_DIR) / "knobs.png").string();
   if (std::getenv("ARDELON4_UPDATE_GOLDEN"))
   {
     std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
