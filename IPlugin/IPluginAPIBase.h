@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "IPlugin/Core/IMidiMsg.h"
 #include "IPlugin/IPluginBase.h"
@@ -80,6 +81,13 @@ public:
   virtual bool OnHostRequestingProductHelp() { return false; }
   // Brings back the presets the product ships with; false when it ships none.
   virtual bool OnHostRequestingFactoryRestore() { return false; }
+  // Applies one sound from the text of one of the plug-in's own preset files, as its preset browser applies that
+  // file; false, with nothing changed, when the text is no such preset or the plug-in has no preset files. Main
+  // thread.
+  virtual bool OnHostLoadingPresetText(std::string_view) { return false; }
+  // Whether a preset carries parameter idx; a setting of the instrument that a preset leaves alone (its tuning,
+  // say) answers false.
+  virtual bool IsPresetParam(int) const { return true; }
   virtual void OnHostIdentified() {}
   virtual void OnHostRequestingImportantParameters(int count, KIT_TypedBuf<int>& results);
   virtual bool OnHostRequestingSupportedViewConfiguration(int width, int height) { return width + height == 0; }

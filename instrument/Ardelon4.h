@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "IPlugin/IPluginAPP.h"
@@ -263,6 +264,10 @@ public:
   void PromptSavePreset();
   // Loads one preset file into the active slot and recalls it. False, with nothing changed, when it fails.
   bool ApplyPresetFromFile(const char* path);
+  // The text of one preset file, loaded as ApplyPresetFromFile loads the file; the current preset stays as it was.
+  bool OnHostLoadingPresetText(std::string_view text) override;
+  // Tuning and performance settings stay with the instrument when a preset is loaded.
+  bool IsPresetParam(int idx) const override { return !IsArdelon4PerformanceParam(idx); }
   // Shows the current preset, or the root when there is none, in the file browser.
   void RevealPresetLocation();
   // On the first start ever, before anything scans the presets folder: the factory group the application ships,
@@ -276,6 +281,9 @@ public:
   // The load both the browser and ApplyPresetFromFile make: the file over the current parameter values goes into
   // the active slot, which is recalled; then it is the current preset. False, with nothing changed, on failure.
   bool LoadPresetIntoActiveSlot(const std::string& path);
+  // The load's second half: record goes into the active slot, which is recalled. False, with the slot as it was,
+  // when the recall refuses it.
+  bool RecallIntoActiveSlot(const Ardelon4Preset& record);
 
   // --- Preset browser (main thread): top folders, their folders, one folder's presets ---
 

@@ -214,7 +214,7 @@ std::vector<uint8_t> Instance::SaveChunkBytes()
   return bytes;
 }
 
-uint32_t Instance::RestoreChunkBytes(const std::vector<uint8_t>& bytes, const char* typeUri)
+uint32_t Instance::RestoreProperty(const std::string& keyUri, const std::vector<uint8_t>& bytes, const char* typeUri)
 {
   const auto* state =
       static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(mInstance, LV2_STATE__interface));
@@ -222,11 +222,14 @@ uint32_t Instance::RestoreChunkBytes(const std::vector<uint8_t>& bytes, const ch
   struct Stored
   {
     const std::vector<uint8_t>& bytes;
+    uint32_t key;
     uint32_t type;
-  } stored{bytes, mMap.Map(typeUri)};
-  auto retrieve = [](LV2_State_Handle handle, uint32_t, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+  } stored{bytes, mMap.Map(keyUri.c_str()), mMap.Map(typeUri)};
+  auto retrieve = [](LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                     uint32_t* flags) -> const void*
   {
     const auto* s = static_cast<const Stored*>(handle);
+    if (key != s->key) return nullptr;
     *size = s->bytes.size();
     *type = s->type;
     *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
