@@ -33,10 +33,10 @@ const char* UridMap::Unmap(LV2_URID urid) const
   return urid >= 1 && urid <= mUris.size() ? mUris[urid - 1].c_str() : nullptr;
 }
 
-World::World() : mWorld(lilv_world_new())
+World::World(const std::string& bundlePath) : mWorld(lilv_world_new())
 {
-  // Only the bundle of this build tree: an installed copy elsewhere must not answer for it.
-  LilvNode* bundle = lilv_new_file_uri(mWorld, nullptr, ARDELON4_LV2_BUNDLE "/");
+  // Only this bundle: an installed copy elsewhere must not answer for it.
+  LilvNode* bundle = lilv_new_file_uri(mWorld, nullptr, (bundlePath + "/").c_str());
   lilv_world_load_specifications(mWorld);
   lilv_world_load_plugin_classes(mWorld);
   lilv_world_load_bundle(mWorld, bundle);

@@ -35,11 +35,11 @@ private:
   LV2_URID_Unmap mUnmap;
 };
 
-// The lilv world with the build tree's bundle loaded.
+// The lilv world with one bundle loaded: the build tree's, or the one at bundlePath.
 class World
 {
 public:
-  World();
+  explicit World(const std::string& bundlePath = ARDELON4_LV2_BUNDLE);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
