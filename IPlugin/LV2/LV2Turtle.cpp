@@ -113,6 +113,15 @@ std::string Unit(const char* label)
          " ; units:render " + Quoted((std::string("%f ") + label).c_str()) + " ]";
 }
 
+// A property of the plug-in's state, described for a validator; appended piecewise, since GCC 12 warns falsely
+// about a sum that starts with a literal and a temporary (-Wrestrict).
+void AppendStateProperty(std::string& out, const std::string& uri, const char* label, const char* comment)
+{
+  out += '<';
+  out += uri;
+  out += ">\n  a rdf:Property ;\n  rdfs:label " + Quoted(label) + " ;\n  rdfs:comment " + Quoted(comment) + " .\n\n";
+}
+
 void AppendParamPort(std::string& out, const IParam& param, int idx, const std::string& symbol)
 {
   out += " , [\n    a lv2:InputPort , lv2:ControlPort ;\n";
@@ -211,12 +220,10 @@ std::string PluginTurtle(const IPluginBase& plug, const BundleNames& names)
   std::string out = kPrefixes;
   const int version = plug.GetPluginVersion(false);
   // The properties the plug-in's state is kept under (LV2Ports.h), described as a validator expects of any.
-  out += "<" + StateChunkKey(names.uri) +
-         ">\n  a rdf:Property ;\n  rdfs:label \"state chunk\" ;\n"
-         "  rdfs:comment \"The instrument's whole state: parameters, sound, slots and user tunings.\" .\n\n";
-  out += "<" + PresetTextKey(names.uri) +
-         ">\n  a rdf:Property ;\n  rdfs:label \"preset text\" ;\n"
-         "  rdfs:comment \"One sound as the text of a preset file, loaded into the active slot.\" .\n\n";
+  AppendStateProperty(out, StateChunkKey(names.uri), "state chunk",
+                      "The instrument's whole state: parameters, sound, slots and user tunings.");
+  AppendStateProperty(out, PresetTextKey(names.uri), "preset text",
+                      "One sound as the text of a preset file, loaded into the active slot.");
   out += "<" + names.uri + ">\n  a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n";
   out += "  doap:name " + Quoted(plug.GetPluginName()) + " ;\n";
   out += "  doap:maintainer [ foaf:name " + Quoted(plug.GetMfrName()) + " ] ;\n";
@@ -264,7 +271,10 @@ std::string PresetTurtle(const IPluginBase& plug, const BundleNames& names, cons
     first = false;
   }
   if (!first) out += " ;\n";
-  out += "  state:state [\n    <" + PresetTextKey(names.uri) + "> " + Quoted(preset.text) + "\n  ] .\n";
+  // Appended piecewise: GCC 12 warns falsely about a sum that starts with a literal and a temporary (-Wrestrict).
+  out += "  state:state [\n    <";
+  out += PresetTextKey(names.uri);
+  out += "> " + Quoted(preset.text) + "\n  ] .\n";
   return out;
 }
 
