@@ -1,6 +1,7 @@
 # Shared build settings and the helpers that every folder uses to declare libraries and tests.
 
 option(ARDELON4_BUILD_BENCH "Build the Google Benchmark programs in bench/" ON)
+option(ARDELON4_BUILD_TESTS "Build the test programs in tests/ and register them with CTest" ON)
 
 # Renders must be reproducible: no fast-math, no contracted multiply-adds.
 add_compile_options(-Wall -Wextra -ffp-contract=off)
