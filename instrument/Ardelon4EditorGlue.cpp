@@ -9,12 +9,12 @@
 
 namespace
 {
-constexpr const char* kAmpLabels[] = {"AM", "Ring", "Pong"};
-constexpr const char* kPhaseLabels[] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
-constexpr int kAmpModes = 3;
-constexpr int kPhaseScales = 5;
-constexpr int kPhaseScaleDefault = 1; // "x1"
-constexpr int kAmpRows = 7, kPhaseRows = 6, kCellCols = 7;
+constexpr const char* kAmpLabels[kNumAmpCellModes] = {"AM", "Ring", "Pong"};
+constexpr const char* kPhaseLabels[kNumPhaseCellScales] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
+constexpr int kAmpModes = kNumAmpCellModes;
+constexpr int kPhaseScales = kNumPhaseCellScales;
+constexpr int kPhaseScaleDefault = kPhaseScaleOne;
+constexpr int kAmpRows = kAmpOutputRow + 1, kPhaseRows = kArdelon4NumOscs, kCellCols = kMasterColumn + 1;
 
 // Indices are tested unsigned: a negative one is out of range like one past the end.
 bool InRange(int i, int count)
@@ -46,7 +46,8 @@ void Ardelon4::OnParamChangeUI(int paramIdx, iplugin::EParamSource)
 
 int Ardelon4::GetOscPageView(int osc) const
 {
-  return InRange(osc, kNumOscs) ? mSound.showTable[osc] : kOscViewEnvelope;
+  if (!InRange(osc, kNumOscs)) return kOscViewEnvelope;
+  return mSound.showTable[osc];
 }
 
 void Ardelon4::SetOscPageView(int osc, int view)
