@@ -70,6 +70,7 @@ endfunction()
 # its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
 # (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target
 # Ardelon4_lv2 (IPlugin/LV2/), instrument_space, instrument_dsp,
-# instrument_sound, instrument_presets, instrument (the controller with its state/ and editor/).
+# instrument_sound, instrument_presets, instrument_controller (instrument/ with its state/: the controller, which
+# reaches the editor only through its view) and instrument (instrument/editor/ over the controller).
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.
