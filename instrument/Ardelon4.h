@@ -97,6 +97,7 @@ public:
   void OnReset() override;
   // Main thread, every 20 ms: meters, strip modulation, space-table upkeep, the morph baker, held-key redraws.
   void OnIdle() override;
+  bool IdleIsQuiet() const override { return mIdleQuiet; }
 
   // --- MIDI entry helpers (audio thread) ---
 
@@ -475,6 +476,7 @@ private:
   float mModMeterHold[kNumModDest] = {};     // held source meter per destination
   float mModLawHold[kNumModDest] = {};       // held law meter per destination
   int32_t mMonoHeldKeysShown = 0;            // mMonoHeldKeys as of the last tick
+  bool mIdleQuiet = false;                   // the last idle tick found nothing moving or waiting
   Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
   std::unique_ptr<Ardelon4Editor> mEditor;   // the open editor built by SetupUILayout; null while closed
   bool mFirstOpenDone = false;               // the editor has been opened once
