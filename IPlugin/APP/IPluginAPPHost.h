@@ -265,4 +265,6 @@ namespace iplugin
 {
 // Shows text on the main window's status line (made on first use); does nothing without a main window.
 void ShowMainWindowStatus(const char* text);
+// Keeps the status line of hwnd at its place after a change of the window's size.
+void PlaceMainWindowStatus(HWND hwnd);
 } // namespace iplugin

@@ -5,14 +5,12 @@
 #include "IPlugin/APP/IPluginAPPResources.h"
 #include "IPlugin/APP/IPluginAPPTimer.h"
 #include "KIT/KIT_String.h"
-#include "wemu/wemu-controls.h"
 #include "wemu/wemu-kb.h"
 #include "wemu/wemu-miscdlg.h"
 #include "wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
 
-#include <algorithm>
 #include <climits>
 
 using iplugin::IPluginAPPHost;
@@ -70,22 +68,6 @@ void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
   MessageBox(hwnd, text.Get(), "Ardelon4", MB_OK);
 }
 
-// The status line: one line over the lower right corner of the editor, above it in the window's order, so that a
-// device's state is read where the player looks without moving or shrinking the editor.
-constexpr int kStatusLineId = 1100;
-constexpr int kStatusLineWidth = 420, kStatusLineHeight = 16, kStatusLineMargin = 4;
-
-void PlaceStatusLine(HWND hwnd)
-{
-  HWND line = GetDlgItem(hwnd, kStatusLineId);
-  RECT client{};
-  if (!line || !GetClientRect(hwnd, &client)) return;
-  const int width = std::min(kStatusLineWidth, int(client.right - client.left) - 2 * kStatusLineMargin);
-  SetWindowPos(line, nullptr, int(client.right - client.left) - kStatusLineMargin - width,
-               int(client.bottom - client.top) - kStatusLineMargin - kStatusLineHeight, std::max(width, 0),
-               kStatusLineHeight, SWP_NOZORDER);
-}
-
 // The centre of the screen for a client area of width x height, and the frame size around it.
 void PlaceAroundEditor(HWND hwnd, int width, int height)
 {
@@ -102,22 +84,6 @@ void PlaceAroundEditor(HWND hwnd, int width, int height)
 
 namespace iplugin
 {
-
-void ShowMainWindowStatus(const char* text)
-{
-  if (!gHWND || !text) return;
-  if (!GetDlgItem(gHWND, kStatusLineId))
-  {
-    // Made after the editor's view, so it lies above it; placed at once below.
-    WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, gHWND, false, false);
-    WEMU_MakeLabel(1, "", kStatusLineId, 0, 0, -kStatusLineWidth, -kStatusLineHeight, 0);
-    WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, nullptr, false, false);
-    PlaceStatusLine(gHWND);
-  }
-  SetDlgItemText(gHWND, kStatusLineId, text);
-  // Drawn now: the caller may be about to wait on a device.
-  if (HWND line = GetDlgItem(gHWND, kStatusLineId)) UpdateWindow(line);
-}
 
 IPluginAPPHost* IPluginAPPHost::Create()
 {
@@ -144,7 +110,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       GetClientRect(hwnd, &client);
       plug->OnParentWindowResize(client.right - client.left, client.bottom - client.top);
     }
-    PlaceStatusLine(hwnd);
+    PlaceMainWindowStatus(hwnd);
     return 1;
   case WM_GETMINMAXINFO:
   {
