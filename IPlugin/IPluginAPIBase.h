@@ -39,6 +39,10 @@ public:
   static constexpr int kMidiQueueSize = 32;
   static constexpr int kSysExQueueSize = 4;
   static constexpr unsigned kTimerIntervalMs = 20;
+  // After this many ticks in a row with nothing to hand on and an idle that reports quiet, the timer rests at the
+  // longer interval until a tick finds work again.
+  static constexpr int kQuietTicksBeforeRest = 25;
+  static constexpr unsigned kRestingTimerIntervalMs = 100;
   static constexpr int kMaxNameLength = 128;
   // Code of SetHost for a host name containing "standalone".
   static constexpr int kHostStandalone = 24;
@@ -95,8 +99,10 @@ public:
   virtual bool GetMidiNoteText(int note, char* text) const;
   // The editor's graphics object; null while no editor is open (there is none without a graphics delegate).
   virtual void* GetAAXViewInterface() { return nullptr; }
-  // The plug-in's idle work, every 20 ms on the main thread.
+  // The plug-in's idle work, every 20 ms on the main thread (every 100 ms while resting, see IdleIsQuiet).
   virtual void OnIdle() {}
+  // After OnIdle: true when it found nothing moving or waiting, so that the next ticks may come less often.
+  virtual bool IdleIsQuiet() const { return false; }
   virtual void GetTrackColor(int& r, int& g, int& b) { r = g = b = 0; }
   virtual void GetTrackName(KIT_String&) {}
   virtual int GetTrackIndex() { return 0; }
@@ -117,11 +123,16 @@ public:
 
 protected:
   std::unique_ptr<Timer> mTimer;
+  bool mTimerResting = false; // mTimer runs at kRestingTimerIntervalMs
+  int mQuietTicks = 0;
   TransferQueue<ParamTuple> mParamChangeFromProcessor{kParamQueueSize};
   TransferQueue<IMidiMsg> mMidiMsgsFromEditor{kMidiQueueSize};
   TransferQueue<IMidiMsg> mMidiMsgsFromProcessor{kMidiQueueSize};
   TransferQueue<SysExData> mSysExDataFromEditor{kSysExQueueSize};
   TransferQueue<SysExData> mSysExDataFromProcessor{kSysExQueueSize};
+
+private:
+  void RestartTimer(unsigned intervalMs, bool resting);
 };
 
 // Host code for a host name: the first fragment of a fixed list that the lower-cased name contains, 0 when none.

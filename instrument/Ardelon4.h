@@ -104,6 +104,7 @@ public:
   void OnReset() override;
   // Main thread, every 20 ms: meters, strip modulation, space-table upkeep, the morph baker, held-key redraws.
   void OnIdle() override;
+  bool IdleIsQuiet() const override { return mIdleQuiet; }
 
   // --- MIDI entry helpers (audio thread) ---
 
@@ -494,6 +495,7 @@ private:
   float mModMeterHold[kNumModDest] = {};       // held source meter per destination
   float mModLawHold[kNumModDest] = {};         // held law meter per destination
   int32_t mMonoHeldKeysShown = 0;              // mMonoHeldKeys as of the last tick
+  bool mIdleQuiet = false;                     // the last idle tick found nothing moving or waiting
   Ardelon4EditorView* mEditorView = nullptr;   // the open editor every editor-side step goes to; null while closed
   std::unique_ptr<Ardelon4EditorView> mEditor; // the open editor the maker built; null while closed
   EditorMaker mEditorMaker;                    // the product's editor; none: the window stays empty
