@@ -10,6 +10,7 @@
 #include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -962,13 +963,14 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    // The ladder, one-pole and state-variable types run in the lanes; the others (and any filter shaped by the
-    // power curve) lane by lane.
-    const int type = b.filter.type;
+    // Every type but the moving averages runs in the lanes; those (and any filter shaped by the power curve)
+    // lane by lane. A type out of range acts as the followers.
+    const int type =
+        (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
     const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
-    const bool laneType = ladderType || type == kSpeedTypeEco || type == kSpeedTypeSvf;
-    const bool ladder = filtered && !open && laneType && !b.filter.curve.On();
-    const bool filter = filtered && !open && !ladder;
+    const bool laneType = type != kSpeedTypeFav;
+    const bool laneFiltered = filtered && !open && laneType && !b.filter.curve.On();
+    const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
     const bool space = kind == kOscHeard && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
@@ -981,11 +983,12 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.limit[q] = limit;
       blk.filter[q] = filter;
       blk.space[q] = space;
-      blk.laneFilter[q] = ladder;
+      blk.laneFilter[q] = laneFiltered;
       blk.filterPoles[q] = poles;
       blk.filterKind = ladderType              ? LaneBlock::kLadder
                        : type == kSpeedTypeEco ? LaneBlock::kOnePoles
-                                               : LaneBlock::kStateVariable;
+                       : type == kSpeedTypeSvf ? LaneBlock::kStateVariable
+                                               : LaneBlock::kFollower;
       blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
       blk.brake = b.filter.brake;
       blk.mixFlip = b.filter.mixFlip;
@@ -997,9 +1000,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
              blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
              blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
-             blk.laneFilter[q] != ladder || (ladder && blk.filterPoles[q] != poles))
+             blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles))
       return false;
-    if (ladder)
+    if (laneFiltered)
     {
       // As VoiceFilter::Process and the pole chains settle them for the call.
       const double reso = p.mSpeedReso;
@@ -1009,6 +1012,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
       blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
       blk.damping[lane] = SpeedSvfDamping(reso);
+      blk.resonance[lane] = reso;
+      blk.bypassable[lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -1159,22 +1164,44 @@ void Ardelon4Voice::LaneOpenings(voicelanes::LaneBlock& blk, int lane)
   using namespace voicelanes;
   const State& s = *mState;
   const BlockValues& b = mLaneRender.call->b;
+  // The filter base depends on the sample through the voice sum (read only with a source master) and the Speed
+  // envelope's term alone: while both repeat to the bit, so does the base, and so does the opening of an
+  // oscillator whose envelope holds.
+  const bool sumsRead = b.anyPoles && mSmoothed.mSrcMaster != 0.0;
+  uint64_t seen[3] = {};
+  GlobalMods g = mLaneRender.g;
   for (int n = 0; n < blk.frames; ++n)
   {
     // ResolveFilterBase and ApplyVoiceFilter of the single render, up to the opening.
     const int i = blk.first + n;
-    GlobalMods g = mLaneRender.g;
+    double sumL = 0.0, sumR = 0.0;
     if (i >= 0 && i < s.mSumLen)
     {
-      g.sumL = s.mSumL ? s.mSumL[i] : 0.0;
-      g.sumR = s.mSumR ? s.mSumR[i] : 0.0;
+      sumL = s.mSumL ? s.mSumL[i] : 0.0;
+      sumR = s.mSumR ? s.mSumR[i] : 0.0;
     }
     double levels[kNumOscs + 1] = {};
     levels[kNumOscs] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
-    ResolveFilterBase(g, b, levels);
+    const double speedTerm = b.anyPoles ? levels[kNumOscs] * mSmoothed.mFollowSpeed * 24.0 : 0.0;
+    const uint64_t key[3] = {sumsRead ? std::bit_cast<uint64_t>(sumL) : 0, sumsRead ? std::bit_cast<uint64_t>(sumR) : 0,
+                             std::bit_cast<uint64_t>(speedTerm)};
+    const bool same = n > 0 && key[0] == seen[0] && key[1] == seen[1] && key[2] == seen[2];
+    if (!same)
+    {
+      g = mLaneRender.g;
+      g.sumL = sumL;
+      g.sumR = sumR;
+      ResolveFilterBase(g, b, levels);
+      std::copy(std::begin(key), std::end(key), std::begin(seen));
+    }
     for (int q = 0; q < kNumOscs; ++q)
     {
       if (!blk.laneFilter[q]) continue;
+      if (same && blk.envConst[q])
+      {
+        blk.opening[n][q][lane] = blk.opening[n - 1][q][lane];
+        continue;
+      }
       const double env = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[n][q][lane];
       const double levelDb = env * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
       if (!(levelDb == mOpeningDb[q]))

@@ -3,11 +3,12 @@
 
 #include <cstring>
 
+// The rings keep their contents, as in ClearOsc: with every window length at 0 nothing is read from them
+// before it is written again.
 void VoiceFilter::Clear()
 {
   std::memset(mFilterPos, 0, sizeof(mFilterPos));
   std::memset(mFilterVel, 0, sizeof(mFilterVel));
-  std::memset(mBoxcarLines, 0, sizeof(mBoxcarLines));
   std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));
   std::memset(mBoxcarLengths, 0, sizeof(mBoxcarLengths));
   std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
@@ -93,7 +94,7 @@ double VoiceFilter::FilterChannel(int ch, int q, int n, double W, const double* 
     for (int j = 0; j < n; ++j)
     {
       in = y;
-      y = SpeedFavPole(mBoxcarLines[ch][q][j], mBoxcarSums[ch][q][j], mBoxcarLengths[q][j], lengths[j], w, y);
+      y = SpeedFavPole(mBoxcar->line[ch][q][j], mBoxcarSums[ch][q][j], mBoxcarLengths[q][j], lengths[j], w, y);
     }
     y = SpeedFavOutput(xs, in, y, n, s.reso, s.brake);
     break;

@@ -30,6 +30,8 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(onePoleFeedback, from);
   ClearRows(onePoleDivisor, from);
   ClearRows(damping, from);
+  ClearRows(resonance, from);
+  ClearRows(bypassable, from);
   ClearRows(lfoCos, from);
   ClearRows(cell, from);
   ClearRows(posDyn, from);

@@ -48,6 +48,7 @@ struct alignas(32) LaneBlock
     kLadder = 0, // four stages, the output from stage poles - 1
     kOnePoles,   // a chain of one-poles with feedback of the last one's difference
     kStateVariable,
+    kFollower, // followers with momentum, bypassed in the lanes where the filter is open
   };
   FilterKind filterKind = kLadder;
   int filterPoles[kOscs] = {};        // 1..4
@@ -134,6 +135,10 @@ struct alignas(32) LaneBlock
   alignas(32) double onePoleFeedback[kOscs][kLanes];
   alignas(32) double onePoleDivisor[kOscs][kLanes];
   alignas(32) double damping[kLanes];
+  // The followers' resonance, and 1 in a lane whose follower bypasses while open (no Mix Flip, one pole or
+  // unspread poles), else 0.
+  alignas(32) double resonance[kLanes];
+  alignas(32) double bypassable[kLanes];
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
@@ -150,6 +155,8 @@ struct alignas(32) LaneBlock
   // band memory) and velocities (its low memory).
   alignas(32) double filterMem[2][kOscs][4][kLanes];
   alignas(32) double filterVel[2][kOscs][4][kLanes];
+  // The pole coefficients of a filter whose opening holds for the chunk, worked out by the kernel at its start.
+  alignas(32) double filterCoef[3][kOscs][4][kLanes];
 
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
