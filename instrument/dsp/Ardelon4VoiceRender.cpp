@@ -10,7 +10,6 @@
 #include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -1013,6 +1012,11 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
       blk.damping[lane] = SpeedSvfDamping(reso);
       blk.resonance[lane] = reso;
+      // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
+      blk.openAmount[lane] = std::clamp(g.speedAmount, 0.0, 1.0) * b.keyFollowGain;
+      blk.srcMaster[lane] = p.mSrcMaster;
+      blk.followOwn[lane] = p.mFollowOwn;
+      blk.followSpeed[lane] = p.mFollowSpeed;
       blk.bypassable[lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
@@ -1159,61 +1163,6 @@ void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& le
   v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
-void Ardelon4Voice::LaneOpenings(voicelanes::LaneBlock& blk, int lane)
-{
-  using namespace voicelanes;
-  const State& s = *mState;
-  const BlockValues& b = mLaneRender.call->b;
-  // The filter base depends on the sample through the voice sum (read only with a source master) and the Speed
-  // envelope's term alone: while both repeat to the bit, so does the base, and so does the opening of an
-  // oscillator whose envelope holds.
-  const bool sumsRead = b.anyPoles && mSmoothed.mSrcMaster != 0.0;
-  uint64_t seen[3] = {};
-  GlobalMods g = mLaneRender.g;
-  for (int n = 0; n < blk.frames; ++n)
-  {
-    // ResolveFilterBase and ApplyVoiceFilter of the single render, up to the opening.
-    const int i = blk.first + n;
-    double sumL = 0.0, sumR = 0.0;
-    if (i >= 0 && i < s.mSumLen)
-    {
-      sumL = s.mSumL ? s.mSumL[i] : 0.0;
-      sumR = s.mSumR ? s.mSumR[i] : 0.0;
-    }
-    double levels[kNumOscs + 1] = {};
-    levels[kNumOscs] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
-    const double speedTerm = b.anyPoles ? levels[kNumOscs] * mSmoothed.mFollowSpeed * 24.0 : 0.0;
-    const uint64_t key[3] = {sumsRead ? std::bit_cast<uint64_t>(sumL) : 0, sumsRead ? std::bit_cast<uint64_t>(sumR) : 0,
-                             std::bit_cast<uint64_t>(speedTerm)};
-    const bool same = n > 0 && key[0] == seen[0] && key[1] == seen[1] && key[2] == seen[2];
-    if (!same)
-    {
-      g = mLaneRender.g;
-      g.sumL = sumL;
-      g.sumR = sumR;
-      ResolveFilterBase(g, b, levels);
-      std::copy(std::begin(key), std::end(key), std::begin(seen));
-    }
-    for (int q = 0; q < kNumOscs; ++q)
-    {
-      if (!blk.laneFilter[q]) continue;
-      if (same && blk.envConst[q])
-      {
-        blk.opening[n][q][lane] = blk.opening[n - 1][q][lane];
-        continue;
-      }
-      const double env = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[n][q][lane];
-      const double levelDb = env * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
-      if (!(levelDb == mOpeningDb[q]))
-      {
-        mOpeningDb[q] = levelDb;
-        mOpeningGain[q] = VoiceLevelGain(levelDb);
-      }
-      blk.opening[n][q][lane] = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
-    }
-  }
-}
-
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
 {
   using namespace voicelanes;
@@ -1293,12 +1242,16 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
     if (blk.laneFilter[q])
+    {
       for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < kSpeedMaxPoles; ++k)
         {
           mFilter.Memories(ch, q)[k] = blk.filterMem[ch][q][k][lane];
           mFilter.Velocities(ch, q)[k] = blk.filterVel[ch][q][k][lane];
         }
+      mOpeningDb[q] = blk.openingDb[q][lane];
+      mOpeningGain[q] = blk.openingGain[q][lane];
+    }
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
     const int poles = c.b.osc[q].poles;
@@ -1343,6 +1296,11 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
           blk.filterMem[ch][q][k][l] = voices[l]->mFilter.Memories(ch, q)[k];
           blk.filterVel[ch][q][k][l] = voices[l]->mFilter.Velocities(ch, q)[k];
         }
+    for (int l = 0; l < count; ++l)
+    {
+      blk.openingDb[q][l] = voices[l]->mOpeningDb[q];
+      blk.openingGain[q][l] = voices[l]->mOpeningGain[q];
+    }
   }
   for (int q = 0; q < kNumOscs; ++q)
   {
@@ -1415,13 +1373,13 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
       }
     }
     blk.pitchMoves = !pitchHeld;
+    // The kernel works out the lane filters' openings from these.
     if (anyLaneFilter)
-    {
-      for (int l = 0; l < count; ++l) voices[l]->LaneOpenings(blk, l);
       for (int n = 0; n < blk.frames; ++n)
-        for (int q = 0; q < kNumOscs; ++q)
-          for (int l = count; l < kLanes; ++l) blk.opening[n][q][l] = 0.0;
-    }
+      {
+        const int i = n0 + n;
+        blk.speedEnv[n] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
+      }
     blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);

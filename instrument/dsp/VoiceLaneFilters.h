@@ -8,6 +8,7 @@
 // worked out once per sample for both channels, and once per chunk for an oscillator whose opening holds in
 // every lane for the chunk (LaneFilterHeld). The channels then run side by side through the poles.
 
+#include "instrument/dsp/VoiceFilter.h"
 #include "instrument/dsp/VoiceLanes.h"
 
 namespace voicelanes
@@ -122,6 +123,60 @@ template <class Ops>
     if (!svf) continue;
     c.h[k] = Ops::Load(&b.filterCoef[1][q][k][at]);
     c.a2[k] = Ops::Load(&b.filterCoef[2][q][k][at]);
+  }
+}
+
+// The openings of the lane filters at every sample of the chunk, for the first Vecs vectors of lanes, as the
+// voice's single render works them out: the base from the Speed amount, the key follow and the previous block's
+// voice sum (VoiceFilterBaseWithGain), times the gain of the level offset from the oscillator's envelope and the
+// Speed envelope (VoiceFilterOpeningWithGain). The gain is the scalar power of the offset, taken lane by lane
+// when the offset moves, so every bit is the single render's.
+template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+    const bool envHeld = b.envConst[q];
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const int at = j * W;
+      const V amount = Ops::Load(&b.openAmount[at]), master = Ops::Load(&b.srcMaster[at]);
+      const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
+      const V masterOn = Ops::Neq(master, zero), masterUp = Ops::Gt(master, zero);
+      V db = Ops::Load(&b.openingDb[q][at]), gain = Ops::Load(&b.openingGain[q][at]);
+      for (int n = 0; n < b.frames; ++n)
+      {
+        // The source master scales by how loud the voice sum was (halving by a product gives the quotient).
+        const V loud = (Ops::Abs(Ops::Set1(b.sumL[n])) + Ops::Abs(Ops::Set1(b.sumR[n]))) * half;
+        const V m = Ops::Select(Ops::Lt(loud, one), loud, one);
+        const V srcGain = Ops::Select(masterOn, Ops::Select(masterUp, one - master * (one - m), one + master * m), one);
+        const V base = amount * srcGain;
+        const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
+        if (Ops::Mask(Ops::Neq(levelDb, db)) != 0)
+        {
+          alignas(64) double level[W], seen[W], g[W];
+          Ops::Store(level, levelDb);
+          Ops::Store(seen, db);
+          Ops::Store(g, gain);
+          for (int i = 0; i < W; ++i)
+            if (!(level[i] == seen[i]))
+            {
+              seen[i] = level[i];
+              g[i] = VoiceLevelGain(level[i]);
+            }
+          db = Ops::Load(seen);
+          gain = Ops::Load(g);
+        }
+        const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
+        Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
+      }
+      Ops::Store(&b.openingDb[q][at], db);
+      Ops::Store(&b.openingGain[q][at], gain);
+    }
   }
 }
 

@@ -111,6 +111,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     }
 
   // A lane filter whose opening holds for the chunk has its coefficients worked out once, here.
+  LaneOpenings<Ops, Vecs>(b);
   bool coefsHeld[kOscs] = {};
   for (int q = 0; q < kOscs; ++q)
   {
