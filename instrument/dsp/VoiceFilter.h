@@ -69,6 +69,9 @@ public:
   double* Velocities(int ch, int q) { return mFilterVel[ch][q]; }
 
 private:
+  // Both channels of a filter without a power curve, of any type but the moving averages, side by side.
+  void FilterStereo(int q, int n, double W, const double* coef, const double* gain, const Settings& s, double left,
+                    double right, double& wetL, double& wetR);
   double FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain, const int32_t* lengths,
                        const Settings& s, double x);
 
