@@ -1,19 +1,17 @@
 // The instrument with the sounds a player meets: real-time factor per held voice count, oversampling and sound.
-#include "KIT/KIT_FlushDenormals.h"
+#include "bench/instrument/HeldVoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/instrument/InstrumentProbe.h"
-#include "tests/instrument/InstrumentRig.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
-// Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf"
-// counter is audio seconds rendered per CPU second on one thread at 48 kHz in 64-frame blocks.
+// Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf" counter
+// is described in HeldVoices.h.
 namespace
 {
 enum ESound
@@ -79,14 +77,7 @@ void LoadDX7Voice(instrumenttest::InstrumentRig& rig, const dx7::DX7Voice& voice
   rig.plug->RecallSlot(slot);
 }
 
-// A parameter edit in display units, as the editor makes it.
-void Edit(instrumenttest::InstrumentRig& rig, int idx, double value)
-{
-  iplugin::IParam* p = rig.plug->GetParam(idx);
-  if (!p) return;
-  p->Set(p->Constrain(value));
-  rig.plug->OnParamChange(idx);
-}
+using heldvoices::Edit;
 
 void SetSound(instrumenttest::InstrumentRig& rig, int sound)
 {
@@ -104,31 +95,10 @@ void SetSound(instrumenttest::InstrumentRig& rig, int sound)
 
 void InstrumentVoices(benchmark::State& st)
 {
-  constexpr int kBlock = 64;
-  constexpr double kRate = 48000.0;
-  constexpr int kBlocksPerIteration = 188; // 0.25 s
-  const int voices = static_cast<int>(st.range(0));
-
   instrumenttest::InstrumentRig rig;
-  rig.StartAudio(kRate, kBlock);
+  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
   SetSound(rig, static_cast<int>(st.range(2)));
-  Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
-  Edit(rig, kParamMaxVoices, 5.0); // 32
-  std::vector<double> l, r;
-  rig.Render(4, l, r); // the voice count and oversampling take effect
-  for (int v = 0; v < voices; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
-
-  const KIT_FlushDenormals flush;
-  rig.Render(20, l, r); // past the attacks
-  for (auto _ : st)
-  {
-    l.clear();
-    r.clear();
-    rig.Render(kBlocksPerIteration, l, r);
-    benchmark::DoNotOptimize(l.data());
-  }
-  st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()) * kBlocksPerIteration * kBlock / kRate,
-                                          benchmark::Counter::kIsRate);
+  heldvoices::Measure(st, rig, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
 }
 } // namespace
 
