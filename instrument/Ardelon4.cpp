@@ -66,6 +66,8 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   // them is affected.
   EnsureArdelon4PresetDir();
   EnsureTuningTablesDir();
+  // The wave bank lies in the user's data folder as this layer finds it (the space tables see no platform).
+  spacetables::SetDataFolderSource([] { return platform::FolderPath(platform::Folder::AppData, false); });
   if (const std::string bank = spacetables::WaveBankRoot(); !bank.empty()) platform::CreateFolders(bank);
 
   // Space tables missing from the wave bank are computed from the ephemeris on the registry's worker.

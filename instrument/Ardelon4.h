@@ -47,7 +47,7 @@
 #include "instrument/Ardelon4EditorView.h"
 #include "instrument/Ardelon4EngineVoice.h"
 #include "instrument/Ardelon4MorphBaker.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"

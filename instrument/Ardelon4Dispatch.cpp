@@ -2,7 +2,7 @@
 #include "instrument/Ardelon4.h"
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 void Ardelon4::OnParamChange(int paramIdx)
 {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "instrument/sound/Ardelon4ParamConvert.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 namespace
 {

@@ -26,7 +26,7 @@
 
 #include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4TableBuilders.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 class MorphBaker
 {

@@ -25,6 +25,7 @@
 #include "instrument/space/WaveBankRoot.h"
 #include "instrument/space/WaveMakeQueue.h"
 #include "instrument/space/ephemeris/SpaceTableBuild.h"
+#include "platform/platform_Folders.h"
 
 using namespace spacetables;
 
@@ -90,6 +91,7 @@ void DrawBar(const std::string& name, float done)
 
 int main(int argc, char** argv)
 {
+  SetDataFolderSource([] { return platform::FolderPath(platform::Folder::AppData, false); }); // as the instrument
   std::vector<SpaceTableKey> keys;
   bool force = false, queue = false, avg = true, tune = false;
   int year = kDefaultYear, month = kDefaultMonth, day = kDefaultDay;

@@ -10,7 +10,7 @@
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/PostSumChain.h"
 #include "instrument/dsp/Resonator.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <atomic>

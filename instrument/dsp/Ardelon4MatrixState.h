@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 // The space-table record belongs to the space-table code; the snapshot only carries raw pointers to it.
 namespace spacetables

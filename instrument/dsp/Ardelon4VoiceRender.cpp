@@ -7,7 +7,7 @@
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/PairLanes.h"
 #include "instrument/space/SpaceTable.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "instrument/dsp/EngineModSources.h"
 
 #include "instrument/dsp/ModLaw.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "instrument/dsp/Ardelon4MatrixState.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 // Every modulation destination sums its selected sources (capped at 1) and passes the sum through one of 19 laws:
 // plain, times an envelope, times an oscillator's output, times one of the engine's previous-block signals ("M"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 // Row r of each matrix belongs to destination oscillator r; columns 0..5 are the source oscillators and
 // column 6 the "M" input, the engine's voice sum of the previous block. The phase matrix shifts and speeds

@@ -5,7 +5,7 @@
 #include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/Saturation.h"
 #include "instrument/dsp/SpeedFilterCore.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "instrument/dsp/CurveShape.h"
 #include "instrument/dsp/Saturation.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "instrument/dsp/VoiceTables.h"
 
 #include "instrument/dsp/CosineTable.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 

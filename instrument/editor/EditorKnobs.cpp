@@ -8,7 +8,7 @@
 #include "IGraphics/IGraphics.h"
 #include "IPlugin/Core/IParam.h"
 #include "instrument/Ardelon4.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 
 using namespace iplugin::igraphics;

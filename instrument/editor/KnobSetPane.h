@@ -13,7 +13,7 @@
 #include "IGraphics/IControl.h"
 #include "KIT/KIT_String.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 class Ardelon4;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/sound/Ardelon4ViewChoices.h"
 #include "instrument/space/SpaceTableKey.h"

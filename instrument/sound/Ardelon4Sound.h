@@ -19,7 +19,7 @@
 
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/sound/Ardelon4CurveHandles.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/space/SpaceTableKey.h"
 

@@ -7,7 +7,7 @@
 #include "ControlRig.h"
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/EditorKnobs.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "tests/instrument/InstrumentRig.h"
 

@@ -25,7 +25,7 @@
 #include "instrument/editor/KnobSetPane.h"
 #include "instrument/editor/SliderSetPane.h"
 #include "instrument/editor/SpaceFallbackAlert.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "platform/Prompts.h"
 #include "tests/instrument/InstrumentProbe.h"

@@ -23,7 +23,7 @@
 
 #include "IPlugin/LV2/LV2Ports.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "tests/e2e/RecordingChecks.h"

@@ -293,4 +293,44 @@ TEST(WaveBankRoot, ComesFromTheEnvironmentOrNowhere)
     EXPECT_FALSE(WaveFindCacheFile(SpaceTableKey(), false, path, sizeof(path)));
     EXPECT_FALSE(WaveCachePathForKey(SpaceTableKey(), false, path, sizeof(path), false));
   }
+  // A relative HOME names no folder: a bank there would move with the working directory.
+  {
+    spacetest::ScopedEnv h("HOME", "relative/home"), x("XDG_DATA_HOME", nullptr);
+    EXPECT_EQ(WaveBankRoot(), "");
+  }
+}
+
+namespace
+{
+std::string sSourceAnswer;
+std::string TestDataFolder()
+{
+  return sSourceAnswer;
+}
+} // namespace
+
+// The program's data-folder source is asked on every lookup, the override still wins, and without HOME there is
+// no bank whatever the source would say.
+TEST(WaveBankRoot, ComesFromTheInstalledDataFolderSource)
+{
+  spacetest::TempDir dir;
+  const std::string home = dir.Path();
+  spacetest::ScopedEnv h("HOME", home.c_str()), x("XDG_DATA_HOME", nullptr);
+  SetDataFolderSource(&TestDataFolder);
+  sSourceAnswer = home + "/given";
+  EXPECT_EQ(WaveBankRoot(), home + "/given/WaveBank");
+  sSourceAnswer = home + "/moved";
+  EXPECT_EQ(WaveBankRoot(), home + "/moved/WaveBank");
+  sSourceAnswer.clear();
+  EXPECT_EQ(WaveBankRoot(), "");
+  sSourceAnswer = home + "/given";
+  SetWaveBankRootOverride(home + "/override/");
+  EXPECT_EQ(WaveBankRoot(), home + "/override");
+  SetWaveBankRootOverride(std::string());
+  {
+    spacetest::ScopedEnv noHome("HOME", nullptr);
+    EXPECT_EQ(WaveBankRoot(), "");
+  }
+  SetDataFolderSource(nullptr);
+  EXPECT_EQ(WaveBankRoot(), home + "/.local/share/Ardelon4/WaveBank");
 }

@@ -4,6 +4,7 @@
 // the dispatch into the engine's snapshot, where the voices branch on it. These enumerations are the one
 // numbering of each choice on that path: the parameter table asserts that its text lists have one entry per
 // enumerator, and the engine and the controller compare against the names below, never against bare numbers.
+// They live with the engine, which branches on them; the parameter table and the controller above it use them.
 // Header only, no state; every thread may use it.
 #pragma once
 
