@@ -66,9 +66,10 @@ endfunction()
 
 # Library names, one per folder, lowest first: kit (KIT/), platform (platform/), platform_nanovg (platform/nanovg/:
 # Cairo, FreeType and stb_image only), wemu (wemu/), iplugin_core (IPlugin/Core/), iplugin_extras (IPlugin/Extras/,
-# its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
-# (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target
-# Ardelon4_lv2 (IPlugin/LV2/), instrument_space, instrument_dsp,
-# instrument_sound, instrument_presets, instrument (the controller with its state/ and editor/).
+# its Synth/ and Oversampler/ included), igraphics (IGraphics/), igraphics_controls (IGraphics/Controls/),
+# igraphics_nanovg (IGraphics/Drawing/), igraphics_platform (IGraphics/Platforms/), iplugin (IPlugin/), iplugin_app
+# and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target Ardelon4_lv2
+# (IPlugin/LV2/), instrument_space, instrument_dsp, instrument_sound, instrument_presets, instrument (the controller
+# with its state/ and editor/).
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.
