@@ -572,7 +572,7 @@ TEST(ViewSurface, MadeDrawnReadAndWrittenHere)
     EXPECT_EQ(mnvgViewSurfacePixel(view, x, y), 0u) << x << ", " << y << ": undrawn or outside";
   EXPECT_EQ(mnvgViewSurfacePixel(nullptr, 0, 0), 0u);
 
-  TempFolder folder;
+  testsupport::TempFolder folder;
   const std::string png = folder / "view.png";
   ASSERT_TRUE(mnvgWriteViewSurfacePNG(view, png.c_str()));
   cairo_surface_t* back = cairo_image_surface_create_from_png(png.c_str());
