@@ -1,7 +1,6 @@
 // The stock action and animation functions.
 #include "IGraphics/IControlActions.h"
 
-#include "IGraphics/Controls/IVectorBase.h"
 #include "IGraphics/IGraphics.h"
 #include "IPlugin/Core/IParam.h"
 
@@ -16,34 +15,6 @@ void DefaultAnimationFunc(IControl* control)
 void DefaultClickActionFunc(IControl* control)
 {
   control->SetAnimation(DefaultAnimationFunc, kClickAnimationMs);
-}
-
-void SplashAnimationFunc(IControl* control)
-{
-  const double progress = control->GetAnimationProgress();
-  if (progress > 1.0)
-  {
-    control->OnEndAnimation();
-    return;
-  }
-  if (auto* vector = dynamic_cast<IVectorBase*>(control))
-  {
-    vector->SetSplashRadius(static_cast<float>(progress) * vector->GetMaxSplashRadius());
-    vector->OnStyleChanged();
-  }
-  control->SetDirty(false);
-}
-
-void SplashClickActionFunc(IControl* control)
-{
-  if (auto* vector = dynamic_cast<IVectorBase*>(control))
-  {
-    float x = 0.0f, y = 0.0f;
-    if (const IGraphics* g = control->GetUI()) g->GetMouseDownPoint(x, y);
-    vector->SetSplashPoint(x, y);
-    vector->OnStyleChanged();
-  }
-  control->SetAnimation(SplashAnimationFunc, kClickAnimationMs);
 }
 
 namespace

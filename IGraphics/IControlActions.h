@@ -13,12 +13,7 @@ inline constexpr double kClickAnimationMs = 100.0;
 void DefaultAnimationFunc(IControl* control);
 // Starts DefaultAnimationFunc for kClickAnimationMs: the control redraws every frame until then.
 void DefaultClickActionFunc(IControl* control);
-// For vector controls (IVectorBase): the splash circle grows to its full radius over the animation, which then
-// ends. Another control only ends its animation on time.
-void SplashAnimationFunc(IControl* control);
-// For vector controls: the splash starts at the last mouse-down point and SplashAnimationFunc runs for
-// kClickAnimationMs.
-void SplashClickActionFunc(IControl* control);
+// The vector controls' splash actions are beside them (IGraphics/Controls/IVectorBase.h).
 // For a control whose slot 0 has a parameter: the graphics object's bubble shows the parameter's display text with
 // its label, beside the control's right edge (horizontal) or above its top edge (vertical).
 void ShowBubbleHorizontalActionFunc(IControl* control);

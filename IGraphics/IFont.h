@@ -1,8 +1,8 @@
 // PlatformFontPtr: the font a loader found on the platform, handed from the loader to the drawing back end and to
-// the platform's font cache during one LoadFont (the font itself: IGraphics/Platforms/IGraphicsFonts.h).
+// the platform's font cache during one LoadFont (the font itself: IGraphics/IGraphicsFonts.h).
 #pragma once
 
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 
 #include <memory>
 

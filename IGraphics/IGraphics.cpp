@@ -5,23 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "IGraphics/Controls/IContainerControls.h"
-#include "IGraphics/Controls/IFPSDisplayControl.h"
-#include "IGraphics/Controls/IVectorBase.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
+#include "IGraphics/IControlGroup.h"
 #include "IGraphics/IDrawnPrompts.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IPlugin/Core/IParam.h"
 
 namespace iplugin::igraphics
 {
-
-namespace
-{
-// Where the frame-rate display goes when no place was set.
-const IRECT kDefaultPerfDisplayBounds(10.0f, 10.0f, 210.0f, 60.0f);
-} // namespace
 
 IGraphics::IGraphics(IGEditorDelegate& dlg, int w, int h, int fps, float drawScale)
     : mWidth(w), mHeight(h), mFPS(fps), mDrawScale(drawScale), mClock(&SteadyClock()), mDelegate(dlg)
@@ -110,25 +102,19 @@ void IGraphics::RemoveSpecialControl(ESpecialControl which)
   Dispose(std::move(slot));
 }
 
-void IGraphics::ShowFPSDisplay(bool enable)
+void IGraphics::AttachPerfDisplay(IControl* display)
 {
-  if (enable)
-  {
-    if (!mPerfDisplay)
-    {
-      if (mPerfDisplayBounds.Empty()) mPerfDisplayBounds = kDefaultPerfDisplayBounds;
-      AttachSpecialControl(ESpecialControl::PerfDisplay,
-                           new IFPSDisplayControl(mPerfDisplayBounds, IFPSDisplayControl::kFPS, "Frame Time"));
-    }
-  }
-  else
-  {
-    // The hovered control hears that the mouse left it, so it does not keep its hover look.
-    if (mMouseOver) mMouseOver->OnMouseOut();
-    RemoveSpecialControl(ESpecialControl::PerfDisplay);
-    mMouseOver = nullptr;
-    mMouseOverIdx = -1;
-  }
+  AttachSpecialControl(ESpecialControl::PerfDisplay, display);
+  SetAllControlsDirty();
+}
+
+void IGraphics::RemovePerfDisplay()
+{
+  // The hovered control hears that the mouse left it, so it does not keep its hover look.
+  if (mMouseOver) mMouseOver->OnMouseOut();
+  RemoveSpecialControl(ESpecialControl::PerfDisplay);
+  mMouseOver = nullptr;
+  mMouseOverIdx = -1;
   SetAllControlsDirty();
 }
 
@@ -137,19 +123,6 @@ void IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode mode, bool
   if (!AttachSpecialControl(ESpecialControl::CornerResizer, control)) return;
   mResizerMode = mode;
   mLayoutOnResize = layoutOnResize;
-}
-
-void IGraphics::AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color,
-                                    const IColor& mouseOverColor, const IColor& dragColor, float size)
-{
-  const IRECT bounds(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight));
-  AttachCornerResizer(new ICornerResizerControl(bounds, size, color, mouseOverColor, dragColor), mode, layoutOnResize);
-}
-
-void IGraphics::AttachPanelBackground(const IPattern& pattern)
-{
-  AttachBackgroundControl(
-      new IPanelControl(IRECT(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight)), pattern));
 }
 
 void IGraphics::AttachBubbleControl(IControl* control)
@@ -191,12 +164,6 @@ void IGraphics::ForgetControl(IControl* control)
   std::erase_if(mTagMap, [control](const auto& entry) { return entry.second == control; });
 }
 
-void IGraphics::StyleAllVectorControls(const IVStyle& style)
-{
-  for (const auto& control : mControls)
-    if (auto* vector = dynamic_cast<IVectorBase*>(control.get())) vector->SetStyle(style);
-}
-
 void IGraphics::Dispose(std::unique_ptr<IControl> control)
 {
   if (mPassDepth > 0)
@@ -209,7 +176,7 @@ void IGraphics::RemoveAt(int idx)
 {
   IControl* removed = mControls[idx].get();
   // A container's children go first, the last first, so none is left pointing at a deleted container.
-  if (auto* container = dynamic_cast<IContainerBase*>(removed))
+  if (auto* container = dynamic_cast<IControlGroup*>(removed))
   {
     while (container->NChildren() > 0)
     {
@@ -222,7 +189,7 @@ void IGraphics::RemoveAt(int idx)
     }
     idx = GetControlIdx(removed);
   }
-  if (auto* parent = dynamic_cast<IContainerBase*>(removed->GetParent())) parent->ForgetChild(removed);
+  if (auto* parent = dynamic_cast<IControlGroup*>(removed->GetParent())) parent->ForgetChild(removed);
   ForgetControl(removed);
   std::unique_ptr<IControl> control = std::move(mControls[idx]);
   mControls.erase(mControls.begin() + idx);

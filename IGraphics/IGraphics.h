@@ -64,7 +64,6 @@ class IDrawnPopupMenu;
 class IDrawnTextEntry;
 class IGEditorDelegate;
 struct IText;
-struct IVStyle;
 
 // Completion functions of the platform's prompts: the button pressed; the chosen file's full path and its folder
 // (both empty after a cancel); a colour picked in the colour panel (called for every change).
@@ -94,24 +93,19 @@ public:
   // Takes control as the corner resizer with its mode and layout-on-resize flag; when one is attached already,
   // control is deleted and nothing changes.
   void AttachCornerResizer(IControl* control, EUIResizerMode mode, bool layoutOnResize);
-  // Builds a corner resizer of side size (window units) in the editor's bottom-right corner and attaches it as
-  // above.
-  void AttachCornerResizer(EUIResizerMode mode, bool layoutOnResize, const IColor& color, const IColor& mouseOverColor,
-                           const IColor& dragColor, float size);
-  // Puts a panel over the whole editor, filled with pattern, at the front of the list.
-  void AttachPanelBackground(const IPattern& pattern);
-  // Appends a bubble control.
+  // Puts control at the front of the list, as a background: attached without tag, group or OnAttached.
+  void AttachBackgroundControl(IControl* control);
+  // Appends a bubble control (an IDrawnBubble to be shown by ShowBubbleControl).
   void AttachBubbleControl(IControl* control);
+  // The stock corner resizer, panel background, drawn prompts, bubble and frame-rate display are made by the
+  // functions beside their controls (IGraphics/Controls/), which attach them through these forms.
 
-  // --- Drawn prompts and value bubbles (IGraphicsDrawnPrompts.cpp) ---
+  // --- Drawn prompts and value bubbles ---
 
-  // Replaces the drawn popup menu by one showing its items in text, its panels inside bounds when these have a
-  // width (else beside the anchor).
-  void AttachPopupMenuControl(const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
-  // Attaches a drawn text entry unless one is attached.
-  void AttachTextEntryControl();
-  // Appends a value bubble: white body, black outline, corner radius 5.
-  void AttachBubbleControl(const IText& text = DEFAULT_TEXT);
+  // Replaces the drawn popup menu by control (an IDrawnPopupMenu).
+  void AttachPopupMenuControl(IControl* control);
+  // Takes control (an IDrawnTextEntry) as the drawn text entry unless one is attached; control is deleted then.
+  void AttachTextEntryControl(IControl* control);
   // Shows the first bubble beside (x, y) of caller with text; nothing without a bubble.
   void ShowBubbleControl(IControl* caller, float x, float y, const char* text,
                          EDirection direction = EDirection::Horizontal, IRECT minimumContentBounds = IRECT());
@@ -144,10 +138,11 @@ public:
   IControl* GetPopupMenuControl() const { return mPopupMenuControl.get(); }
   IControl* GetTextEntryControl() const { return mTextEntryControl.get(); }
   IControl* GetPerfDisplay() const { return mPerfDisplay.get(); }
-  // With enable, makes the frame-rate display (IFPSDisplayControl, "Frame Time") at its bounds, by default
-  // (10, 10, 210, 60), unless one exists; without, deletes it and forgets the mouse-over control. Then redraws
-  // everything. Every frame records its time into the display while it exists.
-  void ShowFPSDisplay(bool enable);
+  // Takes display as the frame-time display unless one exists (display is deleted then); every frame records its
+  // time into it (when it is an IFrameTimeDisplay) while it exists. Then redraws everything.
+  void AttachPerfDisplay(IControl* display);
+  // Deletes the frame-time display, if any, and forgets the mouse-over control; then redraws everything.
+  void RemovePerfDisplay();
   int NBubbleControls() const { return static_cast<int>(mBubbleControls.size()); }
   // Bubble idx of the bubble list, or null.
   IControl* GetBubbleControl(int idx) const
@@ -469,8 +464,6 @@ public:
   void AttachBackground(const char* fileName);
   // Puts an SVG image drawn over the whole editor at the front of the control list.
   void AttachSVGBackground(const char* fileName);
-  // Gives every vector control of the list the style; other controls and the special ones keep theirs.
-  void StyleAllVectorControls(const IVStyle& style);
   // The process-wide cache of decoded images; every graphics object is a user while it exists.
   static StaticStorage<APIBitmap>& GetBitmapCache();
 
@@ -723,8 +716,6 @@ protected:
   // OnAttached); false, and control deleted, when the slot is taken.
   bool AttachSpecialControl(ESpecialControl which, IControl* control);
   void RemoveSpecialControl(ESpecialControl which);
-  // Puts control at the front of the list, as a background: attached without tag, group or OnAttached.
-  void AttachBackgroundControl(IControl* control);
   // Links control to this object and its delegate and lets it size itself (every attach form does this).
   void PrepareAttached(IControl* control);
   // Gives a font the platform found to the back end; caches it when taken. False for no font.
@@ -732,8 +723,6 @@ protected:
 
   // The one menu reused for parameter value menus and context menus.
   IPopupMenu mPromptPopupMenu;
-  // Where the frame-rate display goes; all 0 until set.
-  IRECT mPerfDisplayBounds;
   // The control each pointer pressed, by touch id (0 for the mouse), until its release.
   std::unordered_map<uint64_t, IControl*> mCapturedMap;
   IControl* mMouseOver = nullptr;

@@ -1,36 +1,30 @@
-// The graphics object's drawn prompts and value bubbles: attaching the drawn text entry, popup menu and bubbles,
-// and showing a bubble.
+// The graphics object's drawn prompts and value bubbles: taking the drawn text entry and popup menu, and showing a
+// bubble.
 #include "IGraphics/IGraphics.h"
 
-#include "IGraphics/Controls/IBubbleControl.h"
-#include "IGraphics/Controls/IPopupMenuControl.h"
-#include "IGraphics/Controls/ITextEntryControl.h"
+#include "IGraphics/IControl.h"
+#include "IGraphics/IDrawnPrompts.h"
 
 namespace iplugin::igraphics
 {
 
-void IGraphics::AttachPopupMenuControl(const IText& text, const IRECT& bounds)
+void IGraphics::AttachPopupMenuControl(IControl* control)
 {
+  if (!control) return;
   RemoveSpecialControl(ESpecialControl::PopupMenu);
-  AttachSpecialControl(ESpecialControl::PopupMenu,
-                       new IPopupMenuControl(IControl::kNoParameter, text, IRECT(), bounds));
+  AttachSpecialControl(ESpecialControl::PopupMenu, control);
 }
 
-void IGraphics::AttachTextEntryControl()
+void IGraphics::AttachTextEntryControl(IControl* control)
 {
-  AttachSpecialControl(ESpecialControl::TextEntry, new ITextEntryControl());
-}
-
-void IGraphics::AttachBubbleControl(const IText& text)
-{
-  AttachBubbleControl(new IBubbleControl(text, COLOR_WHITE, COLOR_BLACK, 5.0f));
+  AttachSpecialControl(ESpecialControl::TextEntry, control);
 }
 
 void IGraphics::ShowBubbleControl(IControl* caller, float x, float y, const char* text, EDirection direction,
                                   IRECT minimumContentBounds)
 {
   if (mBubbleControls.empty()) return;
-  if (auto* bubble = dynamic_cast<IBubbleControl*>(mBubbleControls.front().get()))
+  if (auto* bubble = dynamic_cast<IDrawnBubble*>(mBubbleControls.front().get()))
     bubble->ShowBubble(caller, x, y, text, direction, minimumContentBounds, 0);
 }
 

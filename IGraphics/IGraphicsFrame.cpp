@@ -2,7 +2,7 @@
 // controls that reach into them.
 #include "IGraphics/IGraphics.h"
 
-#include "IGraphics/Controls/IFPSDisplayControl.h"
+#include "IGraphics/IFrameTimeDisplay.h"
 
 #include "IGraphics/IClock.h"
 #include "IGraphics/IControl.h"
@@ -95,8 +95,7 @@ void IGraphics::BeginFrame()
   const double now = mClock->Seconds();
   mLastFrameSeconds = static_cast<float>(now - mPrevTimestamp);
   mPrevTimestamp = now;
-  if (auto* display = dynamic_cast<IFPSDisplayControl*>(mPerfDisplay.get()))
-    display->RecordFrameTime(mLastFrameSeconds);
+  if (auto* display = dynamic_cast<IFrameTimeDisplay*>(mPerfDisplay.get())) display->RecordFrameTime(mLastFrameSeconds);
 }
 
 void IGraphics::SetStrictDrawing(bool strict)

@@ -67,10 +67,11 @@ endfunction()
 
 # Library names, one per folder, lowest first: kit (KIT/), platform (platform/), platform_nanovg (platform/nanovg/:
 # Cairo, FreeType and stb_image only), wemu (wemu/), iplugin_core (IPlugin/Core/), iplugin_extras (IPlugin/Extras/,
-# its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
-# (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target
-# Ardelon4_lv2 (IPlugin/LV2/), instrument_space, instrument_dsp,
-# instrument_sound, instrument_presets, instrument_controller (instrument/ with its state/: the controller, which
-# reaches the editor only through its view) and instrument (instrument/editor/ over the controller).
+# its Synth/ and Oversampler/ included), igraphics (IGraphics/), igraphics_controls (IGraphics/Controls/),
+# igraphics_nanovg (IGraphics/Drawing/), igraphics_platform (IGraphics/Platforms/), iplugin (IPlugin/), iplugin_app
+# and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target Ardelon4_lv2
+# (IPlugin/LV2/), instrument_space, instrument_dsp, instrument_sound, instrument_presets, instrument_controller
+# (instrument/ with its state/: the controller, which reaches the editor only through its view) and instrument
+# (instrument/editor/ over the controller).
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.

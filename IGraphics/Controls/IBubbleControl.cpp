@@ -214,4 +214,9 @@ void IBubbleControl::DrawBubble(IGraphics& g, const IRECT& r)
   g.PathStroke(IPattern(mStrokeColor), mStrokeThickness, IStrokeOptions(), &mBubbleBlend);
 }
 
+void AttachBubbleControl(IGraphics& g, const IText& text)
+{
+  g.AttachBubbleControl(new IBubbleControl(text, COLOR_WHITE, COLOR_BLACK, 5.0f));
+}
+
 } // namespace iplugin::igraphics

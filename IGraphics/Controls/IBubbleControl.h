@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "IGraphics/IControl.h"
+#include "IGraphics/IDrawnPrompts.h"
 #include "KIT/KIT_String.h"
 
 namespace iplugin::igraphics
 {
 
-class IBubbleControl : public IControl
+class IBubbleControl : public IControl, public IDrawnBubble
 {
 public:
   enum EState
@@ -28,7 +29,7 @@ public:
   // Sizes and places the bubble beside (x, y) of caller (to its right, or above it for Vertical), showing text,
   // and starts the fade-in when hidden. caller is only compared, never used.
   void ShowBubble(IControl* caller, float x, float y, const char* text, EDirection direction,
-                  IRECT minimumContentBounds, uint64_t touchID = 0);
+                  IRECT minimumContentBounds, uint64_t touchID = 0) override;
 
   void Draw(IGraphics& g) override;
   virtual void DrawContent(IGraphics& g, const IRECT& bounds);
@@ -64,5 +65,8 @@ protected:
 private:
   void Fade();
 };
+
+// Appends a value bubble to g: white body, black outline, corner radius 5, its text in the style text.
+void AttachBubbleControl(IGraphics& g, const IText& text = DEFAULT_TEXT);
 
 } // namespace iplugin::igraphics

@@ -163,4 +163,18 @@ void ICornerResizerControl::Draw(IGraphics& g)
   g.FillTriangle(color, mRect.L, mRect.B, mRect.R, mRect.T, mRect.R, mRect.B);
 }
 
+void AttachPanelBackground(IGraphics& g, const IPattern& pattern)
+{
+  g.AttachBackgroundControl(
+      new IPanelControl(IRECT(0.0f, 0.0f, static_cast<float>(g.Width()), static_cast<float>(g.Height())), pattern));
+}
+
+void AttachCornerResizer(IGraphics& g, EUIResizerMode mode, bool layoutOnResize, const IColor& color,
+                         const IColor& mouseOverColor, const IColor& dragColor, float size)
+{
+  const IRECT bounds(0.0f, 0.0f, static_cast<float>(g.Width()), static_cast<float>(g.Height()));
+  g.AttachCornerResizer(new ICornerResizerControl(bounds, size, color, mouseOverColor, dragColor), mode,
+                        layoutOnResize);
+}
+
 } // namespace iplugin::igraphics

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "IGraphics/IControl.h"
+#include "IGraphics/IControlGroup.h"
 
 namespace iplugin::igraphics
 {
@@ -27,7 +28,7 @@ class IContainerBase;
 // them out.
 using IContainerFunc = std::function<void(IContainerBase* container, const IRECT& bounds)>;
 
-class IContainerBase : public IControl
+class IContainerBase : public IControl, public IControlGroup
 {
 public:
   // Unlinked, without action; the container itself takes no mouse events (its children do).
@@ -55,11 +56,11 @@ public:
   // Removes child from the graphics object (which deletes it); nothing for a control that is not a child.
   void RemoveChildControl(IControl* child);
   // Takes child out of the list and clears its parent, without removing it from the graphics object.
-  void ForgetChild(IControl* child);
+  void ForgetChild(IControl* child) override;
 
-  int NChildren() const { return static_cast<int>(mChildren.size()); }
+  int NChildren() const override { return static_cast<int>(mChildren.size()); }
   // Child idx, or null.
-  IControl* GetChild(int idx) const;
+  IControl* GetChild(int idx) const override;
   // func over the children in order, with each child's index.
   void ForAllChildrenFunc(const std::function<void(int childIdx, IControl* child)>& func);
 
@@ -115,5 +116,12 @@ protected:
   IColor mMouseOverColor;
   IColor mDragColor;
 };
+
+// Puts a panel over the whole of g, filled with pattern, at the front of its list.
+void AttachPanelBackground(IGraphics& g, const IPattern& pattern);
+// Gives g a corner resizer of side size (window units) in its bottom-right corner, with its mode and
+// layout-on-resize flag (IGraphics::AttachCornerResizer).
+void AttachCornerResizer(IGraphics& g, EUIResizerMode mode, bool layoutOnResize, const IColor& color,
+                         const IColor& mouseOverColor, const IColor& dragColor, float size);
 
 } // namespace iplugin::igraphics

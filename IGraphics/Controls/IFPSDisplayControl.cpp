@@ -106,4 +106,15 @@ void IFPSDisplayControl::Draw(IGraphics& g)
   }
 }
 
+void ShowFPSDisplay(IGraphics& g, bool enable)
+{
+  if (!enable)
+    g.RemovePerfDisplay();
+  else if (g.GetPerfDisplay())
+    g.SetAllControlsDirty();
+  else
+    g.AttachPerfDisplay(
+        new IFPSDisplayControl(IRECT(10.0f, 10.0f, 210.0f, 60.0f), IFPSDisplayControl::kFPS, "Frame Time"));
+}
+
 } // namespace iplugin::igraphics

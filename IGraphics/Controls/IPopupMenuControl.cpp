@@ -398,4 +398,9 @@ void IPopupMenuControl::OnEndAnimation()
   }
 }
 
+void AttachPopupMenuControl(IGraphics& g, const IText& text, const IRECT& bounds)
+{
+  g.AttachPopupMenuControl(new IPopupMenuControl(IControl::kNoParameter, text, IRECT(), bounds));
+}
+
 } // namespace iplugin::igraphics

@@ -144,4 +144,8 @@ protected:
   IRECT mExpandedBounds;
 };
 
+// Replaces g's drawn popup menu by one showing its items in text, its panels inside bounds when these have a width
+// (else beside the anchor).
+void AttachPopupMenuControl(IGraphics& g, const IText& text = DEFAULT_TEXT, const IRECT& bounds = IRECT());
+
 } // namespace iplugin::igraphics

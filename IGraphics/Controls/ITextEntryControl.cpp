@@ -694,4 +694,9 @@ bool ITextEntryControl::OnKeyDown(float /*x*/, float /*y*/, const IKeyPress& key
       });
 }
 
+void AttachTextEntryControl(IGraphics& g)
+{
+  if (!g.GetTextEntryControl()) g.AttachTextEntryControl(new ITextEntryControl());
+}
+
 } // namespace iplugin::igraphics

@@ -97,4 +97,7 @@ private:
   IPopupMenu mContextMenu;
 };
 
+// Gives g a drawn text entry unless it has one.
+void AttachTextEntryControl(IGraphics& g);
+
 } // namespace iplugin::igraphics

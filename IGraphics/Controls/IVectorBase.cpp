@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "IGraphics/IControl.h"
+#include "IGraphics/IControlActions.h"
 #include "IGraphics/IGraphics.h"
 
 namespace iplugin::igraphics
@@ -361,6 +362,43 @@ void IVectorBase::DrawSplash(IGraphics& g, const IRECT& clip)
   g.PathClipRegion(clip);
   g.FillCircle(GetRoleColor(kHL), mSplashPointX, mSplashPointY, mSplashRadius);
   g.PathClipRegion(IRECT());
+}
+
+void SplashAnimationFunc(IControl* control)
+{
+  const double progress = control->GetAnimationProgress();
+  if (progress > 1.0)
+  {
+    control->OnEndAnimation();
+    return;
+  }
+  if (auto* vector = dynamic_cast<IVectorBase*>(control))
+  {
+    vector->SetSplashRadius(static_cast<float>(progress) * vector->GetMaxSplashRadius());
+    vector->OnStyleChanged();
+  }
+  control->SetDirty(false);
+}
+
+void SplashClickActionFunc(IControl* control)
+{
+  if (auto* vector = dynamic_cast<IVectorBase*>(control))
+  {
+    float x = 0.0f, y = 0.0f;
+    if (const IGraphics* g = control->GetUI()) g->GetMouseDownPoint(x, y);
+    vector->SetSplashPoint(x, y);
+    vector->OnStyleChanged();
+  }
+  control->SetAnimation(SplashAnimationFunc, kClickAnimationMs);
+}
+
+void StyleAllVectorControls(IGraphics& g, const IVStyle& style)
+{
+  g.ForStandardControlsFunc(
+      [&style](IControl* control)
+      {
+        if (auto* vector = dynamic_cast<IVectorBase*>(control)) vector->SetStyle(style);
+      });
 }
 
 } // namespace iplugin::igraphics

@@ -10,7 +10,7 @@
 //
 // Colours drawn with the control's blend carry the disabled look in the blend itself; colours drawn without a blend
 // are dimmed instead while the widget is disabled. The splash circle is the click feedback: the splash action
-// functions (IControlActions.h) set its point and grow its radius while the control's animation runs, and the
+// functions below set its point and grow its radius while the control's animation runs, and the
 // pressed shapes draw it.
 //
 // Main thread only; the base lives and dies with its control.
@@ -196,5 +196,14 @@ protected:
   KIT_String mValueStr;
   EVShape mShape = EVShape::Rectangle;
 };
+
+// For vector controls: the splash circle grows to its full radius over the animation, which then ends. Another
+// control only ends its animation on time.
+void SplashAnimationFunc(IControl* control);
+// For vector controls: the splash starts at the last mouse-down point and SplashAnimationFunc runs for
+// kClickAnimationMs.
+void SplashClickActionFunc(IControl* control);
+// Gives every vector control of g's list the style; other controls and the special ones keep theirs.
+void StyleAllVectorControls(IGraphics& g, const IVStyle& style);
 
 } // namespace iplugin::igraphics

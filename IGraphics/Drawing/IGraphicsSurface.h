@@ -11,8 +11,6 @@
 
 #include "IGraphics/Drawing/IGraphicsNanoVG.h"
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace iplugin::igraphics
 {
 
@@ -31,7 +29,9 @@ public:
   void FinishFrame();
   // The view surface's pixel (x, y) in device pixels, straight alpha; transparent outside.
   IColor Pixel(int x, int y) const;
-  cairo_surface_t* Surface() const { return mSurface; }
+  // The view surface as the vector drawing library made it (an ARGB32 image surface), for a reader that needs every
+  // pixel at once.
+  void* Surface() const { return mSurface; }
   // Writes the view surface as a PNG file; whether it was written.
   bool WritePNG(const char* path) const;
 
@@ -50,7 +50,7 @@ public:
   bool OnKeyUp(float, float, const IKeyPress&) override { return false; }
 
 private:
-  cairo_surface_t* mSurface = nullptr;
+  void* mSurface = nullptr;
   IRECTList mRegions;
   float mMouseX = 0.0f;
   float mMouseY = 0.0f;

@@ -1,7 +1,7 @@
 // The drawing back end's use of the process-wide font cache.
 #include "IGraphics/Drawing/NanoVGFonts.h"
 
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 #include "platform/nanovg/NanoVG.h"
 
 #include <memory>

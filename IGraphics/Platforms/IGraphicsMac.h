@@ -54,8 +54,8 @@ public:
   void ForceEndUserEdit() override;
 
   // --- Window ---
-  // Makes the view, points the back end at it, lays the editor out and puts the view into parent (a window-layer
-  // handle or a platform view; null keeps it unplaced). Returns the view.
+  // Makes the view, points the back end at it, lays the editor out and puts the view into parent (a platform::View;
+  // null keeps it unplaced). Returns the view.
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
   void* GetWindow() override;

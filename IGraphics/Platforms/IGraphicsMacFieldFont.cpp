@@ -1,7 +1,7 @@
 // Reading the font descriptor cache for the native text field, under the cache's mutex.
 #include "IGraphics/Platforms/IGraphicsMacFieldFont.h"
 
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 
 namespace iplugin::igraphics
 {

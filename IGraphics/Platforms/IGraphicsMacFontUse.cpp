@@ -1,5 +1,5 @@
 // The graphics objects' hold on the process's font descriptors (apart from the toolkit's own font record).
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 
 namespace iplugin::igraphics
 {

@@ -12,7 +12,6 @@
 #include "platform/nanovg/NanoVG.h"
 #include "platform/platform_Canvas.h"
 #include "platform/platform_EditorView.h"
-#include "wemu/wemu-objects.h"
 
 namespace iplugin::igraphics
 {
@@ -282,9 +281,8 @@ void IGraphicsView_vArdelon4_app::UpdateDrawable()
 
 bool IGraphicsView_vArdelon4_app::AddToParent(void* parent)
 {
-  WemuView* view = WemuViewFromHandle(static_cast<HWND>(parent));
-  if (!view) return false;
-  return mView->AddTo(view->Platform());
+  if (!parent) return false;
+  return mView->AddTo(*static_cast<platform::View*>(parent));
 }
 
 void IGraphicsView_vArdelon4_app::RemoveFromSuperview(bool notifyDelegate)

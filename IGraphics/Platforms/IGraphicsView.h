@@ -60,7 +60,7 @@ public:
   void SwapBuffers() {}
 
   // --- Place, size, scale ---
-  // Puts the view into parent: a window-layer handle (its view) or a platform::View. False when parent is neither.
+  // Puts the view into parent, a platform::View; false for null or when the view cannot join it.
   bool AddToParent(void* parent);
   // Leaves the parent; first ends an open text field and asks the editor delegate to close (unless detached
   // with notify false, as a re-open or a destruction does).

@@ -3,6 +3,7 @@
 #include "IPlugin/APP/IPluginAPPHost.h"
 
 #include "IPlugin/IPluginAPP.h"
+#include "wemu/wemu-objects.h"
 
 #include <cstdlib>
 
@@ -87,7 +88,10 @@ bool IPluginAPPHost::OpenDevices()
 
 bool IPluginAPPHost::OpenWindow(HWND parent)
 {
-  return mOwnedPlug && mOwnedPlug->OpenWindow(parent) != nullptr;
+  // The editor knows platform views, not the window layer: it goes into the platform view behind parent (none when
+  // parent is no view, which leaves the editor unplaced).
+  WemuView* view = WemuViewFromHandle(parent);
+  return mOwnedPlug && mOwnedPlug->OpenWindow(view ? &view->Platform() : nullptr) != nullptr;
 }
 
 void IPluginAPPHost::CloseWindow()

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "IGraphics/Controls/IContainerControls.h"
 #include "IGraphics/Controls/ITextControls.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphics.h"
@@ -99,8 +100,8 @@ void Ardelon4Editor::SetupUILayout()
 {
   mReg.Clear();
 
-  mGraphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK,
-                                kCornerResizerSize);
+  AttachCornerResizer(mGraphics, EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK,
+                      kCornerResizerSize);
   // A missing image leaves the background empty; a missing face leaves its identifier unregistered and text in
   // it falls back to the platform's face. Neither stops the editor from opening.
   mGraphics.AttachBackground(kBackgroundImage);

@@ -134,6 +134,17 @@ NVGcontext* nvgCreateMTL(void* layer, int flags);
 void nvgDeleteMTL(NVGcontext* ctx);
 void nvgSetViewSurface(NVGcontext* ctx, void* surface);
 
+// View surfaces made here, for a view with no window (tests and benchmarks that read the editor's pixels): an
+// ARGB32 image surface of width x height pixels (either may be 0), transparent, to hand to nvgCreateMTL or
+// nvgSetViewSurface; null when the size is refused. The caller deletes it; a context that still holds it keeps its own
+// reference.
+void* mnvgCreateViewSurface(int width, int height);
+void mnvgDeleteViewSurface(void* surface);
+// The pixel (x, y) as a premultiplied 0xAARRGGBB word, with what was drawn so far; 0 outside or for null.
+unsigned int mnvgViewSurfacePixel(void* surface, int x, int y);
+// Writes the surface as a PNG file; whether it was written.
+bool mnvgWriteViewSurfacePNG(void* surface, const char* path);
+
 // Framebuffers. Width and height in pixels; image flags are ignored. Binding null draws into the view's surface.
 MNVGframebuffer* mnvgCreateFramebuffer(NVGcontext* ctx, int width, int height, int imageFlags);
 void mnvgBindFramebuffer(NVGcontext* ctx, MNVGframebuffer* framebuffer);

@@ -107,7 +107,9 @@ TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)
 {
   Launch();
   ASSERT_NE(gHWND, nullptr);
-  EXPECT_EQ(gPlug->mOpenedIn, gHWND);
+  WemuView* mainView = WemuViewFromHandle(gHWND);
+  ASSERT_NE(mainView, nullptr);
+  EXPECT_EQ(gPlug->mOpenedIn, &mainView->Platform()) << "the editor goes into the main window's platform view";
   RECT client{}, frame{};
   ASSERT_TRUE(GetClientRect(gHWND, &client));
   ASSERT_TRUE(GetWindowRect(gHWND, &frame));

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "IGraphics/Controls/IContainerControls.h"
 #include "IGraphics/Drawing/IGraphicsSurface.h"
 #include "IGraphics/IGEditorDelegate.h"
 #include "IPlugin/Core/IParam.h"
@@ -68,7 +69,7 @@ struct ControlRig
   ControlRig()
   {
     g.EnableMouseOver(true);
-    g.AttachPanelBackground(COLOR_WHITE);
+    AttachPanelBackground(g, COLOR_WHITE);
     g.LoadFont("Roboto-Regular", kControlFont);
     g.LoadFont("Roboto-Bold", kControlFont);
   }

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "IGraphics/Controls/IContainerControls.h"
 #include "IGraphics/Drawing/IGraphicsSurface.h"
 #include "instrument/Ardelon4MorphWave.h"
 #include "instrument/Ardelon4TableBuilders.h"
@@ -46,7 +47,7 @@ struct Surface
   IGraphicsSurface g{delegate, 420, 260};
   int actions = 0;
 
-  Surface() { g.AttachPanelBackground(COLOR_BLACK); }
+  Surface() { AttachPanelBackground(g, COLOR_BLACK); }
   template <typename C> C* Attach(C* c)
   {
     c->SetActionFunction([this](IControl*) { ++actions; });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ControlRig.h"
+#include "IGraphics/Controls/IContainerControls.h"
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/EditorKnobs.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
@@ -102,7 +103,7 @@ TEST(EditorInstrumentKnobs, MixContextClickFlipsTheSign)
 TEST(EditorInstrumentKnobs, PolarityBadgesDrawAtTheWidgetsTopRight)
 {
   PlugRig r;
-  r.g.AttachPanelBackground(COLOR_BLACK);
+  AttachPanelBackground(r.g, COLOR_BLACK);
   r.g.LoadFont("Roboto-Regular", kControlFont);
   IVStyle style;
   style.showLabel = false;
@@ -137,7 +138,7 @@ TEST(EditorInstrumentKnobs, PolarityBadgesDrawAtTheWidgetsTopRight)
   }
 
   PlugRig m;
-  m.g.AttachPanelBackground(COLOR_BLACK);
+  AttachPanelBackground(m.g, COLOR_BLACK);
   m.g.LoadFont("Roboto-Regular", kControlFont);
   auto* mix =
       static_cast<MixFlipKnob*>(m.g.AttachControl(new MixFlipKnob(m.plug.get(), kKnob, kParamSpdMix, "Mix", style)));

@@ -199,7 +199,7 @@ struct SurfaceRig
   {
     graphics->GetControl(0)->SetDirty(false); // the whole editor repaints: the background and every control shown
     graphics->RunFrame();
-    cairo_surface_t* s = graphics->Surface();
+    auto* s = static_cast<cairo_surface_t*>(graphics->Surface());
     cairo_surface_flush(s);
     std::vector<uint32_t> pixels(kW * kH);
     const unsigned char* data = cairo_image_surface_get_data(s);

@@ -17,7 +17,7 @@ struct BubbleRig : DrawnRig
   IBubbleControl* bubble = nullptr;
   BubbleRig()
   {
-    graphics.AttachBubbleControl(IText(14.0f, COLOR_BLACK));
+    AttachBubbleControl(graphics, IText(14.0f, COLOR_BLACK));
     bubble = dynamic_cast<IBubbleControl*>(graphics.GetBubbleControl(0));
   }
 };

@@ -188,7 +188,7 @@ TEST(Panels, PanelBackgroundFillsTheEditorAndAFramedPanelIsOutlined)
 {
   BasesRig rig;
   rig.Attach(new Child(IRECT(10, 10, 20, 20)));
-  rig.graphics.AttachPanelBackground(COLOR_RED);
+  AttachPanelBackground(rig.graphics, COLOR_RED);
   auto* panel = dynamic_cast<IPanelControl*>(rig.graphics.GetControl(0));
   ASSERT_NE(panel, nullptr) << "at the front of the list";
   EXPECT_EQ(panel->GetRECT(), IRECT(0, 0, 800, 600));
@@ -226,7 +226,7 @@ TEST(CornerResizer, KeepsItsScreenSizeInTheCornerAtEveryScale)
   {
     SCOPED_TRACE(c.scale);
     BasesRig rig;
-    rig.graphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
+    AttachCornerResizer(rig.graphics, EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
     ASSERT_NE(rig.graphics.GetCornerResizer(), nullptr);
     rig.graphics.Resize(c.w, c.h, c.scale, true);
     EXPECT_EQ(rig.graphics.GetCornerResizer()->GetRECT(), c.expect);
@@ -235,9 +235,9 @@ TEST(CornerResizer, KeepsItsScreenSizeInTheCornerAtEveryScale)
 
   // A second one is discarded.
   BasesRig rig;
-  rig.graphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
+  AttachCornerResizer(rig.graphics, EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
   IControl* first = rig.graphics.GetCornerResizer();
-  rig.graphics.AttachCornerResizer(EUIResizerMode::Size, false, COLOR_RED, COLOR_RED, COLOR_RED, 40);
+  AttachCornerResizer(rig.graphics, EUIResizerMode::Size, false, COLOR_RED, COLOR_RED, COLOR_RED, 40);
   EXPECT_EQ(rig.graphics.GetCornerResizer(), first);
   EXPECT_EQ(rig.graphics.GetResizerMode(), EUIResizerMode::Scale);
 }
@@ -245,7 +245,7 @@ TEST(CornerResizer, KeepsItsScreenSizeInTheCornerAtEveryScale)
 TEST(CornerResizer, DragResizesAndDoubleClickReturnsToTheFirstSize)
 {
   BasesRig rig;
-  rig.graphics.AttachCornerResizer(EUIResizerMode::Size, false, COLOR_TRANSLUCENT, COLOR_WHITE, COLOR_BLACK, 20);
+  AttachCornerResizer(rig.graphics, EUIResizerMode::Size, false, COLOR_TRANSLUCENT, COLOR_WHITE, COLOR_BLACK, 20);
   IControl* handle = rig.graphics.GetCornerResizer();
   rig.graphics.RunFrame();
   EXPECT_EQ(rig.Logged("PathFill 10 0 0 0"), 1) << "the normal colour";
@@ -275,7 +275,7 @@ TEST(CornerResizer, DragResizesAndDoubleClickReturnsToTheFirstSize)
 TEST(CornerResizer, ScaleModeDragRescalesAndTheHandleKeepsItsScreenSize)
 {
   BasesRig rig;
-  rig.graphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
+  AttachCornerResizer(rig.graphics, EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
   IControl* handle = rig.graphics.GetCornerResizer();
   rig.Press(790, 590);
   rig.Drag(1185, 885, 395, 295); // 1.5 times the press position in both directions
@@ -293,7 +293,7 @@ TEST(CornerResizer, SetsTheResizeCursorOnceAndRestoresThePreviousOne)
 {
   BasesRig rig;
   rig.graphics.EnableMouseOver(true);
-  rig.graphics.AttachCornerResizer(EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_WHITE, COLOR_BLACK, 20);
+  AttachCornerResizer(rig.graphics, EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_WHITE, COLOR_BLACK, 20);
   rig.graphics.SetMouseCursor(ECursor::Crosshair);
   rig.graphics.OnMouseOver(790, 590, IMouseMod());
   EXPECT_EQ(rig.graphics.GetCursor(), ECursor::ResizeNWSE);

@@ -21,7 +21,7 @@ struct MenuRig : DrawnRig
   AnswerControl* owner = nullptr;
   MenuRig()
   {
-    graphics.AttachPopupMenuControl(IText(14.0f, COLOR_BLACK));
+    AttachPopupMenuControl(graphics, IText(14.0f, COLOR_BLACK));
     popup = dynamic_cast<IPopupMenuControl*>(graphics.GetPopupMenuControl());
     owner = Attach(new AnswerControl(IRECT(100, 100, 140, 120)));
   }
@@ -291,7 +291,7 @@ TEST(DrawnPopupMenu, SeparatorsShowOnlyOnceThePanelIsFullyShown)
 TEST(DrawnPopupMenu, TheTextEntryContextMenuCutsCopiesAndPastes)
 {
   MenuRig rig;
-  rig.graphics.AttachTextEntryControl();
+  AttachTextEntryControl(rig.graphics);
   auto* entry = dynamic_cast<ITextEntryControl*>(rig.graphics.GetTextEntryControl());
   rig.graphics.CreateTextEntry(*rig.owner, IText(14.0f, COLOR_BLACK), IRECT(100, 100, 300, 120), "abc", -1);
   // Right click inside the entry: Cut, Copy, Paste.

@@ -45,7 +45,7 @@ struct EntryRig : DrawnRig
   // Opens the entry with str for a control linked to paramIdx (free text when negative).
   explicit EntryRig(const char* str, int paramIdx = -1)
   {
-    graphics.AttachTextEntryControl();
+    AttachTextEntryControl(graphics);
     entry = dynamic_cast<ITextEntryControl*>(graphics.GetTextEntryControl());
     owner = Attach(new AnswerControl(IRECT(100, 100, 300, 120), paramIdx));
     IText text(14.0f, COLOR_BLACK, nullptr, ETextAlignH::Left);

@@ -66,18 +66,18 @@ TEST(FPSDisplay, ShownOnceAtItsDefaultPlaceAndRemoved)
 {
   HeadlessRig rig;
   auto* over = rig.Attach("knob", IRECT(300, 300, 340, 340));
-  rig.graphics.ShowFPSDisplay(true);
+  ShowFPSDisplay(rig.graphics, true);
   IFPSDisplayControl* display = Display(rig.graphics);
   ASSERT_NE(display, nullptr);
   EXPECT_EQ(display->GetRECT(), IRECT(10, 10, 210, 60));
   EXPECT_STREQ(display->GetLabelString(), "Frame Time");
   EXPECT_EQ(display->GetUI(), &rig.graphics);
-  rig.graphics.ShowFPSDisplay(true);
+  ShowFPSDisplay(rig.graphics, true);
   EXPECT_EQ(Display(rig.graphics), display);
   EXPECT_EQ(rig.graphics.NControls(), 1); // not in the control list
 
   rig.graphics.OnMouseOver(320, 320, IMouseMod());
-  rig.graphics.ShowFPSDisplay(false);
+  ShowFPSDisplay(rig.graphics, false);
   EXPECT_EQ(rig.graphics.GetPerfDisplay(), nullptr);
   EXPECT_EQ(rig.graphics.GetMouseOver(), nullptr);
   EXPECT_EQ(rig.graphics.GetMouseOverIdx(), -1);
@@ -88,7 +88,7 @@ TEST(FPSDisplay, ShownOnceAtItsDefaultPlaceAndRemoved)
 TEST(FPSDisplay, AnEmptyRingGraphsAtTheTopAndShowsAnInfiniteRate)
 {
   HeadlessRig rig;
-  rig.graphics.ShowFPSDisplay(true);
+  ShowFPSDisplay(rig.graphics, true);
   rig.graphics.ClearLog();
   rig.graphics.RunFrame(); // at time 0: the frame time recorded is 0
   const std::vector<float> ys = GraphYs(rig.graphics);
@@ -100,7 +100,7 @@ TEST(FPSDisplay, AnEmptyRingGraphsAtTheTopAndShowsAnInfiniteRate)
 TEST(FPSDisplay, EveryFrameRecordsItsTimeAndClicksCycleTheFigures)
 {
   HeadlessRig rig;
-  rig.graphics.ShowFPSDisplay(true);
+  ShowFPSDisplay(rig.graphics, true);
   RunSteady(rig, 1.0 / 60.0);
   IFPSDisplayControl* display = Display(rig.graphics);
   for (int i = 0; i < IFPSDisplayControl::kNumFrameTimes; ++i)
@@ -150,7 +150,7 @@ TEST(FPSDisplay, NothingIsMeasuredWithoutTheDisplay)
   rig.graphics.RunFrame();
   EXPECT_EQ(rig.graphics.GetLastFrameSeconds(), 0.0f);
   // Shown later, the first frame spans the whole time since the clock's start, the last time recorded.
-  rig.graphics.ShowFPSDisplay(true);
+  ShowFPSDisplay(rig.graphics, true);
   rig.clock.Advance(0.25);
   rig.graphics.RunFrame();
   EXPECT_FLOAT_EQ(rig.graphics.GetLastFrameSeconds(), 1.25f);

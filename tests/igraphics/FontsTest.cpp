@@ -1,5 +1,5 @@
 // The font reader on built and real font files (bounded reads included), the loaders, and the font caches.
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 #include "platform/platform_Fonts.h"
 #include "tests/support/TempFolder.h"
 

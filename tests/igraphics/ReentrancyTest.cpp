@@ -3,6 +3,7 @@
 // of a double click, and drops the background refuses. Run under AddressSanitizer, a fault here is a report.
 #include "DrawnPromptsRig.h"
 
+#include "IGraphics/Controls/IFPSDisplayControl.h"
 #include "IGraphics/Controls/IPopupMenuControl.h"
 #include "IGraphics/Controls/ITextEntryControl.h"
 
@@ -79,8 +80,8 @@ struct Rig : DrawnRig
   IControl* background = nullptr;
   Rig()
   {
-    graphics.AttachPopupMenuControl(IText(14.0f, COLOR_BLACK));
-    graphics.AttachTextEntryControl();
+    AttachPopupMenuControl(graphics, IText(14.0f, COLOR_BLACK));
+    AttachTextEntryControl(graphics);
     graphics.EnableMouseOver(true);
     background = graphics.AttachControl(new AnswerControl(IRECT(0, 0, 800, 600)));
   }
@@ -89,8 +90,8 @@ struct Rig : DrawnRig
   void Rebuild()
   {
     graphics.RemoveAllControls();
-    graphics.AttachPopupMenuControl(IText(14.0f, COLOR_BLACK));
-    graphics.AttachTextEntryControl();
+    AttachPopupMenuControl(graphics, IText(14.0f, COLOR_BLACK));
+    AttachTextEntryControl(graphics);
     graphics.AttachControl(new AnswerControl(IRECT(0, 0, 800, 600)));
     graphics.AttachControl(new AnswerControl(IRECT(10, 10, 50, 30)));
   }
@@ -233,10 +234,10 @@ TEST(Reentrancy, HoverFollowsRemovalsAndLeavesNoHoverLookBehind)
   {
     Rig rig;
     auto* hovered = rig.Attach(new HoverControl(IRECT(100, 100, 200, 200)));
-    rig.graphics.ShowFPSDisplay(true);
+    ShowFPSDisplay(rig.graphics, true);
     rig.graphics.OnMouseOver(150, 150, IMouseMod());
     ASSERT_TRUE(hovered->GetMouseIsOver());
-    rig.graphics.ShowFPSDisplay(false);
+    ShowFPSDisplay(rig.graphics, false);
     EXPECT_FALSE(hovered->GetMouseIsOver());
     EXPECT_EQ(hovered->mOuts, 1);
   }

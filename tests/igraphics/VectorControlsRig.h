@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "IGraphics/Controls/IContainerControls.h"
 #include "IGraphics/Drawing/IGraphicsSurface.h"
 #include "IGraphics/IClock.h"
 #include "IGraphics/IGEditorDelegate.h"
@@ -95,7 +96,7 @@ struct VRig
   {
     g.SetClock(&clock);
     g.EnableMouseOver(true);
-    g.AttachPanelBackground(COLOR_WHITE);
+    AttachPanelBackground(g, COLOR_WHITE);
     EXPECT_TRUE(g.LoadFont("Roboto-Regular", kFontFile));
   }
 

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -541,6 +543,48 @@ TEST_F(Canvas, AViewSurfaceWithADeviceScaleIsDrawnInPixels)
   EXPECT_EQ(at(12, 15), 0u);
   nvgDeleteMTL(vctx);
   cairo_surface_destroy(view);
+}
+
+TEST(ViewSurface, MadeDrawnReadAndWrittenHere)
+{
+  // Sizes out of range are refused; an empty surface is a surface.
+  for (auto [w, h, made] : {std::tuple{-1, 10, false}, {10, 16385, false}, {0, 0, true}, {40, 20, true}})
+  {
+    void* s = mnvgCreateViewSurface(w, h);
+    EXPECT_EQ(s != nullptr, made) << w << " x " << h;
+    mnvgDeleteViewSurface(s);
+  }
+  void* view = mnvgCreateViewSurface(40, 20);
+  NVGcontext* vctx = nvgCreateMTL(view, NVG_ANTIALIAS);
+  nvgBeginFrame(vctx, 40, 20, 1.f);
+  nvgBeginPath(vctx);
+  nvgRect(vctx, 0, 0, 10, 20);
+  nvgFillColor(vctx, Color(1, 0, 0, 0.5f));
+  nvgFill(vctx);
+  nvgEndFrame(vctx);
+  // The context keeps its own reference: the surface outlives it, and it outlives the surface's owner.
+  nvgDeleteMTL(vctx);
+  const uint32_t red = mnvgViewSurfacePixel(view, 5, 10);
+  EXPECT_EQ(red >> 24, 128u) << "half opaque";
+  EXPECT_EQ((red >> 16) & 255, 128u) << "premultiplied red";
+  EXPECT_EQ(red & 0xffff, 0u);
+  for (auto [x, y] : {std::pair{15, 10}, {-1, 0}, {40, 0}, {0, 20}})
+    EXPECT_EQ(mnvgViewSurfacePixel(view, x, y), 0u) << x << ", " << y << ": undrawn or outside";
+  EXPECT_EQ(mnvgViewSurfacePixel(nullptr, 0, 0), 0u);
+
+  testsupport::TempFolder folder;
+  const std::string png = folder / "view.png";
+  ASSERT_TRUE(mnvgWriteViewSurfacePNG(view, png.c_str()));
+  cairo_surface_t* back = cairo_image_surface_create_from_png(png.c_str());
+  ASSERT_EQ(cairo_surface_status(back), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(back), 40);
+  EXPECT_EQ(cairo_image_surface_get_height(back), 20);
+  const auto* row = cairo_image_surface_get_data(back) + 10 * cairo_image_surface_get_stride(back);
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(row)[5], red) << "the file holds what was drawn";
+  cairo_surface_destroy(back);
+  EXPECT_FALSE(mnvgWriteViewSurfacePNG(view, (folder / "no/such/folder/view.png").c_str()));
+  EXPECT_FALSE(mnvgWriteViewSurfacePNG(nullptr, png.c_str()));
+  mnvgDeleteViewSurface(view);
 }
 
 // Text: DejaVu Sans at size 40, so one font unit is 40 / (1901 + 483) frame units.

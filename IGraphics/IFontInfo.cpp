@@ -1,5 +1,5 @@
 // The font-file reader: a face's table directory, its names and metrics, every read bounded by the data.
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // Font loaders (resource file, memory, installed face), the font records they make, and the two font caches.
-#include "IGraphics/Platforms/IGraphicsFonts.h"
+#include "IGraphics/IGraphicsFonts.h"
 
 #include "IGraphics/IResourceSearch.h"
 #include "platform/platform_Fonts.h"
