@@ -12,9 +12,6 @@ cmake_minimum_required(VERSION 3.25)
 # Includes that cross the order today, each a debt with its own change under way; an entry that no longer matches
 # fails too, so that the list only shrinks.
 set(KNOWN_BACKWARD_INCLUDES
-  # The toolkit's font lookup sits in its platform folder.
-  "IGraphics/IFont.h -> IGraphics/Platforms/IGraphicsFonts.h"
-  "IGraphics/Drawing/NanoVGFonts.cpp -> IGraphics/Platforms/IGraphicsFonts.h"
 )
 # What the engine's libraries may link besides one another.
 set(ENGINE_EXTERNAL_LINKS Threads::Threads)
