@@ -2,6 +2,7 @@
 #include "KIT/KIT_FlushDenormals.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/instrument/InstrumentProbe.h"
 #include "tests/instrument/InstrumentRig.h"
@@ -9,13 +10,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 // Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf"
-// counter is audio seconds rendered per CPU second on one thread at 48 kHz in 64-frame blocks.
+// counter is audio seconds rendered per CPU second on one thread at 48 kHz in 64-frame blocks. Every sound of the
+// factory library has a case of its own at 32 voices and 16x, the most it must play, named after its folder and
+// file and loaded from the file as a player does.
 namespace
 {
+// One home for the whole run: the space tables a factory sound builds into its wave bank are built once.
+const instrumenttest::TempHome gHome;
 enum ESound
 {
   kDefaultPreset = 0, // a fresh instrument: the sound every parameter's default makes
@@ -69,7 +79,7 @@ dx7::DX7Voice BrassVoice()
   return v;
 }
 
-void LoadDX7Voice(instrumenttest::InstrumentRig& rig, const dx7::DX7Voice& voice)
+void LoadDX7Voice(instrumenttest::PlugRig& rig, const dx7::DX7Voice& voice)
 {
   static const dx7::ParamLimitTable limits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
   auto preset = std::make_unique<Ardelon4Preset>();
@@ -80,7 +90,7 @@ void LoadDX7Voice(instrumenttest::InstrumentRig& rig, const dx7::DX7Voice& voice
 }
 
 // A parameter edit in display units, as the editor makes it.
-void Edit(instrumenttest::InstrumentRig& rig, int idx, double value)
+void Edit(instrumenttest::PlugRig& rig, int idx, double value)
 {
   iplugin::IParam* p = rig.plug->GetParam(idx);
   if (!p) return;
@@ -88,7 +98,7 @@ void Edit(instrumenttest::InstrumentRig& rig, int idx, double value)
   rig.plug->OnParamChange(idx);
 }
 
-void SetSound(instrumenttest::InstrumentRig& rig, int sound)
+void SetSound(instrumenttest::PlugRig& rig, int sound)
 {
   if (sound == kDX7Voice) return LoadDX7Voice(rig, dx7test::NamedVoice("BANK 1"));
   if (sound == kDX7Brass) return LoadDX7Voice(rig, BrassVoice());
@@ -102,17 +112,40 @@ void SetSound(instrumenttest::InstrumentRig& rig, int sound)
   Edit(rig, kParamSpdFollowOwn, 50.0);
 }
 
-void InstrumentVoices(benchmark::State& st)
+// A space sound's tables are built in the background the first time; until they are installed its oscillators
+// play sines, which is not the sound to measure.
+bool WaitForSpaceTables(instrumenttest::PlugRig& rig)
+{
+  const auto waiting = [&]
+  {
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+      if (!Probe(*rig.plug).Space().WaitOf(osc).building.empty()) return true;
+    return false;
+  };
+  for (int tick = 0; tick < 6000 && waiting(); ++tick) // at most two minutes
+  {
+    rig.plug->OnIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  rig.plug->OnIdle();
+  return !waiting();
+}
+
+// The held voices of one sound, set up by setSound on a started instrument (false: the case cannot run).
+template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int oversample, SetUp setSound)
 {
   constexpr int kBlock = 64;
   constexpr double kRate = 48000.0;
   constexpr int kBlocksPerIteration = 188; // 0.25 s
-  const int voices = static_cast<int>(st.range(0));
 
-  instrumenttest::InstrumentRig rig;
+  instrumenttest::PlugRig rig;
   rig.StartAudio(kRate, kBlock);
-  SetSound(rig, static_cast<int>(st.range(2)));
-  Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
+  if (!setSound(rig))
+  {
+    st.SkipWithError("the sound did not load");
+    return;
+  }
+  Edit(rig, kParamOversample, static_cast<double>(oversample));
   Edit(rig, kParamMaxVoices, 5.0); // 32
   std::vector<double> l, r;
   rig.Render(4, l, r); // the voice count and oversampling take effect
@@ -130,6 +163,54 @@ void InstrumentVoices(benchmark::State& st)
   st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()) * kBlocksPerIteration * kBlock / kRate,
                                           benchmark::Counter::kIsRate);
 }
+
+void InstrumentVoices(benchmark::State& st)
+{
+  RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+               [&](instrumenttest::PlugRig& rig)
+               {
+                 SetSound(rig, static_cast<int>(st.range(2)));
+                 return true;
+               });
+}
+
+std::vector<std::string> FactoryPresetFiles()
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ARDELON4_FACTORY_PRESETS, ec))
+    if (entry.is_regular_file() && Ardelon4HasPresetExt(entry.path().filename().string()))
+      paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// "FactoryPreset/Folder/Name" with spaces as underscores, so that a filter needs no quoting.
+std::string FactoryCaseName(const std::string& path)
+{
+  const std::filesystem::path p(path);
+  std::string name = "FactoryPreset/" + p.parent_path().filename().string() + "/" + p.stem().string();
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+const bool gFactoryCases = []
+{
+  for (const std::string& path : FactoryPresetFiles())
+    benchmark::RegisterBenchmark(FactoryCaseName(path).c_str(),
+                                 [path](benchmark::State& st)
+                                 {
+                                   RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+                                                [&](instrumenttest::PlugRig& rig) {
+                                                  return rig.plug->ApplyPresetFromFile(path.c_str()) &&
+                                                         WaitForSpaceTables(rig);
+                                                });
+                                 })
+        ->ArgNames({"voices", "os"})
+        ->Args({32, 4})
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 } // namespace
 
 BENCHMARK(InstrumentVoices)
