@@ -32,6 +32,7 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(damping, from);
   ClearRows(lfoCos, from);
   ClearRows(cell, from);
+  ClearRows(ampWeight, from);
   ClearRows(posDyn, from);
   ClearRows(posDeg, from);
   ClearRows(sineLevel, from);
