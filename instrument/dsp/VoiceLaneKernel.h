@@ -330,14 +330,14 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
               }
             }
           }
-          else if (c < kOscs && cellUse == LaneBlock::kCellAll)
+          else if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
             for (int j = 0; j < Vecs; ++j)
             {
               const V r = Ops::Load(cell + j * W);
-              rowL[j] = rowL[j] + r * ShapeCell<Ops>(mode, prevL[c][j]);
-              rowR[j] = rowR[j] + r * ShapeCell<Ops>(mode, prevR[c][j]);
+              rowL[j] = rowL[j] + r * prevL[c][j];
+              rowR[j] = rowR[j] + r * prevR[c][j];
             }
-          else
+          else // the voice sum, shaped cells, cells some lanes leave at 0 (a mask of every lane changes nothing)
             for (int j = 0; j < Vecs; ++j)
             {
               const V r = Ops::Load(cell + j * W);
