@@ -47,7 +47,7 @@ void IPluginAPIBase::SetHost(const char* host, int version)
 
 void IPluginAPIBase::CreateTimer()
 {
-  mTimer = Timer::Create([this](Timer& timer) { OnTimer(timer); }, kTimerIntervalMs);
+  RestartTimer(kTimerIntervalMs, false);
 }
 
 void IPluginAPIBase::SetParameterValue(int idx, double normalized)
@@ -71,24 +71,54 @@ void IPluginAPIBase::SendParameterValueFromUI(int idx, double normalized)
   OnParamChangeUI(idx, kParamSourceUI);
 }
 
-void IPluginAPIBase::OnTimer(Timer&)
+void IPluginAPIBase::OnTimer(Timer& timer)
 {
   // Sends to the editor made on the audio thread, also while the editor is closed (the editor glue hears them).
   DeliverQueuedSends();
+  bool handedOn = false;
   if (mHasUI)
   {
     // Each loop takes items that arrive while it runs in the same tick.
     ParamTuple change;
     while (mParamChangeFromProcessor.Pop(change))
+    {
+      handedOn = true;
       if (GetParam(change.idx)) SendParameterValueFromDelegate(change.idx, change.value, false);
+    }
 
     IMidiMsg msg;
-    while (mMidiMsgsFromProcessor.Pop(msg)) SendMidiMsgFromDelegate(msg);
+    while (mMidiMsgsFromProcessor.Pop(msg))
+    {
+      handedOn = true;
+      SendMidiMsgFromDelegate(msg);
+    }
 
     SysExData sysex;
-    while (mSysExDataFromProcessor.Pop(sysex)) SendSysexMsgFromDelegate(sysex.View());
+    while (mSysExDataFromProcessor.Pop(sysex))
+    {
+      handedOn = true;
+      SendSysexMsgFromDelegate(sysex.View());
+    }
   }
   OnIdle();
+
+  // Only the plug-in's own timer rests; a host that ticks it otherwise keeps its own pace.
+  if (&timer != mTimer.get()) return;
+  if (handedOn || !IdleIsQuiet())
+  {
+    mQuietTicks = 0;
+    // Remade from inside its own firing, which the timer allows; `timer` is not used after this.
+    if (mTimerResting) RestartTimer(kTimerIntervalMs, false);
+    return;
+  }
+  if (!mTimerResting && ++mQuietTicks >= kQuietTicksBeforeRest) RestartTimer(kRestingTimerIntervalMs, true);
+}
+
+void IPluginAPIBase::RestartTimer(unsigned intervalMs, bool resting)
+{
+  mTimer = Timer::Create([this](Timer& t) { OnTimer(t); }, intervalMs);
+  mTimerResting = resting;
+  mQuietTicks = 0;
 }
 
 void IPluginAPIBase::DirtyParametersFromUI()

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "IPlugin/Core/IMidiMsg.h"
 #include "IPlugin/IPluginBase.h"
@@ -38,6 +39,10 @@ public:
   static constexpr int kMidiQueueSize = 32;
   static constexpr int kSysExQueueSize = 4;
   static constexpr unsigned kTimerIntervalMs = 20;
+  // After this many ticks in a row with nothing to hand on and an idle that reports quiet, the timer rests at the
+  // longer interval until a tick finds work again.
+  static constexpr int kQuietTicksBeforeRest = 25;
+  static constexpr unsigned kRestingTimerIntervalMs = 100;
   static constexpr int kMaxNameLength = 128;
   // Code of SetHost for a host name containing "standalone".
   static constexpr int kHostStandalone = 24;
@@ -80,6 +85,13 @@ public:
   virtual bool OnHostRequestingProductHelp() { return false; }
   // Brings back the presets the product ships with; false when it ships none.
   virtual bool OnHostRequestingFactoryRestore() { return false; }
+  // Applies one sound from the text of one of the plug-in's own preset files, as its preset browser applies that
+  // file; false, with nothing changed, when the text is no such preset or the plug-in has no preset files. Main
+  // thread.
+  virtual bool OnHostLoadingPresetText(std::string_view) { return false; }
+  // Whether a preset carries parameter idx; a setting of the instrument that a preset leaves alone (its tuning,
+  // say) answers false.
+  virtual bool IsPresetParam(int) const { return true; }
   virtual void OnHostIdentified() {}
   virtual void OnHostRequestingImportantParameters(int count, KIT_TypedBuf<int>& results);
   virtual bool OnHostRequestingSupportedViewConfiguration(int width, int height) { return width + height == 0; }
@@ -87,8 +99,10 @@ public:
   virtual bool GetMidiNoteText(int note, char* text) const;
   // The editor's graphics object; null while no editor is open (there is none without a graphics delegate).
   virtual void* GetAAXViewInterface() { return nullptr; }
-  // The plug-in's idle work, every 20 ms on the main thread.
+  // The plug-in's idle work, every 20 ms on the main thread (every 100 ms while resting, see IdleIsQuiet).
   virtual void OnIdle() {}
+  // After OnIdle: true when it found nothing moving or waiting, so that the next ticks may come less often.
+  virtual bool IdleIsQuiet() const { return false; }
   virtual void GetTrackColor(int& r, int& g, int& b) { r = g = b = 0; }
   virtual void GetTrackName(KIT_String&) {}
   virtual int GetTrackIndex() { return 0; }
@@ -109,11 +123,16 @@ public:
 
 protected:
   std::unique_ptr<Timer> mTimer;
+  bool mTimerResting = false; // mTimer runs at kRestingTimerIntervalMs
+  int mQuietTicks = 0;
   TransferQueue<ParamTuple> mParamChangeFromProcessor{kParamQueueSize};
   TransferQueue<IMidiMsg> mMidiMsgsFromEditor{kMidiQueueSize};
   TransferQueue<IMidiMsg> mMidiMsgsFromProcessor{kMidiQueueSize};
   TransferQueue<SysExData> mSysExDataFromEditor{kSysExQueueSize};
   TransferQueue<SysExData> mSysExDataFromProcessor{kSysExQueueSize};
+
+private:
+  void RestartTimer(unsigned intervalMs, bool resting);
 };
 
 // Host code for a host name: the first fragment of a fixed list that the lower-cased name contains, 0 when none.

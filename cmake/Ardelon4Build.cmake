@@ -1,6 +1,7 @@
 # Shared build settings and the helpers that every folder uses to declare libraries and tests.
 
 option(ARDELON4_BUILD_BENCH "Build the Google Benchmark programs in bench/" ON)
+option(ARDELON4_BUILD_TESTS "Build the test programs in tests/ and register them with CTest" ON)
 
 # Renders must be reproducible: no fast-math, no contracted multiply-adds.
 add_compile_options(-Wall -Wextra -ffp-contract=off)
@@ -69,6 +70,7 @@ endfunction()
 # its Synth/ and Oversampler/ included), igraphics (IGraphics/ with its Controls/, Drawing/, Platforms/), iplugin
 # (IPlugin/), iplugin_app and the application target Ardelon4 (IPlugin/APP/), iplugin_lv2 and the plug-in target
 # Ardelon4_lv2 (IPlugin/LV2/), instrument_space, instrument_dsp,
-# instrument_sound, instrument_presets, instrument (the controller with its state/ and editor/).
+# instrument_sound, instrument_presets, instrument_controller (instrument/ with its state/: the controller, which
+# reaches the editor only through its view) and instrument (instrument/editor/ over the controller).
 # A folder's CMakeLists.txt lists its sources with file(GLOB CONFIGURE_DEPENDS ...) so that adding a file
 # touches no shared build file.

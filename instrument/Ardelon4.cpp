@@ -1,12 +1,10 @@
-// The instrument's configuration, factory, construction and destruction, and its editor functions.
+// The instrument's configuration, construction and destruction, its graphics object and its editor functions.
 #include "instrument/Ardelon4.h"
 
 #include <algorithm>
 
-#include "KIT/KIT_Mutex.h"
 #include "instrument/Ardelon4ParamDeclare.h"
 #include "instrument/dsp/CosineTable.h"
-#include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/presets/FactoryPresets.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "instrument/space/ephemeris/SpaceTableBuild.h"
@@ -111,21 +109,15 @@ Ardelon4::~Ardelon4() = default;
 
 void Ardelon4::SetupUILayout(iplugin::igraphics::IGraphics* graphics)
 {
+  mEditorView = nullptr;
   mEditor.reset();
-  mEditor = MakeArdelon4Editor(*this, graphics);
+  if (!graphics || !mEditorMaker) return;
+  mEditor = mEditorMaker(*this, *graphics);
   mEditorView = mEditor.get();
 }
 
 namespace iplugin
 {
-
-IPluginAPP* MakePlug(const InstanceInfo& info)
-{
-  static KIT_Mutex sMutex;
-  KIT_MutexLock lock(&sMutex);
-  return new Ardelon4(info);
-}
-
 namespace igraphics
 {
 IGraphics* MakeGraphics(IGEditorDelegate& dlg, int width, int height, int fps, float scale)

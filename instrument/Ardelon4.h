@@ -10,7 +10,8 @@
 // slot, slot clipboard), the preset browser's position and the current preset path, the user tuning tables and
 // their Scala files, the oscillators' space-table key parts and installed tables, and the live tuning published
 // for both threads. The editor and the host reach it through the operations below and the owners' read-only
-// views; the wave browser reaches the oscillators through the instrument as its host.
+// views; the wave browser reaches the oscillators through the instrument as its host. The instrument reaches its
+// editor only through Ardelon4EditorView, and builds it with the maker the product installs.
 //
 // How data flows. Parameters hold display units (percent, milliseconds, decibels, choice indices). Every change
 // reaches OnParamChange, the one place that converts a value into engine units: it writes the engine's matrix
@@ -37,6 +38,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "IPlugin/IPluginAPP.h"
@@ -49,6 +52,7 @@
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4Preset.h"
 #include "instrument/sound/Ardelon4Sound.h"
+#include "instrument/sound/Ardelon4ViewChoices.h"
 #include "instrument/space/SpaceTable.h"
 #include "instrument/space/SpaceTableKey.h"
 #include "instrument/space/WaveBrowser.h"
@@ -59,7 +63,10 @@
 #include "instrument/state/SlotBank.h"
 #include "instrument/state/UserTunings.h"
 
-class Ardelon4Editor;
+namespace iplugin::igraphics
+{
+class IGraphics;
+}
 
 class Ardelon4 : public iplugin::IPluginAPP, public spacetables::WaveBrowserHost
 {
@@ -97,6 +104,7 @@ public:
   void OnReset() override;
   // Main thread, every 20 ms: meters, strip modulation, space-table upkeep, the morph baker, held-key redraws.
   void OnIdle() override;
+  bool IdleIsQuiet() const override { return mIdleQuiet; }
 
   // --- MIDI entry helpers (audio thread) ---
 
@@ -263,6 +271,10 @@ public:
   void PromptSavePreset();
   // Loads one preset file into the active slot and recalls it. False, with nothing changed, when it fails.
   bool ApplyPresetFromFile(const char* path);
+  // The text of one preset file, loaded as ApplyPresetFromFile loads the file; the current preset stays as it was.
+  bool OnHostLoadingPresetText(std::string_view text) override;
+  // Tuning and performance settings stay with the instrument when a preset is loaded.
+  bool IsPresetParam(int idx) const override { return !IsArdelon4PerformanceParam(idx); }
   // Shows the current preset, or the root when there is none, in the file browser.
   void RevealPresetLocation();
   // On the first start ever, before anything scans the presets folder: the factory group the application ships,
@@ -276,6 +288,9 @@ public:
   // The load both the browser and ApplyPresetFromFile make: the file over the current parameter values goes into
   // the active slot, which is recalled; then it is the current preset. False, with nothing changed, on failure.
   bool LoadPresetIntoActiveSlot(const std::string& path);
+  // The load's second half: record goes into the active slot, which is recalled. False, with the slot as it was,
+  // when the recall refuses it.
+  bool RecallIntoActiveSlot(const Ardelon4Preset& record);
 
   // --- Preset browser (main thread): top folders, their folders, one folder's presets ---
 
@@ -322,19 +337,24 @@ public:
 
   // --- Editor ---
 
+  // Builds an editor over a new graphics object and registers it as the view; null when it cannot.
+  using EditorMaker = std::function<std::unique_ptr<Ardelon4EditorView>(Ardelon4&, iplugin::igraphics::IGraphics&)>;
+  // The editor this instrument builds whenever its window opens; the product installs it after construction. Without
+  // one the window opens empty and the instrument runs with no view.
+  void SetEditorMaker(EditorMaker maker) { mEditorMaker = std::move(maker); }
   // Lays out the editor on a new graphics object; the layout function the constructor installs in the editor
-  // delegate calls it. It builds the editor (instrument/editor/) and makes it the editor view.
+  // delegate calls it. The maker builds the editor, which becomes the view; a previous one is dropped first.
   void SetupUILayout(iplugin::igraphics::IGraphics* graphics);
   // The editor closed: the instrument forgets its view of the editor's controls.
   void OnUIClose() override;
   // A parameter changed (host, preset, controller or control): the open editor shows what depends on it. Runs with
   // the editor closed too, then only the instrument's own page views follow.
   void OnParamChangeUI(int paramIdx, iplugin::EParamSource source) override;
-  // Oscillator 0..5's page view: 0 envelope, 1 wave view, 2 key scaling (0 for another index). A wave view asked
+  // Oscillator 0..5's page view (EOscPageView; the envelope view for another index). A wave view asked
   // of a Sine oscillator becomes the envelope view; a change is filed into the active slot and shown.
   int GetOscPageView(int osc) const;
   void SetOscPageView(int osc, int view);
-  // The Speed page's view, 0 envelope or 1 modulation; other values are ignored. Survives closing the editor.
+  // The Speed page's view (ESpeedPageView); other values are ignored. Survives closing the editor.
   int SpeedPageView() const { return mSpeedPageView; }
   void SetSpeedPageView(int view);
   // Whether the setup page's user tuning rows are open; toggling re-applies the rule that closes them again
@@ -471,15 +491,17 @@ private:
   // --- Idle tick (main thread) ---
 
   static constexpr int kNumModDest = Ardelon4MatrixState::kNumModDestinations;
-  float mMeterHold[3] = {};                  // soft clip, compressor detector level, gain reduction
-  float mModMeterHold[kNumModDest] = {};     // held source meter per destination
-  float mModLawHold[kNumModDest] = {};       // held law meter per destination
-  int32_t mMonoHeldKeysShown = 0;            // mMonoHeldKeys as of the last tick
-  Ardelon4EditorView* mEditorView = nullptr; // the open editor (idle tick, browser, tuning rows); null while closed
-  std::unique_ptr<Ardelon4Editor> mEditor;   // the open editor built by SetupUILayout; null while closed
-  bool mFirstOpenDone = false;               // the editor has been opened once
-  int32_t mSpeedPageView = 0;                // the Speed page's view; outlives the editor
-  bool mTuningEditOpen = false;              // the user tuning rows are open
+  float mMeterHold[3] = {};                    // soft clip, compressor detector level, gain reduction
+  float mModMeterHold[kNumModDest] = {};       // held source meter per destination
+  float mModLawHold[kNumModDest] = {};         // held law meter per destination
+  int32_t mMonoHeldKeysShown = 0;              // mMonoHeldKeys as of the last tick
+  bool mIdleQuiet = false;                     // the last idle tick found nothing moving or waiting
+  Ardelon4EditorView* mEditorView = nullptr;   // the open editor every editor-side step goes to; null while closed
+  std::unique_ptr<Ardelon4EditorView> mEditor; // the open editor the maker built; null while closed
+  EditorMaker mEditorMaker;                    // the product's editor; none: the window stays empty
+  bool mFirstOpenDone = false;                 // the editor has been opened once
+  int32_t mSpeedPageView = kSpeedViewEnvelope; // the Speed page's view; outlives the editor
+  bool mTuningEditOpen = false;                // the user tuning rows are open
   // A stored sound's value is being shown: it brings its own page views, which its wave modes must not replace.
   bool mApplyingSound = false;
 
@@ -517,8 +539,9 @@ private:
 
 namespace iplugin
 {
-// The host's factory: builds the one instrument under a process-wide mutex. Exceptions from the constructor
-// pass to the caller with the memory freed and the mutex released.
+// The host's factory: builds the one instrument under a process-wide mutex, with the editor installed (defined beside
+// the editor, the one place that knows both). Exceptions from the constructor pass to the caller with the memory
+// freed and the mutex released.
 IPluginAPP* MakePlug(const InstanceInfo& info);
 
 namespace igraphics

@@ -5,20 +5,16 @@
 #include <utility>
 
 #include "instrument/Ardelon4.h"
-#include "instrument/editor/Ardelon4Editor.h"
-#include "instrument/editor/KnobSetPane.h"
-#include "instrument/editor/SliderSetPane.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
 
 namespace
 {
-constexpr const char* kAmpLabels[] = {"AM", "Ring", "Pong"};
-constexpr const char* kPhaseLabels[] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
-constexpr int kAmpModes = 3;
-constexpr int kPhaseScales = 5;
-constexpr int kPhaseScaleDefault = 1; // "x1"
-constexpr int kAmpRows = 7, kPhaseRows = 6, kCellCols = 7;
-constexpr int kStripDestFirst = 40; // modulation destination of strip 0
+constexpr const char* kAmpLabels[kNumAmpCellModes] = {"AM", "Ring", "Pong"};
+constexpr const char* kPhaseLabels[kNumPhaseCellScales] = {"x0.1", "x1", "x10", "sqrt", "isqrt"};
+constexpr int kAmpModes = kNumAmpCellModes;
+constexpr int kPhaseScales = kNumPhaseCellScales;
+constexpr int kPhaseScaleDefault = kPhaseScaleOne;
+constexpr int kAmpRows = kAmpOutputRow + 1, kPhaseRows = kArdelon4NumOscs, kCellCols = kMasterColumn + 1;
 
 // Indices are tested unsigned: a negative one is out of range like one past the end.
 bool InRange(int i, int count)
@@ -31,116 +27,51 @@ bool InRange(int i, int count)
 
 void Ardelon4::OnParamChangeUI(int paramIdx, iplugin::EParamSource)
 {
-  Ardelon4Editor* editor = mEditor.get();
-  if (paramIdx >= kParamOscBase && paramIdx < kParamAmMatrixBase)
+  if (paramIdx >= kParamOscBase && paramIdx < kParamAmMatrixBase &&
+      (paramIdx - kParamOscBase) % kOscParamCount == kOscWaveMode)
   {
+    // The view follows the wave mode even while the editor is closed: it is part of the sound. A recalled,
+    // loaded or pasted sound keeps the view stored with it (only a wave view of a Sine oscillator is corrected).
     const int osc = (paramIdx - kParamOscBase) / kOscParamCount;
-    const int k = (paramIdx - kParamOscBase) % kOscParamCount;
-    const double v = ParamValue(paramIdx);
-    if (k == kOscWaveMode)
-    {
-      // The view follows the wave mode even while the editor is closed: it is part of the sound. A recalled,
-      // loaded or pasted sound keeps the view stored with it (only a wave view of a Sine oscillator is corrected).
-      if (!mApplyingSound)
-        SetOscPageView(osc, static_cast<int>(v) != kWaveModeSine ? 1 : 0);
-      else if (static_cast<int>(v) == kWaveModeSine && mSound.showTable[osc] == 1)
-        SetOscPageView(osc, 0);
-      if (editor) editor->RefreshOscPageVisibility(osc);
-      return;
-    }
-    if (!editor) return;
-    switch (k)
-    {
-    case kOscCoarse:
-    case kOscDenom:
-    case kOscFine:
-    case kOscDetune:
-    case kOscFixed:
-    case kOscSpacePlanet:
-    case kOscSpaceTune:
-    case kOscSpaceXFade:
-    case kOscSpaceMod:
-    case kOscSpaceYear:
-    case kOscSpaceMonth:
-    case kOscSpaceDay:
-    case kOscSpaceLon:
-    case kOscSpaceLat:
-    case kOscSpaceCurve:
-      editor->RefreshAll();
-      break;
-    case kOscSustain:
-      editor->RedrawDecayEditor(osc);
-      break;
-    case kOscKbdBreak:
-    case kOscKbdLDepth:
-    case kOscKbdRDepth:
-    case kOscKbdLCurve:
-    case kOscKbdRCurve:
-      editor->MarkKlsEditorDirty(osc);
-      break;
-    case kOscDecayLo:
-      editor->SetDecayLowLevel(osc, v);
-      break;
-    case kOscOn:
-      editor->RefreshOscDisabledStates();
-      break;
-    case kOscIsLFO:
-      editor->RefreshLfoVisibility(osc);
-      break;
-    case kOscSpaceMode:
-      editor->RefreshOscPageVisibility(osc);
-      editor->RefreshAll();
-      break;
-    default:
-      break;
-    }
-    return;
+    const int mode = static_cast<int>(ParamValue(paramIdx));
+    if (!mApplyingSound)
+      SetOscPageView(osc, mode != kWaveModeSine ? kOscViewWave : kOscViewEnvelope);
+    else if (mode == kWaveModeSine && mSound.showTable[osc] == kOscViewWave)
+      SetOscPageView(osc, kOscViewEnvelope);
   }
-  if (!editor) return;
-  switch (paramIdx)
-  {
-  case kParamSpdDecayLo:
-    editor->SetDecayLowLevel(-1, ParamValue(paramIdx));
-    break;
-  case kParamTuning:
-    editor->RefreshTuningEditVisibility();
-    break;
-  case kParamMaxVoices:
-    editor->ApplyGlideVisibility();
-    break;
-  default:
-    break;
-  }
+  if (mEditorView) mEditorView->ShowParamChange(paramIdx);
 }
 
 // --- Page views ---
 
 int Ardelon4::GetOscPageView(int osc) const
 {
-  return InRange(osc, kNumOscs) ? mSound.showTable[osc] : 0;
+  if (!InRange(osc, kNumOscs)) return kOscViewEnvelope;
+  return mSound.showTable[osc];
 }
 
 void Ardelon4::SetOscPageView(int osc, int view)
 {
   if (!InRange(osc, kNumOscs) || !InRange(view, kArdelon4PageViews)) return;
-  if (view == 1 && static_cast<int>(ParamValue(OscParam(osc, kOscWaveMode))) == kWaveModeSine) view = 0;
+  if (view == kOscViewWave && static_cast<int>(ParamValue(OscParam(osc, kOscWaveMode))) == kWaveModeSine)
+    view = kOscViewEnvelope;
   if (mSound.showTable[osc] == view) return;
   mSound.showTable[osc] = static_cast<uint8_t>(view);
   SyncActiveSlotNonParamState();
-  if (mEditor) mEditor->RefreshOscPageVisibility(osc);
+  if (mEditorView) mEditorView->RefreshOscPageVisibility(osc);
 }
 
 void Ardelon4::SetSpeedPageView(int view)
 {
-  if (!InRange(view, 2) || view == mSpeedPageView) return;
+  if (!InRange(view, kNumSpeedPageViews) || view == mSpeedPageView) return;
   mSpeedPageView = view;
-  if (mEditor) mEditor->RefreshSpeedPageVisibility();
+  if (mEditorView) mEditorView->RefreshSpeedPageVisibility();
 }
 
 void Ardelon4::ToggleTuningEdit()
 {
   mTuningEditOpen = !mTuningEditOpen;
-  if (mEditor) mEditor->RefreshTuningEditVisibility();
+  if (mEditorView) mEditorView->RefreshTuningEditVisibility();
   // Without an editor no page is shown, so the rows cannot stay open.
   else
     mTuningEditOpen = false;
@@ -212,7 +143,7 @@ void Ardelon4::SetOscStripMute(int osc, bool mute)
   mSound.oscStripMute[osc] = mute ? 1 : 0;
   StoreShared(mDSP.mState.mStripMute[osc], mute);
   SyncActiveSlotNonParamState();
-  if (mEditor) mEditor->RedrawStripSlider(osc);
+  if (mEditorView) mEditorView->RedrawStripSlider(osc);
 }
 
 void Ardelon4::SetOscMode(int osc, bool on, bool lfo, bool fixed)
@@ -243,22 +174,10 @@ void Ardelon4::PushStripModToDSP()
 
 void Ardelon4::OpenKnobSetPane(int destination)
 {
-  auto* pane = mEditor ? dynamic_cast<KnobSetPane*>(mEditor->Registries().mKnobSetPane) : nullptr;
-  if (!pane) return;
-  pane->mDest = destination;
-  CancelUserCCLearn();
-  pane->Hide(false);
-  pane->SetDirty(false);
+  if (mEditorView && mEditorView->OpenKnobSetPane(destination)) CancelUserCCLearn();
 }
 
 void Ardelon4::OpenSliderSetPane(int strip)
 {
-  auto* pane = mEditor ? dynamic_cast<SliderSetPane*>(mEditor->Registries().mSliderSetPane) : nullptr;
-  if (!pane) return;
-  pane->mStrip = strip;
-  pane->mDest = strip + kStripDestFirst;
-  pane->mDragging = false;
-  CancelUserCCLearn();
-  pane->Hide(false);
-  pane->SetDirty(false);
+  if (mEditorView && mEditorView->OpenSliderSetPane(strip)) CancelUserCCLearn();
 }

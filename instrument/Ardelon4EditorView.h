@@ -1,11 +1,14 @@
-// What the instrument asks of its open editor: the idle tick's meters, strip sliders and key-scaling editors, and
-// the preset browser's and tuning rows' controls.
+// What the instrument asks of its open editor: the idle tick's meters, strip sliders and key-scaling editors, the
+// preset browser's and tuning rows' controls, and what the editor shows of each change the instrument makes.
 //
 // The instrument computes everything the editor shows (meter holds, strip modulation ranges, which browser controls
-// are visible, the scale tables) and hands it over through Ardelon4EditorView, the one object the editor implements
-// over its controls. The editor plugs in by passing itself to Ardelon4::SetEditorView when it opens and back to null
-// before it closes; while it is null the instrument keeps all its state and simply leaves the editor-side steps out.
-// Main thread only, like the controls themselves.
+// are visible, the scale tables, the page views) and hands it over through Ardelon4EditorView, the one object the
+// editor implements over its controls and the only way the instrument reaches them: the instrument's sources know
+// no editor header. The editor is made by the maker the product installs on the instrument (Ardelon4::
+// SetEditorMaker) each time its window opens; it plugs in by passing itself to Ardelon4::SetEditorView before it
+// builds its controls and is dropped, view first, before the graphics object deletes them. While there is no view
+// the instrument keeps all its state and simply leaves the editor-side steps out. Main thread only, like the
+// controls themselves.
 #pragma once
 
 #include <functional>
@@ -91,6 +94,32 @@ public:
   virtual void SetControlDirty(int tag) = 0;
   // Shows user table 0 or 1 in its scale row: its degrees, and its name or "(unsaved)".
   virtual void RefreshUserEditorRow(int table) = 0;
+
+  // --- What the instrument changed ---
+  // Parameter paramIdx took a new value (host, preset, controller or control): the controls that depend on it
+  // show, grey out or redraw.
+  virtual void ShowParamChange(int paramIdx) = 0;
+  // Oscillator osc's page view or wave mode changed: which of its page's views and wave controls show.
+  virtual void RefreshOscPageVisibility(int osc) = 0;
+  // The Speed page's view changed.
+  virtual void RefreshSpeedPageVisibility() = 0;
+  // The user tuning rows were opened or closed. The editor may close them again (Ardelon4::SetTuningEditOpen)
+  // while the page that shows them is not shown.
+  virtual void RefreshTuningEditVisibility() = 0;
+  // Strip slider 0..6 redraws (its mute changed).
+  virtual void RedrawStripSlider(int strip) = 0;
+  // The whole sound was replaced (slot recall, preset, restored state): every rule that follows a sound, again.
+  virtual void RefreshWholeSound() = 0;
+  // The live sound's curve-handle records were replaced: the curve and table editors take and show them again.
+  virtual void RedrawCurveEditors() = 0;
+  // Wave-loader row 0..5's browse state changed (browsing, entry, stack).
+  virtual void RefreshWaveBrowseUI(int row) = 0;
+
+  // --- Modulation set-up panes ---
+  // Opens the pane over the editor for destination 0..47, or for strip 0..6. False, with nothing shown, while the
+  // editor has no such pane.
+  virtual bool OpenKnobSetPane(int destination) = 0;
+  virtual bool OpenSliderSetPane(int strip) = 0;
 
   // --- Space tables ---
   // Oscillator osc's status line; null when the editor has none for it or it is hidden.

@@ -18,32 +18,38 @@ constexpr float kModMeterFall = 0.85f;    // per tick
 constexpr float kMinLawGlide = 0.15f;     // per tick, toward the fresh value, for minimum-tracking laws
 constexpr int kStripDest = 40;            // destinations 40..46 drive the seven strip sliders
 constexpr double kStripTolerance = 0.001; // a shown range closer than this is not redrawn
+constexpr float kRestingLevel = 1e-4f;    // a held meter below this shows nothing that still moves
 
 bool Differs(float shown, double value)
 {
   return std::fabs(shown - value) > kStripTolerance;
 }
 
-// Shows lo..hi with pos on the slider, redrawing only when the display was off or has moved.
-void ShowStripRange(IStripModSlider& slider, double lo, double hi, double pos)
+// Shows lo..hi with pos on the slider, redrawing only when the display was off or has moved; whether it redrew.
+bool ShowStripRange(IStripModSlider& slider, double lo, double hi, double pos)
 {
   StripModDisplay& d = slider.mModDisplay;
-  if (d.on && !Differs(d.lo, lo) && !Differs(d.hi, hi) && !Differs(d.pos, pos)) return;
+  if (d.on && !Differs(d.lo, lo) && !Differs(d.hi, hi) && !Differs(d.pos, pos)) return false;
   d = {true, float(lo), float(hi), float(pos)};
   slider.SetDirty();
+  return true;
 }
 
-void HideStripRange(IStripModSlider& slider)
+bool HideStripRange(IStripModSlider& slider)
 {
   StripModDisplay& d = slider.mModDisplay;
-  if (!d.on && !Differs(d.lo, 0.0) && !Differs(d.hi, 0.0) && !Differs(d.pos, 0.0)) return;
+  if (!d.on && !Differs(d.lo, 0.0) && !Differs(d.hi, 0.0) && !Differs(d.pos, 0.0)) return false;
   d = StripModDisplay{};
   slider.SetDirty();
+  return true;
 }
 } // namespace
 
 void Ardelon4::OnIdle()
 {
+  // Whether this tick found anything still moving or waiting; while nothing does, the ticks may come less often.
+  bool active = false;
+
   // The MIDI front end's RPN and MPE lines, queued on the audio thread, which must never wait on a pipe.
   mDSP.mSynth.PrintDiagnostics();
 
@@ -52,7 +58,11 @@ void Ardelon4::OnIdle()
   std::atomic<float>* const meters[3] = {&post.mClipMeter, &post.mCompMeters[0], &post.mCompMeters[1]};
   for (int k = 0; k < 3; ++k) mMeterHold[k] = std::max(mMeterHold[k], meters[k]->exchange(0.f));
   SendControlMsgFromDelegate(kCtrlTagMasterFader, kMsgTagMeters, sizeof(mMeterHold), mMeterHold);
-  for (float& hold : mMeterHold) hold *= kOutputMeterFall;
+  for (float& hold : mMeterHold)
+  {
+    active = active || hold > kRestingLevel;
+    hold *= kOutputMeterFall;
+  }
 
   // Modulation meters: while the editor is closed the engine's maxima keep accumulating.
   if (mEditorView)
@@ -64,6 +74,9 @@ void Ardelon4::OnIdle()
       mModMeterHold[j] = std::max(mModMeterHold[j], mDSP.mModSourceMeters[j].exchange(0.f));
       fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kModLawMinimum ? 1.f : 0.f);
       mModLawHold[j] = minimum ? std::min(mModLawHold[j], fresh[j]) : std::max(mModLawHold[j], fresh[j]);
+      // A minimum-tracking law settles on its fresh value, any other held value on zero.
+      active = active || mModMeterHold[j] > kRestingLevel ||
+               std::fabs(mModLawHold[j] - (minimum ? fresh[j] : 0.f)) > kRestingLevel;
     }
 
     mEditorView->ForEachModMeterTarget(
@@ -80,7 +93,7 @@ void Ardelon4::OnIdle()
       const Ardelon4MatrixState::ModRoute& route = mSound.modRouting[kStripDest + i];
       if (route.mask == 0 && route.law == kModLawPlain)
       {
-        HideStripRange(*slider);
+        active = HideStripRange(*slider) || active;
         continue;
       }
       // The range spans half the scale either side of the knob; a negative scale moves down from its top.
@@ -91,7 +104,7 @@ void Ardelon4::OnIdle()
       const double hi = t + a < 1.0 ? t + a : 1.0;
       const double law = mModLawHold[kStripDest + i];
       const double w = scale < 0.0 ? 1.0 - law : law;
-      ShowStripRange(*slider, lo, hi, lo + (hi - lo) * w);
+      active = ShowStripRange(*slider, lo, hi, lo + (hi - lo) * w) || active;
     }
 
     for (int j = 0; j < kNumModDest; ++j)
@@ -115,6 +128,7 @@ void Ardelon4::OnIdle()
   }
   if (learned)
   {
+    active = true;
     SyncActiveSlotNonParamState();
     SendControlMsgFromDelegate(kCtrlTagUserCCA, kMsgTagUserCC);
     SendControlMsgFromDelegate(kCtrlTagUserCCB, kMsgTagUserCC);
@@ -127,16 +141,22 @@ void Ardelon4::OnIdle()
     if (!OscInSpaceMode(osc)) continue;
     PollOscSpaceBuilds(osc);
     RefreshSpaceStatus(osc);
+    active = active || !mSpace.WaitOf(osc).building.empty();
   }
   FlushSpaceFallbackAlerts();
+  active = active || mSpace.HasFallbackAlerts();
 
   PumpMorphBaker();
+  active = active || mMorphBaker.BakingOsc() >= 0 || mMorphBaker.RetiredBufferCount() > 0;
+  for (int osc = 0; osc < kNumOscs && !active; ++osc) active = mMorphBaker.IsDirty(osc);
 
   // The key-scaling editors show the held keys: redrawn every tick while any is held and once after the last.
   const int32_t held = mMonoHeldKeys.load();
   if (held > 0 || held != mMonoHeldKeysShown)
   {
+    active = true;
     if (mEditorView) mEditorView->RedrawKlsEditors();
     mMonoHeldKeysShown = held;
   }
+  mIdleQuiet = !active;
 }

@@ -87,24 +87,32 @@ bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)
   // Whatever the file leaves out keeps the sound's current value.
   auto record = std::make_unique<Ardelon4Preset>();
   for (int p = 0; p < kNumArdelon4Params; ++p) record->params[p] = ParamValue(p);
-  if (!LoadArdelon4PresetJson(path.c_str(), *record)) return false;
-
-  const int slot = mSlots.Active();
-  auto previous = std::make_unique<Ardelon4Preset>(mSlots.Slot(slot));
-  mSlots.Slot(slot) = *record;
-  if (!RecallSlot(slot))
-  {
-    mSlots.Slot(slot) = *previous;
-    return false;
-  }
+  if (!LoadArdelon4PresetJson(path.c_str(), *record) || !RecallIntoActiveSlot(*record)) return false;
   mBrowse.SetCurrentPath(path);
   return true;
+}
+
+bool Ardelon4::RecallIntoActiveSlot(const Ardelon4Preset& record)
+{
+  const int slot = mSlots.Active();
+  auto previous = std::make_unique<Ardelon4Preset>(mSlots.Slot(slot));
+  mSlots.Slot(slot) = record;
+  if (RecallSlot(slot)) return true;
+  mSlots.Slot(slot) = *previous;
+  return false;
 }
 
 bool Ardelon4::ApplyPresetFromFile(const char* path)
 {
   if (!path || !*path) return false;
   return LoadPresetIntoActiveSlot(path);
+}
+
+bool Ardelon4::OnHostLoadingPresetText(std::string_view text)
+{
+  auto record = std::make_unique<Ardelon4Preset>();
+  for (int p = 0; p < kNumArdelon4Params; ++p) record->params[p] = ParamValue(p);
+  return ParseArdelon4PresetJson(text, *record) && RecallIntoActiveSlot(*record);
 }
 
 void Ardelon4::RevealPresetLocation()

@@ -3,7 +3,6 @@
 // Main thread. A recall writes the matrix state and the tables with plain stores while the audio thread reads
 // them; each parameter dispatch raises the state's change counter, so the voices glide into the recalled sound.
 #include "instrument/Ardelon4.h"
-#include "instrument/editor/Ardelon4Editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +77,7 @@ void Ardelon4::ApplyRestoredHandles()
   RebuildAllMonoEnvLUTs();
   RebuildAllOscWaveLUTs();
   RebuildAllOscKlsLuts();
-  if (mEditor) mEditor->RedrawCurveEditors();
+  if (mEditorView) mEditorView->RedrawCurveEditors();
 }
 
 bool Ardelon4::RecallSlot(int slot)
@@ -109,7 +108,7 @@ bool Ardelon4::RecallSlot(int slot)
   RequestStackedSpaceTables();
   FlushSpaceFallbackAlerts();
   // The parameters' controls took their values above; what follows from the non-parameter state is shown here.
-  if (mEditor) mEditor->RefreshWholeSound();
+  if (mEditorView) mEditorView->RefreshWholeSound();
   mSlots.SetTracking(tracking);
   return true;
 }

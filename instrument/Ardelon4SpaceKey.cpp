@@ -1,7 +1,6 @@
 // Writing a whole space-table key into an oscillator's Space parameters, and the wave browser's view of the
 // oscillators: the instrument is the browser's host.
 #include "instrument/Ardelon4.h"
-#include "instrument/editor/Ardelon4Editor.h"
 
 #include "instrument/space/OscSpaceParams.h"
 
@@ -64,5 +63,5 @@ void Ardelon4::InstallOscSpaceTable(int osc, spacetables::SharedSpaceTable table
 void Ardelon4::RefreshWaveBrowseUI(int row)
 {
   // The wave-loader controls belong to the editor: without one there is nothing to show.
-  if (mEditor) mEditor->RefreshWaveBrowseUI(row);
+  if (mEditorView) mEditorView->RefreshWaveBrowseUI(row);
 }

@@ -36,6 +36,20 @@ void RunLater(std::function<void()> fn)
       [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+void RunOnMainLoopAfter(unsigned ms, void (*fn)())
+{
+  if (!fn) return;
+  // Sources of the default context may be added from any thread.
+  g_timeout_add(
+      ms,
+      [](gpointer data) -> gboolean
+      {
+        reinterpret_cast<void (*)()>(data)();
+        return G_SOURCE_REMOVE;
+      },
+      reinterpret_cast<gpointer>(fn));
+}
+
 WidgetLife::WidgetLife(void* nativeWidget)
 {
   if (!nativeWidget || !GTK_IS_WIDGET(nativeWidget)) return;

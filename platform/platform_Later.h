@@ -15,6 +15,9 @@ namespace platform
 // Runs fn once from the main loop, after the event being handled (also inside a nested loop).
 void RunLater(std::function<void()> fn);
 
+// Runs fn once from the main loop, ms milliseconds from now. Unlike RunLater, any thread may ask.
+void RunOnMainLoopAfter(unsigned ms, void (*fn)());
+
 // True while the native widget (View::NativeWidget, EditorView::NativeWidget) lives; false from the moment it is
 // destroyed. Every token of one widget shares one flag. A null widget gives a token that is already false.
 class WidgetLife

@@ -11,8 +11,9 @@ PACKAGES=(
   libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev libstb-dev fonts-dejavu-core
   # audio and MIDI
   librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
-  # the LV2 plug-in: its headers, and the host library and console host its tests play it through
-  lv2-dev liblilv-dev jalv
+  # the LV2 plug-in: its headers, the host library and console host its tests play it through, and the validator
+  # of its description against the LV2 schemas (lv2-dev's lv2_validate runs sordi's sord_validate)
+  lv2-dev liblilv-dev jalv sordi
   # display for the tests and for driving the real binary
   xvfb xauth xdotool libxtst-dev
   # the ephemeris the space tables are computed from, and its data files (planets, Moon, main asteroids)

@@ -1,10 +1,11 @@
-// The process's posted-message queue: posting from any thread, the 50 ms delivery on the main thread, clearing.
+// The process's posted-message queue: posting from any thread, the delivery on the main thread within 50 ms of a
+// post, clearing. Nothing runs while nothing waits.
 #include "wemu/wemu-objects.h"
 #include "wemu/wemu-postqueue.h"
 #include "wemu/wemu-timer.h"
 
-#include "platform/Timer.h"
 #include "platform/platform_App.h"
+#include "platform/platform_Later.h"
 
 #include <atomic>
 #include <memory>
@@ -16,8 +17,25 @@ constexpr unsigned kFlushIntervalMs = 50;
 
 WemuPostQueue sQueue;
 std::atomic<bool> sQueueReady{false};
-std::thread::id sMainThread;                  // written once before sQueueReady is set
-std::unique_ptr<platform::Timer> sFlushTimer; // never stopped before exit: the queue serves the whole process
+std::thread::id sMainThread; // written once before sQueueReady is set
+std::atomic<bool> sFlushScheduled{false};
+
+void FlushScheduled();
+
+// The first record to wait asks for a flush; later ones ride on it.
+void ScheduleFlush()
+{
+  if (!sFlushScheduled.exchange(true)) platform::RunOnMainLoopAfter(kFlushIntervalMs, &FlushScheduled);
+}
+
+void FlushScheduled()
+{
+  // Cleared first: a record posted from now on asks for a flush of its own unless this one takes it.
+  sFlushScheduled.store(false);
+  WEMU_MessageQueue_Flush();
+  // Records posted while these were delivered wait for the next flush.
+  if (sQueue.Pending() > 0) ScheduleFlush();
+}
 
 void Deliver(const WemuPostRecord& rec)
 {
@@ -43,20 +61,23 @@ void WemuQueueTimerRequest(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
 {
   if (!hwnd || !sQueueReady.load(std::memory_order_acquire)) return;
   sQueue.PostTimer(hwnd, WPARAM(id), elapse, LPARAM(reinterpret_cast<intptr_t>(proc)));
+  ScheduleFlush();
 }
 
 void WEMU_Internal_PostMessage_Init()
 {
   if (sQueueReady.load(std::memory_order_acquire)) return;
   sMainThread = std::this_thread::get_id();
-  sFlushTimer = std::make_unique<platform::Timer>(&WEMU_MessageQueue_Flush, kFlushIntervalMs, true);
   sQueueReady.store(true, std::memory_order_release);
+  if (sQueue.Pending() > 0) ScheduleFlush();
 }
 
 BOOL WEMU_Internal_PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   if (!sQueueReady.load(std::memory_order_acquire)) return 0;
-  return sQueue.Post(hwnd, msg, wParam, lParam) ? 1 : 0;
+  if (!sQueue.Post(hwnd, msg, wParam, lParam)) return 0;
+  ScheduleFlush();
+  return 1;
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -3,7 +3,8 @@
 // Timers run on the main loop of the process, so they keep firing inside modal loops and open menus. A window
 // timer calls the window procedure with WM_TIMER (wParam = the id); a callback timer calls its TIMERPROC with
 // (hwnd, WM_TIMER, id, tick count in ms). PostMessage may be called from any thread: messages wait in one queue
-// that a 50 ms timer, started with the application, delivers in posting order on the main thread. SetTimer and
+// that the main loop delivers in posting order on the main thread, within 50 ms of the post (nothing runs while
+// nothing waits). SetTimer and
 // KillTimer for a window may also be called from another thread: the request travels through the same queue and
 // takes effect at the next delivery. A window's destruction kills its timers and drops its queued messages.
 #pragma once
@@ -27,7 +28,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 // Messages for a window that is gone or being destroyed by delivery time are dropped.
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL WEMU_Internal_PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// Creates the queue and its 50 ms delivery timer; the calling thread becomes the main thread. Call it on the
+// Creates the queue; the calling thread becomes the main thread. Call it on the
 // main thread once the main loop can run (the application does so at start-up); later calls do nothing.
 void WEMU_Internal_PostMessage_Init();
 void WEMU_MessageQueue_Flush(); // main thread

@@ -25,6 +25,11 @@ constexpr double kControlClickSlop = 3.0;
 
 // Storage of the dirty-region list grows in steps of this many bytes and is kept between frames.
 constexpr size_t kDirtyRectsStepBytes = 4096;
+// Frames in a row with nothing to draw before the ticks slow down, and the interval of the slow ticks. A change
+// that comes without input (a meter, a value moved by MIDI) is then drawn within this interval, and the frame rate
+// is back at once.
+constexpr int kQuietFramesBeforeRest = 30;
+constexpr unsigned kRestingIntervalMs = 100;
 
 // The window system's cursor names for the toolkit's shapes, by ECursor value.
 constexpr const char* kCursorNames[] = {
@@ -141,11 +146,32 @@ IGraphicsView_vArdelon4_app::IGraphicsView_vArdelon4_app(IGraphicsMac* graphics)
                                                  static_cast<int>(mGraphics->Height() * ds));
   mDirtyRects.Reserve(static_cast<int>(kDirtyRectsStepBytes / sizeof(IRECT)));
   platform::EditorView::Handlers handlers;
-  handlers.mouse = [this](const platform::EditorMouseEvent& e) { OnMouse(e); };
-  handlers.key = [this](const platform::EditorKeyEvent& e) { return OnKey(e); };
-  handlers.drop = [this](const std::vector<std::string>& paths, double x, double y) { return OnDrop(paths, x, y); };
-  handlers.scaleChanged = [this] { ScaleChanged(); };
-  handlers.appearanceChanged = [this] { OnAppearance(platform::DarkAppearance() == 1); };
+  // Input brings the full frame rate back before it is handled.
+  handlers.mouse = [this](const platform::EditorMouseEvent& e)
+  {
+    WakeFrames();
+    OnMouse(e);
+  };
+  handlers.key = [this](const platform::EditorKeyEvent& e)
+  {
+    WakeFrames();
+    return OnKey(e);
+  };
+  handlers.drop = [this](const std::vector<std::string>& paths, double x, double y)
+  {
+    WakeFrames();
+    return OnDrop(paths, x, y);
+  };
+  handlers.scaleChanged = [this]
+  {
+    WakeFrames();
+    ScaleChanged();
+  };
+  handlers.appearanceChanged = [this]
+  {
+    WakeFrames();
+    OnAppearance(platform::DarkAppearance() == 1);
+  };
   handlers.tooltip = [this](double x, double y, std::string& text) { return StringForToolTip(x, y, text); };
   // The window was destroyed around the view: the editor closes as if the view had been taken out.
   handlers.removed = [this]
@@ -169,9 +195,38 @@ IGraphicsView_vArdelon4_app::~IGraphicsView_vArdelon4_app()
 
 void IGraphicsView_vArdelon4_app::SetTimer()
 {
-  KillTimer();
   const int fps = std::max(1, mGraphics->FPS());
-  mTimer = std::make_unique<platform::Timer>([this] { Render(); }, unsigned(std::max(1, 1000 / fps)), true);
+  StartTicks(unsigned(std::max(1, 1000 / fps)));
+  mResting = false;
+  mQuietFrames = 0;
+}
+
+void IGraphicsView_vArdelon4_app::StartTicks(unsigned intervalMs)
+{
+  KillTimer();
+  mTimer = std::make_unique<platform::Timer>([this] { Tick(); }, intervalMs, true);
+}
+
+void IGraphicsView_vArdelon4_app::Tick()
+{
+  if (Render())
+  {
+    mQuietFrames = 0;
+    if (mResting) SetTimer();
+    return;
+  }
+  // Nothing changed for a while: the editor is looked at less often, until something changes or input comes.
+  if (!mResting && ++mQuietFrames >= kQuietFramesBeforeRest && mGraphics)
+  {
+    StartTicks(kRestingIntervalMs);
+    mResting = true;
+  }
+}
+
+void IGraphicsView_vArdelon4_app::WakeFrames()
+{
+  if (mResting && mTimer && mGraphics) SetTimer();
+  mQuietFrames = 0;
 }
 
 void IGraphicsView_vArdelon4_app::KillTimer()

@@ -46,6 +46,8 @@ public:
   IGraphicsView_vArdelon4_app& operator=(const IGraphicsView_vArdelon4_app&) = delete;
 
   // --- Frames ---
+  // Ticks at the editor's frame rate; after a run of frames with nothing to draw they slow down to a resting rate,
+  // and a drawn frame or any input brings the frame rate back.
   void SetTimer();
   void KillTimer();
   bool TimerRunning() const;
@@ -105,6 +107,9 @@ public:
 
 private:
   void OnMouse(const platform::EditorMouseEvent& event);
+  void StartTicks(unsigned intervalMs);
+  void Tick();
+  void WakeFrames();
   bool OnKey(const platform::EditorKeyEvent& event);
   bool OnDrop(const std::vector<std::string>& paths, double x, double y);
   void OnAppearance(bool dark);
@@ -114,6 +119,8 @@ private:
   IMouseInfo GetMouseRight(const platform::EditorMouseEvent& event);
   std::unique_ptr<platform::EditorView> mView;
   std::unique_ptr<platform::Timer> mTimer;
+  bool mResting = false;        // the ticks run at the resting rate
+  int mQuietFrames = 0;         // ticks in a row that drew nothing
   std::vector<IRECT> mToolTips; // view coordinates
   float mPrevX = 0.0f;
   float mPrevY = 0.0f;

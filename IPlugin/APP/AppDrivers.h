@@ -51,6 +51,8 @@ public:
   virtual bool IsStreamRunning() = 0;
   // The stream runs in a JACK server's cycles (its callback is the cycle's).
   virtual bool RunsOnJack() const { return false; }
+  // The sound system the driver speaks to, as a player knows it ("JACK", "ALSA"); empty when it has no name.
+  virtual std::string SystemName() const { return {}; }
   // True when a sound server runs the stream at its own buffer size, whatever was asked for (JACK).
   virtual bool ServerSetsBufferSize() { return false; }
 };
@@ -103,6 +105,8 @@ struct AppHostServices
   std::function<std::string()> mAudioLibraryVersion;
   // A message the user must see (text, title).
   std::function<void(const char*, const char*)> mShowMessage;
+  // The devices' state in one line, shown in the main window until the next one; may be null.
+  std::function<void(const char*)> mShowStatus;
 };
 
 enum class MidiApi

@@ -118,6 +118,7 @@ public:
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
   bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
+  std::string SystemName() const override { return RtAudio::getApiDisplayName(mApi); }
   bool ServerSetsBufferSize() override { return mAudio->getCurrentApi() == RtAudio::UNIX_JACK; }
 
 private:
@@ -346,6 +347,7 @@ AppHostServices LibraryHostServices(MidiApi midiApi)
   services.mAudioLibraryVersion = AudioLibraryVersion;
   // Owned by the main window when there is one; the prompt service answers it (a test responder in tests).
   services.mShowMessage = [](const char* text, const char* title) { MessageBox(gHWND, text, title, MB_OK); };
+  services.mShowStatus = &ShowMainWindowStatus;
   return services;
 }
 

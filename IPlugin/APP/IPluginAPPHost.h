@@ -12,7 +12,8 @@
 // closing the stream. Audio thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first
 // buffer after every start and out over the buffer after a close request. MIDI thread: MIDICallback turns each
 // short message into a MIDI record stamped with its arrival, which the audio thread places at its frame in the
-// buffer one period later, and each longer one into a SysEx record for the plug-in's device queue. The threads share
+// buffer one period later, and each longer one into a SysEx record that follows the same timeline, in arrival order
+// with the short ones (a voice dump sent after a note never overtakes it). The threads share
 // only the flags below (atomics, each written by one thread) and the plug-in's single-producer single-consumer queues;
 // the audio and MIDI paths take no lock and allocate nothing.
 #pragma once
@@ -121,6 +122,9 @@ public:
   void CloseAudio();
   std::string GetAudioDeviceName(int index) const;
   int GetAudioDeviceIdx(const char* name) const;
+  // The devices' state as the main window shows it: "Audio: JACK, 48000 Hz, 256" while a stream runs,
+  // "Audio device unavailable: ..." when none could open, and what is being done meanwhile.
+  const std::string& AudioStatus() const { return mAudioStatus; }
 
   // MIDI (main thread).
   bool InitMidi();
@@ -148,7 +152,8 @@ public:
   // The callbacks, public so that tests can drive them as the drivers do.
   void AudioCallback(double* output, double* input, unsigned nFrames);
   // timeNs: when the message arrived (AppMidiClockNs); short messages play at their place in the buffer that
-  // time gives, one period later, and system-exclusive ones at the start of the next block.
+  // time gives, one period later, and system-exclusive ones at the start of the block that time falls in; no
+  // message overtakes one that arrived before it.
   void MIDICallback(const uint8_t* bytes, size_t size, int64_t timeNs);
 
   // Scales each of nChannels channels of nFrames frames by i / n (rising) or (n - 1 - i) / n (down).
@@ -177,6 +182,9 @@ private:
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
+  void ShowStatus(const std::string& text);
+  void ReportAudioRunning();
+  void ReportAudioUnavailable(const std::string& why);
   AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
   // The rates to try on the devices: the stored one when they offer it, their preferred one, the rest they offer,
   // and last the stored one again (a device may take more than it lists).
@@ -202,22 +210,38 @@ private:
   // Written by the audio thread once the stream's first callback has run (0 until then after each opening).
   std::atomic<uint32_t> mFirstCallbackDone{0};
   bool mDevicesOpened = false;                // main thread: OpenDevices has run
+  std::string mAudioStatus;                   // main thread: the line last shown about the devices
   std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
   std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out
   std::atomic<bool> mFadeOutDone{false};      // audio thread, after the fade-out; CloseAudio waits for it
 
-  // Device MIDI on its way from the MIDI thread to the audio thread, with the time it arrived.
+  // Device MIDI on its way from the MIDI thread to the audio thread, with the time it arrived and its place in the
+  // order of arrival, which keeps short messages and SysEx records (two queues) in the order they came.
   struct TimedMidiMsg
   {
     IMidiMsg msg;
     int64_t timeNs;
+    uint64_t arrival;
+  };
+  struct TimedSysEx
+  {
+    SysExData record;
+    int64_t timeNs;
+    uint64_t arrival;
   };
   static constexpr int kTimedMidiCapacity = 256;
+  static constexpr int kTimedSysExCapacity = 8;
   TransferQueue<TimedMidiMsg> mTimedMidi{kTimedMidiCapacity};
+  TransferQueue<TimedSysEx> mTimedSysEx{kTimedSysExCapacity};
+  uint64_t mArrivals = 0; // MIDI thread
+  // Audio thread: the oldest SysEx record taken from its queue that has not come due yet.
+  TimedSysEx mPendingSysEx{};
+  bool mHasPendingSysEx = false;
   // Audio thread: messages taken from the queue that have not come due yet, oldest first.
   AppMidiTimeline mMidiTimeline;
   std::array<TimedMidiMsg, 64> mPendingMidi{};
   int mNumPendingMidi = 0;
+  bool mMidiQueueDrained = true; // the buffer's start took every short message that had arrived
 
   // Audio thread while a stream runs; set on the main thread before it starts.
   double mStreamRate = 48000.0;
@@ -236,3 +260,11 @@ private:
 
 // The main window, null while there is none (main thread).
 extern HWND gHWND;
+
+namespace iplugin
+{
+// Shows text on the main window's status line (made on first use); does nothing without a main window.
+void ShowMainWindowStatus(const char* text);
+// Keeps the status line of hwnd at its place after a change of the window's size.
+void PlaceMainWindowStatus(HWND hwnd);
+} // namespace iplugin

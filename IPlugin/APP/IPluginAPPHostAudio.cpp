@@ -134,8 +134,13 @@ bool IPluginAPPHost::TryToChangeAudio()
   resolve(outputId, mDefaultOutputDevice, mOutputDeviceIds, mSettings.mAudioOutDevice);
 
   if (tookDefault) UpdateINI();
-  if (missing && mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
-  if (inputId < 0 || outputId < 0) return false;
+  if (missing || inputId < 0 || outputId < 0)
+  {
+    ReportAudioUnavailable(!mAudioDriver  ? "no sound system answered"
+                           : outputId < 0 ? "no output device found"
+                                          : "no input device found");
+    return false;
+  }
 
   // A rate or buffer size the devices do not take (a sound server runs at its own rate, whatever a fresh
   // settings file says) gives way to what they offer; what opened is kept.
@@ -151,13 +156,36 @@ bool IPluginAPPHost::TryToChangeAudio()
       mSettings.mBufferFrames = frames;
       if (!InitAudio(uint32_t(inputId), uint32_t(outputId), rate, frames)) continue;
       if (rate != storedRate || frames != storedFrames) UpdateINI();
+      ReportAudioRunning();
       return true;
     }
   }
   mSettings.mAudioSampleRate = storedRate;
   mSettings.mBufferFrames = storedFrames;
-  if (mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
+  ReportAudioUnavailable(GetAudioDeviceName(outputId) + " did not open");
   return false;
+}
+
+void IPluginAPPHost::ShowStatus(const std::string& text)
+{
+  mAudioStatus = text;
+  if (mServices.mShowStatus) mServices.mShowStatus(text.c_str());
+}
+
+void IPluginAPPHost::ReportAudioRunning()
+{
+  std::string text = "Audio: ";
+  const std::string system = mAudioDriver ? mAudioDriver->SystemName() : std::string();
+  text += system.empty() ? mSettingsInUse.mAudioOutDevice.Get() : system;
+  text += ", " + std::to_string(mSettingsInUse.mAudioSampleRate) + " Hz, " + std::to_string(mDeviceBufferFrames);
+  ShowStatus(text);
+}
+
+void IPluginAPPHost::ReportAudioUnavailable(const std::string& why)
+{
+  // The window says what is wrong before the message asks the user to act on it.
+  ShowStatus("Audio device unavailable: " + why);
+  if (mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
 }
 
 std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const

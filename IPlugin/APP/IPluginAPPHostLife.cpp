@@ -74,6 +74,8 @@ bool IPluginAPPHost::OpenDevices()
 {
   if (mDevicesOpened) return IsStreamOpen();
   mDevicesOpened = true;
+  // Opening may take a while (a sound server starting, a busy device): the window says so meanwhile.
+  ShowStatus("Audio: opening the devices...");
   TryToChangeAudioDriverType();
   ProbeAudioIO();
   InitMidi();

@@ -110,6 +110,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       GetClientRect(hwnd, &client);
       plug->OnParentWindowResize(client.right - client.left, client.bottom - client.top);
     }
+    PlaceMainWindowStatus(hwnd);
     return 1;
   case WM_GETMINMAXINFO:
   {

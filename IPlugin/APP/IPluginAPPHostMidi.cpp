@@ -94,14 +94,15 @@ void IPluginAPPHost::MIDICallback(const uint8_t* bytes, size_t size, int64_t tim
 {
   if (!bytes || size == 0 || mShuttingDown || !mPlug) return;
   // A full queue loses the message.
+  const uint64_t arrival = mArrivals++;
   if (size <= 3)
   {
-    mTimedMidi.Push(TimedMidiMsg{IMidiMsg(0, bytes[0], size >= 2 ? bytes[1] : 0, size == 3 ? bytes[2] : 0), timeNs});
+    mTimedMidi.Push(
+        TimedMidiMsg{IMidiMsg(0, bytes[0], size >= 2 ? bytes[1] : 0, size == 3 ? bytes[2] : 0), timeNs, arrival});
     return;
   }
   if (size > size_t(SysExData::kMaxBytes)) return;
-  const SysExData record(ISysEx(0, bytes, int32_t(size)));
-  mPlug->PushSysExFromDevice(record);
+  mTimedSysEx.Push(TimedSysEx{SysExData(ISysEx(0, bytes, int32_t(size))), timeNs, arrival});
 }
 
 void IPluginAPPHost::CollectMidi(unsigned nFrames)
@@ -112,8 +113,18 @@ void IPluginAPPHost::CollectMidi(unsigned nFrames)
   const bool cycleClock = mStreamOnJack && mMidiInPort && mMidiInPort->CycleStartNs(now);
   if (!cycleClock) now = AppMidiClockNs();
   mMidiTimeline.StartBuffer(now, nFrames, mStreamRate, cycleClock);
-  while (mNumPendingMidi < int(mPendingMidi.size()) && mTimedMidi.Pop(mPendingMidi[size_t(mNumPendingMidi)]))
+  // The SysEx record is taken first: every short message that arrived before it is then in its queue too.
+  if (!mHasPendingSysEx) mHasPendingSysEx = mTimedSysEx.Pop(mPendingSysEx);
+  mMidiQueueDrained = false;
+  while (mNumPendingMidi < int(mPendingMidi.size()))
+  {
+    if (!mTimedMidi.Pop(mPendingMidi[size_t(mNumPendingMidi)]))
+    {
+      mMidiQueueDrained = true;
+      break;
+    }
     mNumPendingMidi++;
+  }
 }
 
 void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
@@ -122,15 +133,27 @@ void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
   for (; n < mNumPendingMidi; n++)
   {
     const TimedMidiMsg& timed = mPendingMidi[size_t(n)];
+    if (mHasPendingSysEx && mPendingSysEx.arrival < timed.arrival) break; // the SysEx record came first
     const int64_t frame = mMidiTimeline.FrameOf(timed.timeNs);
     if (frame >= int64_t(limit)) break; // this one and every later one wait
     IMidiMsg msg = timed.msg;
     msg.mOffset = int32_t(std::clamp<int64_t>(frame - int64_t(blockStart), 0, kSubBlockFrames - 1));
     mPlug->PushMidiFromDevice(msg);
   }
-  if (n == 0) return;
-  std::move(mPendingMidi.begin() + n, mPendingMidi.begin() + mNumPendingMidi, mPendingMidi.begin());
-  mNumPendingMidi -= n;
+  if (n > 0)
+  {
+    std::move(mPendingMidi.begin() + n, mPendingMidi.begin() + mNumPendingMidi, mPendingMidi.begin());
+    mNumPendingMidi -= n;
+  }
+  // A block takes its short messages before its SysEx, so a due record ends the block's share: what arrived after
+  // it waits for the next block and cannot overtake it.
+  // Short messages older than the record are either in the list or, when the list was full at the buffer's start,
+  // still in their queue. The next record is taken at the next buffer's start.
+  const bool sysexNext =
+      mHasPendingSysEx && (mNumPendingMidi > 0 ? mPendingSysEx.arrival < mPendingMidi[0].arrival : mMidiQueueDrained);
+  if (!sysexNext || mMidiTimeline.FrameOf(mPendingSysEx.timeNs) >= int64_t(limit)) return;
+  mPlug->PushSysExFromDevice(mPendingSysEx.record);
+  mHasPendingSysEx = false;
 }
 
 } // namespace iplugin

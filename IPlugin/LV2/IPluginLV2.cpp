@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include <lv2/atom/atom.h>
 #include <lv2/midi/midi.h>
@@ -103,6 +104,8 @@ IPluginLV2::IPluginLV2(std::unique_ptr<IPluginAPP> plug, double sampleRate, LV2_
   mUridMidiEvent = map->map(map->handle, LV2_MIDI__MidiEvent);
   mUridChunk = map->map(map->handle, LV2_ATOM__Chunk);
   mUridStateKey = map->map(map->handle, lv2::StateChunkKey(pluginUri).c_str());
+  mUridString = map->map(map->handle, LV2_ATOM__String);
+  mUridPresetTextKey = map->map(map->handle, lv2::PresetTextKey(pluginUri).c_str());
 
   // The order the standalone host follows: the host is named, every parameter announced, then the stream's rate
   // and block size set and the plug-in reset.
@@ -325,7 +328,7 @@ LV2_State_Status IPluginLV2::Restore(LV2_State_Retrieve_Function retrieve, LV2_S
   uint32_t type = 0;
   uint32_t flags = 0;
   const void* data = retrieve(handle, mUridStateKey, &size, &type, &flags);
-  if (!data) return LV2_STATE_ERR_NO_PROPERTY;
+  if (!data) return RestorePresetText(retrieve, handle);
   if (type != mUridChunk) return LV2_STATE_ERR_BAD_TYPE;
   if (size == 0 || size > kMaxStateBytes) return LV2_STATE_ERR_UNKNOWN;
   IByteChunk chunk;
@@ -333,6 +336,24 @@ LV2_State_Status IPluginLV2::Restore(LV2_State_Retrieve_Function retrieve, LV2_S
   const std::lock_guard<std::mutex> lock(mMainMutex);
   // 0 (another format) and -1 (cut short or not applicable) both leave the plug-in as it was.
   if (mPlug->UnserializeState(chunk, 0) <= 0) return LV2_STATE_ERR_UNKNOWN;
+  SettleStructure();
+  mResyncPorts = true;
+  return LV2_STATE_SUCCESS;
+}
+
+LV2_State_Status IPluginLV2::RestorePresetText(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+  size_t size = 0;
+  uint32_t type = 0;
+  uint32_t flags = 0;
+  const auto* text = static_cast<const char*>(retrieve(handle, mUridPresetTextKey, &size, &type, &flags));
+  if (!text) return LV2_STATE_ERR_NO_PROPERTY;
+  if (type != mUridString) return LV2_STATE_ERR_BAD_TYPE;
+  // A string atom counts its terminating zero; the text ends at the first zero in any case.
+  if (size == 0 || size > kMaxPresetTextBytes) return LV2_STATE_ERR_UNKNOWN;
+  const std::string_view body(text, size_t(std::find(text, text + size, '\0') - text));
+  const std::lock_guard<std::mutex> lock(mMainMutex);
+  if (!mPlug->OnHostLoadingPresetText(body)) return LV2_STATE_ERR_UNKNOWN;
   SettleStructure();
   mResyncPorts = true;
   return LV2_STATE_SUCCESS;

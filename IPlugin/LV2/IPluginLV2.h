@@ -31,6 +31,9 @@
 // State. The state interface saves the plug-in's state chunk as one atom:Chunk and restores it through the
 // plug-in's own reader, which refuses a chunk it cannot apply whole. After a restore the ports the host sets are
 // taken as the restored values, not as changes: a session reopens with the chunk's sound, slots and tunings.
+// A state without a chunk may carry the text of a preset file instead (the presets the bundle ships): that is
+// loaded as the plug-in's preset browser loads the file, into the active slot, and the host's ports again count
+// as restored values.
 #pragma once
 
 #include <atomic>
@@ -59,6 +62,7 @@ public:
   static constexpr double kTickSeconds = 0.02;
   static constexpr int kFadeFrames = 64; // bypass fade
   static constexpr uint32_t kMaxStateBytes = 64u << 20;
+  static constexpr uint32_t kMaxPresetTextBytes = 4u << 20;
 
   // Null when the host lacks urid:map or work:schedule, the rate is not a positive finite number or the factory
   // makes no plug-in.
@@ -95,12 +99,15 @@ private:
   // One MIDI event for the start of the next piece.
   void HandleEvent(const uint8_t* bytes, uint32_t size);
   void ApplyFade(float* left, float* right, uint32_t nFrames);
+  LV2_State_Status RestorePresetText(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   std::unique_ptr<IPluginAPP> mPlug;
   LV2_Worker_Schedule* mSchedule;
   LV2_URID mUridMidiEvent;
   LV2_URID mUridChunk;
   LV2_URID mUridStateKey;
+  LV2_URID mUridString;
+  LV2_URID mUridPresetTextKey;
 
   // Ports.
   const void* mMidiIn = nullptr; // LV2_Atom_Sequence

@@ -2,8 +2,10 @@
 #include "IPlugin/LV2/LV2Turtle.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <set>
+#include <string_view>
 
 #include "IPlugin/Core/IParam.h"
 #include "IPlugin/IPluginBase.h"
@@ -28,19 +30,47 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
                                   "@prefix work: <http://lv2plug.in/ns/ext/worker#> .\n\n";
 
-// A quoted Turtle string.
-std::string Quoted(const char* text)
+// A quoted Turtle string on one line; control characters are escaped, other bytes (UTF-8) pass as they are.
+std::string Quoted(std::string_view text)
 {
   std::string out = "\"";
-  for (const char* c = text ? text : ""; *c; ++c)
+  out.reserve(text.size() + 2);
+  for (const char c : text)
   {
-    if (*c == '"' || *c == '\\') out += '\\';
-    if (*c == '\n')
+    switch (c)
+    {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\n':
       out += "\\n";
-    else
-      out += *c;
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default:
+      if (static_cast<unsigned char>(c) < 0x20)
+      {
+        char escaped[8];
+        std::snprintf(escaped, sizeof(escaped), "\\u%04X", unsigned(c));
+        out += escaped;
+      }
+      else
+        out += c;
+    }
   }
   return out + "\"";
+}
+
+std::string Quoted(const char* text)
+{
+  return Quoted(std::string_view(text ? text : ""));
 }
 
 // Ports carry 32-bit floats: a value is written as the shortest text of the float the host will hold, always with
@@ -51,6 +81,18 @@ std::string Number(double value)
   const auto end = std::to_chars(text, text + sizeof(text), float(value)).ptr;
   std::string out(text, end);
   if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+// A port value of a preset: the shortest fixed-point text of the float the host will hold, always with a decimal
+// point, so that it reads as a decimal and reaches the host as a float (an exponent would make it a double, which
+// not every host applies to a port).
+std::string Decimal(double value)
+{
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof(text), float(value), std::chars_format::fixed).ptr;
+  std::string out(text, end);
+  if (out.find('.') == std::string::npos) out += ".0";
   return out;
 }
 
@@ -69,6 +111,15 @@ std::string Unit(const char* label)
     if (std::strcmp(label, known.label) == 0) return known.unit;
   return std::string("[ a units:Unit ; rdfs:label ") + Quoted(label) + " ; units:symbol " + Quoted(label) +
          " ; units:render " + Quoted((std::string("%f ") + label).c_str()) + " ]";
+}
+
+// A property of the plug-in's state, described for a validator; appended piecewise, since GCC 12 warns falsely
+// about a sum that starts with a literal and a temporary (-Wrestrict).
+void AppendStateProperty(std::string& out, const std::string& uri, const char* label, const char* comment)
+{
+  out += '<';
+  out += uri;
+  out += ">\n  a rdf:Property ;\n  rdfs:label " + Quoted(label) + " ;\n  rdfs:comment " + Quoted(comment) + " .\n\n";
 }
 
 void AppendParamPort(std::string& out, const IParam& param, int idx, const std::string& symbol)
@@ -107,23 +158,29 @@ void AppendParamPort(std::string& out, const IParam& param, int idx, const std::
 
 } // namespace
 
+std::string Identifier(const char* text)
+{
+  std::string id;
+  for (const char* c = text ? text : ""; *c; ++c)
+  {
+    const char ch = *c;
+    const bool word = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
+    if (word)
+      id += char(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    else if (!id.empty() && id.back() != '_')
+      id += '_';
+  }
+  while (!id.empty() && id.back() == '_') id.pop_back();
+  return id;
+}
+
 std::vector<std::string> ParamPortSymbols(const IPluginBase& plug)
 {
   std::vector<std::string> symbols;
   std::set<std::string> taken = {"midi_in", "out_left", "out_right", "enabled"};
   for (int i = 0; i < plug.NParams(); ++i)
   {
-    std::string symbol;
-    for (const char* c = plug.GetParam(i)->GetName(); *c; ++c)
-    {
-      const char ch = *c;
-      const bool word = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9');
-      if (word)
-        symbol += char(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-      else if (!symbol.empty() && symbol.back() != '_')
-        symbol += '_';
-    }
-    while (!symbol.empty() && symbol.back() == '_') symbol.pop_back();
+    std::string symbol = Identifier(plug.GetParam(i)->GetName());
     if (symbol.empty() || (symbol[0] >= '0' && symbol[0] <= '9')) symbol = "p" + symbol;
     if (!taken.insert(symbol).second)
     {
@@ -137,19 +194,37 @@ std::vector<std::string> ParamPortSymbols(const IPluginBase& plug)
   return symbols;
 }
 
-std::string ManifestTurtle(const IPluginBase&, const BundleNames& names)
+std::string ManifestTurtle(const IPluginBase&, const BundleNames& names, const PresetLibrary& library)
 {
-  return std::string("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n<") +
-         names.uri + ">\n  a lv2:Plugin , lv2:InstrumentPlugin ;\n  lv2:binary <" + names.binary +
-         "> ;\n  rdfs:seeAlso <" + names.ttl + "> .\n";
+  std::string out = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n\n<" +
+                    names.uri + ">\n  a lv2:Plugin , lv2:InstrumentPlugin ;\n  lv2:binary <" + names.binary +
+                    "> ;\n  rdfs:seeAlso <" + names.ttl + "> .\n";
+  // Banks and presets are described here in full but for their state and port values, which a host reads from
+  // the preset's own file when it loads the preset.
+  for (const PresetBank& bank : library.banks)
+    out += "\n<" + bank.uri + ">\n  a pset:Bank ;\n  lv2:appliesTo <" + names.uri + "> ;\n  rdfs:label " +
+           Quoted(bank.label) + " .\n";
+  for (const PresetEntry& preset : library.presets)
+  {
+    out += "\n<" + preset.uri + ">\n  a pset:Preset ;\n  lv2:appliesTo <" + names.uri + "> ;\n";
+    if (!preset.bankUri.empty()) out += "  pset:bank <" + preset.bankUri + "> ;\n";
+    out += "  rdfs:label " + Quoted(preset.label) + " ;\n  rdfs:seeAlso <" + preset.file + "> .\n";
+  }
+  return out;
 }
 
 std::string PluginTurtle(const IPluginBase& plug, const BundleNames& names)
 {
   std::string out = kPrefixes;
   const int version = plug.GetPluginVersion(false);
-  out += "<" + names.uri + ">\n  a lv2:Plugin , lv2:InstrumentPlugin ;\n";
+  // The properties the plug-in's state is kept under (LV2Ports.h), described as a validator expects of any.
+  AppendStateProperty(out, StateChunkKey(names.uri), "state chunk",
+                      "The instrument's whole state: parameters, sound, slots and user tunings.");
+  AppendStateProperty(out, PresetTextKey(names.uri), "preset text",
+                      "One sound as the text of a preset file, loaded into the active slot.");
+  out += "<" + names.uri + ">\n  a lv2:Plugin , lv2:InstrumentPlugin , doap:Project ;\n";
   out += "  doap:name " + Quoted(plug.GetPluginName()) + " ;\n";
   out += "  doap:maintainer [ foaf:name " + Quoted(plug.GetMfrName()) + " ] ;\n";
   out += "  lv2:minorVersion " + std::to_string((version >> 8) & 0xFF) + " ;\n";
@@ -174,6 +249,32 @@ std::string PluginTurtle(const IPluginBase& plug, const BundleNames& names)
   const std::vector<std::string> symbols = ParamPortSymbols(plug);
   for (int i = 0; i < plug.NParams(); ++i) AppendParamPort(out, *plug.GetParam(i), i, symbols[size_t(i)]);
   out += " .\n";
+  return out;
+}
+
+std::string PresetTurtle(const IPluginBase& plug, const BundleNames& names, const PresetEntry& preset)
+{
+  std::string out = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                    "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                    "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n\n<" +
+                    preset.uri + ">\n  a pset:Preset ;\n  lv2:appliesTo <" + names.uri + "> ;\n";
+  if (!preset.bankUri.empty()) out += "  pset:bank <" + preset.bankUri + "> ;\n";
+  out += "  rdfs:label " + Quoted(preset.label) + " ;\n";
+  const std::vector<std::string> symbols = ParamPortSymbols(plug);
+  bool first = true;
+  for (const auto& [idx, value] : preset.ports)
+  {
+    if (idx < 0 || idx >= int(symbols.size())) continue;
+    out += std::string(first ? "  lv2:port " : " , ") + "[\n    lv2:symbol " + Quoted(symbols[size_t(idx)]) +
+           " ;\n    pset:value " + Decimal(value) + "\n  ]";
+    first = false;
+  }
+  if (!first) out += " ;\n";
+  // Appended piecewise: GCC 12 warns falsely about a sum that starts with a literal and a temporary (-Wrestrict).
+  out += "  state:state [\n    <";
+  out += PresetTextKey(names.uri);
+  out += "> " + Quoted(preset.text) + "\n  ] .\n";
   return out;
 }
 

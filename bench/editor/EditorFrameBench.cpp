@@ -17,6 +17,7 @@
 #include "IGraphics/IControl.h"
 #include "IGraphics/IResourceSearch.h"
 #include "instrument/Ardelon4.h"
+#include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 
 namespace
@@ -53,6 +54,7 @@ struct OpenEditor
   explicit OpenEditor(float screenScale = 1.0f)
   {
     if (screenScale != 1.0f) g->Open(screenScale);
+    InstallArdelon4Editor(*plug);
     plug->SetupUILayout(g.get());
     g->RunFrame();
   }
@@ -84,6 +86,7 @@ double FirstOpenInNewProcess(float screenScale)
   {
     close(fds[0]);
     auto plug = std::make_unique<Ardelon4>(iplugin::InstanceInfo{});
+    InstallArdelon4Editor(*plug);
     const double before = ProcessCpuSeconds();
     {
       IGraphicsSurface g(*plug, 800, 600);

@@ -1,11 +1,10 @@
 // The instrument with the sounds a player meets: real-time factor per held voice count, oversampling and sound.
-#include "KIT/KIT_FlushDenormals.h"
+#include "bench/instrument/HeldVoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/instrument/InstrumentProbe.h"
-#include "tests/instrument/InstrumentRig.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -18,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-// Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf"
-// counter is audio seconds rendered per CPU second on one thread at 48 kHz in 64-frame blocks. Every sound of the
-// factory library has a case of its own at 32 voices and 16x, the most it must play, named after its folder and
-// file and loaded from the file as a player does.
+// Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf" counter
+// is described in HeldVoices.h. Every sound of the factory library has cases of its own at 32 voices, without
+// oversampling and at 16x, the most it must play, named after its folder and file and loaded from the file as a
+// player does.
 namespace
 {
 // One home for the whole run: the space tables a factory sound builds into its wave bank are built once.
@@ -89,14 +88,7 @@ void LoadDX7Voice(instrumenttest::PlugRig& rig, const dx7::DX7Voice& voice)
   rig.plug->RecallSlot(slot);
 }
 
-// A parameter edit in display units, as the editor makes it.
-void Edit(instrumenttest::PlugRig& rig, int idx, double value)
-{
-  iplugin::IParam* p = rig.plug->GetParam(idx);
-  if (!p) return;
-  p->Set(p->Constrain(value));
-  rig.plug->OnParamChange(idx);
-}
+using heldvoices::Edit;
 
 void SetSound(instrumenttest::PlugRig& rig, int sound)
 {
@@ -134,34 +126,14 @@ bool WaitForSpaceTables(instrumenttest::PlugRig& rig)
 // The held voices of one sound, set up by setSound on a started instrument (false: the case cannot run).
 template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int oversample, SetUp setSound)
 {
-  constexpr int kBlock = 64;
-  constexpr double kRate = 48000.0;
-  constexpr int kBlocksPerIteration = 188; // 0.25 s
-
   instrumenttest::PlugRig rig;
-  rig.StartAudio(kRate, kBlock);
+  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
   if (!setSound(rig))
   {
     st.SkipWithError("the sound did not load");
     return;
   }
-  Edit(rig, kParamOversample, static_cast<double>(oversample));
-  Edit(rig, kParamMaxVoices, 5.0); // 32
-  std::vector<double> l, r;
-  rig.Render(4, l, r); // the voice count and oversampling take effect
-  for (int v = 0; v < voices; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
-
-  const KIT_FlushDenormals flush;
-  rig.Render(20, l, r); // past the attacks
-  for (auto _ : st)
-  {
-    l.clear();
-    r.clear();
-    rig.Render(kBlocksPerIteration, l, r);
-    benchmark::DoNotOptimize(l.data());
-  }
-  st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()) * kBlocksPerIteration * kBlock / kRate,
-                                          benchmark::Counter::kIsRate);
+  heldvoices::Measure(st, rig, voices, oversample);
 }
 
 void InstrumentVoices(benchmark::State& st)
@@ -207,7 +179,7 @@ const bool gFactoryCases = []
                                                 });
                                  })
         ->ArgNames({"voices", "os"})
-        ->Args({32, 4})
+        ->ArgsProduct({{32}, {0, 4}})
         ->Unit(benchmark::kMillisecond);
   return true;
 }();

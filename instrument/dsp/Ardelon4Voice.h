@@ -350,8 +350,6 @@ private:
   // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);
   // tells whether it holds for the whole chunk.
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
-  // The openings of the lane's filters at the chunk's samples, as ApplyVoiceFilter works them out.
-  void LaneOpenings(voicelanes::LaneBlock& blk, int lane);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
   static bool RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);

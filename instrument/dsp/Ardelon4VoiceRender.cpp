@@ -957,13 +957,14 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    // The ladder, one-pole and state-variable types run in the lanes; the others (and any filter shaped by the
-    // power curve) lane by lane.
-    const int type = b.filter.type;
+    // Every type but the moving averages runs in the lanes; those (and any filter shaped by the power curve)
+    // lane by lane. A type out of range acts as the followers.
+    const int type =
+        (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
     const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
-    const bool laneType = ladderType || type == kSpeedTypeEco || type == kSpeedTypeSvf;
-    const bool ladder = filtered && !open && laneType && !b.filter.curve.On();
-    const bool filter = filtered && !open && !ladder;
+    const bool laneType = type != kSpeedTypeFav;
+    const bool laneFiltered = filtered && !open && laneType && !b.filter.curve.On();
+    const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
     const bool space = kind == kOscHeard && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
@@ -976,11 +977,12 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.limit[q] = limit;
       blk.filter[q] = filter;
       blk.space[q] = space;
-      blk.laneFilter[q] = ladder;
+      blk.laneFilter[q] = laneFiltered;
       blk.filterPoles[q] = poles;
       blk.filterKind = ladderType              ? LaneBlock::kLadder
                        : type == kSpeedTypeEco ? LaneBlock::kOnePoles
-                                               : LaneBlock::kStateVariable;
+                       : type == kSpeedTypeSvf ? LaneBlock::kStateVariable
+                                               : LaneBlock::kFollower;
       blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
       blk.brake = b.filter.brake;
       blk.mixFlip = b.filter.mixFlip;
@@ -992,9 +994,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
              blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
              blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
-             blk.laneFilter[q] != ladder || (ladder && blk.filterPoles[q] != poles))
+             blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles))
       return false;
-    if (ladder)
+    if (laneFiltered)
     {
       // As VoiceFilter::Process and the pole chains settle them for the call.
       const double reso = p.mSpeedReso;
@@ -1004,6 +1006,13 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
       blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
       blk.damping[lane] = SpeedSvfDamping(reso);
+      blk.resonance[lane] = reso;
+      // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
+      blk.openAmount[lane] = std::clamp(g.speedAmount, 0.0, 1.0) * b.keyFollowGain;
+      blk.srcMaster[lane] = p.mSrcMaster;
+      blk.followOwn[lane] = p.mFollowOwn;
+      blk.followSpeed[lane] = p.mFollowSpeed;
+      blk.bypassable[lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -1172,39 +1181,6 @@ void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& le
   v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
-void Ardelon4Voice::LaneOpenings(voicelanes::LaneBlock& blk, int lane)
-{
-  using namespace voicelanes;
-  const State& s = *mState;
-  const BlockValues& b = mLaneRender.call->b;
-  for (int n = 0; n < blk.frames; ++n)
-  {
-    // ResolveFilterBase and ApplyVoiceFilter of the single render, up to the opening.
-    const int i = blk.first + n;
-    GlobalMods g = mLaneRender.g;
-    if (i >= 0 && i < s.mSumLen)
-    {
-      g.sumL = s.mSumL ? s.mSumL[i] : 0.0;
-      g.sumR = s.mSumR ? s.mSumR[i] : 0.0;
-    }
-    double levels[kNumOscs + 1] = {};
-    levels[kNumOscs] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
-    ResolveFilterBase(g, b, levels);
-    for (int q = 0; q < kNumOscs; ++q)
-    {
-      if (!blk.laneFilter[q]) continue;
-      const double env = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[n][q][lane];
-      const double levelDb = env * mSmoothed.mFollowOwn * 24.0 + g.speedTermDb;
-      if (!(levelDb == mOpeningDb[q]))
-      {
-        mOpeningDb[q] = levelDb;
-        mOpeningGain[q] = VoiceLevelGain(levelDb);
-      }
-      blk.opening[n][q][lane] = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
-    }
-  }
-}
-
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
 {
   using namespace voicelanes;
@@ -1284,12 +1260,16 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
     if (kind == kOscSilent) mUnheard[q] = true;
     if (blk.laneFilter[q])
+    {
       for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < kSpeedMaxPoles; ++k)
         {
           mFilter.Memories(ch, q)[k] = blk.filterMem[ch][q][k][lane];
           mFilter.Velocities(ch, q)[k] = blk.filterVel[ch][q][k][lane];
         }
+      mOpeningDb[q] = blk.openingDb[q][lane];
+      mOpeningGain[q] = blk.openingGain[q][lane];
+    }
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
     const int poles = c.b.osc[q].poles;
@@ -1334,6 +1314,11 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
           blk.filterMem[ch][q][k][l] = voices[l]->mFilter.Memories(ch, q)[k];
           blk.filterVel[ch][q][k][l] = voices[l]->mFilter.Velocities(ch, q)[k];
         }
+    for (int l = 0; l < count; ++l)
+    {
+      blk.openingDb[q][l] = voices[l]->mOpeningDb[q];
+      blk.openingGain[q][l] = voices[l]->mOpeningGain[q];
+    }
   }
   for (int q = 0; q < kNumOscs; ++q)
   {
@@ -1412,13 +1397,13 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
       }
     }
     blk.pitchMoves = !pitchHeld;
+    // The kernel works out the lane filters' openings from these.
     if (anyLaneFilter)
-    {
-      for (int l = 0; l < count; ++l) voices[l]->LaneOpenings(blk, l);
       for (int n = 0; n < blk.frames; ++n)
-        for (int q = 0; q < kNumOscs; ++q)
-          for (int l = count; l < kLanes; ++l) blk.opening[n][q][l] = 0.0;
-    }
+      {
+        const int i = n0 + n;
+        blk.speedEnv[n] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
+      }
     blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);

@@ -13,10 +13,6 @@
 
 namespace
 {
-double Db(double db)
-{
-  return std::pow(10.0, db / 20.0);
-}
 
 // Gain target of the compressor for level d and threshold t (linear; 2.0 disables it in practice).
 double GainTarget(double d, double t)
@@ -241,10 +237,12 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
 
     double g = mGlide[kGlideSpeedCoef];
     const double keyDb = mGlide[kGlideKeyFollow] * b.noteOctaves;
-    if (keyDb != 0.0) g *= Db(keyDb);
+    if (keyDb != 0.0) g *= mKeyGain.At(keyDb);
     const double followDb = 24.0 * (mGlide[kGlideFollowOwn] + mGlide[kGlideFollowSpeed]) * e;
-    if (followDb != 0.0) g *= Db(followDb);
+    if (followDb != 0.0) g *= mFollowGain.At(followDb);
     const double G = std::min(g, 1.0);
+    double coefs[kMaxPoles];
+    for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
 
     double v = mGlide[kGlideMaster];
     if (b.modulateMaster)
@@ -280,7 +278,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
       double y = x;
       if (b.poles > 0)
       {
-        const double w = MasterFilter(ch, x, G, p, b);
+        const double w = MasterFilter(ch, x, G, p, coefs, b);
         y = SpeedSoftLimit(SpeedWetDry(x, w, mGlide[kGlideSpeedMix], b.flip));
       }
       y *= v;
@@ -321,15 +319,14 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
 }
 
-double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
+double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles],
+                                  const double (&coef)[kMaxPoles], const BlockSetup& b)
 {
   const int c = ch == 0 ? 0 : 1;
   const int n = b.poles;
   const double reso = mGlide[kGlideSpeedReso];
   double* P = mFilterPos[c];
   double* V = mFilterVel[c];
-  double coef[kMaxPoles];
-  for (int k = 0; k < kMaxPoles; ++k) coef[k] = std::clamp(p[k] * G, 0.0, 1.0);
 
   if (b.type == kSpeedTypeSpeed)
   {

@@ -7,6 +7,7 @@
 #include "instrument/dsp/SpeedFilterCore.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 // What happens to one block of summed voice output, sample by sample, at the rate the engine's block body
@@ -87,7 +88,8 @@ private:
   struct BlockSetup;
   void SnapGlides();
   void ReadTargets(double (&targets)[kNumGlides]) const;
-  double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
+  double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const double (&coef)[kMaxPoles],
+                      const BlockSetup& b);
   double FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
 
   Ardelon4MatrixState& mState;
@@ -107,6 +109,24 @@ private:
   double mBoxcarSums[2][kMaxPoles] = {};
   int32_t mBoxcarLengths[2][kMaxPoles] = {};
   int32_t mBoxcarWrite[2] = {};
+
+  // The gains of the key follow and the envelope follow, which hold while their dB values do.
+  struct DbGain
+  {
+    double db = 0.0;
+    double gain = 1.0;
+    double At(double x)
+    {
+      if (!(x == db))
+      {
+        db = x;
+        gain = std::pow(10.0, x / 20.0);
+      }
+      return gain;
+    }
+  };
+  DbGain mKeyGain;
+  DbGain mFollowGain;
 
   double mDetector = 0.0;
   double mCompGain = 1.0;

@@ -1,13 +1,16 @@
 // VoiceFilter: path choice per oscillator and the per-channel dispatch to the shared pole kernels.
 #include "instrument/dsp/VoiceFilter.h"
 
+#include "instrument/dsp/SpeedFilterStereo.h"
+
 #include <cstring>
 
+// The rings keep their contents, as in ClearOsc: with every window length at 0 nothing is read from them
+// before it is written again.
 void VoiceFilter::Clear()
 {
   std::memset(mFilterPos, 0, sizeof(mFilterPos));
   std::memset(mFilterVel, 0, sizeof(mFilterVel));
-  std::memset(mBoxcarLines, 0, sizeof(mBoxcarLines));
   std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));
   std::memset(mBoxcarLengths, 0, sizeof(mBoxcarLengths));
   std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
@@ -51,8 +54,14 @@ void VoiceFilter::Process(int q, int poles, double W, const double (&gain)[kSpee
     for (int j = 0; j < n; ++j) lengths[j] = SpeedFavNextLength(mBoxcarLengths[q][j], base, gain[j]);
   }
 
-  const double wetL = FilterChannel(0, q, n, W, coef, gain, lengths, s, left);
-  const double wetR = FilterChannel(1, q, n, W, coef, gain, lengths, s, right);
+  double wetL, wetR;
+  if (type != kSpeedTypeFav && !s.curve.On())
+    FilterStereo(q, n, W, coef, gain, s, left, right, wetL, wetR);
+  else
+  {
+    wetL = FilterChannel(0, q, n, W, coef, gain, lengths, s, left);
+    wetR = FilterChannel(1, q, n, W, coef, gain, lengths, s, right);
+  }
 
   if (type == kSpeedTypeFav)
   {
@@ -62,6 +71,36 @@ void VoiceFilter::Process(int q, int poles, double W, const double (&gain)[kSpee
 
   left = SpeedSoftLimit(SpeedWetDry(left, wetL, s.mix, s.mixFlip));
   right = SpeedSoftLimit(SpeedWetDry(right, wetR, s.mix, s.mixFlip));
+}
+
+void VoiceFilter::FilterStereo(int q, int n, double W, const double* coef, const double* gain, const Settings& s,
+                               double left, double right, double& wetL, double& wetR)
+{
+  using namespace speedstereo;
+  double* posL = mFilterPos[0][q];
+  double* posR = mFilterPos[1][q];
+  double* velL = mFilterVel[0][q];
+  double* velR = mFilterVel[1][q];
+  const Pair x = _mm_setr_pd(left, right);
+  Pair y;
+  switch (s.type)
+  {
+  case kSpeedTypeEco:
+    y = EcoChain(x, posL, posR, coef, n, s.reso, s.brake);
+    break;
+  case kSpeedTypeSvf:
+    y = SvfChain(x, posL, posR, velL, velR, gain, SpeedSvfGain(W), SpeedSvfDamping(s.reso), n, s.brake);
+    break;
+  case kSpeedTypeMoo:
+  case kSpeedType303:
+    y = Ladder(x, posL, posR, coef, n, s.reso, (s.type == kSpeedTypeMoo) == s.brake);
+    break;
+  default: // the followers, and any type out of range
+    y = FollowChain(x, posL, posR, velL, velR, coef, n, s.reso, s.brake);
+    break;
+  }
+  wetL = _mm_cvtsd_f64(y);
+  wetR = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
 }
 
 double VoiceFilter::FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain,
@@ -93,7 +132,7 @@ double VoiceFilter::FilterChannel(int ch, int q, int n, double W, const double* 
     for (int j = 0; j < n; ++j)
     {
       in = y;
-      y = SpeedFavPole(mBoxcarLines[ch][q][j], mBoxcarSums[ch][q][j], mBoxcarLengths[q][j], lengths[j], w, y);
+      y = SpeedFavPole(mBoxcar->line[ch][q][j], mBoxcarSums[ch][q][j], mBoxcarLengths[q][j], lengths[j], w, y);
     }
     y = SpeedFavOutput(xs, in, y, n, s.reso, s.brake);
     break;

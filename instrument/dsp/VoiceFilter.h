@@ -4,6 +4,7 @@
 #include "instrument/dsp/SpeedFilterCore.h"
 
 #include <cstdint>
+#include <memory>
 
 // Each oscillator's stereo signal passes, after its level stage, through a chain of 1..4 poles of one of the
 // six types, driven by one normalised coefficient W (0..1, 1 = open), then a wet/dry mix and a soft limit;
@@ -14,8 +15,9 @@
 // filter is bypassed and its memories follow the input, so it engages without a step when W drops.
 //
 // Memories persist across samples and notes; the voice clears them on a fresh start, at the end of a
-// retrigger fade and on a hard reset. The moving-average rings are part of the object (no allocation).
-// Audio thread only.
+// retrigger fade and on a hard reset. The moving-average rings (192 KB, read only by that type) live in a
+// block of their own, allocated with the filter, so that the rest of the filter and of the voice that holds it
+// stay small and close together. Audio thread only, apart from construction.
 class VoiceFilter
 {
 public:
@@ -32,7 +34,9 @@ public:
     SpeedCurve curve;  // set only while the curve power is in force
   };
 
-  VoiceFilter() { Clear(); }
+  VoiceFilter() : mBoxcar(std::make_unique<BoxcarLines>()) { Clear(); }
+  VoiceFilter(const VoiceFilter&) = delete;
+  VoiceFilter& operator=(const VoiceFilter&) = delete;
 
   void Clear();
   // Clears oscillator q's memories. Its rings keep their contents: a window restarts at one sample and
@@ -65,13 +69,21 @@ public:
   double* Velocities(int ch, int q) { return mFilterVel[ch][q]; }
 
 private:
+  // Both channels of a filter without a power curve, of any type but the moving averages, side by side.
+  void FilterStereo(int q, int n, double W, const double* coef, const double* gain, const Settings& s, double left,
+                    double right, double& wetL, double& wetR);
   double FilterChannel(int ch, int q, int n, double W, const double* coef, const double* gain, const int32_t* lengths,
                        const Settings& s, double x);
 
   // Channel first, then oscillator, then pole.
   double mFilterPos[2][kNumOscs][kSpeedMaxPoles];
   double mFilterVel[2][kNumOscs][kSpeedMaxPoles];
-  float mBoxcarLines[2][kNumOscs][kSpeedMaxPoles][kSpeedBoxcarLength];
+  // The moving-average rings by channel, oscillator and pole.
+  struct BoxcarLines
+  {
+    float line[2][kNumOscs][kSpeedMaxPoles][kSpeedBoxcarLength];
+  };
+  std::unique_ptr<BoxcarLines> mBoxcar;
   double mBoxcarSums[2][kNumOscs][kSpeedMaxPoles];
   int32_t mBoxcarLengths[kNumOscs][kSpeedMaxPoles]; // shared by both channels
   int32_t mBoxcarWrite[kNumOscs];                   // shared by the poles and channels of an oscillator

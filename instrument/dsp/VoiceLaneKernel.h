@@ -7,6 +7,7 @@
 
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/OscillatorFormulas.h"
+#include "instrument/dsp/VoiceLaneFilters.h"
 #include "instrument/dsp/VoiceLanes.h"
 #include "instrument/sound/Ardelon4EngineChoices.h"
 
@@ -75,26 +76,6 @@ typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, type
   return Ops::Select(Ops::Eq(kind, Ops::Zero()), morph, Ops::Select(Ops::Eq(kind, Ops::Set1(1.0)), low, high));
 }
 
-// The saturation curve y (y^2 + 27) / (9 y^2 + 27) for y >= 0, holding at 1 past 5.
-template <class Ops> typename Ops::V Saturate(typename Ops::V y)
-{
-  using V = typename Ops::V;
-  const V y2 = y * y;
-  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
-  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), Ops::Set1(1.0), curve);
-}
-
-// The saturation curve for any y: holding at the sign of y past 5.
-template <class Ops> typename Ops::V SaturateSigned(typename Ops::V y)
-{
-  using V = typename Ops::V;
-  const V y2 = y * y;
-  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
-  const V one = Ops::Set1(1.0);
-  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), one,
-                     Ops::Select(Ops::Lt(y, Ops::Set1(-5.0)), Ops::Zero() - one, curve));
-}
-
 // A phase cell's shaping of its source in the cell's mode, as the single render's PhaseCellShape; x1 (and any
 // mode it does not know) passes the source.
 template <class Ops> [[gnu::always_inline]] inline typename Ops::V ShapeCell(uint8_t mode, typename Ops::V v)
@@ -150,96 +131,6 @@ template <class Ops>
   return (one - Ops::Abs(w)) + w * x;
 }
 
-// The open filter's soft limit: beyond +-1 the excess saturates.
-template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
-{
-  using V = typename Ops::V;
-  const V one = Ops::Set1(1.0);
-  const V above = one + Saturate<Ops>(v - one);
-  const V below = Ops::Zero() - one - Saturate<Ops>(Ops::Zero() - v - one);
-  return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
-}
-
-// The coefficient clamp(v, 0, 1) as the scalar clamp does it (a NaN passes).
-template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
-{
-  const typename Ops::V zero = Ops::Zero(), one = Ops::Set1(1.0);
-  return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
-}
-
-// One channel of oscillator q's filter at opening w, from the lanes at `at`, then wet/dry and the soft limit.
-template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V FilterChannel(LaneBlock& b, int ch, int q, int at, typename Ops::V w,
-                                                            typename Ops::V x)
-{
-  using V = typename Ops::V;
-  const V zero = Ops::Zero();
-  const V one = Ops::Set1(1.0);
-  const int poles = b.filterPoles[q];
-  double(*mem)[kLanes] = b.filterMem[ch][q];
-  double(*vel)[kLanes] = b.filterVel[ch][q];
-  V wet;
-  if (b.filterKind == LaneBlock::kLadder)
-  {
-    // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
-    const int tap = std::min(std::max(poles - 1, 0), 3);
-    const V kq = Ops::Load(&b.ladderFeedback[at]);
-    V in = x - kq * SaturateSigned<Ops>(Ops::Load(&mem[tap][at]));
-    for (int k = 0; k < 4; ++k)
-    {
-      if (b.ladderSaturate) in = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * in);
-      const V coef = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
-      const V stage = Ops::Load(&mem[k][at]);
-      const V next = stage + coef * (in - stage);
-      Ops::Store(&mem[k][at], next);
-      in = next;
-    }
-    wet = (one + kq) * Ops::Load(&mem[tap][at]);
-  }
-  else if (b.filterKind == LaneBlock::kOnePoles)
-  {
-    V y = x, in = x;
-    for (int k = 0; k < poles; ++k)
-    {
-      in = y;
-      const V coef = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
-      const V stage = Ops::Load(&mem[k][at]);
-      y = stage + coef * (y - stage);
-      Ops::Store(&mem[k][at], y);
-    }
-    wet = (Ops::Load(&b.onePoleFeedback[q][at]) * (in - y) + y) / Ops::Load(&b.onePoleDivisor[q][at]);
-  }
-  else
-  {
-    // The gain tan(pi W') by its rational approximation, W' = max(0.49 W, 0.00001) as the scalar max gives it.
-    const V floorW = Ops::Set1(0.00001), scaled = Ops::Set1(0.49) * w;
-    const V wc = Ops::Select(Ops::Lt(scaled, floorW), floorW, scaled) * Ops::Set1(3.141592653589793);
-    const V w2 = wc * wc;
-    const V g = wc * (Ops::Set1(105.0) - Ops::Set1(10.0) * w2) / (Ops::Set1(105.0) - Ops::Set1(45.0) * w2 + w2 * w2);
-    const V k = Ops::Load(&b.damping[at]);
-    const V two = Ops::Set1(2.0);
-    V y = x;
-    for (int j = 0; j < poles; ++j)
-    {
-      const V gj = Ops::Load(&b.poleGain[q][j][at]) * g;
-      const V h = one / ((k + gj) * gj + one);
-      const V a1 = gj * h;
-      const V a2 = gj * a1;
-      const V ic1 = Ops::Load(&mem[j][at]), ic2 = Ops::Load(&vel[j][at]);
-      const V y1 = h * ic1 + a1 * (y - ic2);
-      const V y2 = ic2 + a1 * ic1 + a2 * (y - ic2);
-      Ops::Store(&mem[j][at], two * y1 - ic1);
-      Ops::Store(&vel[j][at], two * y2 - ic2);
-      y = (b.brake && j == poles - 1) ? y1 : y2;
-    }
-    wet = y;
-  }
-  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
-  // x + m (wet - x) gives the same for either sign.
-  if (b.mixFlip) wet = zero - wet;
-  return SoftLimit<Ops>(Ops::Load(&b.mix[at]) * (wet - x) + x);
-}
-
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
 // out, so the plain oscillator chain keeps its registers.
@@ -274,6 +165,21 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       lfoGainHeld[q][j] = env * Ops::Load(&b.kls[q][at]);
       gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
+
+  // A lane filter whose opening holds for the chunk has its coefficients worked out once, here.
+  LaneOpenings<Ops, Vecs>(b);
+  bool coefsHeld[kOscs] = {};
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q] || !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
+    coefsHeld[q] = true;
+    for (int j = 0; j < Vecs; ++j)
+    {
+      LaneFilterCoefs<Ops> coefs;
+      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
+      StoreFilterCoefs<Ops>(b, q, j * W, coefs);
+    }
+  }
 
   // Held apart from the block, which the loop writes through.
   double* const outL = b.outL;
@@ -534,8 +440,12 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         else if (b.laneFilter[q])
         {
           const V w = Ops::Load(&b.opening[n][q][at]);
-          outL = FilterChannel<Ops>(b, 0, q, at, w, outL);
-          outR = FilterChannel<Ops>(b, 1, q, at, w, outR);
+          LaneFilterCoefs<Ops> coefs;
+          if (coefsHeld[q])
+            LoadFilterCoefs<Ops>(b, q, at, coefs);
+          else
+            MakeFilterCoefs<Ops>(b, q, at, w, coefs);
+          FilterPair<Ops>(b, q, at, w, coefs, outL, outR);
         }
         else if (b.filter[q])
         {

@@ -30,6 +30,14 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(onePoleFeedback, from);
   ClearRows(onePoleDivisor, from);
   ClearRows(damping, from);
+  ClearRows(resonance, from);
+  ClearRows(bypassable, from);
+  ClearRows(openAmount, from);
+  ClearRows(srcMaster, from);
+  ClearRows(followOwn, from);
+  ClearRows(followSpeed, from);
+  ClearRows(openingDb, from);
+  ClearRows(openingGain, from);
   ClearRows(lfoCos, from);
   ClearRows(cell, from);
   ClearRows(ampWeight, from);

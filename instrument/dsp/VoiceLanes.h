@@ -48,6 +48,7 @@ struct alignas(32) LaneBlock
     kLadder = 0, // four stages, the output from stage poles - 1
     kOnePoles,   // a chain of one-poles with feedback of the last one's difference
     kStateVariable,
+    kFollower, // followers with momentum, bypassed in the lanes where the filter is open
   };
   FilterKind filterKind = kLadder;
   int filterPoles[kOscs] = {};        // 1..4
@@ -153,6 +154,16 @@ struct alignas(32) LaneBlock
   alignas(32) double onePoleFeedback[kOscs][kLanes];
   alignas(32) double onePoleDivisor[kOscs][kLanes];
   alignas(32) double damping[kLanes];
+  // The followers' resonance, and 1 in a lane whose follower bypasses while open (no Mix Flip, one pole or
+  // unspread poles), else 0.
+  alignas(32) double resonance[kLanes];
+  alignas(32) double bypassable[kLanes];
+  // The parts of a lane filter's opening that hold for the call: the Speed amount clamped to 0..1 times the key
+  // follow's gain, the source master (0: the voice sum is not read), Follow Own and Follow Speed.
+  alignas(32) double openAmount[kLanes];
+  alignas(32) double srcMaster[kLanes];
+  alignas(32) double followOwn[kLanes];
+  alignas(32) double followSpeed[kLanes];
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
@@ -169,6 +180,12 @@ struct alignas(32) LaneBlock
   // band memory) and velocities (its low memory).
   alignas(32) double filterMem[2][kOscs][4][kLanes];
   alignas(32) double filterVel[2][kOscs][4][kLanes];
+  // The pole coefficients of a filter whose opening holds for the chunk, worked out by the kernel at its start.
+  alignas(32) double filterCoef[3][kOscs][4][kLanes];
+  // Each lane filter's last level offset (dB) and its gain, carried from chunk to chunk: the power is taken
+  // again only when the offset moves.
+  alignas(32) double openingDb[kOscs][kLanes];
+  alignas(32) double openingGain[kOscs][kLanes];
 
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
@@ -176,9 +193,10 @@ struct alignas(32) LaneBlock
   alignas(32) double envValue[kOscs][kLanes];
   alignas(32) double env[kChunk][kOscs][kLanes];     // every lane written for each chunk
   alignas(32) double freq[kChunk][kLanes];           // the note frequency with the pitch envelope, while pitchMoves
-  alignas(32) double opening[kChunk][kOscs][kLanes]; // a lane filter's opening W at each sample
+  alignas(32) double opening[kChunk][kOscs][kLanes]; // a lane filter's opening W at each sample, by the kernel
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
+  alignas(32) double speedEnv[kChunk] = {}; // the Speed envelope, 0 where it is not published
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);

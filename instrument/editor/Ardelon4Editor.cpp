@@ -164,7 +164,7 @@ void Ardelon4Editor::ApplyGlideVisibility()
   IControl* glide = mGraphics.GetControlWithTag(kTagGlide);
   if (!glide) return;
   const auto* voices = mInstrument.GetParam(kParamMaxVoices);
-  const bool oneVoice = voices && static_cast<int>(voices->Value()) == 0;
+  const bool oneVoice = voices && static_cast<int>(voices->Value()) == kMaxVoicesChoiceOne;
   glide->Hide(!(IsCurrentPage(EditorPage::kSetup) && oneVoice));
   glide->SetDirty(false);
 }
@@ -228,6 +228,28 @@ bool Ardelon4Editor::ShowSpaceFallbackAlert(const std::string& text)
   return true;
 }
 
+bool Ardelon4Editor::OpenKnobSetPane(int destination)
+{
+  auto* pane = dynamic_cast<KnobSetPane*>(mReg.mKnobSetPane);
+  if (!pane) return false;
+  pane->mDest = destination;
+  pane->Hide(false);
+  pane->SetDirty(false);
+  return true;
+}
+
+bool Ardelon4Editor::OpenSliderSetPane(int strip)
+{
+  auto* pane = dynamic_cast<SliderSetPane*>(mReg.mSliderSetPane);
+  if (!pane) return false;
+  pane->mStrip = strip;
+  pane->mDest = strip + Ardelon4MatrixState::kDestOscLevel;
+  pane->mDragging = false;
+  pane->Hide(false);
+  pane->SetDirty(false);
+  return true;
+}
+
 ISpaceStatusLine* Ardelon4Editor::SpaceStatusLine(int osc)
 {
   if (osc < 0 || osc >= static_cast<int>(mStatusLines.size())) return nullptr;
@@ -258,4 +280,10 @@ std::unique_ptr<Ardelon4Editor> MakeArdelon4Editor(Ardelon4& instrument, IGraphi
   instrument.SetEditorView(editor.get());
   editor->SetupUILayout();
   return editor;
+}
+
+void InstallArdelon4Editor(Ardelon4& instrument)
+{
+  instrument.SetEditorMaker([](Ardelon4& plug, IGraphics& graphics) -> std::unique_ptr<Ardelon4EditorView>
+                            { return MakeArdelon4Editor(plug, &graphics); });
 }

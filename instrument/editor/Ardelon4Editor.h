@@ -1,8 +1,9 @@
 // The instrument's editor: the object that builds the editor's controls on a graphics object and keeps the
 // registries by which the instrument finds them again.
 //
-// How it fits. Each time the editor window opens, the instrument's layout function makes one Ardelon4Editor over
-// the new graphics object (MakeArdelon4Editor). The editor registers itself as the instrument's Ardelon4EditorView
+// How it fits. The product installs this editor on the instrument (InstallArdelon4Editor); each time the editor
+// window opens, the instrument's layout function makes one Ardelon4Editor over the new graphics object
+// (MakeArdelon4Editor). The editor registers itself as the instrument's Ardelon4EditorView
 // before it builds anything, so that whatever the layout triggers in the instrument (the first preset's load, the
 // browser's refresh) already reaches its controls; it then attaches the frame, every page as a control group and
 // the overlays, and shows the main page. When the window closes the instrument drops the editor before the
@@ -135,7 +136,7 @@ public:
   void SetCurrentPage(const char* page) { mCurrentPage = page; }
   // Whether the current page is page (string comparison; false while none is shown).
   bool IsCurrentPage(const char* page) const;
-  // The Speed page's view: 0 envelope, 1 modulation (kept by the instrument).
+  // The Speed page's view (ESpeedPageView, kept by the instrument).
   int SpeedPageView() const;
 
   // Attaches control with tag and group; null when the graphics object refuses it (tag in use).
@@ -153,21 +154,21 @@ public:
   // in the oscillator's wave-loader section and in the role's list. Null, with control deleted, for another osc.
   iplugin::igraphics::IControl* AttachWaveRowCtrl(int osc, WaveRowRole role, iplugin::igraphics::IControl* control);
 
-  // --- Page-dependent visibility: called by page switching and by the glue ---
+  // --- Page-dependent visibility: called by page switching and, through the view, by the instrument ---
 
   // Hides the "Glide" knob unless the setup page is shown with one voice, and redraws it without its action.
   void ApplyGlideVisibility();
   // Oscillator osc's page view (table, envelope or key scaling) and its LFO-only controls.
-  void RefreshOscPageVisibility(int osc);
+  void RefreshOscPageVisibility(int osc) override;
   void RefreshOscDisabledStates();
-  void RefreshTuningEditVisibility();
+  void RefreshTuningEditVisibility() override;
   // Oscillator osc's LFO-only controls: shown on its page while "IsLFO" is on.
   void RefreshLfoVisibility(int osc);
   // Wave-loader row 0..5: its browsing, idle and Space controls, the quick buttons of the current page of
   // sixteen entries, and the wave-library sheet (shown while any row browses).
-  void RefreshWaveBrowseUI(int row);
+  void RefreshWaveBrowseUI(int row) override;
   // The Speed page's envelope or modulation view, as the instrument keeps it.
-  void RefreshSpeedPageVisibility();
+  void RefreshSpeedPageVisibility() override;
   // Redraws every control.
   void RefreshAll();
   // Oscillator osc's decay editor redraws (osc -1: the Speed envelope's decay stage editor); SetDecayLowLevel
@@ -175,12 +176,12 @@ public:
   void RedrawDecayEditor(int osc);
   void SetDecayLowLevel(int osc, double percent);
   // After the whole sound was replaced (slot recall, preset, restored state): every rule above again.
-  void RefreshWholeSound();
+  void RefreshWholeSound() override;
   // After the instrument's handle records were replaced: the envelope and decay editors take their records again
   // (clamped as the layout loads them), every registered curve and table editor redraws.
-  void RedrawCurveEditors();
+  void RedrawCurveEditors() override;
   // Strip slider 0..6 redraws (its mute changed).
-  void RedrawStripSlider(int strip);
+  void RedrawStripSlider(int strip) override;
   // Lays the bottom strip out for page.
   void ResizeBottomStrip(const char* page);
 
@@ -196,6 +197,11 @@ public:
   void RefreshUserEditorRow(int table) override;
   bool ShowSpaceFallbackAlert(const std::string& text) override;
   ISpaceStatusLine* SpaceStatusLine(int osc) override;
+  // Which refreshers a parameter's change calls: the ratio and Space parameters redraw everything, the curve
+  // parameters their editor, the switches their rule.
+  void ShowParamChange(int paramIdx) override;
+  bool OpenKnobSetPane(int destination) override;
+  bool OpenSliderSetPane(int strip) override;
 
 private:
   // Page builders; each attaches its page's controls in the order of its table and fills its registries.
@@ -245,3 +251,5 @@ private:
 // The instrument's layout function: makes the editor for graphics, registers it as the instrument's editor view
 // and builds it. The caller owns the result and must drop it before graphics deletes its controls.
 std::unique_ptr<Ardelon4Editor> MakeArdelon4Editor(Ardelon4& instrument, iplugin::igraphics::IGraphics* graphics);
+// Makes instrument build this editor (MakeArdelon4Editor) each time its window opens.
+void InstallArdelon4Editor(Ardelon4& instrument);

@@ -75,7 +75,10 @@ EditorButtonAction MakeWaveTableRebuild(Ardelon4& plug, int osc)
 std::function<unsigned()> MakePlanetMask(Ardelon4& plug, int osc)
 {
   return [&plug, osc]
-  { return IntParam(plug, OscParam(osc, kOscSpaceMode)) == 1 ? kEarthPlanetMask : kCosmicPlanetMask; };
+  {
+    return IntParam(plug, OscParam(osc, kOscSpaceMode)) == spacetables::kSpaceModeEarth ? kEarthPlanetMask
+                                                                                        : kCosmicPlanetMask;
+  };
 }
 
 std::function<unsigned()> MakeCurveMask(Ardelon4& plug, int osc)

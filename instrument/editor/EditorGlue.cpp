@@ -51,6 +51,77 @@ int Ardelon4Editor::SpeedPageView() const
   return mInstrument.SpeedPageView();
 }
 
+void Ardelon4Editor::ShowParamChange(int paramIdx)
+{
+  if (paramIdx >= kParamOscBase && paramIdx < kParamAmMatrixBase)
+  {
+    const int osc = (paramIdx - kParamOscBase) / kOscParamCount;
+    switch ((paramIdx - kParamOscBase) % kOscParamCount)
+    {
+    case kOscWaveMode:
+      RefreshOscPageVisibility(osc);
+      break;
+    case kOscCoarse:
+    case kOscDenom:
+    case kOscFine:
+    case kOscDetune:
+    case kOscFixed:
+    case kOscSpacePlanet:
+    case kOscSpaceTune:
+    case kOscSpaceXFade:
+    case kOscSpaceMod:
+    case kOscSpaceYear:
+    case kOscSpaceMonth:
+    case kOscSpaceDay:
+    case kOscSpaceLon:
+    case kOscSpaceLat:
+    case kOscSpaceCurve:
+      RefreshAll();
+      break;
+    case kOscSustain:
+      RedrawDecayEditor(osc);
+      break;
+    case kOscKbdBreak:
+    case kOscKbdLDepth:
+    case kOscKbdRDepth:
+    case kOscKbdLCurve:
+    case kOscKbdRCurve:
+      MarkKlsEditorDirty(osc);
+      break;
+    case kOscDecayLo:
+      SetDecayLowLevel(osc, mInstrument.GetParam(paramIdx)->Value());
+      break;
+    case kOscOn:
+      RefreshOscDisabledStates();
+      break;
+    case kOscIsLFO:
+      RefreshLfoVisibility(osc);
+      break;
+    case kOscSpaceMode:
+      RefreshOscPageVisibility(osc);
+      RefreshAll();
+      break;
+    default:
+      break;
+    }
+    return;
+  }
+  switch (paramIdx)
+  {
+  case kParamSpdDecayLo:
+    SetDecayLowLevel(-1, mInstrument.GetParam(paramIdx)->Value());
+    break;
+  case kParamTuning:
+    RefreshTuningEditVisibility();
+    break;
+  case kParamMaxVoices:
+    ApplyGlideVisibility();
+    break;
+  default:
+    break;
+  }
+}
+
 void Ardelon4Editor::RefreshAll()
 {
   mGraphics.SetAllControlsDirty();
@@ -89,7 +160,7 @@ void Ardelon4Editor::RefreshTuningEditVisibility()
 {
   const bool onSetup = IsCurrentPage(EditorPage::kSetup);
   const int tuning = IntParam(mInstrument, kParamTuning);
-  const bool user = tuning == 2;
+  const bool user = tuning == kTuningUser;
   if (!(user && onSetup)) mInstrument.SetTuningEditOpen(false);
 
   auto hide = [this](int tag, bool hidden)
@@ -103,10 +174,10 @@ void Ardelon4Editor::RefreshTuningEditVisibility()
   hide(kTagTuningEdit, !(user && onSetup));
   if (onSetup)
   {
-    hide(kTagSetupRoot, tuning == 0);
-    hide(kTagSilent, tuning == 0);
+    hide(kTagSetupRoot, tuning == kTuningEqual);
+    hide(kTagSilent, tuning == kTuningEqual);
   }
-  if (IsCurrentPage(EditorPage::kMain)) hide(kTagRootMenu, tuning == 0);
+  if (IsCurrentPage(EditorPage::kMain)) hide(kTagRootMenu, tuning == kTuningEqual);
 
   const bool open = user && mInstrument.TuningEditOpen() && onSetup;
   if (onSetup)
@@ -131,17 +202,20 @@ void Ardelon4Editor::RefreshOscPageVisibility(int osc)
   const bool page = IsCurrentPage(kTabGroup[osc]);
   const int wm = IntParam(mInstrument, OscParam(osc, kOscWaveMode));
   // The instrument corrects a wave view of a Sine oscillator to the envelope view.
-  if (wm == kWaveModeSine && mInstrument.GetOscPageView(osc) == 1) mInstrument.SetOscPageView(osc, 0);
+  if (wm == kWaveModeSine && mInstrument.GetOscPageView(osc) == kOscViewWave)
+    mInstrument.SetOscPageView(osc, kOscViewEnvelope);
   const int view = mInstrument.GetOscPageView(osc);
 
-  ShowAll(mReg.mOscAdsrCtrls[osc], page && view == 0);
-  ShowAll(mReg.mOscEnvEditors[osc], page && view == 0);
-  ShowAll(mReg.mOscKeySCtrls[osc], page && view == 2);
+  const bool wave = page && view == kOscViewWave;
+  ShowAll(mReg.mOscAdsrCtrls[osc], page && view == kOscViewEnvelope);
+  ShowAll(mReg.mOscEnvEditors[osc], page && view == kOscViewEnvelope);
+  ShowAll(mReg.mOscKeySCtrls[osc], page && view == kOscViewKeyScaling);
   ShowAll(mReg.mOscHiddenCtrls[osc], false);
-  ShowAll(mReg.mOscTableCtrls[osc], page && view == 1 && wm == kWaveModeTable);
-  ShowAll(mReg.mOscMorphCtrls[osc], page && view == 1 && wm == kWaveModeMorph);
-  ShowAll(mReg.mOscSpaceCtrls[osc], page && view == 1 && wm == kWaveModeSpace);
-  if (IntParam(mInstrument, OscParam(osc, kOscSpaceMode)) != 1) ShowAll(mReg.mOscEarthCtrls[osc], false);
+  ShowAll(mReg.mOscTableCtrls[osc], wave && wm == kWaveModeTable);
+  ShowAll(mReg.mOscMorphCtrls[osc], wave && wm == kWaveModeMorph);
+  ShowAll(mReg.mOscSpaceCtrls[osc], wave && wm == kWaveModeSpace);
+  if (IntParam(mInstrument, OscParam(osc, kOscSpaceMode)) != spacetables::kSpaceModeEarth)
+    ShowAll(mReg.mOscEarthCtrls[osc], false);
   ShowAll(mReg.mOscWaveCtrls[osc], page && wm != kWaveModeSine);
   Show(mReg.mOscMixABKnob[osc], page && wm != kWaveModeSine);
   Show(mReg.mOscABCKnob[osc], page && (wm == kWaveModeMorph || wm == kWaveModeSpace));
@@ -169,8 +243,8 @@ void Ardelon4Editor::RefreshOscPageVisibility(int osc)
     }
   }
 
-  if (page && view == 2) MarkKlsEditorDirty(osc);
-  if (page && view == 1 && wm == kWaveModeSpace) mInstrument.RefreshWaveBrowseUI(osc);
+  if (page && view == kOscViewKeyScaling) MarkKlsEditorDirty(osc);
+  if (wave && wm == kWaveModeSpace) mInstrument.RefreshWaveBrowseUI(osc);
   RefreshAll();
 }
 
@@ -180,13 +254,14 @@ void Ardelon4Editor::RefreshWaveBrowseUI(int row)
   spacetables::WaveBrowser& browser = mInstrument.WaveBrowse();
   const bool show = IsCurrentPage(kTabGroup[row]) &&
                     IntParam(mInstrument, OscParam(row, kOscWaveMode)) == kWaveModeSpace &&
-                    mInstrument.GetOscPageView(row) == 1;
+                    mInstrument.GetOscPageView(row) == kOscViewWave;
   const bool browsing = browser.IsBrowsingWaves(row) && show;
 
   ShowAll(mReg.mWaveRowBrowseCtrls[row], browsing);
   ShowAll(mReg.mWaveRowIdleCtrls[row], show && !browsing);
   // The date and place fields belong to Earth tables only.
-  if (IntParam(mInstrument, OscParam(row, kOscSpaceMode)) != 1) ShowAll(mReg.mOscEarthCtrls[row], false);
+  if (IntParam(mInstrument, OscParam(row, kOscSpaceMode)) != spacetables::kSpaceModeEarth)
+    ShowAll(mReg.mOscEarthCtrls[row], false);
   ShowAll(mReg.mWaveRowSpaceCtrls[row], show);
 
   constexpr int kQuick = 16;
@@ -230,8 +305,8 @@ void Ardelon4Editor::RefreshSpeedPageVisibility()
 {
   const bool onSpeed = IsCurrentPage(EditorPage::kSpeed);
   const int view = SpeedPageView();
-  ShowAll(mReg.mSpeedAdsrCtrls, onSpeed && view == 0);
-  ShowAll(mReg.mSpeedModsCtrls, onSpeed && view == 1);
+  ShowAll(mReg.mSpeedAdsrCtrls, onSpeed && view == kSpeedViewEnvelope);
+  ShowAll(mReg.mSpeedModsCtrls, onSpeed && view == kSpeedViewMods);
   RefreshAll();
 }
 
@@ -332,7 +407,7 @@ bool EditorKeyHandler(Ardelon4Editor& editor, const iplugin::igraphics::IKeyPres
   {
     if (!editor.IsCurrentPage(kTabGroup[osc])) continue;
     if (plug.WaveBrowse().IsBrowsingWaves(osc) && IntParam(plug, OscParam(osc, kOscWaveMode)) == kWaveModeSpace &&
-        plug.GetOscPageView(osc) == 1)
+        plug.GetOscPageView(osc) == kOscViewWave)
     {
       plug.WaveBrowse().StepWave(osc, step);
       return true;

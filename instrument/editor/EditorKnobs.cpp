@@ -279,28 +279,36 @@ int OscWaveMode(const Ardelon4* plug, int osc)
   return static_cast<int>(p->Value());
 }
 
+// Oscillator osc's modulation destination k (one of the engine's first six, kDestPhase .. kDestABC).
+constexpr int OscDest(int osc, Ardelon4MatrixState::EModDest k)
+{
+  return 6 * osc + k;
+}
+
 const IText kBadgeText(10.0f, COLOR_WHITE, "Roboto-Regular", ETextAlignH::Centre, ETextAlignV::Middle);
 } // namespace
 
 SineDoubleKnob::SineDoubleKnob(Ardelon4* plug, int osc, const IRECT& bounds, int paramIdx, int dynParamIdx,
                                const IVStyle& style)
-    : DoubleKnob(bounds, paramIdx, dynParamIdx, 6 * osc + 1, true, "Sine", style, -135.f, 135.f, -135.f), mPlug(plug),
-      mOsc(osc)
+    : DoubleKnob(bounds, paramIdx, dynParamIdx, OscDest(osc, Ardelon4MatrixState::kDestSine), true, "Sine", style,
+                 -135.f, 135.f, -135.f),
+      mPlug(plug), mOsc(osc)
 {
 }
 
 void SineDoubleKnob::Draw(IGraphics& g)
 {
-  static const char* const kNames[] = {"Sine", "Table", "Morph", "Space"};
+  static const char* const kNames[kNumWaveModes] = {"Sine", "Table", "Morph", "Space"};
   const int mode = OscWaveMode(mPlug, mOsc);
-  if (mode >= 0 && mode < 4) SetLabelString(kNames[mode]);
+  if (mode >= 0 && mode < kNumWaveModes) SetLabelString(kNames[mode]);
   DoubleKnob::Draw(g);
 }
 
 CosineDoubleKnob::CosineDoubleKnob(Ardelon4* plug, int osc, const IRECT& bounds, int paramIdx, int dynParamIdx,
                                    const IVStyle& style)
-    : DoubleKnob(bounds, paramIdx, dynParamIdx, 6 * osc + 2, true, "Cosine", style, -135.f, 135.f, -135.f), mPlug(plug),
-      mOsc(osc)
+    : DoubleKnob(bounds, paramIdx, dynParamIdx, OscDest(osc, Ardelon4MatrixState::kDestCosine), true, "Cosine", style,
+                 -135.f, 135.f, -135.f),
+      mPlug(plug), mOsc(osc)
 {
 }
 
@@ -324,8 +332,9 @@ void CosineDoubleKnob::Draw(IGraphics& g)
 
 MixABDoubleKnob::MixABDoubleKnob(Ardelon4* plug, int osc, const IRECT& bounds, int paramIdx, int dynParamIdx,
                                  const IVStyle& style)
-    : DoubleKnob(bounds, paramIdx, dynParamIdx, 6 * osc + 4, true, "A/B", style, -135.f, 135.f, -135.f), mPlug(plug),
-      mOsc(osc)
+    : DoubleKnob(bounds, paramIdx, dynParamIdx, OscDest(osc, Ardelon4MatrixState::kDestAB), true, "A/B", style, -135.f,
+                 135.f, -135.f),
+      mPlug(plug), mOsc(osc)
 {
 }
 

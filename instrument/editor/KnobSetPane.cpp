@@ -16,9 +16,12 @@ using namespace iplugin::igraphics;
 
 namespace
 {
-constexpr int kTargetsPerOsc = 6;                 // Phase, Sine, Cosine, CosPhase, A/B, AB/C
-constexpr int kOscTargets = 36;                   // destinations 0..35 belong to the oscillators
-constexpr int kSineTarget = 1, kCosineTarget = 2; // targets with a mode column
+using Dest = Ardelon4MatrixState::EModDest;
+constexpr int kTargetsPerOsc = 6; // Phase, Sine, Cosine, CosPhase, A/B, AB/C
+// Destinations below the first global one belong to the oscillators.
+constexpr int kOscTargets = Ardelon4MatrixState::kDestAmDyn;
+static_assert(kOscTargets == kTargetsPerOsc * Ardelon4MatrixState::kNumOscs);
+constexpr int kSineTarget = Ardelon4MatrixState::kDestSine, kCosineTarget = Ardelon4MatrixState::kDestCosine;
 constexpr float kPaneHeight = 500.f;
 constexpr float kMarker = 13.f; // side of an item's marker square
 
@@ -30,7 +33,8 @@ bool InRange(int i, int count)
 const char* const kTargetNames[kTargetsPerOsc] = {"Phase", "Sine", "Cosine", "CosPhase", "A/B", "AB/C"};
 const char* const kSourceLabels[setpane::kNumSources] = {
     "Velocity", "Key", "Mod Wheel", "Aftertouch", "Foot", "Breath", "Expression", "User", "User", "User", "Random"};
-const char* const kWaveModeLabels[setpane::kNumModes] = {"Sine", "Table", "Morph", "Space"};
+const char* const kWaveModeLabels[kNumWaveModes] = {"Sine", "Table", "Morph", "Space"};
+static_assert(kNumWaveModes == setpane::kNumModes, "a Sine target's mode rows are the wave modes");
 const char* const kCosineModeLabels[setpane::kNumModes] = {"+", "\xE2\x88\x92", "m+", "m-"};
 
 // Pane gold text; text entries keep the framework's colours.
@@ -276,40 +280,61 @@ KIT_String KnobSetPane::TargetName() const
   KIT_String name;
   if (InRange(mDest, kOscTargets))
     name.SetFormatted(64, "Osc%d  %s", mDest / kTargetsPerOsc + 1, kTargetNames[mDest % kTargetsPerOsc]);
-  else if (mDest == 36)
-    name.Set("AM Dyn");
-  else if (mDest == 37)
-    name.Set("FM Dyn");
-  else if (mDest == 38)
-    name.Set("Speed Dyn");
-  else if (mDest == 39)
-    name.Set("Time Dyn");
-  else if (mDest == 47)
-    name.Set("FB Dyn");
   else
-    name.Set("Modulation");
+    switch (mDest)
+    {
+    case Dest::kDestAmDyn:
+      name.Set("AM Dyn");
+      break;
+    case Dest::kDestFmDyn:
+      name.Set("FM Dyn");
+      break;
+    case Dest::kDestSpeedDyn:
+      name.Set("Speed Dyn");
+      break;
+    case Dest::kDestTimeDyn:
+      name.Set("Time Dyn");
+      break;
+    case Dest::kDestResoFeedback:
+      name.Set("FB Dyn");
+      break;
+    default:
+      name.Set("Modulation");
+      break;
+    }
   return name;
 }
 
 KIT_String KnobSetPane::ModLabel(int law)
 {
   KIT_String label;
-  if (law == 0)
-    label.Set("1\xC3\x97 (off)");
-  else if (law >= 1 && law <= 7)
-    label.SetFormatted(16, "ADSR %d", law);
-  else if (law >= 8 && law <= 13)
-    label.SetFormatted(16, "OSC %d", law - 7);
-  else if (law == 14)
-    label.Set("M.Peak");
-  else if (law == 15)
-    label.Set("M.VURMS");
-  else if (law == 16)
-    label.Set("M.C.CV");
-  else if (law == 18)
-    label.Set("Random");
+  // The envelope laws are numbered from the first oscillator's up to the Speed envelope's: "ADSR 1" .. "ADSR 7".
+  if (law >= kModLawEnv1 && law <= kModLawSpeedEnv)
+    label.SetFormatted(16, "ADSR %d", law - kModLawEnv1 + 1);
+  else if (law >= kModLawOsc1 && law < kModLawMPeak)
+    label.SetFormatted(16, "OSC %d", law - kModLawOsc1 + 1);
   else
-    label.Set("Reso");
+    switch (law)
+    {
+    case kModLawResonator:
+      label.Set("Reso");
+      break;
+    case kModLawMPeak:
+      label.Set("M.Peak");
+      break;
+    case kModLawDetector:
+      label.Set("M.VURMS");
+      break;
+    case kModLawCompGain:
+      label.Set("M.C.CV");
+      break;
+    case kModLawRandom:
+      label.Set("Random");
+      break;
+    default: // kModLawPlain, and a law past the list, which the engine passes unshaped as well
+      label.Set("1\xC3\x97 (off)");
+      break;
+    }
   return label;
 }
 

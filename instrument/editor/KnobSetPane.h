@@ -12,6 +12,8 @@
 
 #include "IGraphics/IControl.h"
 #include "KIT/KIT_String.h"
+#include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 class Ardelon4;
 
@@ -24,12 +26,12 @@ using iplugin::igraphics::IGraphics;
 using iplugin::igraphics::IRECT;
 using iplugin::igraphics::IText;
 
-constexpr int kNumSources = 11;  // velocity .. random
-constexpr int kNumLaws = 19;     // "1× (off)" .. "Random"
-constexpr int kNumModes = 4;     // wave modes, or the cosine's four sign and m combinations
-constexpr int kFirstUserRow = 7; // the three user sources are source rows 7..9
+constexpr int kNumSources = 11;       // velocity .. random
+constexpr int kNumLaws = kNumModLaws; // "1× (off)" .. "Random"
+constexpr int kNumModes = 4;          // wave modes, or the cosine's four sign and m combinations
+constexpr int kFirstUserRow = 7;      // the three user sources are source rows 7..9
 constexpr int kNumUserSources = 3;
-constexpr int kNumDests = 48; // modulation destinations 0..47
+constexpr int kNumDests = Ardelon4MatrixState::kNumModDestinations; // modulation destinations 0..47
 constexpr float kColumnWidth = 150.f;
 constexpr float kColumnPitch = 164.f;
 constexpr float kRowHeight = 22.f;

@@ -46,10 +46,10 @@ struct DoubleKnobRow
   bool clampDyn;
 };
 const DoubleKnobRow kDoubleKnobs[] = {
-    {kParamAmMaster, kParamAmDyn, 36, "AM", &Ardelon4Colors::kCyan, -135.f, true},
-    {kParamFmMaster, kParamFmDyn, 37, "FM", &Ardelon4Colors::kMagenta, -135.f, true},
-    {kParamSpeed, kParamSpeedDyn, 38, "Speed", &Ardelon4Colors::kGreen, 135.f, true},
-    {kParamTime, kParamTimeDyn, 39, "Time", &Ardelon4Colors::kBlue, 0.f, false},
+    {kParamAmMaster, kParamAmDyn, Ardelon4MatrixState::kDestAmDyn, "AM", &Ardelon4Colors::kCyan, -135.f, true},
+    {kParamFmMaster, kParamFmDyn, Ardelon4MatrixState::kDestFmDyn, "FM", &Ardelon4Colors::kMagenta, -135.f, true},
+    {kParamSpeed, kParamSpeedDyn, Ardelon4MatrixState::kDestSpeedDyn, "Speed", &Ardelon4Colors::kGreen, 135.f, true},
+    {kParamTime, kParamTimeDyn, Ardelon4MatrixState::kDestTimeDyn, "Time", &Ardelon4Colors::kBlue, 0.f, false},
 };
 } // namespace
 

@@ -17,8 +17,8 @@ using iplugin::igraphics::IVToggleControl;
 
 namespace
 {
-// Modulation destinations of an oscillator's knobs: 6 osc + k.
-constexpr int kDestPhase = 0, kDestSine = 1, kDestCosine = 2, kDestCosPhase = 3, kDestAB = 4, kDestABC = 5;
+// Modulation destinations of an oscillator's knobs: 6 osc + k, k one of the engine's first six destinations.
+using enum Ardelon4MatrixState::EModDest;
 constexpr int kDestsPerOsc = 6;
 constexpr int kFirstLfoOsc = 3; // oscillators 4 to 6 may run as LFOs
 
@@ -86,9 +86,11 @@ void Ardelon4Editor::BuildOscPage(int osc)
 
   // View buttons: wave view, envelope, key scaling.
   EditorCtrlList& viewButtons = mReg.mOscViewButtons[osc];
-  addTo(viewButtons, new OscPageViewButton(ViewCell(0), osc, 1, "Table", &mInstrument, mStyles.viewButton));
-  addTo(viewButtons, new OscPageViewButton(ViewCell(1), osc, 0, "ADSR", &mInstrument, mStyles.viewButton));
-  addTo(viewButtons, new OscPageViewButton(ViewCell(2), osc, 2, "KeyS", &mInstrument, mStyles.viewButton));
+  addTo(viewButtons, new OscPageViewButton(ViewCell(0), osc, kOscViewWave, "Table", &mInstrument, mStyles.viewButton));
+  addTo(viewButtons,
+        new OscPageViewButton(ViewCell(1), osc, kOscViewEnvelope, "ADSR", &mInstrument, mStyles.viewButton));
+  addTo(viewButtons,
+        new OscPageViewButton(ViewCell(2), osc, kOscViewKeyScaling, "KeyS", &mInstrument, mStyles.viewButton));
 
   // Levels, phases and mixes with their "Dyn" rings.
   auto* sine = new SineDoubleKnob(&mInstrument, osc, PlaceRect(-336.f, kUpperKnobRow, kKnobSize, kKnobSize),

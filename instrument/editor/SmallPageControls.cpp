@@ -71,7 +71,7 @@ OscTitleToggle::OscTitleToggle(const IRECT& bounds, int osc, Ardelon4* plug, con
   SetIgnoreMouse(false);
   mMenu.AddItem("Osc");
   mMenu.AddItem("Fix");
-  if (osc >= 3) mMenu.AddItem("LFO");
+  if (lfoAllowed) mMenu.AddItem("LFO");
   mMenu.AddItem("Off");
 }
 
@@ -205,7 +205,7 @@ void OscPageViewButton::OnMouseDown(float, float, const IMouseMod&)
 {
   // No press animation and no action: the instrument turns a wave view of a Sine oscillator into the envelope
   // view, files a changed view into the sound and shows it.
-  if (mPlug && ValidOsc(mOsc) && mView >= 0 && mView <= 2) mPlug->SetOscPageView(mOsc, mView);
+  if (mPlug && ValidOsc(mOsc) && mView >= 0 && mView < kNumOscPageViews) mPlug->SetOscPageView(mOsc, mView);
 }
 
 void OscPageViewButton::Draw(IGraphics& g)
@@ -233,7 +233,7 @@ bool SpeedViewButton::Selected() const
 
 void SpeedViewButton::OnMouseDown(float, float, const IMouseMod&)
 {
-  // The instrument ignores a view other than 0 and 1 and the view already shown.
+  // The instrument ignores a view it does not know and the view already shown.
   if (mPlug) mPlug->SetSpeedPageView(mView);
 }
 

@@ -15,7 +15,7 @@ using iplugin::igraphics::IVToggleControl;
 
 namespace
 {
-constexpr int kResoFeedbackDest = 47; // modulation destination of the resonator feedback
+constexpr int kResoFeedbackDest = Ardelon4MatrixState::kDestResoFeedback;
 constexpr float kTopKnobRow = -178.5f;
 constexpr float kModsKnobRow = -42.f;
 constexpr float kResoKnobRow = 57.f;
@@ -49,8 +49,10 @@ void Ardelon4Editor::BuildSpeedPage()
 
   // Always shown with the page: the filter type, the view buttons and the filter's knobs.
   add(Caption(0.f, yr2, 112.f, 21.f, kParamSpdType, mStyles.large));
-  add(new SpeedViewButton(PlaceRect(-28.f, -126.f, 56.f, 21.f), 0, "ADSR", &mInstrument, mStyles.viewButton));
-  add(new SpeedViewButton(PlaceRect(28.f, -126.f, 56.f, 21.f), 1, "Mods", &mInstrument, mStyles.viewButton));
+  add(new SpeedViewButton(PlaceRect(-28.f, -126.f, 56.f, 21.f), kSpeedViewEnvelope, "ADSR", &mInstrument,
+                          mStyles.viewButton));
+  add(new SpeedViewButton(PlaceRect(28.f, -126.f, 56.f, 21.f), kSpeedViewMods, "Mods", &mInstrument,
+                          mStyles.viewButton));
   add(Knob(-336.f, kTopKnobRow, kKnobSize, kKnobSize, kParamSpeed, "Speed", green, 135.f));
   add(Knob(-252.f, kTopKnobRow, kKnobSize, kKnobSize, kParamSpdPower, "Power", green, 0.f));
   add(Knob(-168.f, kTopKnobRow, kKnobSize, kKnobSize, kParamSpdReso, "Reso", green, -135.f));

@@ -213,7 +213,7 @@ void WaveSheetPane::BuildView()
 
 void WaveSheetPane::FillCells(const WaveLibraryEntry& e, Cells& cells) const
 {
-  Copy(cells[0], e.key.mode == 1 ? "E" : "C");
+  Copy(cells[0], e.key.mode == spacetables::kSpaceModeEarth ? "E" : "C");
   Copy(cells[1], e.hasTune && e.hasAvg ? "A T" : e.hasTune ? "T" : "A");
   if (e.key.waveBody > 0)
     Format(cells[2], "se%d", static_cast<int>(e.key.waveBody));

@@ -120,7 +120,8 @@ void WaveTopMenu::OnPopupMenuSelection(IPopupMenu* menu, int)
 void WaveTopMenu::Draw(IGraphics& g)
 {
   DrawBox(g, mRect, kBoxFill, kBoxOutline);
-  g.DrawText(WhiteText(12.f), mPlug.WaveBrowse().CurrentWaveTopIndex(mRow) == 1 ? "Earth" : "Cosmic", mRect);
+  g.DrawText(WhiteText(12.f),
+             mPlug.WaveBrowse().CurrentWaveTopIndex(mRow) == spacetables::kSpaceModeEarth ? "Earth" : "Cosmic", mRect);
 }
 
 // --- Quick buttons ---

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "instrument/presets/Ardelon4Preset.h"
+#include "instrument/sound/Ardelon4ViewChoices.h"
 
 struct Ardelon4ParamRange
 {
@@ -23,7 +24,7 @@ struct Ardelon4ParamRange
   double max;
 };
 
-constexpr int kArdelon4PageViews = 3; // envelope, wave, key scaling; a recall shows the envelope view for others
+constexpr int kArdelon4PageViews = kNumOscPageViews; // a recall shows the envelope view for others
 // Curve handles are normalised coordinates and offsets inside the unit box; the builders clamp what they must,
 // but a few controls (decay levels past the knee) reach the envelope unclamped, so runaway values are refused.
 constexpr float kArdelon4HandleLimit = 4.0f;

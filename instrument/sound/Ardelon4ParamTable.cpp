@@ -5,6 +5,8 @@
 #include <iterator>
 
 #include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/sound/Ardelon4Tuning.h"
+#include "instrument/sound/Ardelon4ViewChoices.h"
 #include "instrument/space/SpaceTableKey.h"
 
 namespace
@@ -73,6 +75,9 @@ const char* const kMaxVoices[] = {"1", "2", "4", "8", "16", "32"};
 static_assert(std::size(kWaveMode) == kNumWaveModes);
 static_assert(std::size(kSpdType) == kNumSpeedTypes);
 static_assert(std::size(kOscSync) == kNumOscSyncModes);
+// So do the controller and the editor, and the space tables on the mode.
+static_assert(std::size(kSpaceMode) == spacetables::kNumSpaceModes);
+static_assert(std::size(kTuning) == kNumTuningChoices);
 
 // --- Rows ---
 

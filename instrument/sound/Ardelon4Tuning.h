@@ -30,6 +30,7 @@ enum ETuningChoice : int
   kTuningEqual = 0,
   kTuningTarvex = 1,
   kTuningUser = 2,
+  kNumTuningChoices
 };
 
 // The built-in just tables in semitones (12 x log2 of small ratios); major and minor differ at degrees 1 and 10.

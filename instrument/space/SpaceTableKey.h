@@ -11,6 +11,14 @@ constexpr int kNumSpaceModulators = 17;
 constexpr uint8_t kNoModPlanet = 255;
 constexpr uint8_t kAscendantPlanet = 16;
 
+// Where a table's sky is seen from: a key's mode and the display texts of an oscillator's Space Mode parameter.
+enum ESpaceMode : uint8_t
+{
+  kSpaceModeCosmic = 0, // from the Sun
+  kSpaceModeEarth = 1,  // from a place on the Earth, on a date
+  kNumSpaceModes
+};
+
 // Wheel planets, index 0..23; also the display texts of an oscillator's Space Planet parameter.
 extern const char* const kSpacePlanetNames[kNumSpacePlanets];
 // Modulator kinds, index 0..16; kind 0 is "no modulator". Display texts of the Space Mod parameter.
@@ -20,7 +28,7 @@ extern const char* const kSpaceModulatorNames[kNumSpaceModulators];
 // because presets store keys field by field.
 struct SpaceTableKey
 {
-  uint8_t mode = 0;                 // 0 Cosmic, 1 Earth
+  uint8_t mode = kSpaceModeCosmic;  // ESpaceMode
   uint8_t planet = 2;               // wheel planet 0..23; 0 whenever waveBody > 0
   uint8_t tune = 0;                 // 0 averaged variant, 1 tuned variant
   uint8_t mod = 0;                  // modulator kind 0..16; 0 whenever a modulator planet or body is set

@@ -16,21 +16,34 @@ inline uint32_t Premultiply(uint32_t c, uint32_t a)
   return (c * a + 127) / 255;
 }
 
+int Register(NVGcontext* ctx, cairo_surface_t* s, int w, int h)
+{
+  const int id = ctx->nextImage++;
+  ctx->images[id] = Image{s, w, h};
+  return id;
+}
+
+bool SizeTaken(NVGcontext* ctx, int w, int h)
+{
+  return ctx && w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide;
+}
+
 // A new image from straight RGBA rows (null: transparent); 0 when the size is refused.
 int AddImage(NVGcontext* ctx, int w, int h, const unsigned char* rgba)
 {
-  if (!ctx || w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) return 0;
+  if (!SizeTaken(ctx, w, h)) return 0;
+  // A new image surface starts cleared to transparent.
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS)
   {
     cairo_surface_destroy(s);
     return 0;
   }
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
   if (rgba)
   {
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
     for (int y = 0; y < h; y++)
     {
       const unsigned char* src = rgba + (size_t)y * w * 4;
@@ -41,21 +54,46 @@ int AddImage(NVGcontext* ctx, int w, int h, const unsigned char* rgba)
         dst[x] = (a << 24) | (Premultiply(src[0], a) << 16) | (Premultiply(src[1], a) << 8) | Premultiply(src[2], a);
       }
     }
+    cairo_surface_mark_dirty(s);
   }
-  else
-    std::memset(data, 0, (size_t)stride * h);
-  cairo_surface_mark_dirty(s);
-  const int id = ctx->nextImage++;
-  ctx->images[id] = Image{s, w, h};
-  return id;
+  return Register(ctx, s, w, h);
 }
 
+void FreeDecoded(void* pixels)
+{
+  stbi_image_free(pixels);
+}
+
+// A decoded picture becomes the image's own memory: each straight RGBA pixel is turned into premultiplied ARGB32 in
+// place (both take four bytes), so a large picture is neither copied nor preceded by a cleared surface.
 int AddDecoded(NVGcontext* ctx, unsigned char* pixels, int w, int h)
 {
   if (!pixels) return 0; // not decodable: no image, nothing cached
-  const int id = AddImage(ctx, w, h, pixels);
-  stbi_image_free(pixels);
-  return id;
+  if (!SizeTaken(ctx, w, h) || cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) != w * 4)
+  {
+    const int id = AddImage(ctx, w, h, pixels);
+    stbi_image_free(pixels);
+    return id;
+  }
+  const size_t count = (size_t)w * (size_t)h;
+  unsigned char* src = pixels;
+  for (size_t i = 0; i < count; i++, src += 4)
+  {
+    const uint32_t a = src[3];
+    const uint32_t argb =
+        (a << 24) | (Premultiply(src[0], a) << 16) | (Premultiply(src[1], a) << 8) | Premultiply(src[2], a);
+    std::memcpy(src, &argb, sizeof(argb));
+  }
+  cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, w, h, w * 4);
+  static cairo_user_data_key_t sPixelsKey;
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &sPixelsKey, pixels, &FreeDecoded) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_surface_destroy(s);
+    stbi_image_free(pixels);
+    return 0;
+  }
+  return Register(ctx, s, w, h);
 }
 
 } // namespace

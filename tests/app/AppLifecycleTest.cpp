@@ -9,7 +9,9 @@
 #include "platform/platform_App.h"
 #include "tests/support/XTestKeys.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -22,6 +24,35 @@ std::vector<std::string> From(int index)
 {
   if (index < 0) return {};
   return std::vector<std::string>(gLog.begin() + index, gLog.end());
+}
+
+// The main window's status line: its text, and whether it lies inside the client area along its lower edge.
+struct StatusLine
+{
+  std::string text;
+  bool alongLowerEdge = false;
+};
+StatusLine ReadStatusLine()
+{
+  StatusLine out;
+  HWND line = nullptr;
+  for (HWND child = GetWindow(gHWND, GW_CHILD); child && !line; child = GetWindow(child, GW_HWNDNEXT))
+  {
+    char text[256] = "";
+    GetDlgItemText(gHWND, int(GetWindowLong(child, GWL_ID)), text, sizeof(text));
+    if (strncmp(text, "Audio", 5) == 0) line = child;
+  }
+  RECT client{}, r{};
+  if (!line || !GetClientRect(gHWND, &client) || !GetWindowRect(line, &r)) return out;
+  char text[256] = "";
+  GetDlgItemText(gHWND, int(GetWindowLong(line, GWL_ID)), text, sizeof(text));
+  out.text = text;
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  for (POINT& p : corners) ScreenToClient(gHWND, &p);
+  const int top = std::min(corners[0].y, corners[1].y), bottom = std::max(corners[0].y, corners[1].y);
+  out.alongLowerEdge =
+      corners[0].x >= 0 && corners[1].x <= client.right && top >= client.bottom - 40 && bottom <= client.bottom;
+  return out;
 }
 } // namespace
 
@@ -52,6 +83,10 @@ TEST_F(AppTest, StartUpAnnouncesEveryParameterBeforeTheStreamOpens)
                                            "reset",       "stream open",         "stream start"};
   EXPECT_EQ(From(int(loaded.size())), opened);
   EXPECT_TRUE(Shown().empty());
+  // The window tells which sound system plays, at what rate and buffer size.
+  const StatusLine status = ReadStatusLine();
+  EXPECT_EQ(status.text, "Audio: Device, 44100 Hz, 512");
+  EXPECT_TRUE(status.alongLowerEdge);
 }
 
 TEST_F(AppTest, StartUpWithoutAnyDeviceShowsTheSoundcardMessageAndOpensNoStream)
@@ -61,7 +96,11 @@ TEST_F(AppTest, StartUpWithoutAnyDeviceShowsTheSoundcardMessageAndOpensNoStream)
   // Answered by the test's responder: no run waits for a person.
   EXPECT_EQ(Shown(), std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"});
   EXPECT_EQ(FirstIndex("stream open"), -1);
-  EXPECT_NE(gHWND, nullptr) << "the main window opens as usual";
+  ASSERT_NE(gHWND, nullptr) << "the main window opens as usual";
+  // ...and says in it what is wrong, for as long as it stays so.
+  const StatusLine status = ReadStatusLine();
+  EXPECT_EQ(status.text, "Audio device unavailable: no output device found");
+  EXPECT_TRUE(status.alongLowerEdge);
 }
 
 TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)

@@ -149,6 +149,7 @@ iplugin::AppHostServices TestServices()
   s.mAudioLibraryVersion = [] { return std::string("test"); };
   // The host's own message box, which goes to the prompt service.
   s.mShowMessage = iplugin::LibraryHostServices().mShowMessage;
+  s.mShowStatus = iplugin::LibraryHostServices().mShowStatus;
   return s;
 }
 } // namespace

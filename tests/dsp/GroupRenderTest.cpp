@@ -272,6 +272,36 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mFollowSpeed = -0.3;
          s.mSpeedMix = 0.8;
        }},
+      {"followers that open and close with their envelopes, unspread, with resonance", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.1 + 0.15 * i; // some settle open, some closed
+         }
+         s.mAmpMatrix[6][0] = 2.0; // driven past the soft limit
+         s.mSpeedType = kSpeedTypeSpeed;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.8;
+         s.mFollowOwn = 0.6;
+         s.mSpeedMix = 0.9;
+       }},
+      {"braked followers with spread poles and the wet side inverted, following the voice sum", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 4;
+         s.mSpeedType = kSpeedTypeSpeed;
+         s.mSpeedCoef = 0.4;
+         s.mSpeedReso = 0.5;
+         s.mPoleSpread = 0.5;
+         s.mBrake = true;
+         s.mMixFlip = true;
+         s.mSrcMaster = 0.6;
+         s.mFollowOwn = 0.3;
+       }},
       {"frame sets and space tables", 1, -1,
        [](State& s)
        {

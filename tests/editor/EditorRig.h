@@ -31,6 +31,7 @@ struct EditorRig
   explicit EditorRig(const std::string& resourceFolder = ARDELON4_BUILD_RESOURCE_DIR)
   {
     iplugin::igraphics::SetResourceFolder(resourceFolder);
+    InstallArdelon4Editor(*plug);
   }
   ~EditorRig()
   {

@@ -58,6 +58,7 @@ struct GlueRig
   {
     iplugin::igraphics::SetResourceFolder(ARDELON4_BUILD_RESOURCE_DIR);
     instrumenttest::StartAudio(*plug);
+    InstallArdelon4Editor(*plug);
     plug->OpenWindow(nullptr);
     graphics = plug->GetUI();
   }

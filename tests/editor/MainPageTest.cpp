@@ -17,6 +17,7 @@
 #include "IGraphics/IControl.h"
 #include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/EditorPages.h"
+#include "instrument/editor/EditorSliders.h"
 #include "instrument/editor/TopBarControls.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "platform/Prompts.h"
@@ -200,14 +201,18 @@ TEST(MainPage, ControlsSitAtTheirPlacesWithTheirTagsInAttachOrder)
       EXPECT_TRUE(tags.insert(row.tag).second) << row.name;
     }
   }
-  // Either the whole browser or, while its builder is still empty, none of it: 35 or 14 before the pages.
-  EXPECT_TRUE(browserRows == 0 || browserRows == kBrowserRows) << browserRows;
-  EXPECT_EQ(static_cast<int>(std::size(kOwnRows)) + browserRows, browserRows ? 35 : 14);
+  // The whole browser, every row of it: 35 controls before the pages.
+  EXPECT_EQ(browserRows, kBrowserRows);
+  EXPECT_EQ(static_cast<int>(std::size(kOwnRows)) + browserRows, 35);
   // Only the overlays and the other pages follow; nothing else joins the main page.
   int mainCount = 0;
   for (IControl* c : list) mainCount += std::string(c->GetGroup()) == "M";
-  EXPECT_EQ(mainCount, 12 + browserRows);
-  EXPECT_TRUE(rig.Tag(4) == nullptr || std::string(rig.Tag(4)->GetGroup()) == "BOT");
+  EXPECT_EQ(mainCount, 12 + kBrowserRows);
+  // The master fader, which the meters reach by its tag, sits on the bottom strip.
+  IControl* master = rig.Tag(kTagMasterFader);
+  ASSERT_NE(master, nullptr);
+  EXPECT_NE(dynamic_cast<MasterFader*>(master), nullptr);
+  EXPECT_STREQ(master->GetGroup(), EditorPage::kBottom);
 
   ASSERT_EQ(rig.All<TitleLinkControl>().size(), 1u);
   TitleLinkControl* title = rig.All<TitleLinkControl>()[0];

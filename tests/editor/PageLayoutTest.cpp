@@ -163,6 +163,7 @@ struct SurfaceRig
   {
     iplugin::igraphics::SetResourceFolder(ARDELON4_BUILD_RESOURCE_DIR);
     graphics = std::make_unique<IGraphicsSurface>(*plug, kW, kH);
+    InstallArdelon4Editor(*plug);
     plug->SetupUILayout(graphics.get());
   }
   ~SurfaceRig()

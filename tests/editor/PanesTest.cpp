@@ -87,6 +87,7 @@ struct PaneRig
   {
     SetResourceFolder(ARDELON4_BUILD_RESOURCE_DIR);
     instrumenttest::StartAudio(*plug);
+    InstallArdelon4Editor(*plug);
     plug->OpenWindow(nullptr);
     g = static_cast<IGraphicsHeadless*>(plug->GetUI());
     knobPane = dynamic_cast<KnobSetPane*>(g->GetControlWithTag(kTagKnobSetPane));
@@ -583,6 +584,7 @@ TEST(EditorPanes, AlertDrawsItsBoxOverTheEditor)
   instrumenttest::TempHome home;
   SetResourceFolder(ARDELON4_BUILD_RESOURCE_DIR);
   auto plug = std::make_unique<Ardelon4>(iplugin::InstanceInfo{});
+  InstallArdelon4Editor(*plug);
   {
     IGraphicsSurface g(*plug, 800, 600);
     plug->SetupUILayout(&g);

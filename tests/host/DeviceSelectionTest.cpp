@@ -186,7 +186,7 @@ TEST_F(HostTest, MidiCallbackMakesMessagesAndSysExRecords)
   mPlug.Configure(0, 0); // the test's callback below has no buffers to fill
   for (const Case& c : cases)
   {
-    // Short messages reach the plug-in from the next audio buffer, inside it; SysEx at once.
+    // Every message reaches the plug-in from the next audio buffer, inside it.
     host->MIDICallback(c.bytes.data(), c.bytes.size(), iplugin::AppMidiClockNs());
     host->AudioCallback(nullptr, nullptr, 64);
     iplugin::IMidiMsg msg;
@@ -208,6 +208,54 @@ TEST_F(HostTest, MidiCallbackMakesMessagesAndSysExRecords)
       if (c.bytes.size() < 512)
       {
         EXPECT_EQ(record.mData[c.bytes.size()], 0);
+      }
+    }
+  }
+}
+
+TEST_F(HostTest, SysExKeepsItsPlaceAmongTheNotesAroundIt)
+{
+  auto host = MakeHost({});
+  mPlug.Configure(0, 0);
+  mPlug.mLogDelivery = true;
+  const std::vector<uint8_t> noteA = {0x90, 60, 100}, noteB = {0x90, 64, 100};
+  const std::vector<uint8_t> voice = {0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B, 0x10, 0xF7}; // a short voice record
+  struct Case
+  {
+    const char* name;
+    std::vector<const std::vector<uint8_t>*> sent;
+  };
+  const Case cases[] = {{"note, SysEx, note", {&noteA, &voice, &noteB}},
+                        {"SysEx, note", {&voice, &noteB}},
+                        {"note, SysEx", {&noteA, &voice}},
+                        {"SysEx, SysEx, note", {&voice, &voice, &noteA}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mPlug.mDelivered.clear();
+    const int64_t start = iplugin::AppMidiClockNs();
+    for (size_t i = 0; i < c.sent.size(); i++)
+      host->MIDICallback(c.sent[i]->data(), c.sent[i]->size(), start + int64_t(i) * 1000);
+    // Buffers of 256 frames: each took what arrived in the period before it.
+    for (int buffer = 0; buffer < 4; buffer++) host->AudioCallback(nullptr, nullptr, 256);
+    iplugin::IMidiMsg msg;
+    iplugin::SysExData record;
+    while (mPlug.mMidi.Pop(msg) || mPlug.mSysEx.Pop(record))
+    {
+    }
+
+    ASSERT_EQ(mPlug.mDelivered.size(), c.sent.size());
+    for (size_t i = 0; i < c.sent.size(); i++)
+    {
+      EXPECT_EQ(mPlug.mDelivered[i].status, (*c.sent[i])[0]) << "message " << i << " out of its order";
+      // A block plays its notes before its SysEx: a message after a SysEx belongs to a later block.
+      if (i > 0 && (*c.sent[i - 1])[0] == 0xF0)
+      {
+        EXPECT_GT(mPlug.mDelivered[i].frame, mPlug.mDelivered[i - 1].frame) << "message " << i;
+      }
+      else if (i > 0)
+      {
+        EXPECT_GE(mPlug.mDelivered[i].frame, mPlug.mDelivered[i - 1].frame) << "message " << i;
       }
     }
   }

@@ -48,8 +48,16 @@ public:
     for (int i = 0; i < nFrames; i++, mFrame++)
       for (int c = 0; c < mOutputs; c++) outputs[c][i] = mInputs > 0 ? inputs[0][i] : Sample(mFrame);
   }
-  bool PushMidiFromDevice(const iplugin::IMidiMsg& msg) override { return mMidi.Push(msg); }
-  bool PushSysExFromDevice(const iplugin::SysExData& sysex) override { return mSysEx.Push(sysex); }
+  bool PushMidiFromDevice(const iplugin::IMidiMsg& msg) override
+  {
+    if (mLogDelivery) mDelivered.push_back({msg.mStatus, mFrame});
+    return mMidi.Push(msg);
+  }
+  bool PushSysExFromDevice(const iplugin::SysExData& sysex) override
+  {
+    if (mLogDelivery) mDelivered.push_back({0xF0, mFrame});
+    return mSysEx.Push(sysex);
+  }
 
   int mInputs = 0, mOutputs = 0;
   int mBlockSize = 0;
@@ -59,6 +67,15 @@ public:
   std::atomic<int> mBadBlocks{0};
   iplugin::TransferQueue<iplugin::IMidiMsg> mMidi{32};
   iplugin::TransferQueue<iplugin::SysExData> mSysEx{4};
+  // Only for tests that drive the callbacks on their own thread: each device message handed over, as its status
+  // byte (0xF0 for SysEx) and the first stream frame of the block it was handed over for.
+  struct Delivery
+  {
+    int status;
+    long frame;
+  };
+  bool mLogDelivery = false;
+  std::vector<Delivery> mDelivered;
 };
 
 struct FakeStreamLog

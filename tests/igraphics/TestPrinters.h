@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "IGraphics/IColor.h"
 #include "IGraphics/IRECT.h"
 
 namespace iplugin::igraphics
@@ -11,6 +12,11 @@ namespace iplugin::igraphics
 inline std::ostream& operator<<(std::ostream& os, const IRECT& r)
 {
   return os << "(" << r.L << ", " << r.T << ", " << r.R << ", " << r.B << ")";
+}
+
+inline std::ostream& operator<<(std::ostream& os, const IColor& c)
+{
+  return os << "argb(" << c.A << ", " << c.R << ", " << c.G << ", " << c.B << ")";
 }
 
 } // namespace iplugin::igraphics

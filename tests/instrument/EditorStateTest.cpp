@@ -1,11 +1,17 @@
 // The sound settings the editor edits outside the parameters (cell modes, strip modulation, cosine flags) and
-// controller learning, with the engine's copy and the active slot kept in step.
+// controller learning, with the engine's copy and the active slot kept in step; and the editor as the instrument
+// sees it: a view its maker builds, which every editor-side step reaches.
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "IGraphics/IGraphicsHeadless.h"
 #include "InstrumentProbe.h"
 #include "InstrumentRig.h"
 
@@ -129,6 +135,119 @@ TEST(EditorState, LearningStartsOnlyForAUserSource)
   EXPECT_EQ(p.UserCCLearnSource(), 2);
   p.CancelUserCCLearn();
   EXPECT_EQ(p.UserCCLearnSource(), -1);
+}
+
+// A stand-in editor that writes down what the instrument asks of it; its panes open while hasPanes is set.
+struct RecordingView : instrumenttest::QuietEditorView
+{
+  std::vector<std::string>& log;
+  bool hasPanes = true;
+  explicit RecordingView(std::vector<std::string>& to) : log(to) {}
+  ~RecordingView() override { log.push_back("dropped"); }
+  void ShowParamChange(int idx) override { log.push_back("param " + std::to_string(idx)); }
+  void RefreshOscPageVisibility(int osc) override { log.push_back("osc view " + std::to_string(osc)); }
+  void RefreshSpeedPageVisibility() override { log.push_back("speed view"); }
+  void RefreshTuningEditVisibility() override { log.push_back("tuning rows"); }
+  void RedrawStripSlider(int strip) override { log.push_back("strip " + std::to_string(strip)); }
+  void RefreshWholeSound() override { log.push_back("whole sound"); }
+  void RedrawCurveEditors() override { log.push_back("curves"); }
+  void RefreshWaveBrowseUI(int row) override { log.push_back("wave row " + std::to_string(row)); }
+  bool OpenKnobSetPane(int dest) override
+  {
+    log.push_back("knob pane " + std::to_string(dest));
+    return hasPanes;
+  }
+  bool OpenSliderSetPane(int strip) override
+  {
+    log.push_back("slider pane " + std::to_string(strip));
+    return hasPanes;
+  }
+};
+
+bool Logged(const std::vector<std::string>& log, const std::string& entry)
+{
+  return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+// The instrument builds its editor only through the maker installed on it, and every editor-side step of the
+// instrument reaches the view the maker built, whatever object implements it.
+TEST(EditorState, EditorStepsReachTheViewTheMakerBuilt)
+{
+  Rig rig;
+  Ardelon4& p = *rig.plug;
+  iplugin::igraphics::IGraphicsHeadless graphics(p, Ardelon4::kEditorWidth, Ardelon4::kEditorHeight);
+
+  // Without a maker the window stays empty and the instrument runs without a view.
+  p.SetupUILayout(&graphics);
+  EXPECT_EQ(p.EditorView(), nullptr);
+
+  std::vector<std::string> log;
+  RecordingView* built = nullptr;
+  p.SetEditorMaker(
+      [&](Ardelon4& instrument, iplugin::igraphics::IGraphics& g) -> std::unique_ptr<Ardelon4EditorView>
+      {
+        EXPECT_EQ(&instrument, &p);
+        EXPECT_EQ(&g, &graphics);
+        auto view = std::make_unique<RecordingView>(log);
+        built = view.get();
+        return view;
+      });
+  p.SetupUILayout(nullptr); // no graphics object: nothing is built
+  EXPECT_EQ(built, nullptr);
+  p.SetupUILayout(&graphics);
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(p.EditorView(), built);
+
+  const int sustain = OscParam(1, kOscSustain);
+  struct Case
+  {
+    const char* step;
+    std::function<void()> run;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a parameter shown",
+       [&] { p.OnParamChangeUI(sustain, iplugin::kParamSourceHost); },
+       {"param " + std::to_string(sustain)}},
+      {"a page view", [&] { p.SetOscPageView(2, kOscViewKeyScaling); }, {"osc view 2"}},
+      {"the Speed view", [&] { p.SetSpeedPageView(kSpeedViewMods); }, {"speed view"}},
+      {"the tuning rows", [&] { p.ToggleTuningEdit(); }, {"tuning rows"}},
+      {"a strip mute", [&] { p.SetOscStripMute(3, true); }, {"strip 3"}},
+      {"a wave row", [&] { p.RefreshWaveBrowseUI(4); }, {"wave row 4"}},
+      {"a knob's pane", [&] { p.OpenKnobSetPane(7); }, {"knob pane 7"}},
+      {"a strip's pane", [&] { p.OpenSliderSetPane(6); }, {"slider pane 6"}},
+  };
+  for (const Case& c : cases)
+  {
+    log.clear();
+    c.run();
+    EXPECT_EQ(log, c.expected) << c.step;
+  }
+
+  // A recall shows the recalled curves and the whole sound, besides each parameter.
+  log.clear();
+  ASSERT_TRUE(p.RecallSlot(1));
+  EXPECT_TRUE(Logged(log, "curves"));
+  EXPECT_TRUE(Logged(log, "whole sound"));
+  EXPECT_TRUE(Logged(log, "param " + std::to_string(sustain)));
+
+  // Opening a pane stops learning, but only when the editor has the pane to open.
+  built->hasPanes = false;
+  p.StartUserCCLearn(1);
+  p.OpenKnobSetPane(7);
+  p.OpenSliderSetPane(0);
+  EXPECT_EQ(p.UserCCLearnSource(), 1);
+  built->hasPanes = true;
+  p.OpenSliderSetPane(0);
+  EXPECT_EQ(p.UserCCLearnSource(), -1);
+
+  // Closing drops the view before the graphics object goes; a second open builds a fresh one.
+  log.clear();
+  p.OnUIClose();
+  EXPECT_EQ(p.EditorView(), nullptr);
+  EXPECT_EQ(log, std::vector<std::string>{"dropped"});
+  p.SetupUILayout(&graphics);
+  EXPECT_EQ(p.EditorView(), built);
+  p.OnUIClose();
 }
 
 // The audio thread takes learned numbers while the main thread starts and cancels learning and runs the idle

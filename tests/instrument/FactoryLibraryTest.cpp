@@ -167,6 +167,17 @@ TEST_P(FactoryPreset, LoadsQuietlySavesBackAndSurvivesState)
 
   iplugin::IByteChunk chunk;
   ASSERT_TRUE(from.plug->SerializeState(chunk));
+
+  // A plug-in host hands over the file's text rather than its path: the instrument ends in the same state.
+  PlugRig fromText;
+  fromText.StartAudio(kRate, kBlock);
+  fromText.Set(kParamOversample, 0);
+  ASSERT_TRUE(fromText.plug->OnHostLoadingPresetText(text));
+  iplugin::IByteChunk textChunk;
+  ASSERT_TRUE(fromText.plug->SerializeState(textChunk));
+  ASSERT_EQ(textChunk.Size(), chunk.Size());
+  EXPECT_TRUE(std::equal(chunk.GetData(), chunk.GetData() + chunk.Size(), textChunk.GetData()));
+
   Player to(path);
   ASSERT_EQ(to.plug->UnserializeState(chunk, 0), chunk.Size());
   iplugin::IByteChunk again;

@@ -48,6 +48,16 @@ public:
   void HideControl(int, bool) override {}
   void SetControlDirty(int) override {}
   void RefreshUserEditorRow(int) override {}
+  void ShowParamChange(int) override {}
+  void RefreshOscPageVisibility(int) override {}
+  void RefreshSpeedPageVisibility() override {}
+  void RefreshTuningEditVisibility() override {}
+  void RedrawStripSlider(int) override {}
+  void RefreshWholeSound() override {}
+  void RedrawCurveEditors() override {}
+  void RefreshWaveBrowseUI(int) override {}
+  bool OpenKnobSetPane(int) override { return false; }
+  bool OpenSliderSetPane(int) override { return false; }
 };
 
 // The host's start-up steps on an instrument: rate and block size set, parameters announced, reset.

@@ -110,6 +110,7 @@ public:
     mEditorSysExFirstBytes.push_back(msg.mSize > 0 ? msg.mData[0] : -1);
   }
   void OnIdle() override { ++mIdleCalls; }
+  bool IdleIsQuiet() const override { return mIdleQuiet; }
 
   int EditorMidiQueued() const { return int(mMidiMsgsFromEditor.ElementsAvailable()); }
   int EditorSysExQueued() const { return int(mSysExDataFromEditor.ElementsAvailable()); }
@@ -123,6 +124,7 @@ public:
   std::vector<int> mEditorSysExSizes;
   std::vector<int> mEditorSysExFirstBytes;
   int mIdleCalls = 0;
+  bool mIdleQuiet = false;
 
 private:
   // Runs of blocks without MIDI between them are recorded once, so the record stays within its capacity.

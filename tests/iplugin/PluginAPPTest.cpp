@@ -255,4 +255,72 @@ TEST(PluginAPPTimer, WithoutAnEditorOnlyIdles)
   EXPECT_TRUE(plug.mDelegateValues.empty());
 }
 
+// Timers made by the plug-in, recorded with their intervals; the test fires the newest by hand.
+class RecordedTimer : public Timer
+{
+public:
+  explicit RecordedTimer(ITimerFunction callback) : mCallback(std::move(callback)) {}
+  void Stop() override {}
+  bool IsRunning() const override { return true; }
+  void Fire()
+  {
+    // The firing may replace this timer: the callback is kept alive until it returns.
+    ITimerFunction callback = mCallback;
+    callback(*this);
+  }
+
+private:
+  ITimerFunction mCallback;
+};
+std::vector<unsigned> sIntervals;
+RecordedTimer* sNewest = nullptr;
+std::unique_ptr<Timer> MakeRecordedTimer(Timer::ITimerFunction callback, unsigned intervalMs)
+{
+  sIntervals.push_back(intervalMs);
+  auto timer = std::make_unique<RecordedTimer>(std::move(callback));
+  sNewest = timer.get();
+  return timer;
+}
+
+TEST(PluginAPPTimer, QuietIdleTicksRestTheTimerUntilWorkComesBack)
+{
+  Timer::SetMaker(&MakeRecordedTimer);
+  sIntervals.clear();
+  {
+    FakePlugin plug;
+    ASSERT_EQ(sIntervals, std::vector<unsigned>{20});
+    auto fire = [&](int n)
+    {
+      for (int i = 0; i < n; i++) sNewest->Fire();
+    };
+    // A busy idle never rests.
+    fire(100);
+    EXPECT_EQ(sIntervals.size(), 1u);
+
+    // Half a second of quiet ticks, and the ticks come every 100 ms.
+    plug.mIdleQuiet = true;
+    fire(IPluginAPIBase::kQuietTicksBeforeRest - 1);
+    EXPECT_EQ(sIntervals.size(), 1u);
+    fire(1);
+    EXPECT_EQ(sIntervals, (std::vector<unsigned>{20, 100}));
+    fire(50);
+    EXPECT_EQ(sIntervals.size(), 2u);
+
+    // Something from the audio thread for the editor brings the 20 ms tick back at once, quiet idle or not.
+    plug.SendParameterValueFromAPI(kGain, 0.5, false);
+    fire(1);
+    EXPECT_EQ(sIntervals, (std::vector<unsigned>{20, 100, 20}));
+    ASSERT_EQ(plug.mDelegateValues.size(), 1u);
+
+    // So does an idle that finds work of its own.
+    fire(IPluginAPIBase::kQuietTicksBeforeRest);
+    plug.mIdleQuiet = false;
+    fire(1);
+    EXPECT_EQ(sIntervals, (std::vector<unsigned>{20, 100, 20, 100, 20}));
+    EXPECT_GT(plug.mIdleCalls, 0);
+  }
+  Timer::SetMaker(nullptr);
+  sNewest = nullptr;
+}
+
 } // namespace

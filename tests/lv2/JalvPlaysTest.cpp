@@ -1,10 +1,14 @@
 // jalv, the console LV2 host, plays the plug-in from the bundle of the build tree on a JACK server with the dummy
-// back end: the test's keyboard plays into its MIDI input and its outputs are recorded, as a DAW user would hear.
+// back end: the test's keyboard plays into its MIDI input and its outputs are recorded, as a DAW user would hear;
+// a factory preset chosen through jalv's console then plays.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -42,20 +46,49 @@ std::vector<std::string> JalvEnvironment()
   return env;
 }
 
-// Starts argv with a pipe as its standard input that stays open while the returned descriptor does: the console
-// host quits when its input ends.
-bool StartWithOpenInput(e2e::ChildProcess& process, const std::vector<std::string>& argv, int& inputWriter)
+// Starts argv with pipes as its standard input and output: the input stays open while inputWriter does (the
+// console host quits when its input ends), and what it prints is read from outputReader.
+bool StartWithConsole(e2e::ChildProcess& process, const std::vector<std::string>& argv, int& inputWriter,
+                      int& outputReader)
 {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  int in[2], out[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return false;
+  if (pipe2(out, O_CLOEXEC) != 0)
+  {
+    close(in[0]), close(in[1]);
+    return false;
+  }
   const int savedInput = dup(STDIN_FILENO);
-  dup2(fds[0], STDIN_FILENO); // the copy on 0 is inherited; both ends themselves are close-on-exec
+  const int savedOutput = dup(STDOUT_FILENO);
+  std::fflush(stdout);
+  dup2(in[0], STDIN_FILENO); // the copies on 0 and 1 are inherited; the pipes' ends themselves are close-on-exec
+  dup2(out[1], STDOUT_FILENO);
   const bool started = process.Start(argv, JalvEnvironment());
   dup2(savedInput, STDIN_FILENO);
-  close(savedInput);
-  close(fds[0]);
-  inputWriter = fds[1];
+  dup2(savedOutput, STDOUT_FILENO);
+  close(savedInput), close(savedOutput), close(in[0]), close(out[1]);
+  inputWriter = in[1];
+  outputReader = out[0];
   return started;
+}
+
+// Reads the console's output until it has printed text; false when it has not within seconds.
+bool WaitForOutput(int reader, const std::string& text, double seconds)
+{
+  std::string seen;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (seen.find(text) == std::string::npos)
+  {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{reader, POLLIN, 0};
+    if (poll(&p, 1, int(left.count())) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(reader, buffer, sizeof(buffer));
+    if (n <= 0) return false;
+    seen.append(buffer, size_t(n));
+  }
+  return true;
 }
 
 std::unique_ptr<RtMidiOut> ConnectToPlugin()
@@ -76,15 +109,15 @@ std::unique_ptr<RtMidiOut> ConnectToPlugin()
   return nullptr;
 }
 
-TEST(JalvPlays, ThePlugInPlaysNotesFromMidiInTheJustTuningAndFallsSilent)
+TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheHostChooses)
 {
   e2e::JackRecorder recorder("ardelon4-lv2-recorder", 20.0);
   ASSERT_EQ(recorder.Start(), "");
   const double rate = recorder.SampleRate();
 
   e2e::ChildProcess jalv;
-  int input = -1;
-  ASSERT_TRUE(StartWithOpenInput(jalv, {"jalv", "-x", "-n", kClient, ARDELON4_LV2_URI}, input));
+  int input = -1, output = -1;
+  ASSERT_TRUE(StartWithConsole(jalv, {"jalv", "-x", "-n", kClient, ARDELON4_LV2_URI}, input, output));
   ASSERT_TRUE(PollFor(kStartSeconds, [&] { return recorder.ListenTo(kClient) == 2 || !jalv.Running(); }));
   ASSERT_TRUE(jalv.Running()) << "jalv ended";
   std::unique_ptr<RtMidiOut> keyboard;
@@ -115,6 +148,24 @@ TEST(JalvPlays, ThePlugInPlaysNotesFromMidiInTheJustTuningAndFallsSilent)
     ASSERT_TRUE(waitFrames(0.8));
   }
   ASSERT_TRUE(waitFrames(1.5));
+
+  // A factory preset chosen in the host: the deep sub bass sounds an octave down, so C5 plays C4's pitch. jalv's
+  // console reads the bundle's presets when it lists them ("presets"), and only then finds one by its URI; once
+  // it has applied one it prints the controls, the preset's octave among them.
+  const std::string choose = std::string("presets\npreset ") + ARDELON4_LV2_URI + ":preset:basses_deep_sub_bass\n";
+  ASSERT_EQ(write(input, choose.data(), choose.size()), ssize_t(choose.size()));
+  ASSERT_TRUE(WaitForOutput(output, "octave = -1.000000", kStartSeconds)) << "jalv did not apply the preset";
+  ASSERT_TRUE(waitFrames(0.1));
+  Note bass{72, EqualHz(60)};
+  {
+    std::vector<unsigned char> on = {0x90, 72, 100}, off = {0x80, 72, 0};
+    bass.on = recorder.Frames();
+    keyboard->sendMessage(&on);
+    ASSERT_TRUE(waitFrames(1.0));
+    bass.off = recorder.Frames();
+    keyboard->sendMessage(&off);
+    ASSERT_TRUE(waitFrames(0.3));
+  }
   const std::vector<double> left = Widened(recorder.Channel(0));
   const std::vector<double> right = Widened(recorder.Channel(1));
 
@@ -130,10 +181,17 @@ TEST(JalvPlays, ThePlugInPlaysNotesFromMidiInTheJustTuningAndFallsSilent)
     printf("  key %d: expected %.3f Hz, measured %.3f Hz (%+.2f cents), heard %.1f ms after it was sent\n", note.key,
            note.hz, hz, Cents(hz, note.hz), 1000.0 * double(onset - note.on) / rate);
   }
-  EXPECT_LT(Peak(left, notes[2].off + size_t(1.2 * rate), left.size()), kSilence) << "sound after the last release";
+  EXPECT_LT(Peak(left, notes[2].off + size_t(1.2 * rate), bass.on), kSilence) << "sound after the last release";
+
+  const size_t bassOnset = Onset(left, bass.on);
+  ASSERT_LT(bassOnset, bass.off) << "the preset's note was not heard";
+  const double bassHz = PitchHz(left, bassOnset + size_t(0.15 * rate), bass.off, bass.hz, rate);
+  EXPECT_NEAR(Cents(bassHz, bass.hz), 0.0, kPitchToleranceCents) << "the preset did not take";
+  printf("  preset Deep Sub Bass, key 72: expected %.3f Hz, measured %.3f Hz\n", bass.hz, bassHz);
 
   close(input);
   EXPECT_TRUE(jalv.Stop().has_value());
+  close(output);
 }
 
 } // namespace

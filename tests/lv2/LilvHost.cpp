@@ -33,10 +33,10 @@ const char* UridMap::Unmap(LV2_URID urid) const
   return urid >= 1 && urid <= mUris.size() ? mUris[urid - 1].c_str() : nullptr;
 }
 
-World::World() : mWorld(lilv_world_new())
+World::World(const std::string& bundlePath) : mWorld(lilv_world_new())
 {
-  // Only the bundle of this build tree: an installed copy elsewhere must not answer for it.
-  LilvNode* bundle = lilv_new_file_uri(mWorld, nullptr, ARDELON4_LV2_BUNDLE "/");
+  // Only this bundle: an installed copy elsewhere must not answer for it.
+  LilvNode* bundle = lilv_new_file_uri(mWorld, nullptr, (bundlePath + "/").c_str());
   lilv_world_load_specifications(mWorld);
   lilv_world_load_plugin_classes(mWorld);
   lilv_world_load_bundle(mWorld, bundle);
@@ -214,7 +214,7 @@ std::vector<uint8_t> Instance::SaveChunkBytes()
   return bytes;
 }
 
-uint32_t Instance::RestoreChunkBytes(const std::vector<uint8_t>& bytes, const char* typeUri)
+uint32_t Instance::RestoreProperty(const std::string& keyUri, const std::vector<uint8_t>& bytes, const char* typeUri)
 {
   const auto* state =
       static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(mInstance, LV2_STATE__interface));
@@ -222,11 +222,14 @@ uint32_t Instance::RestoreChunkBytes(const std::vector<uint8_t>& bytes, const ch
   struct Stored
   {
     const std::vector<uint8_t>& bytes;
+    uint32_t key;
     uint32_t type;
-  } stored{bytes, mMap.Map(typeUri)};
-  auto retrieve = [](LV2_State_Handle handle, uint32_t, size_t* size, uint32_t* type, uint32_t* flags) -> const void*
+  } stored{bytes, mMap.Map(keyUri.c_str()), mMap.Map(typeUri)};
+  auto retrieve = [](LV2_State_Handle handle, uint32_t key, size_t* size, uint32_t* type,
+                     uint32_t* flags) -> const void*
   {
     const auto* s = static_cast<const Stored*>(handle);
+    if (key != s->key) return nullptr;
     *size = s->bytes.size();
     *type = s->type;
     *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;

@@ -35,11 +35,11 @@ private:
   LV2_URID_Unmap mUnmap;
 };
 
-// The lilv world with the build tree's bundle loaded.
+// The lilv world with one bundle loaded: the build tree's, or the one at bundlePath.
 class World
 {
 public:
-  World();
+  explicit World(const std::string& bundlePath = ARDELON4_LV2_BUNDLE);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -89,8 +89,9 @@ public:
   void RestoreState(const LilvState* state);
   // What the plug-in's save stores (the last property when it stores several).
   std::vector<uint8_t> SaveChunkBytes();
-  // Hands the plug-in's restore these bytes as its state chunk, of the given type, as a damaged session would.
-  uint32_t RestoreChunkBytes(const std::vector<uint8_t>& bytes, const char* typeUri);
+  // Hands the plug-in's restore a state whose one property keyUri holds these bytes, of the given type, as a
+  // damaged session or a preset would; the plug-in's status.
+  uint32_t RestoreProperty(const std::string& keyUri, const std::vector<uint8_t>& bytes, const char* typeUri);
 
 private:
   static LV2_Worker_Status Schedule(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data);

@@ -1,22 +1,29 @@
 // The LV2 plug-in through lilv, as a host meets it: the bundle's description against the parameter table, notes
-// at given frames at two sample rates, any block length, the state a session keeps, host automation and bypass.
+// at given frames at every common sample rate, any block length, the state a session keeps, the presets the bundle
+// ships, host automation and bypass.
 #include <gtest/gtest.h>
 
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
 
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "IPlugin/LV2/LV2Ports.h"
+#include "instrument/presets/Ardelon4PresetJson.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -36,6 +43,9 @@ using iplugin::lv2::ParamPort;
 using testsupport::TempFolder;
 
 constexpr double kPitchToleranceCents = 0.5; // an offline render has no late cycles
+const std::string kChunkKey = iplugin::lv2::StateChunkKey(ARDELON4_LV2_URI);
+const std::string kPresetTextKey = iplugin::lv2::PresetTextKey(ARDELON4_LV2_URI);
+constexpr char kFactoryFolder[] = "presets/Factory"; // tests run from the source tree
 
 // Every node a test makes, freed with the test.
 class Nodes
@@ -123,6 +133,62 @@ size_t OnsetOfNoteAt(const World& world, UridMap& map, double rate, int64_t at, 
   Instance instance(world, map, rate);
   instance.Send(at, NoteOn(60));
   return Onset(instance.Render(size_t(at) + 4096, block).left, 0);
+}
+
+std::vector<uint8_t> FileBytes(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A string atom's body: the text and its terminating zero.
+std::vector<uint8_t> StringAtom(std::vector<uint8_t> text)
+{
+  text.push_back(0);
+  return text;
+}
+
+// The factory library as the bundle's presets name it: "<folder>/<file name without extension>".
+std::set<std::string> FactoryPresetNames()
+{
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kFactoryFolder))
+    if (entry.path().extension() == ".adl4")
+      names.insert(entry.path().parent_path().filename().string() + "/" + entry.path().stem().string());
+  return names;
+}
+
+// The string a node of the world names, "" when there is none.
+std::string WorldString(const World& world, const LilvNode* subject, const char* predicate)
+{
+  if (!subject) return "";
+  LilvNode* p = world.Uri(predicate);
+  LilvNode* value = lilv_world_get(world.Get(), subject, p, nullptr);
+  lilv_node_free(p);
+  std::string text = value ? lilv_node_as_string(value) : "";
+  lilv_node_free(value);
+  return text;
+}
+
+// Every preset the bundle offers for the plug-in, by "<bank label>/<preset label>", with its URI.
+std::map<std::string, std::string> OfferedPresets(const World& world)
+{
+  std::map<std::string, std::string> offered;
+  LilvNode* presetClass = world.Uri(LV2_PRESETS__Preset);
+  LilvNodes* presets = lilv_plugin_get_related(world.Plugin(), presetClass);
+  lilv_node_free(presetClass);
+  LILV_FOREACH(nodes, i, presets)
+  {
+    const LilvNode* preset = lilv_nodes_get(presets, i);
+    lilv_world_load_resource(world.Get(), preset);
+    LilvNode* bank = world.Uri(WorldString(world, preset, LV2_PRESETS__bank).c_str());
+    const std::string name =
+        WorldString(world, bank, LILV_NS_RDFS "label") + "/" + WorldString(world, preset, LILV_NS_RDFS "label");
+    offered.emplace(name, lilv_node_as_uri(preset));
+    lilv_node_free(bank);
+  }
+  lilv_nodes_free(presets);
+  return offered;
 }
 
 TEST_F(Lv2Test, TheBundleDescribesEveryParameterOfTheTableAsAControlPort)
@@ -309,11 +375,102 @@ TEST_F(Lv2Test, AStateThePlugInCannotReadIsRefusedAndChangesNothing)
                {"of another type", chunk, LV2_ATOM__String}};
   for (const Case& c : cases)
   {
-    EXPECT_NE(instance.RestoreChunkBytes(c.bytes, c.type), uint32_t(LV2_STATE_SUCCESS)) << c.what;
+    EXPECT_NE(instance.RestoreProperty(kChunkKey, c.bytes, c.type), uint32_t(LV2_STATE_SUCCESS)) << c.what;
     EXPECT_TRUE(renderNote(instance) == before) << c.what;
   }
-  EXPECT_EQ(instance.RestoreChunkBytes(chunk, LV2_ATOM__Chunk), uint32_t(LV2_STATE_SUCCESS));
+  // A preset's text that is no preset, cut short, or not given as a string.
+  const std::vector<uint8_t> text = FileBytes(std::filesystem::path(kFactoryFolder) / "Basses/Reso Bass.adl4");
+  ASSERT_FALSE(text.empty());
+  const std::vector<uint8_t> notAPreset = StringAtom({'{', '}'});
+  const std::vector<uint8_t> textCut = StringAtom({text.begin(), text.begin() + long(text.size() / 2)});
+  const Case presetCases[] = {{"text that is no preset", notAPreset, LV2_ATOM__String},
+                              {"text cut short", textCut, LV2_ATOM__String},
+                              {"text as a chunk", text, LV2_ATOM__Chunk}};
+  for (const Case& c : presetCases)
+  {
+    EXPECT_NE(instance.RestoreProperty(kPresetTextKey, c.bytes, c.type), uint32_t(LV2_STATE_SUCCESS)) << c.what;
+    EXPECT_TRUE(renderNote(instance) == before) << c.what;
+  }
+  EXPECT_EQ(instance.RestoreProperty("urn:nobody#nothing", chunk, LV2_ATOM__Chunk),
+            uint32_t(LV2_STATE_ERR_NO_PROPERTY));
+
+  EXPECT_EQ(instance.RestoreProperty(kChunkKey, chunk, LV2_ATOM__Chunk), uint32_t(LV2_STATE_SUCCESS));
   EXPECT_FALSE(renderNote(instance) == before) << "the whole chunk did not take";
+}
+
+TEST_F(Lv2Test, TheFactoryLibraryIsOfferedAsPresetsWithABankPerFolder)
+{
+  std::set<std::string> offered;
+  for (const auto& [name, uri] : OfferedPresets(*sWorld)) offered.insert(name);
+  EXPECT_EQ(offered, FactoryPresetNames());
+}
+
+// A preset a host loads through lilv sets the ports of the sound to the file's values, leaves the instrument's
+// settings (here the host's transpose) as they were, and leaves the plug-in as that file's text does: the same
+// saved state, and the same render. Two kinds of sound are not compared by their render: Space sounds, whose
+// tables are built in the background at no set frame, and sounds modulated by the random source.
+TEST_F(Lv2Test, EveryPresetLoadsTheSoundOfItsFile)
+{
+  const std::map<std::string, std::string> offered = OfferedPresets(*sWorld);
+  ASSERT_FALSE(offered.empty());
+  constexpr float kTranspose = 2.0f;
+  Instance fresh(*sWorld, map, 44100.0);
+  fresh.SetControl(ParamPort(kParamTranspose), kTranspose);
+  fresh.Render(512);
+  const std::vector<uint8_t> freshState = fresh.SaveChunkBytes();
+  for (const auto& [name, uri] : offered)
+  {
+    SCOPED_TRACE(name);
+    const std::filesystem::path file = std::filesystem::path(kFactoryFolder) / (name + ".adl4");
+    const std::vector<uint8_t> bytes = FileBytes(file);
+    Ardelon4Preset record;
+    ASSERT_TRUE(
+        ParseArdelon4PresetJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), record));
+
+    Instance viaPreset(*sWorld, map, 44100.0), viaText(*sWorld, map, 44100.0);
+    for (Instance* instance : {&viaPreset, &viaText})
+    {
+      instance->SetControl(ParamPort(kParamTranspose), kTranspose);
+      instance->Render(512);
+    }
+    LilvNode* node = sWorld->Uri(uri.c_str());
+    LilvState* state = lilv_state_new_from_world(sWorld->Get(), map.Feature(), node);
+    lilv_node_free(node);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(lilv_state_get_label(state), name.substr(name.find('/') + 1));
+    viaPreset.RestoreState(state);
+    lilv_state_free(state);
+    ASSERT_EQ(viaText.RestoreProperty(kPresetTextKey, StringAtom(bytes), LV2_ATOM__String),
+              uint32_t(LV2_STATE_SUCCESS));
+
+    const std::vector<uint8_t> loaded = viaPreset.SaveChunkBytes();
+    EXPECT_NE(loaded, freshState) << "the preset changed nothing";
+    EXPECT_EQ(loaded, viaText.SaveChunkBytes());
+    for (int p = 0; p < kNumArdelon4Params; ++p)
+    {
+      const float port = viaPreset.Control(ParamPort(p));
+      if (IsArdelon4PerformanceParam(p))
+        EXPECT_EQ(port, p == kParamTranspose ? kTranspose : viaText.Control(ParamPort(p))) << "port of " << p;
+      else
+        EXPECT_EQ(port, float(record.params[p])) << "port of " << p;
+    }
+    bool unsettled = false;
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+      unsettled = unsettled || int(record.params[OscParam(osc, kOscWaveMode)]) == kWaveModeSpace;
+    constexpr uint16_t kRandomSource = 1u << 10; // the last source of a route's mask: a random value per note
+    for (const Ardelon4Preset::ModRoute& route : record.sound.modRouting)
+      unsettled = unsettled || (route.mask & kRandomSource) || route.law == kModLawRandom;
+    if (unsettled) continue;
+
+    std::vector<Stereo> played;
+    for (Instance* instance : {&viaPreset, &viaText})
+    {
+      instance->Send(100, NoteOn(57));
+      played.push_back(instance->Render(8192));
+    }
+    EXPECT_GT(e2e::checks::Peak(played[0].left, 0, 8192), 0.001) << "silent";
+    EXPECT_TRUE(played[0].left == played[1].left && played[0].right == played[1].right);
+  }
 }
 
 TEST_F(Lv2Test, TheHostMovingAParameterChangesTheRender)

@@ -1,0 +1,47 @@
+// The main window's status line: one line over the lower right corner of the editor, above it in the window's
+// order, so that the devices' state is read where the player looks without moving or shrinking the editor.
+#include "IPlugin/APP/IPluginAPPHost.h"
+
+#include "wemu/wemu-controls.h"
+
+#include <algorithm>
+
+namespace iplugin
+{
+
+namespace
+{
+constexpr int kStatusLineId = 1100;
+constexpr int kStatusLineWidth = 420, kStatusLineHeight = 16;
+// Inside the editor's frame line.
+constexpr int kStatusLineRight = 14, kStatusLineBottom = 10;
+} // namespace
+
+void PlaceMainWindowStatus(HWND hwnd)
+{
+  HWND line = GetDlgItem(hwnd, kStatusLineId);
+  RECT client{};
+  if (!line || !GetClientRect(hwnd, &client)) return;
+  const int clientW = int(client.right - client.left), clientH = int(client.bottom - client.top);
+  const int width = std::max(0, std::min(kStatusLineWidth, clientW - 2 * kStatusLineRight));
+  SetWindowPos(line, nullptr, clientW - kStatusLineRight - width, clientH - kStatusLineBottom - kStatusLineHeight,
+               width, kStatusLineHeight, SWP_NOZORDER);
+}
+
+void ShowMainWindowStatus(const char* text)
+{
+  if (!gHWND || !text) return;
+  if (!GetDlgItem(gHWND, kStatusLineId))
+  {
+    // Made after the editor's view, so it lies above it; placed at once below.
+    WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, gHWND, false, false);
+    WEMU_MakeLabel(1, "", kStatusLineId, 0, 0, -kStatusLineWidth, -kStatusLineHeight, 0);
+    WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, nullptr, false, false);
+    PlaceMainWindowStatus(gHWND);
+  }
+  SetDlgItemText(gHWND, kStatusLineId, text);
+  // Drawn now: the caller may be about to wait on a device.
+  if (HWND line = GetDlgItem(gHWND, kStatusLineId)) UpdateWindow(line);
+}
+
+} // namespace iplugin

@@ -1,0 +1,328 @@
+// The lane kernel's filters: the oscillators' filter types, their soft limit and the saturation they share.
+#pragma once
+
+// Included by the lane kernel's body, with the same Ops and the same rule: every lane operation is the scalar
+// filter's operation, in its order, so each lane gives its voice's samples to the bit (see VoiceLanes.h).
+//
+// A filter's coefficients depend on the opening and the pole gains alone, never on the signal, so they are
+// worked out once per sample for both channels, and once per chunk for an oscillator whose opening holds in
+// every lane for the chunk (LaneFilterHeld). The channels then run side by side through the poles.
+
+#include "instrument/dsp/VoiceFilter.h"
+#include "instrument/dsp/VoiceLanes.h"
+
+namespace voicelanes
+{
+namespace
+{
+// The saturation curve y (y^2 + 27) / (9 y^2 + 27) for y >= 0, holding at 1 past 5.
+template <class Ops> typename Ops::V Saturate(typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V y2 = y * y;
+  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
+  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), Ops::Set1(1.0), curve);
+}
+
+// The saturation curve for any y: holding at the sign of y past 5.
+template <class Ops> typename Ops::V SaturateSigned(typename Ops::V y)
+{
+  using V = typename Ops::V;
+  const V y2 = y * y;
+  const V curve = y * (y2 + Ops::Set1(27.0)) / (Ops::Set1(9.0) * y2 + Ops::Set1(27.0));
+  const V one = Ops::Set1(1.0);
+  return Ops::Select(Ops::Gt(y, Ops::Set1(5.0)), one,
+                     Ops::Select(Ops::Lt(y, Ops::Set1(-5.0)), Ops::Zero() - one, curve));
+}
+
+// The open filter's soft limit: beyond +-1 the excess saturates. Above 1 the excess is v - 1, below -1 it is
+// -v - 1: both are |v| - 1 to the bit, so one curve serves either side, and -1 - s is -(1 + s) to the bit.
+template <class Ops> typename Ops::V SoftLimit(typename Ops::V v)
+{
+  using V = typename Ops::V;
+  const V one = Ops::Set1(1.0);
+  const V bent = Saturate<Ops>(Ops::Abs(v) - one);
+  const V above = one + bent;
+  const V below = Ops::Zero() - one - bent;
+  return Ops::Select(Ops::Gt(v, one), above, Ops::Select(Ops::Lt(v, Ops::Zero() - one), below, v));
+}
+
+// The soft limit of a signal that is mostly within +-1: the curve is worked out only when some lane is beyond.
+template <class Ops> typename Ops::V SoftLimitWhereOver(typename Ops::V v)
+{
+  if (Ops::Mask(Ops::Gt(Ops::Abs(v), Ops::Set1(1.0))) == 0) return v;
+  return SoftLimit<Ops>(v);
+}
+
+// The coefficient clamp(v, 0, 1) as the scalar clamp does it (a NaN passes).
+template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
+{
+  const typename Ops::V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
+}
+
+// The per-pole coefficients of oscillator q's filter at opening w, for the lanes at `at`: the clamped pole
+// coefficients (a) of the ladder, the one-poles and the follower; for the state-variable stages h, a1 (in a)
+// and a2.
+template <class Ops> struct LaneFilterCoefs
+{
+  typename Ops::V a[4], h[4], a2[4];
+};
+
+template <class Ops>
+[[gnu::always_inline]] inline void MakeFilterCoefs(const LaneBlock& b, int q, int at, typename Ops::V w,
+                                                   LaneFilterCoefs<Ops>& c)
+{
+  using V = typename Ops::V;
+  const int poles = b.filterPoles[q];
+  if (b.filterKind != LaneBlock::kStateVariable)
+  {
+    // The ladder has four stages whatever the pole count.
+    const int stages = b.filterKind == LaneBlock::kLadder ? 4 : poles;
+    for (int k = 0; k < stages; ++k) c.a[k] = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
+    return;
+  }
+  // The gain tan(pi W') by its rational approximation, W' = max(0.49 W, 0.00001) as the scalar max gives it.
+  const V one = Ops::Set1(1.0);
+  const V floorW = Ops::Set1(0.00001), scaled = Ops::Set1(0.49) * w;
+  const V wc = Ops::Select(Ops::Lt(scaled, floorW), floorW, scaled) * Ops::Set1(3.141592653589793);
+  const V w2 = wc * wc;
+  const V g = wc * (Ops::Set1(105.0) - Ops::Set1(10.0) * w2) / (Ops::Set1(105.0) - Ops::Set1(45.0) * w2 + w2 * w2);
+  const V k = Ops::Load(&b.damping[at]);
+  for (int j = 0; j < poles; ++j)
+  {
+    const V gj = Ops::Load(&b.poleGain[q][j][at]) * g;
+    c.h[j] = one / ((k + gj) * gj + one);
+    c.a[j] = gj * c.h[j];
+    c.a2[j] = gj * c.a[j];
+  }
+}
+
+// Stores and loads the coefficients of an oscillator whose opening holds for the chunk.
+template <class Ops> void StoreFilterCoefs(LaneBlock& b, int q, int at, const LaneFilterCoefs<Ops>& c)
+{
+  const int stages = b.filterKind == LaneBlock::kLadder ? 4 : b.filterPoles[q];
+  const bool svf = b.filterKind == LaneBlock::kStateVariable;
+  for (int k = 0; k < stages; ++k)
+  {
+    Ops::Store(&b.filterCoef[0][q][k][at], c.a[k]);
+    if (!svf) continue;
+    Ops::Store(&b.filterCoef[1][q][k][at], c.h[k]);
+    Ops::Store(&b.filterCoef[2][q][k][at], c.a2[k]);
+  }
+}
+
+template <class Ops>
+[[gnu::always_inline]] inline void LoadFilterCoefs(const LaneBlock& b, int q, int at, LaneFilterCoefs<Ops>& c)
+{
+  const int stages = b.filterKind == LaneBlock::kLadder ? 4 : b.filterPoles[q];
+  const bool svf = b.filterKind == LaneBlock::kStateVariable;
+  for (int k = 0; k < stages; ++k)
+  {
+    c.a[k] = Ops::Load(&b.filterCoef[0][q][k][at]);
+    if (!svf) continue;
+    c.h[k] = Ops::Load(&b.filterCoef[1][q][k][at]);
+    c.a2[k] = Ops::Load(&b.filterCoef[2][q][k][at]);
+  }
+}
+
+// The openings of the lane filters at every sample of the chunk, for the first Vecs vectors of lanes, as the
+// voice's single render works them out: the base from the Speed amount, the key follow and the previous block's
+// voice sum (VoiceFilterBaseWithGain), times the gain of the level offset from the oscillator's envelope and the
+// Speed envelope (VoiceFilterOpeningWithGain). The gain is the scalar power of the offset, taken lane by lane
+// when the offset moves, so every bit is the single render's.
+template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+    const bool envHeld = b.envConst[q];
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const int at = j * W;
+      const V amount = Ops::Load(&b.openAmount[at]), master = Ops::Load(&b.srcMaster[at]);
+      const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
+      const V masterOn = Ops::Neq(master, zero), masterUp = Ops::Gt(master, zero);
+      V db = Ops::Load(&b.openingDb[q][at]), gain = Ops::Load(&b.openingGain[q][at]);
+      for (int n = 0; n < b.frames; ++n)
+      {
+        // The source master scales by how loud the voice sum was (halving by a product gives the quotient).
+        const V loud = (Ops::Abs(Ops::Set1(b.sumL[n])) + Ops::Abs(Ops::Set1(b.sumR[n]))) * half;
+        const V m = Ops::Select(Ops::Lt(loud, one), loud, one);
+        const V srcGain = Ops::Select(masterOn, Ops::Select(masterUp, one - master * (one - m), one + master * m), one);
+        const V base = amount * srcGain;
+        const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
+        if (Ops::Mask(Ops::Neq(levelDb, db)) != 0)
+        {
+          alignas(64) double level[W], seen[W], g[W];
+          Ops::Store(level, levelDb);
+          Ops::Store(seen, db);
+          Ops::Store(g, gain);
+          for (int i = 0; i < W; ++i)
+            if (!(level[i] == seen[i]))
+            {
+              seen[i] = level[i];
+              g[i] = VoiceLevelGain(level[i]);
+            }
+          db = Ops::Load(seen);
+          gain = Ops::Load(g);
+        }
+        const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
+        Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
+      }
+      Ops::Store(&b.openingDb[q][at], db);
+      Ops::Store(&b.openingGain[q][at], gain);
+    }
+  }
+}
+
+// Whether oscillator q's opening is the same at every sample of the chunk, lane by lane (a NaN never is), for
+// the first vecs vectors of lanes.
+template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
+{
+  constexpr int W = Ops::kWidth;
+  for (int j = 0; j < vecs; ++j)
+  {
+    const typename Ops::V first = Ops::Load(&b.opening[0][q][j * W]);
+    for (int n = 1; n < b.frames; ++n)
+      if (Ops::Mask(Ops::Eq(Ops::Load(&b.opening[n][q][j * W]), first)) != Ops::kAll) return false;
+  }
+  return true;
+}
+
+// Both channels of oscillator q's filter with coefficients c at opening w, from the lanes at `at`, in place,
+// then wet/dry and the soft limit.
+template <class Ops>
+[[gnu::always_inline]] inline void FilterPair(LaneBlock& b, int q, int at, typename Ops::V w,
+                                              const LaneFilterCoefs<Ops>& c, typename Ops::V& left,
+                                              typename Ops::V& right)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero();
+  const V one = Ops::Set1(1.0);
+  const int poles = b.filterPoles[q];
+  double(*memL)[kLanes] = b.filterMem[0][q];
+  double(*memR)[kLanes] = b.filterMem[1][q];
+  double(*velL)[kLanes] = b.filterVel[0][q];
+  double(*velR)[kLanes] = b.filterVel[1][q];
+  const V xL = left, xR = right;
+  V wetL, wetR;
+  // The follower's open lanes bypass it: their memories track the input and only the soft limit applies.
+  V open = zero;
+  switch (b.filterKind)
+  {
+  case LaneBlock::kLadder:
+  {
+    // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
+    const int tap = std::min(std::max(poles - 1, 0), 3);
+    const V kq = Ops::Load(&b.ladderFeedback[at]);
+    V inL = xL - kq * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
+    V inR = xR - kq * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
+    for (int k = 0; k < 4; ++k)
+    {
+      if (b.ladderSaturate)
+      {
+        inL = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inL);
+        inR = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inR);
+      }
+      const V sL = Ops::Load(&memL[k][at]), sR = Ops::Load(&memR[k][at]);
+      inL = sL + c.a[k] * (inL - sL);
+      inR = sR + c.a[k] * (inR - sR);
+      Ops::Store(&memL[k][at], inL);
+      Ops::Store(&memR[k][at], inR);
+    }
+    wetL = (one + kq) * Ops::Load(&memL[tap][at]);
+    wetR = (one + kq) * Ops::Load(&memR[tap][at]);
+    break;
+  }
+  case LaneBlock::kOnePoles:
+  {
+    V yL = xL, yR = xR, inL = xL, inR = xR;
+    for (int k = 0; k < poles; ++k)
+    {
+      inL = yL;
+      inR = yR;
+      const V sL = Ops::Load(&memL[k][at]), sR = Ops::Load(&memR[k][at]);
+      yL = sL + c.a[k] * (yL - sL);
+      yR = sR + c.a[k] * (yR - sR);
+      Ops::Store(&memL[k][at], yL);
+      Ops::Store(&memR[k][at], yR);
+    }
+    const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+    wetL = (fb * (inL - yL) + yL) / div;
+    wetR = (fb * (inR - yR) + yR) / div;
+    break;
+  }
+  case LaneBlock::kStateVariable:
+  {
+    const V two = Ops::Set1(2.0);
+    V yL = xL, yR = xR;
+    for (int j = 0; j < poles; ++j)
+    {
+      const bool band = b.brake && j == poles - 1;
+      const V ic1L = Ops::Load(&memL[j][at]), ic2L = Ops::Load(&velL[j][at]);
+      const V ic1R = Ops::Load(&memR[j][at]), ic2R = Ops::Load(&velR[j][at]);
+      const V y1L = c.h[j] * ic1L + c.a[j] * (yL - ic2L);
+      const V y2L = ic2L + c.a[j] * ic1L + c.a2[j] * (yL - ic2L);
+      const V y1R = c.h[j] * ic1R + c.a[j] * (yR - ic2R);
+      const V y2R = ic2R + c.a[j] * ic1R + c.a2[j] * (yR - ic2R);
+      Ops::Store(&memL[j][at], two * y1L - ic1L);
+      Ops::Store(&velL[j][at], two * y2L - ic2L);
+      Ops::Store(&memR[j][at], two * y1R - ic1R);
+      Ops::Store(&velR[j][at], two * y2R - ic2R);
+      yL = band ? y1L : y2L;
+      yR = band ? y1R : y2R;
+    }
+    wetL = yL;
+    wetR = yR;
+    break;
+  }
+  default: // kFollower
+  {
+    // Each pole moves its velocity toward the scaled distance; without Brake, while the distance is within the
+    // velocity, at the resonance's rate instead.
+    // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
+    open = Ops::And(Ops::Eq(Ops::Load(&b.bypassable[at]), one), Ops::Or(Ops::Ge(w, one), Ops::Neq(w, w)));
+    const V reso = Ops::Load(&b.resonance[at]);
+    V yL = xL, yR = xR;
+    for (int j = 0; j < poles; ++j)
+    {
+      const V a = c.a[j];
+      const V slow = one - (one - a) * reso;
+      const V pL = Ops::Load(&memL[j][at]), vL = Ops::Load(&velL[j][at]);
+      const V pR = Ops::Load(&memR[j][at]), vR = Ops::Load(&velR[j][at]);
+      const V dL = (yL - pL) * a, dR = (yR - pR) * a;
+      const V aL = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dL), Ops::Abs(vL)), a, slow);
+      const V aR = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dR), Ops::Abs(vR)), a, slow);
+      const V nvL = vL + (dL - vL) * aL, nvR = vR + (dR - vR) * aR;
+      const V npL = pL + nvL, npR = pR + nvR;
+      // An open lane's memories follow its input instead.
+      Ops::Store(&velL[j][at], Ops::Select(open, xL - pL, nvL));
+      Ops::Store(&velR[j][at], Ops::Select(open, xR - pR, nvR));
+      Ops::Store(&memL[j][at], Ops::Select(open, xL, npL));
+      Ops::Store(&memR[j][at], Ops::Select(open, xR, npR));
+      yL = npL;
+      yR = npR;
+    }
+    wetL = yL;
+    wetR = yR;
+    break;
+  }
+  }
+  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
+  // x + m (wet - x) gives the same for either sign.
+  if (b.mixFlip)
+  {
+    wetL = zero - wetL;
+    wetR = zero - wetR;
+  }
+  const V mix = Ops::Load(&b.mix[at]);
+  left = SoftLimitWhereOver<Ops>(Ops::Select(open, xL, mix * (wetL - xL) + xL));
+  right = SoftLimitWhereOver<Ops>(Ops::Select(open, xR, mix * (wetR - xR) + xR));
+}
+} // namespace
+} // namespace voicelanes
