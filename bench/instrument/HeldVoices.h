@@ -16,7 +16,7 @@ constexpr int kBlock = 64;
 constexpr double kRate = 48000.0;
 
 // A parameter edit in display units, as the editor makes it.
-inline void Edit(instrumenttest::InstrumentRig& rig, int idx, double value)
+inline void Edit(instrumenttest::PlugRig& rig, int idx, double value)
 {
   iplugin::IParam* p = rig.plug->GetParam(idx);
   if (!p) return;
@@ -27,7 +27,7 @@ inline void Edit(instrumenttest::InstrumentRig& rig, int idx, double value)
 // Sets the oversampling mode (the "Oversample" choice: 0 off .. 4 16x) and 32 voices on a rig whose sound is set,
 // holds `voices` notes past their attacks and measures. The "rtf" counter is audio seconds rendered per CPU second
 // on one thread at 48 kHz in 64-frame blocks.
-inline void Measure(benchmark::State& st, instrumenttest::InstrumentRig& rig, int voices, int oversample)
+inline void Measure(benchmark::State& st, instrumenttest::PlugRig& rig, int voices, int oversample)
 {
   constexpr int kBlocksPerIteration = 188; // 0.25 s
   Edit(rig, kParamOversample, static_cast<double>(oversample));

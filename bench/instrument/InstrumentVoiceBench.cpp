@@ -2,18 +2,29 @@
 #include "bench/instrument/HeldVoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/instrument/InstrumentProbe.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 // Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf" counter
-// is described in HeldVoices.h.
+// is described in HeldVoices.h. Every sound of the factory library has cases of its own at 32 voices, without
+// oversampling and at 16x, the most it must play, named after its folder and file and loaded from the file as a
+// player does.
 namespace
 {
+// One home for the whole run: the space tables a factory sound builds into its wave bank are built once.
+const instrumenttest::TempHome gHome;
 enum ESound
 {
   kDefaultPreset = 0, // a fresh instrument: the sound every parameter's default makes
@@ -67,7 +78,7 @@ dx7::DX7Voice BrassVoice()
   return v;
 }
 
-void LoadDX7Voice(instrumenttest::InstrumentRig& rig, const dx7::DX7Voice& voice)
+void LoadDX7Voice(instrumenttest::PlugRig& rig, const dx7::DX7Voice& voice)
 {
   static const dx7::ParamLimitTable limits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
   auto preset = std::make_unique<Ardelon4Preset>();
@@ -79,7 +90,7 @@ void LoadDX7Voice(instrumenttest::InstrumentRig& rig, const dx7::DX7Voice& voice
 
 using heldvoices::Edit;
 
-void SetSound(instrumenttest::InstrumentRig& rig, int sound)
+void SetSound(instrumenttest::PlugRig& rig, int sound)
 {
   if (sound == kDX7Voice) return LoadDX7Voice(rig, dx7test::NamedVoice("BANK 1"));
   if (sound == kDX7Brass) return LoadDX7Voice(rig, BrassVoice());
@@ -93,13 +104,85 @@ void SetSound(instrumenttest::InstrumentRig& rig, int sound)
   Edit(rig, kParamSpdFollowOwn, 50.0);
 }
 
+// A space sound's tables are built in the background the first time; until they are installed its oscillators
+// play sines, which is not the sound to measure.
+bool WaitForSpaceTables(instrumenttest::PlugRig& rig)
+{
+  const auto waiting = [&]
+  {
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+      if (!Probe(*rig.plug).Space().WaitOf(osc).building.empty()) return true;
+    return false;
+  };
+  for (int tick = 0; tick < 6000 && waiting(); ++tick) // at most two minutes
+  {
+    rig.plug->OnIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  rig.plug->OnIdle();
+  return !waiting();
+}
+
+// The held voices of one sound, set up by setSound on a started instrument (false: the case cannot run).
+template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int oversample, SetUp setSound)
+{
+  instrumenttest::PlugRig rig;
+  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
+  if (!setSound(rig))
+  {
+    st.SkipWithError("the sound did not load");
+    return;
+  }
+  heldvoices::Measure(st, rig, voices, oversample);
+}
+
 void InstrumentVoices(benchmark::State& st)
 {
-  instrumenttest::InstrumentRig rig;
-  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
-  SetSound(rig, static_cast<int>(st.range(2)));
-  heldvoices::Measure(st, rig, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)));
+  RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+               [&](instrumenttest::PlugRig& rig)
+               {
+                 SetSound(rig, static_cast<int>(st.range(2)));
+                 return true;
+               });
 }
+
+std::vector<std::string> FactoryPresetFiles()
+{
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ARDELON4_FACTORY_PRESETS, ec))
+    if (entry.is_regular_file() && Ardelon4HasPresetExt(entry.path().filename().string()))
+      paths.push_back(entry.path().string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+// "FactoryPreset/Folder/Name" with spaces as underscores, so that a filter needs no quoting.
+std::string FactoryCaseName(const std::string& path)
+{
+  const std::filesystem::path p(path);
+  std::string name = "FactoryPreset/" + p.parent_path().filename().string() + "/" + p.stem().string();
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+const bool gFactoryCases = []
+{
+  for (const std::string& path : FactoryPresetFiles())
+    benchmark::RegisterBenchmark(FactoryCaseName(path).c_str(),
+                                 [path](benchmark::State& st)
+                                 {
+                                   RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+                                                [&](instrumenttest::PlugRig& rig) {
+                                                  return rig.plug->ApplyPresetFromFile(path.c_str()) &&
+                                                         WaitForSpaceTables(rig);
+                                                });
+                                 })
+        ->ArgNames({"voices", "os"})
+        ->ArgsProduct({{32}, {0, 4}})
+        ->Unit(benchmark::kMillisecond);
+  return true;
+}();
 } // namespace
 
 BENCHMARK(InstrumentVoices)

@@ -188,7 +188,6 @@ private:
     bool phaseRow = false;      // its phase-matrix row has a cell that is, or is gliding from or toward, non-zero
     bool ampRow = false;        // likewise its amplitude-matrix row
     bool plainPhaseRow = false; // every phase cell in mode x1 and no LFO among the sources
-    bool x1PhaseRow = false;    // every phase cell in mode x1, LFO sources or not
     bool levelRouted = false;   // its level destination has a route
     bool spaceTable = false;    // plays a valid space table
     int32_t waveMode = 0;
@@ -262,7 +261,6 @@ private:
     bool isLFO[kNumOscs];
     bool phaseRow[kNumOscs] = {};
     bool plainPhaseRow[kNumOscs] = {};
-    bool x1PhaseRow[kNumOscs] = {};
     bool ampRow[kNumOscs] = {};
     unsigned readers = 0; // oscillators some other oscillator's row reads
   };
@@ -340,13 +338,13 @@ private:
     double baseFreq = 0.0;
   };
   // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: settled smoothing, no
-  // glide, constant routes, phase cells in mode x1 (LFO columns among them), no amplitude row, levels not routed.
+  // glide, constant routes (a routed level among them), matrix cells shaped alike in every lane.
   // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
-  // The space-table part of FillLane for heard oscillator q, whose cosine level is cosLevel.
-  bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
+  // The space-table part of FillLane for heard oscillator q.
+  bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // Likewise for a heard oscillator blending a frame set (Table or Morph).
-  bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel);
+  bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
   void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
   // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);

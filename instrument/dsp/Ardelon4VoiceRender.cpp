@@ -5,6 +5,7 @@
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/ModLaw.h"
 #include "instrument/dsp/ModMatrices.h"
+#include "instrument/dsp/OscillatorFormulas.h"
 #include "instrument/dsp/PairLanes.h"
 #include "instrument/space/SpaceTable.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
@@ -16,10 +17,11 @@
 namespace
 {
 using State = Ardelon4MatrixState;
+using namespace oscformula;
 
-inline double Clamp01(double v)
+inline double Magnitude(double v)
 {
-  return v > 0.0 ? std::min(v, 1.0) : 0.0;
+  return std::fabs(v);
 }
 
 inline double Fraction(double x)
@@ -180,12 +182,11 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   const int d = 6 * q;
 
   const double phaseDyn = p.mPhaseDyn[q];
-  const double pos = phase + (phaseDyn * mod(d + State::kDestPhase, phaseDyn) * levels[q] + p.mPhaseDeg[q]) / 360.0;
+  const double pos = phase + PhaseOffset(phaseDyn * mod(d + State::kDestPhase, phaseDyn), levels[q], p.mPhaseDeg[q]);
 
   const int waveMode = o.waveMode;
-  const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
-  const double cosLevel =
-      Clamp01(std::fabs(p.mCosineLevel[q]) + mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
+  const double cosSign = CosineSign(p.mCosineLevel[q]);
+  const double cosLevel = CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
 
   // Readings that cannot be heard are not taken: equal phase offsets give equal sides, and a sine-mode
   // oscillator at cosine level 0 multiplies its cosine reading by 0.
@@ -195,7 +196,8 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   if (cosLevel != 0.0)
   {
     const double cosPhaseDyn = p.mCosPhaseDyn[q];
-    cosPos = pos + (u0 + u1) / 2.0 + p.mCosPhase[q] + mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0;
+    cosPos = CosinePosition(pos, u0, u1, p.mCosPhase[q],
+                            CosinePhaseTerm(cosPhaseDyn, mod(d + State::kDestCosPhase, cosPhaseDyn)));
     cosValue = tonwell_sinlut::CosTab(lut, cosPos);
   }
 
@@ -206,7 +208,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   // strip-muted oscillator carries its level into its modulation depth instead.
   level = OscLevel(b, q, levels, n);
   const double amp = o.levelAbs ? std::fabs(level) : 1.0;
-  const double sineLevel = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+  const double sineLevel = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
   const double sinePartL = sineLevel * amp * sineL;
   const double sinePartR = sineLevel * amp * sineR;
   const double cosPart = cosSign * cosLevel * amp * cosValue;
@@ -214,18 +216,17 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
 
   if (o.lfo)
   {
-    mLfoSine[q] = (sinePartL + sinePartR) * gain * 0.5;
-    mLfoCos[q] = gain * cosPart;
+    mLfoSine[q] = LfoSine(sinePartL, sinePartR, gain);
+    mLfoCos[q] = LfoCosine(gain, cosPart);
   }
   else
     mLfoSine[q] = mLfoCos[q] = 0.0;
 
-  // Cosine multiply (k = 1) scales the cosine part by the magnitude of each side's sine reading.
   const double k = p.mCosineMultiply[q];
-  const double cosL = cosPart * (k * (std::fabs(sineL) - 1.0) + 1.0);
-  const double cosR = cosPart * (k * (std::fabs(sineR) - 1.0) + 1.0);
-  double outL = gain * kOutputScale * (sinePartL + cosL);
-  double outR = gain * kOutputScale * (sinePartR - cosR);
+  const double cosL = CosineSide(cosPart, k, sineL, Magnitude);
+  const double cosR = CosineSide(cosPart, k, sineR, Magnitude);
+  double outL = OutputLeft(gain * kOutputScale, sinePartL, cosL);
+  double outR = OutputRight(gain * kOutputScale, sinePartR, cosR);
 
   if (o.poles >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
   if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], b.ampMode[q], g.amMaster, src, outL, outR);
@@ -495,15 +496,13 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
     auto mod = [&](int dest, double depth) { return depth != 0.0 ? v.Mod(b, dest, q, levels, n) : 0.0; };
     const int d = 6 * q;
     const double phaseDyn = p.mPhaseDyn[q];
-    pos[l] = phase + (phaseDyn * mod(d + State::kDestPhase, phaseDyn) * levels[q] + p.mPhaseDeg[q]) / 360.0;
-    const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
-    cosLevel[l] = Clamp01(std::fabs(p.mCosineLevel[q]) +
-                          mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
-    cosSigned[l] = cosSign * cosLevel[l];
+    pos[l] = phase + PhaseOffset(phaseDyn * mod(d + State::kDestPhase, phaseDyn), levels[q], p.mPhaseDeg[q]);
+    cosLevel[l] = CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
+    cosSigned[l] = CosineSign(p.mCosineLevel[q]) * cosLevel[l];
     const double cosPhaseDyn = p.mCosPhaseDyn[q];
     cosPhase[l] = p.mCosPhase[q];
-    cosTerm[l] = cosLevel[l] != 0.0 ? mod(d + State::kDestCosPhase, cosPhaseDyn) * cosPhaseDyn / 360.0 : 0.0;
-    sineLevel[l] = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    cosTerm[l] = cosLevel[l] != 0.0 ? CosinePhaseTerm(cosPhaseDyn, mod(d + State::kDestCosPhase, cosPhaseDyn)) : 0.0;
+    sineLevel[l] = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
     level[l] = p.mAmpMatrix[kAmpOutputRow][q];
     gain[l] = levels[q] * b.klsGain[q] * kOutputScale;
     multiply[l] = p.mCosineMultiply[q];
@@ -520,7 +519,7 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   Pair cosValue = zero;
   if (_mm_movemask_pd(cosOn) != 0)
   {
-    const Pair cosAt = at + (u0 + u1) / 2.0 + Make(cosPhase[0], cosPhase[1]) + Make(cosTerm[0], cosTerm[1]);
+    const Pair cosAt = CosinePosition(at, u0, u1, Make(cosPhase[0], cosPhase[1]), Make(cosTerm[0], cosTerm[1]));
     cosValue = _mm_and_pd(cosOn, CosTab(lut, cosAt));
   }
 
@@ -528,12 +527,11 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
   const Pair sines = Make(sineLevel[0], sineLevel[1]);
   const Pair cosPart = Make(cosSigned[0], cosSigned[1]) * cosValue;
   const Pair k = Make(multiply[0], multiply[1]);
-  const Pair one = _mm_set1_pd(1.0);
-  const Pair cosL = cosPart * (k * (Abs(sineL) - 1.0) + one);
-  const Pair cosR = cosPart * (k * (Abs(sineR) - 1.0) + one);
+  const Pair cosL = CosineSide(cosPart, k, sineL, Abs);
+  const Pair cosR = CosineSide(cosPart, k, sineR, Abs);
   const Pair g = Make(gain[0], gain[1]);
-  const Pair outL = g * (sines * sineL + cosL);
-  const Pair outR = g * (sines * sineR - cosR);
+  const Pair outL = OutputLeft(g, sines * sineL, cosL);
+  const Pair outR = OutputRight(g, sines * sineR, cosR);
 
   for (int l = 0; l < 2; ++l)
   {
@@ -662,20 +660,18 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     mu.readers = 0;
     for (int q = 0; q < kNumOscs; ++q)
     {
-      bool phaseRow = false, ampRow = false, plain = true, x1 = true;
+      bool phaseRow = false, ampRow = false, plain = true;
       for (int c = 0; c < 7; ++c)
       {
         const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
         const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
         phaseRow = phaseRow || phaseCell;
         plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
-        x1 = x1 && (!phaseCell || phaseMode[q][c] == kPhaseScaleOne);
         ampRow = ampRow || ampCell;
         if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
       }
       mu.phaseRow[q] = phaseRow;
       mu.plainPhaseRow[q] = plain;
-      mu.x1PhaseRow[q] = x1;
       mu.ampRow[q] = ampRow;
     }
   }
@@ -709,7 +705,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
 
     o.phaseRow = mu.phaseRow[q];
     o.plainPhaseRow = mu.plainPhaseRow[q];
-    o.x1PhaseRow = mu.x1PhaseRow[q];
     o.ampRow = mu.ampRow[q];
   }
 
@@ -952,8 +947,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (o.on)
     {
       // A beat-locked LFO jumps onto the beat grid at its first sample after a start.
-      if ((o.beatLfo && mEnvStarted[q]) || o.levelRouted || (o.phaseRow && !o.x1PhaseRow)) return false;
-      if (o.ampRow && g.amMaster != 0.0) return false;
+      // A routed level must give one value for the call (the velocity, the key: what a sound's routes mostly are).
+      if ((o.beatLfo && mEnvStarted[q]) || (o.levelRouted && !b.modConst[State::kDestOscLevel + q])) return false;
       kind = kOscHeard;
     }
     const bool lfoRow = kind == kOscHeard && o.phaseRow && !o.plainPhaseRow;
@@ -1038,38 +1033,53 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool row = o.phaseRow && g.fmMaster != 0.0;
     for (int col = 0; col < voicelanes::kCells; ++col)
       blk.cell[q][col][lane] = row ? p.mPhaseMatrix[q][col] * g.fmMaster : 0.0;
+    // Every lane shapes a cell alike: the modes are the snapshot's, which all voices of a call read.
+    const uint8_t* modes = mMatrixUse.phaseMode[q];
+    // The amplitude row applies where it is in use and the AM master is not 0; elsewhere its weights are 0.
+    const bool ampRow = o.ampRow && g.amMaster != 0.0;
+    for (int col = 0; col < voicelanes::kCells; ++col)
+      blk.ampWeight[q][col][lane] = ampRow ? std::clamp(p.mAmpMatrix[q][col] * g.amMaster, -1.0, 1.0) : 0.0;
+    if (lane == 0)
+    {
+      std::memcpy(blk.cellMode[q], modes, sizeof(blk.cellMode[q]));
+      std::memcpy(blk.ampMode[q], b.ampMode[q], sizeof(blk.ampMode[q]));
+      blk.ampRow[q] = ampRow;
+    }
+    else if (std::memcmp(blk.cellMode[q], modes, sizeof(blk.cellMode[q])) != 0 ||
+             std::memcmp(blk.ampMode[q], b.ampMode[q], sizeof(blk.ampMode[q])) != 0)
+      return false;
+    else
+      blk.ampRow[q] = blk.ampRow[q] || ampRow;
     const int d = 6 * q;
     blk.posDyn[q][lane] = p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]);
     blk.posDeg[q][lane] = p.mPhaseDeg[q];
-    const double cosSign = p.mCosineLevel[q] >= 0.0 ? 1.0 : -1.0;
-    const double cosLevel = Clamp01(std::fabs(p.mCosineLevel[q]) +
-                                    mod(d + State::kDestCosine, p.mCosineDyn[q]) * cosSign * p.mCosineDyn[q]);
+    const double cosSign = CosineSign(p.mCosineLevel[q]);
+    const double cosLevel =
+        CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
     blk.cosLevel[q][lane] = cosLevel;
     blk.cosPhase[q][lane] = p.mCosPhase[q];
-    blk.cosTerm[q][lane] = mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]) * p.mCosPhaseDyn[q] / 360.0;
+    blk.cosTerm[q][lane] = CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]));
     blk.cosRead[q] = blk.cosRead[q] || cosLevel != 0.0;
     // An LFO or a strip-muted oscillator carries its level into its amplitude; any other sounds at 1.
-    const double level = p.mAmpMatrix[kAmpOutputRow][q];
+    const double level = OscLevel(b, q, nullptr, startIdx); // a constant route reads no envelope level
     const double amp = o.levelAbs ? std::fabs(level) : 1.0;
-    const double sineLevel = Clamp01(p.mSineLevel[q] + mod(d + State::kDestSine, p.mSineDyn[q]) * p.mSineDyn[q]);
+    const double sineLevel = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
     blk.sineLevel[q][lane] = sineLevel * amp;
     blk.cosSigned[q][lane] = cosSign * cosLevel * amp;
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = level;
-    if (space && !FillSpaceLane(c, blk, lane, q, cosLevel)) return false;
-    if (frameSet && !FillFrameSetLane(c, blk, lane, q, cosLevel)) return false;
+    if (space && !FillSpaceLane(c, blk, lane, q)) return false;
+    if (frameSet && !FillFrameSetLane(c, blk, lane, q)) return false;
   }
   return fits;
 }
 
-bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel)
+bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q)
 {
   const State& s = *mState;
   const BlockValues& b = c.b;
   const SmoothedParams& p = mSmoothed;
-  // The lanes blend the sides alone: a heard cosine side renders one by one.
-  if (cosLevel != 0.0) return false;
   const int d = 6 * q;
   const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
   if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
@@ -1103,15 +1113,23 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   t.aheadShift = static_cast<double>(view.frames - loop) * kSpaceFrameLength;
   t.mainScale = view.scale[SpaceTableView::kScaleMain];
   t.auxScale = t.aux ? view.scale[SpaceTableView::kScaleAux1] : 0.0;
+  // What the cosine side reads, as BlendSpaceTable picks it.
+  t.aux2 = view.aux[SpaceTableView::kAux2];
+  t.aux3 = view.aux[SpaceTableView::kAux3];
+  t.aux4 = view.aux[SpaceTableView::kAux4];
+  t.aux5 = view.aux[SpaceTableView::kAux5];
+  if (!t.aux4) t.aux3 = nullptr; // the view has both or neither
+  t.cosMainScale = t.aux5 ? view.scale[SpaceTableView::kScaleAux5] : t.mainScale;
+  t.cosAuxScale = (t.aux5 && t.aux2) ? view.scale[SpaceTableView::kScaleAux2] : t.auxScale;
+  t.aux3Scale = view.scale[SpaceTableView::kScaleAux3];
+  t.aux4Scale = view.scale[SpaceTableView::kScaleAux4];
   return true;
 }
 
-bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q, double cosLevel)
+bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q)
 {
   const BlockValues& b = c.b;
   const SmoothedParams& p = mSmoothed;
-  // The lanes blend the sides alone: a heard cosine side renders one by one.
-  if (cosLevel != 0.0) return false;
   const int mode = b.osc[q].waveMode;
   const int d = 6 * q;
   const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
@@ -1308,10 +1326,16 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
     for (int l = 0; l < count && quiet; ++l) quiet = blk.multiply[q][l] >= 0.0 && blk.multiply[q][l] <= 1.0;
     blk.cosQuiet[q] = quiet;
   }
-  // Only a heard oscillator's row is read, and only its cells are filled.
+  // Only a heard oscillator's rows are read, and only their cells are filled.
   for (int q = 0; q < kNumOscs; ++q)
     for (int col = 0; col < kCells; ++col)
     {
+      int weighted = 0;
+      if (blk.kind[q] == kOscHeard && blk.ampRow[q])
+        for (int l = 0; l < count; ++l) weighted += blk.ampWeight[q][col][l] != 0.0;
+      blk.ampUse[q][col] = weighted == 0       ? LaneBlock::kCellNone
+                           : weighted == count ? LaneBlock::kCellAll
+                                               : LaneBlock::kCellSome;
       if (blk.kind[q] != kOscHeard || !blk.phaseRow[q])
       {
         blk.cellUse[q][col] = LaneBlock::kCellNone;

@@ -6,8 +6,10 @@
 // link time. The arithmetic follows the voice's single render step by step; see VoiceLanes.h.
 
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/dsp/OscillatorFormulas.h"
 #include "instrument/dsp/VoiceLaneFilters.h"
 #include "instrument/dsp/VoiceLanes.h"
+#include "instrument/sound/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +76,61 @@ typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, type
   return Ops::Select(Ops::Eq(kind, Ops::Zero()), morph, Ops::Select(Ops::Eq(kind, Ops::Set1(1.0)), low, high));
 }
 
+// A phase cell's shaping of its source in the cell's mode, as the single render's PhaseCellShape; x1 (and any
+// mode it does not know) passes the source.
+template <class Ops> [[gnu::always_inline]] inline typename Ops::V ShapeCell(uint8_t mode, typename Ops::V v)
+{
+  using V = typename Ops::V;
+  if (mode == kPhaseScaleOne) return v;
+  const V sign = Ops::And(Ops::Set1(-0.0), v);
+  const V one = Ops::Set1(1.0);
+  switch (mode)
+  {
+  case kPhaseScaleTenth:
+    return Ops::Set1(0.1) * v;
+  case kPhaseScaleTen:
+    return Ops::Set1(10.0) * v;
+  case kPhaseScaleSqrt:
+    // The root of a magnitude has no sign bit: the source's goes on as it is.
+    return Ops::Or(sign, Ops::Sqrt(Ops::Abs(v)));
+  case kPhaseScaleInvSqrt:
+    // Min(1, |v|) keeps a NaN, as the scalar min(|v|, 1) does.
+    return Ops::Or(sign, one - Ops::Sqrt(one - Ops::Min(one, Ops::Abs(v))));
+  default:
+    return v;
+  }
+}
+
+// An amplitude cell's factor for weight w (not 0), source x and the destination's running value v on one
+// channel, as the single render's AmpCellFactor: mode AM, Pong, or Ring (any other).
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V AmpFactor(uint8_t mode, typename Ops::V w, typename Ops::V x,
+                                                        typename Ops::V v)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  const V up = Ops::Gt(w, zero);
+  if (mode == kAmpCellAM)
+  {
+    const V ax = Ops::Abs(x);
+    return Ops::Select(up, (one - w) + w * ax, (one + w) - w * (one - ax));
+  }
+  if (mode == kAmpCellPong)
+  {
+    // Only where the destination's and the source's signs agree (w > 0) or differ (w < 0 or NaN); else 1.
+    const V vUp = Ops::Gt(v, zero), vDown = Ops::Lt(v, zero);
+    const V xUp = Ops::Gt(x, zero), xDown = Ops::Lt(x, zero);
+    const V falling = one - x, rising = x + one;
+    const V keep = one - w, keepNeg = one + w, negW = Ops::Neg(w);
+    const V agree = Ops::Select(Ops::And(vUp, xUp), falling * w + keep,
+                                Ops::Select(Ops::And(vDown, xDown), rising * w + keep, one));
+    const V differ = Ops::Select(Ops::And(vUp, xDown), rising * negW + keepNeg,
+                                 Ops::Select(Ops::And(vDown, xUp), falling * negW + keepNeg, one));
+    return Ops::Select(up, agree, differ);
+  }
+  return (one - Ops::Abs(w)) + w * x;
+}
+
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
 // out, so the plain oscillator chain keeps its registers.
@@ -84,7 +141,6 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
   const V scale = Ops::Set1(kOutputScale);
-  const V k360 = Ops::Set1(360.0);
 
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], lfoSine[kOscs][Vecs], lfoCos[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
@@ -105,7 +161,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     {
       const int at = j * W;
       const V env = Ops::Load(&b.envValue[q][at]);
-      posHeld[q][j] = (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360;
+      posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
       lfoGainHeld[q][j] = env * Ops::Load(&b.kls[q][at]);
       gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
@@ -157,13 +213,14 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
           const double* cell = b.cell[q][c];
+          const uint8_t mode = b.cellMode[q][c];
           if (Moving && c < kOscs && b.lfoColumn[c])
           {
             // The LFO's sine part bends the frequency; its cosine part pushes the two channels apart.
             for (int j = 0; j < Vecs; ++j)
             {
               const V r = Ops::Load(cell + j * W);
-              const V f = lfoSine[c][j] * r, y = r * lfoCos[c][j];
+              const V f = ShapeCell<Ops>(mode, lfoSine[c][j]) * r, y = r * ShapeCell<Ops>(mode, lfoCos[c][j]);
               if (cellUse == LaneBlock::kCellAll)
               {
                 bend[j] = bend[j] + f;
@@ -179,19 +236,19 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
               }
             }
           }
-          else if (c < kOscs && cellUse == LaneBlock::kCellAll)
+          else if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
             for (int j = 0; j < Vecs; ++j)
             {
               const V r = Ops::Load(cell + j * W);
               rowL[j] = rowL[j] + r * prevL[c][j];
               rowR[j] = rowR[j] + r * prevR[c][j];
             }
-          else
+          else // the voice sum, shaped cells, cells some lanes leave at 0 (a mask of every lane changes nothing)
             for (int j = 0; j < Vecs; ++j)
             {
               const V r = Ops::Load(cell + j * W);
-              const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
-              const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+              const V xL = ShapeCell<Ops>(mode, c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]));
+              const V xR = ShapeCell<Ops>(mode, c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]));
               const V use = Ops::Neq(r, zero);
               rowL[j] = rowL[j] + Ops::And(use, r * xL);
               rowR[j] = rowR[j] + Ops::And(use, r * xR);
@@ -253,20 +310,20 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         const bool held = b.envConst[q];
         const V env = held ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V pos =
-            p + (held ? posHeld[q][j] : (Ops::Load(&b.posDyn[q][at]) * env + Ops::Load(&b.posDeg[q][at])) / k360);
+            p + (held ? posHeld[q][j]
+                      : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
 
         // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
         const V sineL = Ops::CosTab(b, pos + u0);
         const V same = Ops::Eq(u1, u0);
         const V sineR = Ops::Mask(same) == Ops::kAll ? sineL : Ops::Select(same, sineL, Ops::CosTab(b, pos + u1));
-        V cosValue = zero;
+        // A table blends into the cosine side as into the sines, in the lanes that hear it; the others keep 0.
+        V cosValue = zero, cosOn = zero, cosAt = zero;
         if (b.cosRead[q])
         {
-          const V cosOn = Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero);
-          // Halving by a product gives the quotient's bits.
-          const V cosAt =
-              pos + (u0 + u1) * Ops::Set1(0.5) + Ops::Load(&b.cosPhase[q][at]) + Ops::Load(&b.cosTerm[q][at]);
-          cosValue = Ops::And(cosOn, Ops::CosTab(b, cosAt));
+          cosOn = Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero);
+          cosAt = oscformula::CosinePosition(pos, u0, u1, Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
+          cosValue = Ops::CosTab(b, cosAt);
         }
 
         V sideL = sineL, sideR = sineR;
@@ -301,6 +358,30 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const V kHigh = Ops::Nle(k, one);
           sideL = Ops::Select(kHigh, (two - k) * l1 + (k - one) * mL, sineL + k * (l1 - sineL));
           sideR = Ops::Select(kHigh, (two - k) * r1 + (k - one) * mR, sineR + k * (r1 - sineR));
+          if (b.cosRead[q])
+          {
+            // The cosine side reads the fifth array at the sides' mean position, or the main one at the cosine's;
+            // the second array, or the first at the cosine's, stands in for the first.
+            const V mid = pos + (u0 + u1) * 0.5;
+            const V e3 = table.aux5 ? SpaceRead<Ops>(table, table.aux5, frame, fade, fading, mid)
+                                    : SpaceRead<Ops>(table, table.main, frame, fade, fading, cosAt);
+            V a3 = zero;
+            if (table.aux)
+              a3 = table.aux2 ? SpaceRead<Ops>(table, table.aux2, frame, fade, fading, mid)
+                              : SpaceRead<Ops>(table, table.aux, frame, fade, fading, cosAt);
+            const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
+            const V k1 =
+                Ops::Select(abHigh, a * (cosValue + s3 * e3 + s4 * a3) + bb * a3, cosValue + s3 * e3 + ab * s4 * a3);
+            V blended = Ops::Select(kHigh, (two - k) * k1 + (k - one) * e3, cosValue + k * (k1 - cosValue));
+            if (table.aux3)
+            {
+              // The third and fourth arrays, when the table has them, replace the blend.
+              const V c = SpaceRead<Ops>(table, table.aux3, frame, fade, fading, cosAt) * Ops::Set1(table.aux3Scale);
+              const V d = SpaceRead<Ops>(table, table.aux4, frame, fade, fading, cosAt) * Ops::Set1(table.aux4Scale);
+              blended = Ops::Select(abHigh, (two - ab) * (c + d) + (ab - one) * d, c + ab * d);
+            }
+            cosValue = blended;
+          }
         }
 
         if (b.frameSet[q])
@@ -312,7 +393,10 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const V weight = Ops::Load(&b.blendWeight[q][at]);
           sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
           sideR = FrameSetBlend<Ops>(kind, weight, sineR, tr);
+          if (b.cosRead[q])
+            cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, FrameSetRead<Ops>(b, q, at, Ops::Fraction(cosAt)));
         }
+        cosValue = Ops::And(cosOn, cosValue);
 
         // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
         // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply
@@ -323,19 +407,19 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         if (!b.cosQuiet[q])
         {
           const V k = Ops::Load(&b.multiply[q][at]);
-          cosL = cosPart * (k * (Ops::Abs(sideL) - one) + one);
-          cosR = cosPart * (k * (Ops::Abs(sideR) - one) + one);
+          cosL = oscformula::CosineSide(cosPart, k, sideL, Ops::Abs);
+          cosR = oscformula::CosineSide(cosPart, k, sideR, Ops::Abs);
         }
         const V sinePartL = sines * sideL, sinePartR = sines * sideR;
         const V lfoGain = held ? lfoGainHeld[q][j] : env * Ops::Load(&b.kls[q][at]);
         const V gain = held ? gainHeld[q][j] : lfoGain * scale;
         if (lfo)
         {
-          lfoSine[q][j] = (sinePartL + sinePartR) * lfoGain * Ops::Set1(0.5);
-          lfoCos[q][j] = lfoGain * cosPart;
+          lfoSine[q][j] = oscformula::LfoSine(sinePartL, sinePartR, lfoGain);
+          lfoCos[q][j] = oscformula::LfoCosine(lfoGain, cosPart);
         }
-        V outL = gain * (sinePartL + cosL);
-        V outR = gain * (sinePartR - cosR);
+        V outL = oscformula::OutputLeft(gain, sinePartL, cosL);
+        V outR = oscformula::OutputRight(gain, sinePartR, cosR);
 
         if (b.limit[q])
         {
@@ -374,6 +458,27 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           outL = Ops::Load(l);
           outR = Ops::Load(r);
         }
+        // The amplitude row after the filter, cell by cell: a lane whose weight is 0 is left as it is.
+        if (b.ampRow[q])
+          for (int c = 0; c < kCells; ++c)
+          {
+            const LaneBlock::CellUse use = b.ampUse[q][c];
+            if (use == LaneBlock::kCellNone) continue;
+            const uint8_t mode = b.ampMode[q][c];
+            const V w = Ops::Load(&b.ampWeight[q][c][at]);
+            const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
+            const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
+            V fL = AmpFactor<Ops>(mode, w, xL, outL);
+            V fR = AmpFactor<Ops>(mode, w, xR, outR);
+            if (use == LaneBlock::kCellSome)
+            {
+              const V on = Ops::Neq(w, zero);
+              fL = Ops::Select(on, fL, one);
+              fR = Ops::Select(on, fR, one);
+            }
+            outL = outL * fL;
+            outR = outR * fR;
+          }
         prevL[q][j] = outL;
         prevR[q][j] = outR;
       }

@@ -40,6 +40,7 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(openingGain, from);
   ClearRows(lfoCos, from);
   ClearRows(cell, from);
+  ClearRows(ampWeight, from);
   ClearRows(posDyn, from);
   ClearRows(posDeg, from);
   ClearRows(sineLevel, from);

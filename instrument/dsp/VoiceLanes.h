@@ -2,7 +2,7 @@
 #pragma once
 
 // A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
-// the call, no amplitude row, phase cells shaped x1) is rendered by one kernel
+// the call, each matrix cell shaped alike in every voice) is rendered by one kernel
 // that holds each quantity of the group in vectors: lane l is voice l. The voice resolves everything that
 // holds for the call once, into a LaneBlock (structure of arrays, lanes innermost), and computes its envelope
 // levels per chunk of samples; the kernel then runs the oscillator chain 6 down to 1 for all lanes at once.
@@ -57,8 +57,8 @@ struct alignas(32) LaneBlock
   bool mixFlip = false;               // the filters' wet signal inverted
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
-  bool space[kOscs] = {};             // blends a space table into its sides (no lane hears its cosine side)
-  const double* frameSet[kOscs] = {}; // blends a frame set into its sides (no lane hears its cosine side)
+  bool space[kOscs] = {};             // blends a space table into its sides and cosine side
+  const double* frameSet[kOscs] = {}; // blends a frame set into its sides and cosine side
   bool lfo[kOscs] = {};               // a keyed LFO: publishes its LFO outputs, which LFO columns read
   bool lfoColumn[kOscs] = {};         // the phase matrix reads this column as an LFO: frequency and spread
   bool lfoRow[kOscs] = {};            // the row has an LFO column in use: the frequency offset is worked out
@@ -74,6 +74,13 @@ struct alignas(32) LaneBlock
     kCellSome,
   };
   CellUse cellUse[kOscs][kCells] = {};
+  // How each phase-matrix cell shapes its source (the phase-cell modes), the same in every lane.
+  uint8_t cellMode[kOscs][kCells] = {};
+  // The amplitude rows: whether some lane applies the row, how each cell adds in (by its weight ampWeight) and
+  // each cell's mode, the same in every lane.
+  bool ampRow[kOscs] = {};
+  CellUse ampUse[kOscs][kCells] = {};
+  uint8_t ampMode[kOscs][kCells] = {};
   int lanes = 0;  // live lanes; the others compute on zeros and are not written out
   int frames = 0; // samples in this chunk
   const double* lut = nullptr;
@@ -90,7 +97,13 @@ struct alignas(32) LaneBlock
   {
     const double* main = nullptr;
     const double* aux = nullptr; // the first optional array, or null
-    double length = 0.0;         // samples in the table: frames x 256
+    // The arrays only the cosine side reads, each null where the table has none: the second and fifth (read at
+    // the sides' mean position), the third and fourth (both or neither).
+    const double* aux2 = nullptr;
+    const double* aux3 = nullptr;
+    const double* aux4 = nullptr;
+    const double* aux5 = nullptr;
+    double length = 0.0; // samples in the table: frames x 256
     double frames = 0.0;
     double loopFrame = 0.0;  // where the frame counter goes back to
     double fadeStart = 0.0;  // frames - loop frame: the cross-fade runs past this position
@@ -98,6 +111,10 @@ struct alignas(32) LaneBlock
     double aheadShift = 0.0; // (frames - loop frame) x 256: the cross-fade's partner position
     double mainScale = 1.0;
     double auxScale = 0.0;
+    double cosMainScale = 1.0; // the scales of what stands for the main and first arrays on the cosine side
+    double cosAuxScale = 0.0;
+    double aux3Scale = 0.0;
+    double aux4Scale = 0.0;
   } table[kOscs];
 
   // Per call, per oscillator and lane.
@@ -105,10 +122,12 @@ struct alignas(32) LaneBlock
   alignas(32) double ratio[kOscs][kLanes];        // frequency ratio, for increments the pitch envelope moves
   alignas(32) double invRate[kLanes];             // 1 / sample rate
   alignas(32) double cell[kOscs][kCells][kLanes]; // phase-matrix amount times the FM master
-  alignas(32) double posDyn[kOscs][kLanes];       // phase modulation depth times its route value
-  alignas(32) double posDeg[kOscs][kLanes];       // phase offset, degrees
-  alignas(32) double sineLevel[kOscs][kLanes];    // times the amplitude (the absolute level of an LFO or muted one)
-  alignas(32) double cosSigned[kOscs][kLanes];    // signed cosine level, likewise times the amplitude
+  // Amplitude-matrix amount times the AM master, within -1..1; 0 where the lane's row does not apply.
+  alignas(32) double ampWeight[kOscs][kCells][kLanes];
+  alignas(32) double posDyn[kOscs][kLanes];    // phase modulation depth times its route value
+  alignas(32) double posDeg[kOscs][kLanes];    // phase offset, degrees
+  alignas(32) double sineLevel[kOscs][kLanes]; // times the amplitude (the absolute level of an LFO or muted one)
+  alignas(32) double cosSigned[kOscs][kLanes]; // signed cosine level, likewise times the amplitude
   alignas(32) double cosLevel[kOscs][kLanes];
   alignas(32) double cosPhase[kOscs][kLanes];
   alignas(32) double cosTerm[kOscs][kLanes]; // the cosine phase's modulated part, cycles

@@ -30,6 +30,8 @@ struct Avx2Ops
 
   static V Nle(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLE_UQ); }
   static V Min(V a, V b) { return _mm256_min_pd(a, b); }
+  static V Sqrt(V v) { return _mm256_sqrt_pd(v); }
+  static V Neg(V v) { return _mm256_xor_pd(v, _mm256_set1_pd(-0.0)); }
 
   // The four points from each lane's index, as one vector per point, through the cubic at fraction t.
   static V CubicAt(const double* array, __m128i index, V t)

@@ -11,8 +11,13 @@ namespace
 // The kernel keeps its lane masks in vectors (all bits set or clear per lane), as the narrower sets do; the
 // mask registers are used only inside an operation. Loads and stores are unaligned: the block's rows are
 // aligned to 32 bytes, not 64.
+//
+// Where GCC 12's unmasked intrinsic starts from a deliberately undefined vector, the kernel uses the zero-masked
+// form with every lane kept (kKeep): the same instruction, which below full optimisation the compiler does not
+// report as reading an uninitialised value.
 struct Avx512Ops
 {
+  static constexpr __mmask8 kKeep = 0xFF;
   using V = __m512d;
   static constexpr int kWidth = 8;
   static constexpr int kAll = 255;
@@ -33,17 +38,18 @@ struct Avx512Ops
   static int Mask(V v) { return ToMask(v); }
   static V Abs(V v) { return _mm512_abs_pd(v); }
   static V Select(V mask, V a, V b) { return _mm512_mask_blend_pd(ToMask(mask), b, a); }
-  static V Min(V a, V b) { return _mm512_min_pd(a, b); }
+  static V Min(V a, V b) { return _mm512_maskz_min_pd(kKeep, a, b); }
+  static V Sqrt(V v) { return _mm512_maskz_sqrt_pd(kKeep, v); }
+  static V Neg(V v) { return _mm512_xor_pd(v, _mm512_set1_pd(-0.0)); }
+  static __m256i TruncInt(V x) { return _mm512_maskz_cvttpd_epi32(kKeep, x); }
+  static V FromInt(__m256i i) { return _mm512_maskz_cvtepi32_pd(kKeep, i); }
 
   // The four points from each lane's index, as one vector per point, through the cubic at fraction t.
   static V CubicAt(const double* array, __m256i index, V t)
   {
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs. The zero-masked
-    // forms with every lane kept are the plain instructions; the unmasked ones start from an undefined vector,
-    // which GCC 12 reports as used uninitialised when it optimises less than fully.
-    constexpr __mmask8 kKeep = 0xFF;
+    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs.
     auto pair = [&](int i)
     {
       return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
@@ -59,15 +65,15 @@ struct Avx512Ops
         _mm512_permutex2var_pd(lo01, odd, lo23), _mm512_permutex2var_pd(hi01, odd, hi23), t);
   }
   // The same at whole-number indices held as doubles.
-  static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm512_cvttpd_epi32(index), t); }
-  static V Trunc(V x) { return _mm512_cvtepi32_pd(_mm512_cvttpd_epi32(x)); }
-  static V Floor(V x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+  static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
+  static V Trunc(V x) { return FromInt(TruncInt(x)); }
+  static V Floor(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   static V Fraction(V x) { return x - Floor(x); }
   // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
   static V Cubic(const double* array, V y)
   {
-    const __m256i index = _mm512_cvttpd_epi32(y);
-    return CubicAt(array, index, y - _mm512_cvtepi32_pd(index));
+    const __m256i index = TruncInt(y);
+    return CubicAt(array, index, y - FromInt(index));
   }
 
   // The cosine-table read of eight lanes: the same index, fraction and cubic as the scalar reader. Phases
@@ -84,7 +90,7 @@ struct Avx512Ops
       return Load(p);
     }
     const V k = Floor(x);
-    const __m256i index = _mm256_and_si256(_mm512_cvttpd_epi32(k), _mm256_set1_epi32(kSize - 1));
+    const __m256i index = _mm256_and_si256(TruncInt(k), _mm256_set1_epi32(kSize - 1));
     return CubicAt(b.lut, index, x - k);
   }
 };

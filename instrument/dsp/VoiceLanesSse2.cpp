@@ -27,6 +27,8 @@ struct Sse2Ops
   static V Select(V mask, V a, V b) { return pairlanes::Select(mask, a, b); }
   static V Nle(V a, V b) { return _mm_cmpnle_pd(a, b); }
   static V Min(V a, V b) { return _mm_min_pd(a, b); }
+  static V Sqrt(V v) { return _mm_sqrt_pd(v); }
+  static V Neg(V v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
   static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
   static V Trunc(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
   // x - floor(x), with the scalar result's +0 for whole numbers; values beyond an int32 lane by lane.

@@ -23,6 +23,35 @@ const spacetables::SpaceTable& Space()
   return table;
 }
 
+// A table with every optional array at its own scale, and one with its main array alone: between them the
+// cosine side takes each of its ways through the arrays.
+const spacetables::SpaceTable& FullSpace()
+{
+  static const spacetables::SpaceTable table = []
+  {
+    spacetables::SpaceTable t = RisingSpaceTable(8);
+    t.extraC = t.extraD = t.extraE = t.data;
+    t.scaleA = 0.7;
+    t.scaleB = 0.5;
+    t.scaleC = 1.2;
+    t.scaleD = 0.8;
+    t.scaleE = -0.6;
+    return t;
+  }();
+  return table;
+}
+const spacetables::SpaceTable& MainOnlySpace()
+{
+  static const spacetables::SpaceTable table = []
+  {
+    spacetables::SpaceTable t = RisingSpaceTable(8);
+    t.extraA.clear();
+    t.extraB.clear();
+    return t;
+  }();
+  return table;
+}
+
 struct Scenario
 {
   const char* name;
@@ -113,6 +142,35 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mCosineLevel[2] = -0.5;
          s.mCosineMultiply[2] = 1.0;
          s.mPhaseDeg[3] = 90.0;
+       }},
+      {"negative amplitude cells of every mode, shaped phase cells on an LFO column and the voice sum", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 2.0;
+         s.mCosineLevel[5] = 0.5;
+         for (int i = 0; i < 5; ++i)
+         {
+           s.mPhaseMatrix[i][5] = 0.3;
+           s.mPhaseMode[i][5] = static_cast<uint8_t>(i); // x0.1, x1, x10, root, 1 - root of the rest
+           s.mPhaseMatrix[i][(i + 1) % 5] = 0.6;
+           s.mPhaseMode[i][(i + 1) % 5] = static_cast<uint8_t>(4 - i);
+           s.mPhaseMatrix[i][6] = -0.2;
+           s.mPhaseMode[i][6] = kPhaseScaleInvSqrt;
+           for (int c = 0; c < 7; ++c)
+           {
+             s.mAmpMatrix[i][c] = c == i ? 0.0 : -0.3 * (1 + (i + c) % 3);
+             s.mAmpMode[i][c] = static_cast<uint8_t>((i + 2 * c) % 3);
+           }
+         }
+         s.mAmpMatrix[0][2] = 1.7; // beyond the cell's range: it holds at full weight
+         // Levels the velocity moves, up and (a negative range) down, one of them on a muted modulator.
+         s.mModRoute[State::kDestOscLevel + 1] = {1, 0};
+         s.mStripModRange[1] = 80.0;
+         s.mModRoute[State::kDestOscLevel + 3] = {1, 0};
+         s.mStripModRange[3] = -40.0;
+         s.mStripMute[3] = true;
        }},
       {"x1 phase rows with voice-sum cells, cosine parts and velocity-driven levels", 0, -1,
        [](State& s)
@@ -297,6 +355,35 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
          s.mCosineLevel[4] = 0.7;
          s.mSpaceXFade[1] = 512; // a short loop
+         s.mOscSyncMode = 2;
+       }},
+      {"space tables and frame sets that hear their cosine sides, blends below and past 100 %", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const spacetables::SpaceTable* tables[3] = {&Space(), &FullSpace(), &MainOnlySpace()};
+         const double abs[5] = {0.6, 1.4, 0.8, 0.45, 1.6}, abcs[5] = {1.5, 0.7, 2.0, 1.0, 0.6};
+         for (int i = 0; i < 5; ++i)
+         {
+           if (i < 3)
+           {
+             s.mWaveMode[i] = 3;
+             s.mSpaceTable[i].store(tables[i]);
+           }
+           else
+           {
+             s.mWaveMode[i] = i == 3 ? 1 : 2; // Table, Morph
+             s.mWaveFrames[i] = SyntheticFrameSet().data();
+           }
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mCosineLevel[i] = i % 2 ? -0.6 : 0.5;
+           s.mCosPhase[i] = 0.1 * i;
+           s.mPhaseMatrix[i][5] = 0.2; // the sides apart
+         }
+         s.mCosineMultiply[1] = 1.0;
+         s.mCosineDyn[3] = 1.0; // velocity takes the cosine side away in the louder notes only
+         s.mSpaceXFade[0] = 512;
          s.mOscSyncMode = 2;
        }},
       {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
