@@ -9,7 +9,7 @@
 #include "instrument/dsp/OscillatorFormulas.h"
 #include "instrument/dsp/VoiceLaneFilters.h"
 #include "instrument/dsp/VoiceLanes.h"
-#include "instrument/sound/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
 #include <cmath>
