@@ -825,7 +825,9 @@ TEST_F(EditorViewTest, TextFieldShowsTheLoadedFaceAtItsEmSize)
       [&]
       {
         GtkWidget* entry = FindEntry(static_cast<GtkWidget*>(View().Platform().NativeWidget()));
-        if (!entry) return;
+        // The field's style reaches its Pango context when the frame clock validates styles, before layout:
+        // a field not yet laid out may still show the desktop's font, which the user never sees.
+        if (!entry || !gtk_widget_get_mapped(entry) || gtk_widget_get_allocated_height(entry) <= 1) return;
         PangoContext* context = gtk_widget_get_pango_context(entry);
         const PangoFontDescription* asked = pango_context_get_font_description(context);
         family = pango_font_description_get_family(asked) ? pango_font_description_get_family(asked) : "";
