@@ -1,0 +1,100 @@
+// The lane kernel's envelope step: one oscillator's envelopes of a register of lanes, sample by sample.
+#pragma once
+
+// Included only by the per-set translation units, after their Ops (which here also gathers table entries at
+// whole-number indices held as doubles). Each lane does LUTEnvelope::Process's arithmetic for its stage, in the
+// same order, so its levels are the envelope's own to the bit; whatever ends a stage (a segment's end, a segment
+// without time) stops the run before that sample, for the voice's own envelope to take. The fades are not
+// advanced here.
+
+#include "instrument/dsp/LUTEnvelope.h"
+#include "instrument/dsp/VoiceLanes.h"
+
+namespace voicelanes
+{
+namespace
+{
+// LUTEnvelope::LutRead of each lane at x.
+template <class Ops> [[gnu::always_inline]] inline typename Ops::V EnvelopeRead(const double* table, typename Ops::V x)
+{
+  using V = typename Ops::V;
+  constexpr double kLast = LUTEnvelope<double>::kLUTSize - 1;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  // Past 1 is 1; below 0, and NaN, is 0.
+  x = Ops::Select(Ops::Ge(x, zero), Ops::Select(Ops::Lt(one, x), one, x), zero);
+  if (!table) return x;
+  const V p = x * Ops::Set1(kLast);
+  const V i = Ops::Trunc(p);
+  const V f = p - i;
+  const V last = Ops::Set1(kLast);
+  const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
+  const V y1 = Ops::Gather(table, i);
+  const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
+  const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
+  // Halving is exact either way: x * 0.5 is x / 2.
+  const V half = Ops::Set1(0.5);
+  const V c1 = (y2 - y0) * half;
+  const V c2 = y0 - Ops::Set1(2.5) * y1 + Ops::Set1(2.0) * y2 - half * y3;
+  const V c3 = (y3 - y0) * half + Ops::Set1(1.5) * (y1 - y2);
+  return ((c3 * f + c2) * f + c1) * f + y1;
+}
+
+template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
+{
+  using V = typename Ops::V;
+  using Env = LUTEnvelope<double>;
+  LaneBlock::EnvelopeLanes& e = b.envelopes;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  const V stage = Ops::Load(&e.stage[lane]);
+  const V attack = Ops::Eq(stage, Ops::Set1(Env::kAttack));
+  const V decay = Ops::Eq(stage, Ops::Set1(Env::kDecay));
+  const V sustain = Ops::Eq(stage, Ops::Set1(Env::kSustain));
+  const V release = Ops::Eq(stage, Ops::Set1(Env::kRelease));
+  const V moving = Ops::Or(Ops::Or(attack, decay), release);
+  const V step = Ops::Load(&e.step[lane]);
+  // A segment without time ends at its first sample.
+  if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), zero))) != 0) return from;
+
+  const bool anyAttack = Ops::Mask(attack) != 0, anyDecay = Ops::Mask(decay) != 0;
+  const bool anySustain = Ops::Mask(sustain) != 0, anyRelease = Ops::Mask(release) != 0;
+  const bool anyMoving = Ops::Mask(moving) != 0;
+  const V base = Ops::Load(&e.base[lane]), span = Ops::Load(&e.span[lane]);
+  const V level = Ops::Load(&e.sustain[lane]), scale = Ops::Load(&e.scale[lane]);
+  const V keep = one - level; // the plain decay's distance from full level to sustain
+  V pos = Ops::Load(&e.pos[lane]);
+  V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
+  int n = from;
+  for (; n < b.frames; ++n)
+  {
+    V v = zero; // idle, and any stage no operation writes
+    V stop = zero;
+    const V next = pos + step;
+    if (anyMoving) stop = Ops::And(moving, Ops::Ge(next, one));
+    if (anyAttack) v = Ops::Select(attack, base + span * EnvelopeRead<Ops>(e.attack, pos), v);
+    if (anyDecay)
+    {
+      V d;
+      if (e.blend)
+      {
+        const V mixed = EnvelopeRead<Ops>(e.decay, pos) + level * EnvelopeRead<Ops>(e.blend, pos);
+        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
+      }
+      else
+        d = one - keep * EnvelopeRead<Ops>(e.decay, pos);
+      v = Ops::Select(decay, d, v);
+    }
+    if (anySustain) v = Ops::Select(sustain, level, v);
+    if (anyRelease) v = Ops::Select(release, base * (one - EnvelopeRead<Ops>(e.release, pos)), v);
+    if (Ops::Mask(stop) != 0) break;
+    pos = Ops::Select(moving, next, pos);
+    out = v;
+    scaled = v * scale;
+    Ops::Store(&b.env[n][q][lane], scaled);
+  }
+  Ops::Store(&e.pos[lane], pos);
+  Ops::Store(&e.out[lane], out);
+  Ops::Store(&e.scaled[lane], scaled);
+  return n;
+}
+} // namespace
+} // namespace voicelanes
