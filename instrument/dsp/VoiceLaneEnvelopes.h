@@ -7,6 +7,7 @@
 // without time) stops the run before that sample, for the voice's own envelope to take. The fades are not
 // advanced here.
 
+#include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/VoiceLanes.h"
 
@@ -26,17 +27,14 @@ template <class Ops> [[gnu::always_inline]] inline typename Ops::V EnvelopeRead(
   const V p = x * Ops::Set1(kLast);
   const V i = Ops::Trunc(p);
   const V f = p - i;
+  // Away from the ends the four points lie side by side; at an end its entry stands in for the missing ones.
   const V last = Ops::Set1(kLast);
+  if (Ops::Mask(Ops::Or(Ops::Lt(i, one), Ops::Ge(i + one, last))) == 0) return Ops::CubicAt(table, i - one, f);
   const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
   const V y1 = Ops::Gather(table, i);
   const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
   const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
-  // Halving is exact either way: x * 0.5 is x / 2.
-  const V half = Ops::Set1(0.5);
-  const V c1 = (y2 - y0) * half;
-  const V c2 = y0 - Ops::Set1(2.5) * y1 + Ops::Set1(2.0) * y2 - half * y3;
-  const V c3 = (y3 - y0) * half + Ops::Set1(1.5) * (y1 - y2);
-  return ((c3 * f + c2) * f + c1) * f + y1;
+  return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, f);
 }
 
 template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
