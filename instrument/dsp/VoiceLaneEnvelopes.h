@@ -15,27 +15,40 @@ namespace voicelanes
 {
 namespace
 {
-// LUTEnvelope::LutRead of each lane at x.
-template <class Ops> [[gnu::always_inline]] inline typename Ops::V EnvelopeRead(const double* table, typename Ops::V x)
+// A table position of each lane, as LUTEnvelope::LutRead takes it from x: clamped x, the entry at or below it
+// and the fraction past that entry; and whether every lane's four points lie away from the table's ends.
+template <class Ops> struct EnvelopeAt
 {
   using V = typename Ops::V;
-  constexpr double kLast = LUTEnvelope<double>::kLUTSize - 1;
-  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
-  // Past 1 is 1; below 0, and NaN, is 0.
-  x = Ops::Select(Ops::Ge(x, zero), Ops::Select(Ops::Lt(one, x), one, x), zero);
-  if (!table) return x;
-  const V p = x * Ops::Set1(kLast);
-  const V i = Ops::Trunc(p);
-  const V f = p - i;
-  // Away from the ends the four points lie side by side; at an end its entry stands in for the missing ones.
-  const V last = Ops::Set1(kLast);
-  if (Ops::Mask(Ops::Or(Ops::Lt(i, one), Ops::Ge(i + one, last))) == 0) return Ops::CubicAt(table, i - one, f);
-  const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
-  const V y1 = Ops::Gather(table, i);
-  const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
-  const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
-  return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, f);
-}
+  static constexpr double kLast = LUTEnvelope<double>::kLUTSize - 1;
+  V x, i, f;
+  bool inside;
+
+  [[gnu::always_inline]] explicit EnvelopeAt(V at)
+  {
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+    // Past 1 is 1; below 0, and NaN, is 0.
+    x = Ops::Select(Ops::Ge(at, zero), Ops::Select(Ops::Lt(one, at), one, at), zero);
+    const V p = x * Ops::Set1(kLast);
+    i = Ops::Trunc(p);
+    f = p - i;
+    inside = Ops::Mask(Ops::Or(Ops::Lt(i, one), Ops::Ge(i + one, Ops::Set1(kLast)))) == 0;
+  }
+
+  // LutRead of the table (null: a straight segment) at this position.
+  [[gnu::always_inline]] V Read(const double* table) const
+  {
+    if (!table) return x;
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0), last = Ops::Set1(kLast);
+    if (inside) return Ops::CubicAt(table, i - one, f);
+    // At an end, the end entry stands in for the points past it.
+    const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
+    const V y1 = Ops::Gather(table, i);
+    const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
+    const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, f);
+  }
+};
 
 template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
 {
@@ -68,21 +81,22 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
     V stop = zero;
     const V next = pos + step;
     if (anyMoving) stop = Ops::And(moving, Ops::Ge(next, one));
-    if (anyAttack) v = Ops::Select(attack, base + span * EnvelopeRead<Ops>(e.attack, pos), v);
+    if (anyAttack) v = Ops::Select(attack, base + span * EnvelopeAt<Ops>(pos).Read(e.attack), v);
     if (anyDecay)
     {
+      const EnvelopeAt<Ops> at(pos);
       V d;
       if (e.blend)
       {
-        const V mixed = EnvelopeRead<Ops>(e.decay, pos) + level * EnvelopeRead<Ops>(e.blend, pos);
+        const V mixed = at.Read(e.decay) + level * at.Read(e.blend);
         d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
       }
       else
-        d = one - keep * EnvelopeRead<Ops>(e.decay, pos);
+        d = one - keep * at.Read(e.decay);
       v = Ops::Select(decay, d, v);
     }
     if (anySustain) v = Ops::Select(sustain, level, v);
-    if (anyRelease) v = Ops::Select(release, base * (one - EnvelopeRead<Ops>(e.release, pos)), v);
+    if (anyRelease) v = Ops::Select(release, base * (one - EnvelopeAt<Ops>(pos).Read(e.release)), v);
     if (Ops::Mask(stop) != 0) break;
     pos = Ops::Select(moving, next, pos);
     out = v;
