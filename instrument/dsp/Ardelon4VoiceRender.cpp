@@ -1181,35 +1181,40 @@ void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& le
   v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
-void Ardelon4Voice::LaneEnvelope(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, int q)
+void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane,
+                                  const bool* advanced)
 {
   using namespace voicelanes;
   const State& s = *mState;
-  LUTEnvelope<double>& e = mEnv[q];
-  double level = 0.0;
-  if (!c.b.osc[q].on)
+  for (int q = 0; q < kNumOscs; ++q)
   {
-    // As in the single render: an off oscillator's envelope holds, and ends once the note is released.
-    if (e.mReleased && !e.IsIdle()) e.Reset();
+    if (advanced[q]) continue;
+    LUTEnvelope<double>& e = mEnv[q];
+    double level = 0.0;
+    if (!c.b.osc[q].on)
+    {
+      // As in the single render: an off oscillator's envelope holds, and ends once the note is released.
+      if (e.mReleased && !e.IsIdle()) e.Reset();
+    }
+    else if (e.mStage == LUTEnvelope<double>::kSustain)
+    {
+      // A sustaining envelope gives its sustain level at every sample.
+      const double sustain = s.mSustain[q];
+      level = sustain * e.mLevelScale;
+      e.mOutput = sustain;
+      e.mScaledOutput = level;
+    }
+    else
+    {
+      for (int n = 0; n < blk.frames; ++n)
+        blk.env[n][q][lane] = e.Process(s.mSustain[q], lc.attackScale[q], lc.releaseScale[q]);
+      continue;
+    }
+    if (blk.envConst[q])
+      blk.envValue[q][lane] = level;
+    else
+      for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = level;
   }
-  else if (e.mStage == LUTEnvelope<double>::kSustain)
-  {
-    // A sustaining envelope gives its sustain level at every sample.
-    const double sustain = s.mSustain[q];
-    level = sustain * e.mLevelScale;
-    e.mOutput = sustain;
-    e.mScaledOutput = level;
-  }
-  else
-  {
-    for (int n = 0; n < blk.frames; ++n)
-      blk.env[n][q][lane] = e.Process(s.mSustain[q], lc.attackScale[q], lc.releaseScale[q]);
-    return;
-  }
-  if (blk.envConst[q])
-    blk.envValue[q][lane] = level;
-  else
-    for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = level;
 }
 
 void Ardelon4Voice::EnvelopeToLane(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, int q) const
@@ -1493,9 +1498,10 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
           for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
     }
     // Envelopes that move advance in the lanes; the others, and any that do not fit them, voice by voice.
+    bool advanced[kNumOscs] = {};
     for (int q = 0; q < kNumOscs; ++q)
-      if (blk.envConst[q] || !AdvanceLaneEnvelopes(set, voices, count, lanes, blk, q))
-        for (int l = 0; l < count; ++l) voices[l]->LaneEnvelope(voices[l]->mCall, lanes[l], blk, l, q);
+      advanced[q] = !blk.envConst[q] && AdvanceLaneEnvelopes(set, voices, count, lanes, blk, q);
+    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(voices[l]->mCall, lanes[l], blk, l, advanced);
     // The pitch envelope: a frequency that holds for the chunk in every lane goes into the increments.
     bool pitchHeld = true;
     if (anyPitchEnv)
