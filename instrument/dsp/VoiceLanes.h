@@ -4,8 +4,10 @@
 // A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
 // the call, each matrix cell shaped alike in every voice) is rendered by one kernel
 // that holds each quantity of the group in vectors: lane l is voice l. The voice resolves everything that
-// holds for the call once, into a LaneBlock (structure of arrays, lanes innermost), and computes its envelope
-// levels per chunk of samples; the kernel then runs the oscillator chain 6 down to 1 for all lanes at once.
+// holds for the call once, into a LaneBlock (structure of arrays, lanes innermost). Per chunk of samples the
+// kernel advances the envelopes that move, every lane at once, handing each stage change back to its voice's
+// envelope at the sample it happens in (AdvanceEnvelopes); then it runs the oscillator chain 6 down to 1 for all
+// lanes at once.
 //
 // Every lane operation is the scalar operation of the voice's own render, in the same order, and the build
 // contracts no multiply-add, so each lane gives its voice's samples to the bit. The voices add into the output
