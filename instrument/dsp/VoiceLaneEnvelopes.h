@@ -77,14 +77,14 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
   int n = from;
   for (; n < b.frames; ++n)
   {
-    V v = zero; // idle, and any stage no operation writes
-    V stop = zero;
     const V next = pos + step;
-    if (anyMoving) stop = Ops::And(moving, Ops::Ge(next, one));
-    if (anyAttack) v = Ops::Select(attack, base + span * EnvelopeAt<Ops>(pos).Read(e.attack), v);
+    if (anyMoving && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
+    // One table position for the segments: every lane reads its own stage's table there.
+    const EnvelopeAt<Ops> at(pos);
+    V v = zero; // idle, and any stage no operation writes
+    if (anyAttack) v = Ops::Select(attack, base + span * at.Read(e.attack), v);
     if (anyDecay)
     {
-      const EnvelopeAt<Ops> at(pos);
       V d;
       if (e.blend)
       {
@@ -96,8 +96,7 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
       v = Ops::Select(decay, d, v);
     }
     if (anySustain) v = Ops::Select(sustain, level, v);
-    if (anyRelease) v = Ops::Select(release, base * (one - EnvelopeAt<Ops>(pos).Read(e.release)), v);
-    if (Ops::Mask(stop) != 0) break;
+    if (anyRelease) v = Ops::Select(release, base * (one - at.Read(e.release)), v);
     pos = Ops::Select(moving, next, pos);
     out = v;
     scaled = v * scale;
