@@ -345,8 +345,18 @@ private:
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // Likewise for a heard oscillator blending a frame set (Table or Morph).
   bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
-  // The envelope levels of samples n .. n + blk.frames - 1 into the lane.
-  void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane);
+  // The envelope levels of samples n .. n + blk.frames - 1 into the lane, but for the oscillators whose
+  // envelopes AdvanceLaneEnvelopes has advanced (advanced[q]).
+  void LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane,
+                     const bool* advanced);
+  // Oscillator q's envelope levels of the chunk for all count lanes, advanced by the set's kernel where no lane
+  // changes stage; false (nothing done) where the envelopes do not fit it: tables that differ between lanes, a
+  // fade or an end callback.
+  static bool AdvanceLaneEnvelopes(voicelanes::LaneSet set, Ardelon4Voice* const* voices, int count,
+                                   const LaneCall* lanes, voicelanes::LaneBlock& blk, int q);
+  // Oscillator q's envelope state into lane `lane` of blk.envelopes, and back from it.
+  void EnvelopeToLane(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, int q) const;
+  void EnvelopeFromLane(const voicelanes::LaneBlock& blk, int lane, int q);
   // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);
   // tells whether it holds for the whole chunk.
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);

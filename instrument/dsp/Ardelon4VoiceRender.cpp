@@ -1181,12 +1181,14 @@ void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& le
   v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
-void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane)
+void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane,
+                                  const bool* advanced)
 {
   using namespace voicelanes;
   const State& s = *mState;
   for (int q = 0; q < kNumOscs; ++q)
   {
+    if (advanced[q]) continue;
     LUTEnvelope<double>& e = mEnv[q];
     double level = 0.0;
     if (!c.b.osc[q].on)
@@ -1213,6 +1215,124 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
     else
       for (int n = 0; n < blk.frames; ++n) blk.env[n][q][lane] = level;
   }
+}
+
+void Ardelon4Voice::EnvelopeToLane(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, int q) const
+{
+  using Env = LUTEnvelope<double>;
+  const Env& e = mEnv[q];
+  voicelanes::LaneBlock::EnvelopeLanes& el = blk.envelopes;
+  el.stage[lane] = e.mStage;
+  el.pos[lane] = e.mPos;
+  el.sustain[lane] = mState->mSustain[q];
+  el.scale[lane] = e.mLevelScale;
+  el.out[lane] = e.mOutput;
+  el.scaled[lane] = e.mScaledOutput;
+  // The stage's step is the product Process forms at each sample, in its order.
+  double step = 0.0, inc = 1.0, base = 0.0, span = 0.0;
+  switch (e.mStage)
+  {
+  case Env::kAttack:
+    step = e.mTimeScale * e.mAttackInc * lc.attackScale[q];
+    inc = e.mAttackInc;
+    base = e.mStartLevel;
+    span = e.mPeakLevel - e.mStartLevel;
+    break;
+  case Env::kDecay:
+    step = e.mTimeScale * e.mDecayInc * lc.attackScale[q];
+    inc = e.mDecayInc;
+    break;
+  case Env::kRelease:
+    step = e.mTimeScale * e.mReleaseInc * lc.releaseScale[q];
+    inc = e.mReleaseInc;
+    base = e.mReleaseLevel;
+    break;
+  default:
+    break;
+  }
+  el.step[lane] = step;
+  el.inc[lane] = inc;
+  el.base[lane] = base;
+  el.span[lane] = span;
+}
+
+void Ardelon4Voice::EnvelopeFromLane(const voicelanes::LaneBlock& blk, int lane, int q)
+{
+  LUTEnvelope<double>& e = mEnv[q];
+  const voicelanes::LaneBlock::EnvelopeLanes& el = blk.envelopes;
+  e.mPos = el.pos[lane];
+  e.mOutput = el.out[lane];
+  e.mScaledOutput = el.scaled[lane];
+}
+
+bool Ardelon4Voice::AdvanceLaneEnvelopes(voicelanes::LaneSet set, Ardelon4Voice* const* voices, int count,
+                                         const LaneCall* lanes, voicelanes::LaneBlock& blk, int q)
+{
+  using namespace voicelanes;
+  using Env = LUTEnvelope<double>;
+  // The lanes read one set of tables and advance no fade; an end callback would act on the voice mid-chunk.
+  const Env* shared = nullptr;
+  for (int l = 0; l < count; ++l)
+  {
+    if (!voices[l]->mCall.b.osc[q].on) continue;
+    const Env& e = voices[l]->mEnv[q];
+    if (e.mStage == Env::kRetriggerFade || e.mStage == Env::kEarlyRelease || e.mEndFunc) return false;
+    if (!shared)
+      shared = &e;
+    else if (e.mAttackLUT != shared->mAttackLUT || e.mDecayLUT != shared->mDecayLUT ||
+             e.mDecayBlendLUT != shared->mDecayBlendLUT || e.mReleaseLUT != shared->mReleaseLUT)
+      return false;
+  }
+  LaneBlock::EnvelopeLanes& el = blk.envelopes;
+  el.attack = shared ? shared->mAttackLUT : nullptr;
+  el.decay = shared ? shared->mDecayLUT : nullptr;
+  el.blend = shared ? shared->mDecayBlendLUT : nullptr;
+  el.release = shared ? shared->mReleaseLUT : nullptr;
+  for (int l = 0; l < kLanes; ++l)
+  {
+    if (l < count && voices[l]->mCall.b.osc[q].on)
+    {
+      voices[l]->EnvelopeToLane(lanes[l], blk, l, q);
+      continue;
+    }
+    // As in the single render: an off oscillator's envelope holds at level 0, and ends once the note is released.
+    if (l < count)
+    {
+      Env& e = voices[l]->mEnv[q];
+      if (e.mReleased && !e.IsIdle()) e.Reset();
+    }
+    el.stage[l] = Env::kIdle;
+    el.pos[l] = el.step[l] = el.inc[l] = el.base[l] = el.span[l] = 0.0;
+    el.sustain[l] = el.scale[l] = el.out[l] = el.scaled[l] = 0.0;
+  }
+
+  const int width = LaneWidth(set);
+  for (int at = 0; at < count; at += width)
+  {
+    const int end = std::min(at + width, count);
+    for (int from = 0; from < blk.frames;)
+    {
+      const int n = AdvanceEnvelopes(set, blk, q, at, from);
+      if (n >= blk.frames) break;
+      // A stage changes at sample n in one of these lanes: each takes that sample through its own envelope.
+      for (int l = at; l < end; ++l)
+      {
+        Ardelon4Voice& v = *voices[l];
+        if (!v.mCall.b.osc[q].on)
+        {
+          blk.env[n][q][l] = 0.0;
+          continue;
+        }
+        v.EnvelopeFromLane(blk, l, q);
+        blk.env[n][q][l] = v.mEnv[q].Process(v.mState->mSustain[q], lanes[l].attackScale[q], lanes[l].releaseScale[q]);
+        v.EnvelopeToLane(lanes[l], blk, l, q);
+      }
+      from = n + 1;
+    }
+  }
+  for (int l = 0; l < count; ++l)
+    if (voices[l]->mCall.b.osc[q].on) voices[l]->EnvelopeFromLane(blk, l, q);
+  return true;
 }
 
 bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv,
@@ -1377,7 +1497,11 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
         for (int n = 0; n < blk.frames; ++n)
           for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
     }
-    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(voices[l]->mCall, lanes[l], blk, l);
+    // Envelopes that move advance in the lanes; the others, and any that do not fit them, voice by voice.
+    bool advanced[kNumOscs] = {};
+    for (int q = 0; q < kNumOscs; ++q)
+      advanced[q] = !blk.envConst[q] && AdvanceLaneEnvelopes(set, voices, count, lanes, blk, q);
+    for (int l = 0; l < count; ++l) voices[l]->LaneEnvelopes(voices[l]->mCall, lanes[l], blk, l, advanced);
     // The pitch envelope: a frequency that holds for the chunk in every lane goes into the increments.
     bool pitchHeld = true;
     if (anyPitchEnv)

@@ -82,4 +82,17 @@ void RenderLanes(LaneSet set, LaneBlock& block)
   else if (set == LaneSet::kSse2)
     RenderLanesSse2(block);
 }
+
+int LaneWidth(LaneSet set)
+{
+  return set == LaneSet::kAvx512 ? 8 : set == LaneSet::kAvx2 ? 4 : set == LaneSet::kSse2 ? 2 : 1;
+}
+
+int AdvanceEnvelopes(LaneSet set, LaneBlock& block, int q, int lane, int from)
+{
+  if (set == LaneSet::kAvx512) return AdvanceEnvelopesAvx512(block, q, lane, from);
+  if (set == LaneSet::kAvx2) return AdvanceEnvelopesAvx2(block, q, lane, from);
+  if (set == LaneSet::kSse2) return AdvanceEnvelopesSse2(block, q, lane, from);
+  return from;
+}
 } // namespace voicelanes

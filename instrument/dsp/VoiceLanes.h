@@ -4,8 +4,10 @@
 // A group of voices whose render call is settled (smoothing done, no glide, every modulation route constant for
 // the call, each matrix cell shaped alike in every voice) is rendered by one kernel
 // that holds each quantity of the group in vectors: lane l is voice l. The voice resolves everything that
-// holds for the call once, into a LaneBlock (structure of arrays, lanes innermost), and computes its envelope
-// levels per chunk of samples; the kernel then runs the oscillator chain 6 down to 1 for all lanes at once.
+// holds for the call once, into a LaneBlock (structure of arrays, lanes innermost). Per chunk of samples the
+// kernel advances the envelopes that move, every lane at once, handing each stage change back to its voice's
+// envelope at the sample it happens in (AdvanceEnvelopes); then it runs the oscillator chain 6 down to 1 for all
+// lanes at once.
 //
 // Every lane operation is the scalar operation of the voice's own render, in the same order, and the build
 // contracts no multiply-add, so each lane gives its voice's samples to the bit. The voices add into the output
@@ -198,6 +200,29 @@ struct alignas(32) LaneBlock
   alignas(32) double sumR[kChunk] = {};
   alignas(32) double speedEnv[kChunk] = {}; // the Speed envelope, 0 where it is not published
 
+  // One oscillator's envelopes while AdvanceEnvelopes moves them, gathered from the voices and given back to
+  // them around it. Within one kernel call a lane keeps its stage; a stage change stops the call at the sample
+  // it happens in, which the voice then takes through its own envelope. A lane that is not advanced (its
+  // oscillator off, or past the live lanes) is idle at scale 0.
+  struct EnvelopeLanes
+  {
+    // The oscillator's tables, the same in every lane; null for a straight segment, and for decay blend none.
+    const double* attack = nullptr;
+    const double* decay = nullptr;
+    const double* blend = nullptr;
+    const double* release = nullptr;
+    alignas(32) double stage[kLanes];   // the envelope's stage number
+    alignas(32) double pos[kLanes];     // segment position, 0..1
+    alignas(32) double step[kLanes];    // position step per sample
+    alignas(32) double inc[kLanes];     // the segment's own increment: at 0 it ends at its first sample
+    alignas(32) double base[kLanes];    // the attack's start level, or the release's
+    alignas(32) double span[kLanes];    // the attack's peak minus its start
+    alignas(32) double sustain[kLanes]; // the sustain level (or decay blend amount)
+    alignas(32) double scale[kLanes];   // level scale of the output
+    alignas(32) double out[kLanes];     // the last sample's level, and that level scaled
+    alignas(32) double scaled[kLanes];
+  } envelopes;
+
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);
 };
@@ -217,8 +242,20 @@ LaneSet BestLaneSet();
 // Renders one chunk with the given set's kernel (kNone does nothing).
 void RenderLanes(LaneSet set, LaneBlock& block);
 
+// Lanes per register of the given set's kernel (1 for kNone).
+int LaneWidth(LaneSet set);
+
+// Advances the envelopes in block.envelopes of the register of lanes lane.. lane + LaneWidth(set) - 1, from
+// sample from of the chunk, writing their scaled levels into env[n][q]: up to the first sample at which one
+// of them changes stage, which it returns (frames when none does); that sample is left for the voices.
+// The state in block.envelopes follows the samples written. kNone advances nothing and returns from.
+int AdvanceEnvelopes(LaneSet set, LaneBlock& block, int q, int lane, int from);
+
 // The kernels, one per translation unit and instruction set.
 void RenderLanesSse2(LaneBlock& block);
 void RenderLanesAvx2(LaneBlock& block);
 void RenderLanesAvx512(LaneBlock& block);
+int AdvanceEnvelopesSse2(LaneBlock& block, int q, int lane, int from);
+int AdvanceEnvelopesAvx2(LaneBlock& block, int q, int lane, int from);
+int AdvanceEnvelopesAvx512(LaneBlock& block, int q, int lane, int from);
 } // namespace voicelanes

@@ -1,5 +1,6 @@
 // The lane kernel for AVX2: four voices per register. Built with AVX2 enabled (and no fused multiply-add);
 // called only on processors that have it.
+#include "instrument/dsp/VoiceLaneEnvelopes.h"
 #include "instrument/dsp/VoiceLaneKernel.h"
 
 #include <immintrin.h>
@@ -51,6 +52,13 @@ struct Avx2Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
   static V Trunc(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
+  // The entries of array at whole-number indices held as doubles. The masked form, every lane kept, starts from
+  // zeros rather than the unmasked one's undefined vector, which GCC 12 reports as read uninitialised.
+  static V Gather(const double* array, V index)
+  {
+    return _mm256_mask_i32gather_pd(Zero(), array, _mm256_cvttpd_epi32(index),
+                                    _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+  }
   static V Fraction(V x) { return x - _mm256_floor_pd(x); }
   // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
   static V Cubic(const double* array, V y)
@@ -81,5 +89,10 @@ struct Avx2Ops
 void RenderLanesAvx2(LaneBlock& block)
 {
   RenderChunk<Avx2Ops>(block);
+}
+
+int AdvanceEnvelopesAvx2(LaneBlock& block, int q, int lane, int from)
+{
+  return AdvanceEnvelopeLanes<Avx2Ops>(block, q, lane, from);
 }
 } // namespace voicelanes

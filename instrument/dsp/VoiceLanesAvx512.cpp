@@ -1,5 +1,6 @@
 // The lane kernel for AVX-512: eight voices per register. Built with AVX-512 (F, DQ, VL) enabled and no fused
 // multiply-add; called only on processors that have it.
+#include "instrument/dsp/VoiceLaneEnvelopes.h"
 #include "instrument/dsp/VoiceLaneKernel.h"
 
 #include <immintrin.h>
@@ -67,6 +68,11 @@ struct Avx512Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
   static V Trunc(V x) { return FromInt(TruncInt(x)); }
+  // The entries of array at whole-number indices held as doubles.
+  static V Gather(const double* array, V index)
+  {
+    return _mm512_mask_i32gather_pd(Zero(), kKeep, TruncInt(index), array, 8);
+  }
   static V Floor(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   static V Fraction(V x) { return x - Floor(x); }
   // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
@@ -99,5 +105,10 @@ struct Avx512Ops
 void RenderLanesAvx512(LaneBlock& block)
 {
   RenderChunk<Avx512Ops>(block);
+}
+
+int AdvanceEnvelopesAvx512(LaneBlock& block, int q, int lane, int from)
+{
+  return AdvanceEnvelopeLanes<Avx512Ops>(block, q, lane, from);
 }
 } // namespace voicelanes

@@ -1,5 +1,6 @@
 // The lane kernel for SSE2: two voices per register.
 #include "instrument/dsp/PairLanes.h"
+#include "instrument/dsp/VoiceLaneEnvelopes.h"
 #include "instrument/dsp/VoiceLaneKernel.h"
 
 namespace voicelanes
@@ -31,6 +32,12 @@ struct Sse2Ops
   static V Neg(V v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
   static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
   static V Trunc(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
+  // The entries of array at whole-number indices held as doubles.
+  static V Gather(const double* array, V index)
+  {
+    const __m128i i = _mm_cvttpd_epi32(index);
+    return _mm_setr_pd(array[_mm_cvtsi128_si32(i)], array[_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1))]);
+  }
   // x - floor(x), with the scalar result's +0 for whole numbers; values beyond an int32 lane by lane.
   static V Fraction(V x)
   {
@@ -63,5 +70,10 @@ struct Sse2Ops
 void RenderLanesSse2(LaneBlock& block)
 {
   RenderChunk<Sse2Ops>(block);
+}
+
+int AdvanceEnvelopesSse2(LaneBlock& block, int q, int lane, int from)
+{
+  return AdvanceEnvelopeLanes<Sse2Ops>(block, q, lane, from);
 }
 } // namespace voicelanes

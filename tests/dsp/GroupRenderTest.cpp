@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -58,7 +59,47 @@ struct Scenario
   int oversampleMode;
   int voiceCount; // voice count choice, -1 for all 32
   std::function<void(State&)> setUp;
+  std::function<void(Render::Engine&)> setUpEngine = nullptr; // after the engine's reset
 };
+
+// Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
+// push the decay past both ends of its range.
+struct EnvelopeTables
+{
+  static constexpr int kSize = 1024;
+  double stages[6][3][kSize];
+  double blends[6][kSize];
+};
+
+const EnvelopeTables& ShapedEnvelopes()
+{
+  static const std::unique_ptr<EnvelopeTables> tables = []
+  {
+    auto t = std::make_unique<EnvelopeTables>();
+    for (int q = 0; q < 6; ++q)
+      for (int i = 0; i < EnvelopeTables::kSize; ++i)
+      {
+        const double x = i / double(EnvelopeTables::kSize - 1);
+        t->stages[q][0][i] = std::pow(x, 0.5 + 0.4 * q);
+        t->stages[q][1][i] = 1.0 - std::pow(1.0 - x, 1.5 + q);
+        t->stages[q][2][i] = std::sin(1.5707963267948966 * x);
+        t->blends[q][i] = -1.2 * std::sin(6.283185307179586 * x * (1 + q % 3));
+      }
+    return t;
+  }();
+  return *tables;
+}
+
+// Segment times that end in the middle of a block and differ between the oscillators.
+void TimedEnvelopes(Render::Engine& e)
+{
+  for (int q = 0; q < 6; ++q)
+  {
+    e.SetEnvStage(q, kEnvStageAttack, 2.0 + 3.1 * q);
+    e.SetEnvStage(q, kEnvStageDecay, 7.3 + 8.7 * q);
+    e.SetEnvStage(q, kEnvStageRelease, 3.7 + 10.3 * q);
+  }
+}
 
 // Fills the stack below the caller with NaNs, so that a render that reads lane state it never wrote (the lane
 // block lives on the stack) goes wrong every time instead of now and then.
@@ -84,6 +125,7 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
   r->Touch();
   r->Reset(48000.0, 64);
   if (sc.voiceCount >= 0) r->RequestVoiceCount(sc.voiceCount);
+  if (sc.setUpEngine) sc.setUpEngine(r->GetEngine());
 
   std::vector<double> l, rr;
   for (int b = 0; b < 90; ++b)
@@ -435,6 +477,41 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
          s.mPitchSource = 7;
          s.mEgToPitch = -3.0;
+       }},
+      {"timed envelopes through every stage, shaped and blended, key-rate scaled, a pitch envelope from one", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mSustain[i] = 0.15 + 0.12 * i;
+           s.mKbdRate[i] = i;
+         }
+         s.mPitchSource = 3;
+         s.mEgToPitch = 1.5;
+       },
+       [](Render::Engine& e)
+       {
+         TimedEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+       }},
+      {"timed straight envelopes without blend, one without sustain, one voice's tables apart", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mSustain[i] = 0.9 - 0.13 * i;
+       },
+       [](Render::Engine& e)
+       {
+         TimedEnvelopes(e);
+         for (int v = 0; v < 32; ++v)
+           for (int q = 0; q < 6; ++q)
+           {
+             LUTEnvelope<double>& env = e.GetVoice(v).GetEnvelope(q);
+             env.mDecayBlendLUT = nullptr;
+             env.mSustainEnabled = q != 2; // the decay runs on into the release
+           }
+         e.GetVoice(3).GetEnvelope(4).mAttackLUT = ShapedEnvelopes().stages[4][0];
        }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},

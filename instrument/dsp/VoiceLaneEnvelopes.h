@@ -1,0 +1,111 @@
+// The lane kernel's envelope step: one oscillator's envelopes of a register of lanes, sample by sample.
+#pragma once
+
+// Included only by the per-set translation units, after their Ops (which here also gathers table entries at
+// whole-number indices held as doubles). Each lane does LUTEnvelope::Process's arithmetic for its stage, in the
+// same order, so its levels are the envelope's own to the bit; whatever ends a stage (a segment's end, a segment
+// without time) stops the run before that sample, for the voice's own envelope to take. The fades are not
+// advanced here.
+
+#include "instrument/dsp/CosineTable.h"
+#include "instrument/dsp/LUTEnvelope.h"
+#include "instrument/dsp/VoiceLanes.h"
+
+namespace voicelanes
+{
+namespace
+{
+// A table position of each lane, as LUTEnvelope::LutRead takes it from x: clamped x, the entry at or below it
+// and the fraction past that entry; and whether every lane's four points lie away from the table's ends.
+template <class Ops> struct EnvelopeAt
+{
+  using V = typename Ops::V;
+  static constexpr double kLast = LUTEnvelope<double>::kLUTSize - 1;
+  V x, i, f;
+  bool inside;
+
+  [[gnu::always_inline]] explicit EnvelopeAt(V at)
+  {
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+    // Past 1 is 1; below 0, and NaN, is 0.
+    x = Ops::Select(Ops::Ge(at, zero), Ops::Select(Ops::Lt(one, at), one, at), zero);
+    const V p = x * Ops::Set1(kLast);
+    i = Ops::Trunc(p);
+    f = p - i;
+    inside = Ops::Mask(Ops::Or(Ops::Lt(i, one), Ops::Ge(i + one, Ops::Set1(kLast)))) == 0;
+  }
+
+  // LutRead of the table (null: a straight segment) at this position.
+  [[gnu::always_inline]] V Read(const double* table) const
+  {
+    if (!table) return x;
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0), last = Ops::Set1(kLast);
+    if (inside) return Ops::CubicAt(table, i - one, f);
+    // At an end, the end entry stands in for the points past it.
+    const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
+    const V y1 = Ops::Gather(table, i);
+    const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
+    const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, f);
+  }
+};
+
+template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
+{
+  using V = typename Ops::V;
+  using Env = LUTEnvelope<double>;
+  LaneBlock::EnvelopeLanes& e = b.envelopes;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  const V stage = Ops::Load(&e.stage[lane]);
+  const V attack = Ops::Eq(stage, Ops::Set1(Env::kAttack));
+  const V decay = Ops::Eq(stage, Ops::Set1(Env::kDecay));
+  const V sustain = Ops::Eq(stage, Ops::Set1(Env::kSustain));
+  const V release = Ops::Eq(stage, Ops::Set1(Env::kRelease));
+  const V moving = Ops::Or(Ops::Or(attack, decay), release);
+  const V step = Ops::Load(&e.step[lane]);
+  // A segment without time ends at its first sample.
+  if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), zero))) != 0) return from;
+
+  const bool anyAttack = Ops::Mask(attack) != 0, anyDecay = Ops::Mask(decay) != 0;
+  const bool anySustain = Ops::Mask(sustain) != 0, anyRelease = Ops::Mask(release) != 0;
+  const bool anyMoving = Ops::Mask(moving) != 0;
+  const V base = Ops::Load(&e.base[lane]), span = Ops::Load(&e.span[lane]);
+  const V level = Ops::Load(&e.sustain[lane]), scale = Ops::Load(&e.scale[lane]);
+  const V keep = one - level; // the plain decay's distance from full level to sustain
+  V pos = Ops::Load(&e.pos[lane]);
+  V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
+  int n = from;
+  for (; n < b.frames; ++n)
+  {
+    const V next = pos + step;
+    if (anyMoving && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
+    // One table position for the segments: every lane reads its own stage's table there.
+    const EnvelopeAt<Ops> at(pos);
+    V v = zero; // idle, and any stage no operation writes
+    if (anyAttack) v = Ops::Select(attack, base + span * at.Read(e.attack), v);
+    if (anyDecay)
+    {
+      V d;
+      if (e.blend)
+      {
+        const V mixed = at.Read(e.decay) + level * at.Read(e.blend);
+        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
+      }
+      else
+        d = one - keep * at.Read(e.decay);
+      v = Ops::Select(decay, d, v);
+    }
+    if (anySustain) v = Ops::Select(sustain, level, v);
+    if (anyRelease) v = Ops::Select(release, base * (one - at.Read(e.release)), v);
+    pos = Ops::Select(moving, next, pos);
+    out = v;
+    scaled = v * scale;
+    Ops::Store(&b.env[n][q][lane], scaled);
+  }
+  Ops::Store(&e.pos[lane], pos);
+  Ops::Store(&e.out[lane], out);
+  Ops::Store(&e.scaled[lane], scaled);
+  return n;
+}
+} // namespace
+} // namespace voicelanes
