@@ -341,7 +341,7 @@ private:
   // glide, constant routes (a routed level among them), matrix cells shaped alike in every lane.
   // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
-  // The space-table part of FillLane for heard oscillator q.
+  // The space-table part of FillLane for oscillator q, heard (its frame and blend) or not (its frame alone).
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // Likewise for a heard oscillator blending a frame set (Table or Morph).
   bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);

@@ -941,7 +941,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     OscKind kind = kOscOff;
     if (o.on && !o.heard)
     {
-      if (o.lfo || o.spaceTable || (o.phaseRow && !o.plainPhaseRow)) return false;
+      if (o.lfo || (o.phaseRow && !o.plainPhaseRow)) return false;
       kind = kOscSilent;
     }
     else if (o.on)
@@ -966,7 +966,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool laneFiltered = filtered && !open && laneType && !b.filter.curve.On();
     const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
-    const bool space = kind == kOscHeard && o.spaceTable;
+    // An unheard space oscillator still moves its frame on at each wrap.
+    const bool space = kind != kOscOff && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
     if (lane == 0)
     {
@@ -1028,6 +1029,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     // An unheard oscillator still adds into the voice sum, silence at level 0, as in the single render; its
     // level must not be what the block held before.
     blk.level[q][lane] = 0.0;
+    if (space && !FillSpaceLane(c, blk, lane, q)) return false;
     if (kind == kOscSilent) continue;
 
     const bool row = o.phaseRow && g.fmMaster != 0.0;
@@ -1069,7 +1071,6 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = level;
-    if (space && !FillSpaceLane(c, blk, lane, q)) return false;
     if (frameSet && !FillFrameSetLane(c, blk, lane, q)) return false;
   }
   return fits;
@@ -1080,18 +1081,21 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   const State& s = *mState;
   const BlockValues& b = c.b;
   const SmoothedParams& p = mSmoothed;
-  const int d = 6 * q;
-  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
-  if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
-    return false;
-  const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
-  double abc = p.mABC[q];
-  if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
-  blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
-  blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
-
-  // A table fading in renders one voice at a time.
-  if (mSpaceFadeIn[q] < 1.0) return false;
+  // Only a heard oscillator blends its table, and only its blend must hold for the call.
+  if (blk.kind[q] == voicelanes::kOscHeard)
+  {
+    const int d = 6 * q;
+    const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+    if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
+      return false;
+    const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
+    double abc = p.mABC[q];
+    if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
+    blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
+    blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
+    // A table fading in renders one voice at a time.
+    if (mSpaceFadeIn[q] < 1.0) return false;
+  }
   // The frame counter starts at the note's first render with a table, as in AdvanceOscillator.
   const SpaceTableView& view = b.space[q];
   if (mSpaceFrame[q] < 0)
@@ -1100,7 +1104,8 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
     mSpaceFrame[q] = mSpaceStartFrame[q];
   }
   blk.frame[q][lane] = mSpaceFrame[q];
-  if (lane > 0) return true;
+  // Every lane reads the first lane's table: a table swapped between two voices' calls does not fit.
+  if (lane > 0) return blk.table[q].main == view.main && blk.table[q].frames == view.frames;
   voicelanes::LaneBlock::SpaceTable& t = blk.table[q];
   const int32_t loop = SpaceLoopFrame(s.mSpaceXFade[q], view.frames);
   t.main = view.main;

@@ -386,6 +386,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpaceXFade[0] = 512;
          s.mOscSyncMode = 2;
        }},
+      {"space tables nothing hears, moving on through their frames and loops until one is heard", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i : {1, 4, 5})
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&Space());
+           s.mRatio[i] = 3.0 + i; // several wraps per block: the frames pass the loop point
+           s.mAmpMatrix[6][i] = 0.0;
+         }
+         s.mSpaceTable[0].store(&Space()); // heard, in Space mode
+         s.mWaveMode[0] = 3;
+         s.mSpaceXFade[4] = 512;
+         s.mOscSyncMode = 2;
+       }},
       {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
        [](State& s)
        {
