@@ -242,6 +242,10 @@ private:
     double random2 = 0.0;
     double speedDyn = 0.0;   // the Speed depth speedModGain was taken for
     unsigned lawReaders = 0; // oscillators whose output a route's law reads
+    // Routes that read controllers through a law that reads nothing per sample: constant for a call through
+    // which those controllers hold still, and then resolved for it. Their destinations, and the source bits.
+    uint64_t whileStill = 0;
+    uint16_t stillBits = 0;
     bool modConst[State::kNumModDestinations] = {};
     double modValue[State::kNumModDestinations] = {};
     double speedModGain = 0.0;
@@ -375,7 +379,7 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
-  void CaptureBlockState(BlockValues& b, int startIdx) const;
+  void CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const;
   void UpdatePoleGains();
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;

@@ -3,6 +3,7 @@
 
 #include "IPlugin/Extras/Synth/MidiSynth.h"
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/ModLaw.h"
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/OscillatorFormulas.h"
@@ -265,7 +266,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
-  CaptureBlockState(b, startIdx);
+  CaptureBlockState(b, startIdx, nFrames);
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
@@ -619,7 +620,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
 
 // Matrices, tables and filter.
 
-void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
+void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const
 {
   const State& s = *mState;
   bool anyPoles = false;
@@ -713,7 +714,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   // outputs are the voice's published modulation values.
   //
   // Routes without a controller source and with a law that reads nothing per sample (plain, random, or a law
-  // number past the table) give one value for the whole call; the default route is the velocity.
+  // number past the table) give one value for the whole call; the default route is the velocity. With such a
+  // law, a route whose controllers hold still through the call gives one value for it too.
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
   uint32_t routes[State::kNumModDestinations];
@@ -730,13 +732,21 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     rv.random1 = mRandom1;
     rv.random2 = mRandom2;
     rv.lawReaders = 0;
+    rv.whileStill = 0;
+    rv.stillBits = 0;
     for (int d = 0; d < State::kNumModDestinations; ++d)
     {
       const State::ModRoute route = s.mModRoute[d];
       if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
         rv.lawReaders |= 1u << (route.law - kModLawOsc1);
-      const bool perSample =
-          (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
+      const uint16_t controllers = route.mask & kControllerSourceBits;
+      const bool lawPerSample = route.law >= kModLawEnv1 && route.law <= kModLawResonator;
+      const bool perSample = controllers != 0 || lawPerSample;
+      if (controllers != 0 && !lawPerSample)
+      {
+        rv.whileStill |= uint64_t{1} << d;
+        rv.stillBits |= controllers;
+      }
       rv.modConst[d] = !perSample;
       if (route.mask == 1 && route.law == kModLawPlain)
         rv.modValue[d] = mVelocity;
@@ -750,6 +760,23 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   {
     rv.speedDyn = s.mSpeedDyn;
     rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  }
+  if (rv.whileStill != 0)
+  {
+    // The value at the call's first sample is the value at every one: the law reads neither the sample nor
+    // the envelopes, and the controllers read the same.
+    const uint16_t held = engine_mod::HeldSourceBits(s, rv.stillBits, startIdx, nFrames);
+    for (int d = 0; d < State::kNumModDestinations; ++d)
+    {
+      if (!((rv.whileStill >> d) & 1u)) continue;
+      const bool still = (rv.routes[d] & kControllerSourceBits & ~held) == 0;
+      rv.modConst[d] = still;
+      if (!still) continue;
+      const double value = ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+      const bool speedMoved = d == State::kDestSpeedDyn && !(value == rv.modValue[d]);
+      rv.modValue[d] = value;
+      if (speedMoved) rv.speedModGain = std::pow(10.0, value * s.mSpeedDyn / 20.0);
+    }
   }
   readers |= rv.lawReaders;
   b.modConst = rv.modConst;

@@ -188,6 +188,19 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mPhaseDyn[4] = 20.0;
          s.mPhaseDeg[4] = 45.0;
        }},
+      {"routes on the mod wheel, held before it moves, while it moves and after", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         constexpr uint16_t kWheel = 1 << 2;
+         s.mPhaseMatrix[0][1] = 0.3;
+         s.mSineDyn[1] = 0.7;
+         s.mFmDyn = 0.5;
+         s.mStripModRange[2] = -60.0;
+         s.mModRoute[6 + State::kDestSine] = {kWheel | 1, kModLawPlain};
+         s.mModRoute[State::kDestFmDyn] = {kWheel, kModLawPlain};
+         s.mModRoute[State::kDestOscLevel + 2] = {kWheel, kModLawRandom};
+       }},
       {"LFOs, beat-locked and keyed, read by the phase matrix", 1, -1,
        [](State& s)
        {
