@@ -229,6 +229,20 @@ private:
     double keyFollowGain = 1.0; // the key follow's gain for the current smoothed key follow
   };
 
+  // The note frequency and the envelopes' keyboard rate factors, likewise kept from call to call: worked out
+  // again only when what they are taken from (the tuning and the pitch with its bend; the note's octaves above
+  // key 21 and each keyboard rate) differs, bit for bit, from what it was.
+  struct NoteFactors
+  {
+    double tuneA = 0.0;
+    double pitch = 0.0; // octaves: the current pitch plus the bend
+    double baseFreq = 0.0;
+    double octavesAbove21 = -1.0;
+    double kbdRate[kNumOscs] = {};
+    double rateMul[kNumOscs] = {};
+    double rateSqrtMul[kNumOscs] = {};
+  };
+
   // What the routes give for the whole of a call, from the routing and the note alone (a constant route reads
   // the velocity, the key and the note's random values, nothing that moves within the note): kept from call to
   // call and worked out again only when one of them differs from what it was taken from.
@@ -365,7 +379,8 @@ private:
     const RenderCall* call = nullptr;
     GlobalMods g;
   } mLaneRender;
-  mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
+  mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
+  mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
   // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
   // BeginCall fills every part that a render reads.

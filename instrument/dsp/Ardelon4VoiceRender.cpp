@@ -12,6 +12,7 @@
 #include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,12 @@ inline double Fraction(double x)
 {
   return x - std::floor(x);
 }
+
+// Equal to the bit: what a function of a and of b gives is the same.
+inline bool SameBits(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 } // namespace
 
 void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
@@ -40,7 +47,15 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   const double bendInput = mInputs[kVoiceControlPitchBend].mEndValue;
   b.bendOctaves = mFrontEnd ? mFrontEnd->BendOctaves(bendInput, GetZone(), mSmoothed.mBendDown, mSmoothed.mBendUp)
                             : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
-  b.baseFreq = s.mTuneA * std::exp2(mCurPitch + b.bendOctaves);
+  NoteFactors& nf = mNoteFactors;
+  const double pitch = mCurPitch + b.bendOctaves;
+  if (!SameBits(nf.tuneA, s.mTuneA) || !SameBits(nf.pitch, pitch))
+  {
+    nf.tuneA = s.mTuneA;
+    nf.pitch = pitch;
+    nf.baseFreq = s.mTuneA * std::exp2(pitch);
+  }
+  b.baseFreq = nf.baseFreq;
 
   // Key scaling follows the target note (fractional), not the glided pitch; notes past either end use the end gain.
   const double note = 12.0 * b.targetPitch + 69.0;
@@ -61,10 +76,17 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
 
     // KbdRate 7 makes the envelope of a note two octaves higher run twice as fast.
     const double r = s.mKbdRate[i];
-    const double scale = r > 0.0 ? std::exp2((r / -7.0) * octavesAbove21 * 0.5) : 1.0;
-    b.rateMul[i] = 1.0 / scale;
-    b.rateSqrtMul[i] = 1.0 / std::sqrt(scale);
+    if (!SameBits(nf.kbdRate[i], r) || !SameBits(nf.octavesAbove21, octavesAbove21))
+    {
+      const double scale = r > 0.0 ? std::exp2((r / -7.0) * octavesAbove21 * 0.5) : 1.0;
+      nf.kbdRate[i] = r;
+      nf.rateMul[i] = 1.0 / scale;
+      nf.rateSqrtMul[i] = 1.0 / std::sqrt(scale);
+    }
+    b.rateMul[i] = nf.rateMul[i];
+    b.rateSqrtMul[i] = nf.rateSqrtMul[i];
   }
+  nf.octavesAbove21 = octavesAbove21;
   b.keyFollowPitch = mCurPitch + 0.75;
 }
 
