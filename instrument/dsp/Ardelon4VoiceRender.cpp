@@ -1379,6 +1379,9 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
     bool quiet = blk.kind[q] == kOscHeard && !blk.cosRead[q];
     for (int l = 0; l < count && quiet; ++l) quiet = blk.multiply[q][l] >= 0.0 && blk.multiply[q][l] <= 1.0;
     blk.cosQuiet[q] = quiet;
+    bool asIs = blk.kind[q] == kOscHeard && !blk.space[q] && !blk.frameSet[q];
+    for (int l = 0; l < count && asIs; ++l) asIs = blk.multiply[q][l] == 0.0;
+    blk.cosAsIs[q] = asIs;
   }
   // Only a heard oscillator's rows are read, and only their cells are filled.
   for (int q = 0; q < kNumOscs; ++q)
