@@ -19,12 +19,13 @@
 // call) are captured once per call, so the per-sample code does not decide them again. The voice reads the
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
-// The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). A group whose render call is
-// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
-// AVX-512, the best the processor has) is chosen at run time. Any other group renders in pairs: two voices step
-// through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
-// of dependent oscillators. Either way each voice's arithmetic is that of its own render, in the same order,
-// and the voices add into the output in order, so the output is the same to the bit.
+// The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). Voices whose render calls are
+// settled render in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
+// AVX-512, the best the processor has) is chosen at run time. A voice whose call is not settled (smoothing, a
+// glide, a retrigger fade...) renders in a pair with its neighbour: two voices step through the same stages in
+// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
+// Either way each voice's arithmetic is that of its own render, in the same order, and the voices add into the
+// output in order, so the output is the same to the bit.
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
@@ -91,7 +92,7 @@ public:
   void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
   LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
 
-  // Renders count voices, kMaxGroup at a time side by side: in vector lanes where the group's call is settled
+  // Renders count voices, kMaxGroup at a time side by side: in vector lanes where their calls are settled
   // (VoiceLanes.h), otherwise in pairs, sample by sample and oscillator by oscillator, so that the independent
   // voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its own
   // ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
@@ -341,7 +342,8 @@ private:
   static void StepSilentPair(Ardelon4Voice* const* voices, SampleFrame* f, int q);
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
   template <int N> static void RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames);
-  // count voices (1 .. kMaxGroup) whose calls BeginCall settled: in lanes if every call fits, else in pairs.
+  // count voices (1 .. kMaxGroup) whose calls BeginCall settled, in order: each run of voices whose calls fit
+  // the lanes (and one another) in lanes, a voice that fits none with its neighbour in a pair.
   static void RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
 
   // The lane render. LaneCall is what a voice keeps beside the block for its envelopes.
@@ -370,7 +372,9 @@ private:
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
-  static bool RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
+  // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;
+  // returns how many, 0 when the first does not fit.
+  static int RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
   // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
   static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
   // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).

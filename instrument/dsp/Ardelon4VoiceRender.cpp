@@ -612,14 +612,23 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
 
 void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
-  if (RenderLanes(voices, count, startIdx, nFrames)) return;
-  // One pair after another: each voice still adds into the output after the ones before it.
-  for (int at = 0; at < count; at += 2)
+  // One run after another, so each voice still adds into the output after the ones before it: a voice whose
+  // call does not fit the lanes keeps only itself and its neighbour out of them.
+  for (int at = 0; at < count;)
   {
-    if (at + 1 < count)
+    const int laned = RenderLanes(voices + at, count - at, startIdx, nFrames);
+    if (laned > 0)
+      at += laned;
+    else if (at + 1 < count)
+    {
       RenderLockstep<2>(voices + at, startIdx, nFrames);
+      at += 2;
+    }
     else
+    {
       RenderLockstep<1>(voices + at, startIdx, nFrames);
+      at += 1;
+    }
   }
 }
 
@@ -1336,15 +1345,28 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }
 
-bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
+int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
   using namespace voicelanes;
   const LaneSet set = GetLaneSet();
-  if (set == LaneSet::kNone || count < 1 || count > kLanes) return false;
+  if (set == LaneSet::kNone || count < 1) return 0;
   LaneBlock blk;
   LaneCall lanes[kLanes];
-  for (int l = 0; l < count; ++l)
-    if (!voices[l]->FillLane(voices[l]->mCall, blk, l, lanes[l], startIdx)) return false;
+  // The first voice that does not fit ends the run. What it added to the group's plan on the way (the plan's
+  // "some lane" flags) is taken back; its lane is cleared with the ones past the run.
+  int fit = 0;
+  for (; fit < std::min(count, kLanes); ++fit)
+  {
+    bool cosRead[kOscs], ampRow[kOscs];
+    std::memcpy(cosRead, blk.cosRead, sizeof(cosRead));
+    std::memcpy(ampRow, blk.ampRow, sizeof(ampRow));
+    if (voices[fit]->FillLane(voices[fit]->mCall, blk, fit, lanes[fit], startIdx)) continue;
+    std::memcpy(blk.cosRead, cosRead, sizeof(cosRead));
+    std::memcpy(blk.ampRow, ampRow, sizeof(ampRow));
+    break;
+  }
+  if (fit == 0) return 0;
+  count = fit;
   blk.ClearLanes(count);
 
   // Settled: from here the lanes render. A heard oscillator that was unheard restarts its filter from rest.
@@ -1466,5 +1488,5 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
     voicelanes::RenderLanes(set, blk);
   }
   for (int l = 0; l < count; ++l) voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
-  return true;
+  return count;
 }
