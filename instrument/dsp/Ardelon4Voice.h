@@ -19,12 +19,13 @@
 // call) are captured once per call, so the per-sample code does not decide them again. The voice reads the
 // snapshot without a lock; its continuous values come from its own smoothed copies (SmoothedParams).
 //
-// The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). A group whose render call is
-// settled renders in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
-// AVX-512, the best the processor has) is chosen at run time. Any other group renders in pairs: two voices step
-// through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
-// of dependent oscillators. Either way each voice's arithmetic is that of its own render, in the same order,
-// and the voices add into the output in order, so the output is the same to the bit.
+// The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). Voices whose render calls are
+// settled render in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
+// AVX-512, the best the processor has) is chosen at run time. A voice whose call is not settled (smoothing, a
+// glide, a retrigger fade...) renders in a pair with its neighbour: two voices step through the same stages in
+// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
+// Either way each voice's arithmetic is that of its own render, in the same order, and the voices add into the
+// output in order, so the output is the same to the bit.
 //
 // Threads: construction on the main thread; everything else on the audio thread, with no lock and no allocation.
 // The main thread also writes envelope increments and table pointers of the live voices (plain stores).
@@ -91,7 +92,7 @@ public:
   void SetLastTriggerTime(int64_t stamp) { mLastTriggerTime = stamp; }
   LUTEnvelope<double>& GetEnvelope(int osc) { return mEnv[osc]; }
 
-  // Renders count voices, kMaxGroup at a time side by side: in vector lanes where the group's call is settled
+  // Renders count voices, kMaxGroup at a time side by side: in vector lanes where their calls are settled
   // (VoiceLanes.h), otherwise in pairs, sample by sample and oscillator by oscillator, so that the independent
   // voices fill the waits of one voice's oscillator chain. Every voice computes exactly what its own
   // ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
@@ -229,6 +230,20 @@ private:
     double keyFollowGain = 1.0; // the key follow's gain for the current smoothed key follow
   };
 
+  // The note frequency and the envelopes' keyboard rate factors, likewise kept from call to call: worked out
+  // again only when what they are taken from (the tuning and the pitch with its bend; the note's octaves above
+  // key 21 and each keyboard rate) differs, bit for bit, from what it was.
+  struct NoteFactors
+  {
+    double tuneA = 0.0;
+    double pitch = 0.0; // octaves: the current pitch plus the bend
+    double baseFreq = 0.0;
+    double octavesAbove21 = -1.0;
+    double kbdRate[kNumOscs] = {};
+    double rateMul[kNumOscs] = {};
+    double rateSqrtMul[kNumOscs] = {};
+  };
+
   // What the routes give for the whole of a call, from the routing and the note alone (a constant route reads
   // the velocity, the key and the note's random values, nothing that moves within the note): kept from call to
   // call and worked out again only when one of them differs from what it was taken from.
@@ -242,6 +257,10 @@ private:
     double random2 = 0.0;
     double speedDyn = 0.0;   // the Speed depth speedModGain was taken for
     unsigned lawReaders = 0; // oscillators whose output a route's law reads
+    // Routes that read controllers through a law that reads nothing per sample: constant for a call through
+    // which those controllers hold still, and then resolved for it. Their destinations, and the source bits.
+    uint64_t whileStill = 0;
+    uint16_t stillBits = 0;
     bool modConst[State::kNumModDestinations] = {};
     double modValue[State::kNumModDestinations] = {};
     double speedModGain = 0.0;
@@ -323,7 +342,8 @@ private:
   static void StepSilentPair(Ardelon4Voice* const* voices, SampleFrame* f, int q);
   // N voices, each with its settled call, through the samples startIdx .. startIdx + nFrames - 1 in lockstep.
   template <int N> static void RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames);
-  // count voices (1 .. kMaxGroup) whose calls BeginCall settled: in lanes if every call fits, else in pairs.
+  // count voices (1 .. kMaxGroup) whose calls BeginCall settled, in order: each run of voices whose calls fit
+  // the lanes (and one another) in lanes, a voice that fits none with its neighbour in a pair.
   static void RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
 
   // The lane render. LaneCall is what a voice keeps beside the block for its envelopes.
@@ -341,7 +361,7 @@ private:
   // glide, constant routes (a routed level among them), matrix cells shaped alike in every lane.
   // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
-  // The space-table part of FillLane for heard oscillator q.
+  // The space-table part of FillLane for oscillator q, heard (its frame and blend) or not (its frame alone).
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // Likewise for a heard oscillator blending a frame set (Table or Morph).
   bool FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
@@ -362,7 +382,9 @@ private:
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
-  static bool RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
+  // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;
+  // returns how many, 0 when the first does not fit.
+  static int RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
   // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
   static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
   // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).
@@ -371,7 +393,8 @@ private:
     const RenderCall* call = nullptr;
     GlobalMods g;
   } mLaneRender;
-  mutable RouteValues mRoutes; // CaptureBlockState's, on the audio thread
+  mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
+  mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
   // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
   // BeginCall fills every part that a render reads.
@@ -385,7 +408,7 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
-  void CaptureBlockState(BlockValues& b, int startIdx) const;
+  void CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const;
   void UpdatePoleGains();
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;

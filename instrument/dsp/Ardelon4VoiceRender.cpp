@@ -3,6 +3,7 @@
 
 #include "IPlugin/Extras/Synth/MidiSynth.h"
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/ModLaw.h"
 #include "instrument/dsp/ModMatrices.h"
 #include "instrument/dsp/OscillatorFormulas.h"
@@ -11,6 +12,7 @@
 #include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +30,12 @@ inline double Fraction(double x)
 {
   return x - std::floor(x);
 }
+
+// Equal to the bit: what a function of a and of b gives is the same.
+inline bool SameBits(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 } // namespace
 
 void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
@@ -39,7 +47,15 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   const double bendInput = mInputs[kVoiceControlPitchBend].mEndValue;
   b.bendOctaves = mFrontEnd ? mFrontEnd->BendOctaves(bendInput, GetZone(), mSmoothed.mBendDown, mSmoothed.mBendUp)
                             : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
-  b.baseFreq = s.mTuneA * std::exp2(mCurPitch + b.bendOctaves);
+  NoteFactors& nf = mNoteFactors;
+  const double pitch = mCurPitch + b.bendOctaves;
+  if (!SameBits(nf.tuneA, s.mTuneA) || !SameBits(nf.pitch, pitch))
+  {
+    nf.tuneA = s.mTuneA;
+    nf.pitch = pitch;
+    nf.baseFreq = s.mTuneA * std::exp2(pitch);
+  }
+  b.baseFreq = nf.baseFreq;
 
   // Key scaling follows the target note (fractional), not the glided pitch; notes past either end use the end gain.
   const double note = 12.0 * b.targetPitch + 69.0;
@@ -60,10 +76,17 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
 
     // KbdRate 7 makes the envelope of a note two octaves higher run twice as fast.
     const double r = s.mKbdRate[i];
-    const double scale = r > 0.0 ? std::exp2((r / -7.0) * octavesAbove21 * 0.5) : 1.0;
-    b.rateMul[i] = 1.0 / scale;
-    b.rateSqrtMul[i] = 1.0 / std::sqrt(scale);
+    if (!SameBits(nf.kbdRate[i], r) || !SameBits(nf.octavesAbove21, octavesAbove21))
+    {
+      const double scale = r > 0.0 ? std::exp2((r / -7.0) * octavesAbove21 * 0.5) : 1.0;
+      nf.kbdRate[i] = r;
+      nf.rateMul[i] = 1.0 / scale;
+      nf.rateSqrtMul[i] = 1.0 / std::sqrt(scale);
+    }
+    b.rateMul[i] = nf.rateMul[i];
+    b.rateSqrtMul[i] = nf.rateSqrtMul[i];
   }
+  nf.octavesAbove21 = octavesAbove21;
   b.keyFollowPitch = mCurPitch + 0.75;
 }
 
@@ -265,7 +288,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
-  CaptureBlockState(b, startIdx);
+  CaptureBlockState(b, startIdx, nFrames);
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
@@ -589,14 +612,23 @@ void Ardelon4Voice::ProcessSamplesAccumulating(double** inputs, double** outputs
 
 void Ardelon4Voice::RenderCalls(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
-  if (RenderLanes(voices, count, startIdx, nFrames)) return;
-  // One pair after another: each voice still adds into the output after the ones before it.
-  for (int at = 0; at < count; at += 2)
+  // One run after another, so each voice still adds into the output after the ones before it: a voice whose
+  // call does not fit the lanes keeps only itself and its neighbour out of them.
+  for (int at = 0; at < count;)
   {
-    if (at + 1 < count)
+    const int laned = RenderLanes(voices + at, count - at, startIdx, nFrames);
+    if (laned > 0)
+      at += laned;
+    else if (at + 1 < count)
+    {
       RenderLockstep<2>(voices + at, startIdx, nFrames);
+      at += 2;
+    }
     else
+    {
       RenderLockstep<1>(voices + at, startIdx, nFrames);
+      at += 1;
+    }
   }
 }
 
@@ -619,7 +651,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
 
 // Matrices, tables and filter.
 
-void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
+void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const
 {
   const State& s = *mState;
   bool anyPoles = false;
@@ -713,7 +745,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   // outputs are the voice's published modulation values.
   //
   // Routes without a controller source and with a law that reads nothing per sample (plain, random, or a law
-  // number past the table) give one value for the whole call; the default route is the velocity.
+  // number past the table) give one value for the whole call; the default route is the velocity. With such a
+  // law, a route whose controllers hold still through the call gives one value for it too.
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
   uint32_t routes[State::kNumModDestinations];
@@ -730,13 +763,21 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
     rv.random1 = mRandom1;
     rv.random2 = mRandom2;
     rv.lawReaders = 0;
+    rv.whileStill = 0;
+    rv.stillBits = 0;
     for (int d = 0; d < State::kNumModDestinations; ++d)
     {
       const State::ModRoute route = s.mModRoute[d];
       if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
         rv.lawReaders |= 1u << (route.law - kModLawOsc1);
-      const bool perSample =
-          (route.mask & kControllerSourceBits) != 0 || (route.law >= kModLawEnv1 && route.law <= kModLawResonator);
+      const uint16_t controllers = route.mask & kControllerSourceBits;
+      const bool lawPerSample = route.law >= kModLawEnv1 && route.law <= kModLawResonator;
+      const bool perSample = controllers != 0 || lawPerSample;
+      if (controllers != 0 && !lawPerSample)
+      {
+        rv.whileStill |= uint64_t{1} << d;
+        rv.stillBits |= controllers;
+      }
       rv.modConst[d] = !perSample;
       if (route.mask == 1 && route.law == kModLawPlain)
         rv.modValue[d] = mVelocity;
@@ -750,6 +791,23 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx) const
   {
     rv.speedDyn = s.mSpeedDyn;
     rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+  }
+  if (rv.whileStill != 0)
+  {
+    // The value at the call's first sample is the value at every one: the law reads neither the sample nor
+    // the envelopes, and the controllers read the same.
+    const uint16_t held = engine_mod::HeldSourceBits(s, rv.stillBits, startIdx, nFrames);
+    for (int d = 0; d < State::kNumModDestinations; ++d)
+    {
+      if (!((rv.whileStill >> d) & 1u)) continue;
+      const bool still = (rv.routes[d] & kControllerSourceBits & ~held) == 0;
+      rv.modConst[d] = still;
+      if (!still) continue;
+      const double value = ResolveMod(d, 0, mPrevEnvLevels, startIdx);
+      const bool speedMoved = d == State::kDestSpeedDyn && !(value == rv.modValue[d]);
+      rv.modValue[d] = value;
+      if (speedMoved) rv.speedModGain = std::pow(10.0, value * s.mSpeedDyn / 20.0);
+    }
   }
   readers |= rv.lawReaders;
   b.modConst = rv.modConst;
@@ -941,7 +999,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     OscKind kind = kOscOff;
     if (o.on && !o.heard)
     {
-      if (o.lfo || o.spaceTable || (o.phaseRow && !o.plainPhaseRow)) return false;
+      if (o.lfo || (o.phaseRow && !o.plainPhaseRow)) return false;
       kind = kOscSilent;
     }
     else if (o.on)
@@ -966,7 +1024,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool laneFiltered = filtered && !open && laneType && !b.filter.curve.On();
     const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
-    const bool space = kind == kOscHeard && o.spaceTable;
+    // An unheard space oscillator still moves its frame on at each wrap.
+    const bool space = kind != kOscOff && o.spaceTable;
     const double* frameSet = kind == kOscHeard && WaveModeReadsFrames(o.waveMode) ? b.frames[q] : nullptr;
     if (lane == 0)
     {
@@ -1028,6 +1087,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     // An unheard oscillator still adds into the voice sum, silence at level 0, as in the single render; its
     // level must not be what the block held before.
     blk.level[q][lane] = 0.0;
+    if (space && !FillSpaceLane(c, blk, lane, q)) return false;
     if (kind == kOscSilent) continue;
 
     const bool row = o.phaseRow && g.fmMaster != 0.0;
@@ -1069,7 +1129,6 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = level;
-    if (space && !FillSpaceLane(c, blk, lane, q)) return false;
     if (frameSet && !FillFrameSetLane(c, blk, lane, q)) return false;
   }
   return fits;
@@ -1080,18 +1139,21 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   const State& s = *mState;
   const BlockValues& b = c.b;
   const SmoothedParams& p = mSmoothed;
-  const int d = 6 * q;
-  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
-  if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
-    return false;
-  const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
-  double abc = p.mABC[q];
-  if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
-  blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
-  blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
-
-  // A table fading in renders one voice at a time.
-  if (mSpaceFadeIn[q] < 1.0) return false;
+  // Only a heard oscillator blends its table, and only its blend must hold for the call.
+  if (blk.kind[q] == voicelanes::kOscHeard)
+  {
+    const int d = 6 * q;
+    const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+    if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
+      return false;
+    const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
+    double abc = p.mABC[q];
+    if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
+    blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
+    blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
+    // A table fading in renders one voice at a time.
+    if (mSpaceFadeIn[q] < 1.0) return false;
+  }
   // The frame counter starts at the note's first render with a table, as in AdvanceOscillator.
   const SpaceTableView& view = b.space[q];
   if (mSpaceFrame[q] < 0)
@@ -1100,7 +1162,8 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
     mSpaceFrame[q] = mSpaceStartFrame[q];
   }
   blk.frame[q][lane] = mSpaceFrame[q];
-  if (lane > 0) return true;
+  // Every lane reads the first lane's table: a table swapped between two voices' calls does not fit.
+  if (lane > 0) return blk.table[q].main == view.main && blk.table[q].frames == view.frames;
   voicelanes::LaneBlock::SpaceTable& t = blk.table[q];
   const int32_t loop = SpaceLoopFrame(s.mSpaceXFade[q], view.frames);
   t.main = view.main;
@@ -1402,15 +1465,28 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }
 
-bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
+int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
   using namespace voicelanes;
   const LaneSet set = GetLaneSet();
-  if (set == LaneSet::kNone || count < 1 || count > kLanes) return false;
+  if (set == LaneSet::kNone || count < 1) return 0;
   LaneBlock blk;
   LaneCall lanes[kLanes];
-  for (int l = 0; l < count; ++l)
-    if (!voices[l]->FillLane(voices[l]->mCall, blk, l, lanes[l], startIdx)) return false;
+  // The first voice that does not fit ends the run. What it added to the group's plan on the way (the plan's
+  // "some lane" flags) is taken back; its lane is cleared with the ones past the run.
+  int fit = 0;
+  for (; fit < std::min(count, kLanes); ++fit)
+  {
+    bool cosRead[kOscs], ampRow[kOscs];
+    std::memcpy(cosRead, blk.cosRead, sizeof(cosRead));
+    std::memcpy(ampRow, blk.ampRow, sizeof(ampRow));
+    if (voices[fit]->FillLane(voices[fit]->mCall, blk, fit, lanes[fit], startIdx)) continue;
+    std::memcpy(blk.cosRead, cosRead, sizeof(cosRead));
+    std::memcpy(blk.ampRow, ampRow, sizeof(ampRow));
+    break;
+  }
+  if (fit == 0) return 0;
+  count = fit;
   blk.ClearLanes(count);
 
   // Settled: from here the lanes render. A heard oscillator that was unheard restarts its filter from rest.
@@ -1445,6 +1521,9 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
     bool quiet = blk.kind[q] == kOscHeard && !blk.cosRead[q];
     for (int l = 0; l < count && quiet; ++l) quiet = blk.multiply[q][l] >= 0.0 && blk.multiply[q][l] <= 1.0;
     blk.cosQuiet[q] = quiet;
+    bool asIs = blk.kind[q] == kOscHeard && !blk.space[q] && !blk.frameSet[q];
+    for (int l = 0; l < count && asIs; ++l) asIs = blk.multiply[q][l] == 0.0;
+    blk.cosAsIs[q] = asIs;
   }
   // Only a heard oscillator's rows are read, and only their cells are filled.
   for (int q = 0; q < kNumOscs; ++q)
@@ -1533,5 +1612,5 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
     voicelanes::RenderLanes(set, blk);
   }
   for (int l = 0; l < count; ++l) voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
-  return true;
+  return count;
 }

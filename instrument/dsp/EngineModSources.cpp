@@ -5,12 +5,15 @@
 #include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine_mod
 {
 namespace
 {
 constexpr int kSourceCC[5] = {128, 1, 2, 4, 11};
+// The buffer each controller source bit (2..9) reads, in SumSources' bit order.
+constexpr int kBufferOfBit[8] = {1, 0, 3, 2, 4, 5, 6, 7};
 } // namespace
 
 double ControllerTarget(const Ardelon4MatrixState& state, int source)
@@ -49,6 +52,22 @@ double ApplyLawWithoutVoice(int law, double x, const Ardelon4MatrixState& s, int
 {
   const ModLawCtx ctx{&s, nullptr, index, speedEnvValue, compGain, nullptr, nullptr, 0.0, false};
   return ApplyModLaw<double>(law, x, ctx);
+}
+
+uint16_t HeldSourceBits(const Ardelon4MatrixState& state, uint16_t mask, int from, int count)
+{
+  if (from < 0 || count < 1 || !state.mSourceValues[0] || from > state.mSourceLen - count) return 0;
+  uint16_t held = 0;
+  for (int bit = 2; bit < 10; ++bit)
+  {
+    if (!(mask & (1u << bit))) continue;
+    const double* values = state.mSourceValues[kBufferOfBit[bit - 2]];
+    bool still = true;
+    for (int i = from + 1; values && still && i < from + count; ++i)
+      still = std::memcmp(&values[i], &values[from], sizeof(double)) == 0;
+    if (still) held |= static_cast<uint16_t>(1u << bit);
+  }
+  return held;
 }
 
 bool NeedsModSourceSmoothers(const Ardelon4MatrixState& state)

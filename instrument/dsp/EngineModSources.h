@@ -31,6 +31,11 @@ double SumSources(uint16_t mask, double velocity, double key, const double (&sou
 double ApplyLawWithoutVoice(int law, double x, const Ardelon4MatrixState& state, int index, double speedEnvValue,
                             double compGain);
 
+// Of the mask's controller source bits (2..9), those whose sources read the same value, to the bit, at every
+// sample index from .. from + count - 1: the smoothed buffers published for all of them, a source without a
+// buffer reading 0. Indices outside the published buffers hold nothing.
+uint16_t HeldSourceBits(const Ardelon4MatrixState& state, uint16_t mask, int from, int count);
+
 // Any destination uses a controller source (bits 2..9).
 bool NeedsModSourceSmoothers(const Ardelon4MatrixState& state);
 // Any destination reads the resonator level (law 17).

@@ -400,11 +400,12 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 
         // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
         // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply
-        // within 0..1), which is that zero itself: the factor is not worked out.
+        // within 0..1), which is that zero itself: the factor is not worked out. Nor is it at multiply 0 with
+        // sides read from the cosine table: 0 x (|side| - 1) + 1 is 1 for a finite side.
         const V sines = Ops::Load(&b.sineLevel[q][at]);
         const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue;
         V cosL = cosPart, cosR = cosPart;
-        if (!b.cosQuiet[q])
+        if (!b.cosQuiet[q] && !b.cosAsIs[q])
         {
           const V k = Ops::Load(&b.multiply[q][at]);
           cosL = oscformula::CosineSide(cosPart, k, sideL, Ops::Abs);

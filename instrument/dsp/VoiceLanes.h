@@ -59,7 +59,8 @@ struct alignas(32) LaneBlock
   bool mixFlip = false;               // the filters' wet signal inverted
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
-  bool space[kOscs] = {};             // blends a space table into its sides and cosine side
+  bool cosAsIs[kOscs] = {};           // every lane's cosine multiply is 0 and its sides are plain cosine readings
+  bool space[kOscs] = {};             // moves a space table's frame on; heard, blends the table into its sides
   const double* frameSet[kOscs] = {}; // blends a frame set into its sides and cosine side
   bool lfo[kOscs] = {};               // a keyed LFO: publishes its LFO outputs, which LFO columns read
   bool lfoColumn[kOscs] = {};         // the phase matrix reads this column as an LFO: frequency and spread

@@ -230,6 +230,19 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mPhaseDyn[4] = 20.0;
          s.mPhaseDeg[4] = 45.0;
        }},
+      {"routes on the mod wheel, held before it moves, while it moves and after", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         constexpr uint16_t kWheel = 1 << 2;
+         s.mPhaseMatrix[0][1] = 0.3;
+         s.mSineDyn[1] = 0.7;
+         s.mFmDyn = 0.5;
+         s.mStripModRange[2] = -60.0;
+         s.mModRoute[6 + State::kDestSine] = {kWheel | 1, kModLawPlain};
+         s.mModRoute[State::kDestFmDyn] = {kWheel, kModLawPlain};
+         s.mModRoute[State::kDestOscLevel + 2] = {kWheel, kModLawRandom};
+       }},
       {"LFOs, beat-locked and keyed, read by the phase matrix", 1, -1,
        [](State& s)
        {
@@ -426,6 +439,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mCosineMultiply[1] = 1.0;
          s.mCosineDyn[3] = 1.0; // velocity takes the cosine side away in the louder notes only
          s.mSpaceXFade[0] = 512;
+         s.mOscSyncMode = 2;
+       }},
+      {"space tables nothing hears, moving on through their frames and loops until one is heard", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i : {1, 4, 5})
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&Space());
+           s.mRatio[i] = 3.0 + i; // several wraps per block: the frames pass the loop point
+           s.mAmpMatrix[6][i] = 0.0;
+         }
+         s.mSpaceTable[0].store(&Space()); // heard, in Space mode
+         s.mWaveMode[0] = 3;
+         s.mSpaceXFade[4] = 512;
          s.mOscSyncMode = 2;
        }},
       {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,

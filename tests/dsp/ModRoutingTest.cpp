@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -257,4 +260,46 @@ TEST(ModRouting, NoteStartSnapsTheEnginesSourceSmoothersToTheControllers)
   rig.NoteOn(60);
   const double expected[8] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.0, 0.0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(smoothed[i], expected[i]) << "source " << i;
+}
+
+TEST(ModRouting, AControllerHeldThroughACallGivesTheSamplesItGivesReadAtEachSample)
+{
+  // The mod wheel's smoothed values for each 32-sample call, held at 0.6; in the last call one rig's wheel
+  // moves at the last sample only. The held call resolves its routes once for the call, the other reads them
+  // sample by sample: both give the same samples up to the move, and the move is heard.
+  using State = Ardelon4MatrixState;
+  constexpr uint16_t kWheel = 1 << 2;
+  std::vector<double> last[2];
+  for (int moves = 0; moves < 2; ++moves)
+  {
+    VoiceRig rig;
+    State& s = rig.State();
+    double pressure[VoiceRig::kBlock] = {}, wheel[VoiceRig::kBlock];
+    std::fill(std::begin(wheel), std::end(wheel), 0.6);
+    s.mSourceValues[0] = pressure;
+    s.mSourceValues[1] = wheel;
+    s.mSourceLen = VoiceRig::kBlock;
+    s.mAmpMatrix[6][1] = 0.5;
+    s.mPhaseMatrix[0][1] = 0.3;
+    s.mRatio[1] = 2.0;
+    s.mOscPoles[0] = 2;
+    s.mSpeedCoef = 0.2;
+    s.mSineDyn[0] = 0.8;
+    s.mFmDyn = 0.5;
+    s.mSpeedDyn = 12.0;
+    s.mStripModRange[1] = 60.0;
+    s.mModRoute[State::kDestSine] = {kWheel | 1, kModLawPlain};
+    s.mModRoute[State::kDestFmDyn] = {kWheel, kModLawPlain};
+    s.mModRoute[State::kDestSpeedDyn] = {kWheel, kModLawPlain};
+    s.mModRoute[State::kDestOscLevel + 1] = {kWheel, kModLawRandom};
+    for (int i = 2; i < State::kNumOscs; ++i) s.mOscOn[i] = false;
+    rig.NoteOn(60, 0.3);
+    rig.Render(8000); // past the smoothing of the parameters
+    if (moves) wheel[VoiceRig::kBlock - 1] = 0.9;
+    rig.Render(VoiceRig::kBlock);
+    last[moves].assign(rig.mL.end() - VoiceRig::kBlock, rig.mL.end());
+  }
+  for (int n = 0; n < VoiceRig::kBlock - 1; ++n)
+    EXPECT_EQ(std::memcmp(&last[0][n], &last[1][n], sizeof(double)), 0) << "sample " << n;
+  EXPECT_GT(std::fabs(last[1].back() - last[0].back()), 1e-6);
 }
