@@ -8,6 +8,7 @@
 // worked out once per sample for both channels, and once per chunk for an oscillator whose opening holds in
 // every lane for the chunk (LaneFilterHeld). The channels then run side by side through the poles.
 
+#include "instrument/dsp/LevelGain.h"
 #include "instrument/dsp/VoiceFilter.h"
 #include "instrument/dsp/VoiceLanes.h"
 
@@ -129,8 +130,8 @@ template <class Ops>
 // The openings of the lane filters at every sample of the chunk, for the first Vecs vectors of lanes, as the
 // voice's single render works them out: the base from the Speed amount, the key follow and the previous block's
 // voice sum (VoiceFilterBaseWithGain), times the gain of the level offset from the oscillator's envelope and the
-// Speed envelope (VoiceFilterOpeningWithGain). The gain is the scalar power of the offset, taken lane by lane
-// when the offset moves, so every bit is the single render's.
+// Speed envelope (VoiceFilterOpeningWithGain). The gain of the offset is taken again where it moves, by the
+// lanes' power of ten, which gives the bits of the scalar power (LevelGain.h).
 template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
@@ -156,20 +157,11 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
         const V base = amount * srcGain;
         const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
-        if (Ops::Mask(Ops::Neq(levelDb, db)) != 0)
+        const V moved = Ops::Neq(levelDb, db);
+        if (Ops::Mask(moved) != 0)
         {
-          alignas(64) double level[W], seen[W], g[W];
-          Ops::Store(level, levelDb);
-          Ops::Store(seen, db);
-          Ops::Store(g, gain);
-          for (int i = 0; i < W; ++i)
-            if (!(level[i] == seen[i]))
-            {
-              seen[i] = level[i];
-              g[i] = VoiceLevelGain(level[i]);
-            }
-          db = Ops::Load(seen);
-          gain = Ops::Load(g);
+          db = Ops::Select(moved, levelDb, db);
+          gain = Ops::Select(moved, levelgain::Gain<Ops>(levelDb), gain);
         }
         const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
         Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
