@@ -957,13 +957,12 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    // Every type but the moving averages runs in the lanes; those (and any filter shaped by the power curve)
-    // lane by lane. A type out of range acts as the followers.
+    // Every type runs in the lanes; a filter shaped by the power curve goes lane by lane. A type out of range
+    // acts as the followers.
     const int type =
         (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
     const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
-    const bool laneType = type != kSpeedTypeFav;
-    const bool laneFiltered = filtered && !open && laneType && !b.filter.curve.On();
+    const bool laneFiltered = filtered && !open && !b.filter.curve.On();
     const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
     const bool space = kind == kOscHeard && o.spaceTable;
@@ -982,6 +981,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.filterKind = ladderType              ? LaneBlock::kLadder
                        : type == kSpeedTypeEco ? LaneBlock::kOnePoles
                        : type == kSpeedTypeSvf ? LaneBlock::kStateVariable
+                       : type == kSpeedTypeFav ? LaneBlock::kMovingAverage
                                                : LaneBlock::kFollower;
       blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
       blk.brake = b.filter.brake;
@@ -1003,8 +1003,16 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
       blk.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
       blk.mix[lane] = p.mSpeedMix;
-      blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
-      blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+      if (type == kSpeedTypeFav)
+      {
+        blk.onePoleFeedback[q][lane] = 8.0 * (poles * reso);
+        blk.onePoleDivisor[q][lane] = 0.5 * (poles * reso) + 1.0;
+      }
+      else
+      {
+        blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
+        blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+      }
       blk.damping[lane] = SpeedSvfDamping(reso);
       blk.resonance[lane] = reso;
       // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
@@ -1269,6 +1277,16 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
         }
       mOpeningDb[q] = blk.openingDb[q][lane];
       mOpeningGain[q] = blk.openingGain[q][lane];
+      if (blk.filterKind == LaneBlock::kMovingAverage)
+      {
+        for (int k = 0; k < kSpeedMaxPoles; ++k)
+        {
+          mFilter.BoxcarSums(0, q)[k] = blk.boxcarSum[0][q][k][lane];
+          mFilter.BoxcarSums(1, q)[k] = blk.boxcarSum[1][q][k][lane];
+          mFilter.BoxcarLengths(q)[k] = static_cast<int32_t>(blk.boxcarLength[q][k][lane]);
+        }
+        mFilter.BoxcarWrite(q) = blk.boxcarWrite[q][lane];
+      }
     }
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
@@ -1318,6 +1336,21 @@ bool Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int sta
     {
       blk.openingDb[q][l] = voices[l]->mOpeningDb[q];
       blk.openingGain[q][l] = voices[l]->mOpeningGain[q];
+    }
+    if (blk.filterKind != LaneBlock::kMovingAverage) continue;
+    for (int l = 0; l < count; ++l)
+    {
+      VoiceFilter& f = voices[l]->mFilter;
+      for (int k = 0; k < kSpeedMaxPoles; ++k)
+      {
+        blk.boxcarLength[q][k][l] = f.BoxcarLengths(q)[k];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+          blk.boxcarSum[ch][q][k][l] = f.BoxcarSums(ch, q)[k];
+          blk.boxcarRing[ch][q][k][l] = f.BoxcarRing(ch, q, k);
+        }
+      }
+      blk.boxcarWrite[q][l] = f.BoxcarWrite(q);
     }
   }
   for (int q = 0; q < kNumOscs; ++q)

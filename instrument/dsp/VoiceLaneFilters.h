@@ -64,7 +64,7 @@ template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
 
 // The per-pole coefficients of oscillator q's filter at opening w, for the lanes at `at`: the clamped pole
 // coefficients (a) of the ladder, the one-poles and the follower; for the state-variable stages h, a1 (in a)
-// and a2.
+// and a2; the target window lengths (in a) of the moving averages.
 template <class Ops> struct LaneFilterCoefs
 {
   typename Ops::V a[4], h[4], a2[4];
@@ -76,6 +76,23 @@ template <class Ops>
 {
   using V = typename Ops::V;
   const int poles = b.filterPoles[q];
+  if (b.filterKind == LaneBlock::kMovingAverage)
+  {
+    // Each pole's target window length, as SpeedFavNextLength rounds it: base / gain rounded half away from 0
+    // (0 below 0) under 1023, else 1023 (a NaN too). The base is SpeedFavBaseLength's.
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0), longest = Ops::Set1(1023.0);
+    const V floorW = Ops::Set1(0.0001);
+    const V base = (one / Ops::Select(Ops::Lt(w, floorW), floorW, w) - one) * Ops::Set1(4.09);
+    for (int k = 0; k < poles; ++k)
+    {
+      const V t = base / Ops::Load(&b.poleGain[q][k][at]);
+      const V below = Ops::Lt(t, longest);
+      const V u = Ops::Select(below, Ops::Select(Ops::Lt(t, zero), zero, t), zero);
+      const V whole = Ops::Trunc(u);
+      c.a[k] = Ops::Select(below, whole + Ops::And(Ops::Ge(u - whole, Ops::Set1(0.5)), one), longest);
+    }
+    return;
+  }
   if (b.filterKind != LaneBlock::kStateVariable)
   {
     // The ladder has four stages whatever the pole count.
@@ -194,6 +211,7 @@ template <class Ops>
                                               typename Ops::V& right)
 {
   using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
   const int poles = b.filterPoles[q];
@@ -271,6 +289,49 @@ template <class Ops>
     }
     wetL = yL;
     wetR = yR;
+    break;
+  }
+  case LaneBlock::kMovingAverage:
+  {
+    // The window lengths move toward their targets by a sample at most, never below 1, once for both channels.
+    alignas(64) double oldLength[4][W], newLength[4][W];
+    for (int k = 0; k < poles; ++k)
+    {
+      const V length = Ops::Load(&b.boxcarLength[q][k][at]), target = c.a[k];
+      const V next = Ops::Select(Ops::Ge(target, length), length + one,
+                                 Ops::Select(Ops::Lt(target + one, length), length - one, length));
+      const V moved = Ops::Select(Ops::Lt(next, one), one, next);
+      Ops::Store(oldLength[k], length);
+      Ops::Store(newLength[k], moved);
+      Ops::Store(&b.boxcarLength[q][k][at], moved);
+    }
+    // Each voice's rings, lane by lane, through the single render's pole.
+    alignas(64) double y[2][W] = {}, last[2][W] = {};
+    Ops::Store(y[0], xL);
+    Ops::Store(y[1], xR);
+    for (int i = 0; i < W && at + i < b.lanes; ++i)
+    {
+      const int32_t write = b.boxcarWrite[q][at + i];
+      for (int ch = 0; ch < 2; ++ch)
+        for (int k = 0; k < poles; ++k)
+        {
+          last[ch][i] = y[ch][i];
+          y[ch][i] = SpeedFavPole(b.boxcarRing[ch][q][k][at + i], b.boxcarSum[ch][q][k][at + i],
+                                  static_cast<int32_t>(oldLength[k][i]), static_cast<int32_t>(newLength[k][i]), write,
+                                  y[ch][i]);
+        }
+      b.boxcarWrite[q][at + i] = (write + 1) & (kSpeedBoxcarLength - 1);
+    }
+    // The feedback of the last pole's difference (SpeedFavOutput); with Brake the complement of the input.
+    const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+    const V yL = Ops::Load(y[0]), yR = Ops::Load(y[1]);
+    wetL = (fb * (Ops::Load(last[0]) - yL) + yL) / div;
+    wetR = (fb * (Ops::Load(last[1]) - yR) + yR) / div;
+    if (b.brake)
+    {
+      wetL = xL - wetL;
+      wetR = xR - wetR;
+    }
     break;
   }
   default: // kFollower

@@ -48,7 +48,8 @@ struct alignas(32) LaneBlock
     kLadder = 0, // four stages, the output from stage poles - 1
     kOnePoles,   // a chain of one-poles with feedback of the last one's difference
     kStateVariable,
-    kFollower, // followers with momentum, bypassed in the lanes where the filter is open
+    kFollower,      // followers with momentum, bypassed in the lanes where the filter is open
+    kMovingAverage, // a chain of moving averages over each voice's own rings, with feedback
   };
   FilterKind filterKind = kLadder;
   int filterPoles[kOscs] = {};        // 1..4
@@ -149,8 +150,8 @@ struct alignas(32) LaneBlock
   alignas(32) double poleGain[kOscs][4][kLanes];
   alignas(32) double ladderFeedback[kLanes];
   alignas(32) double mix[kLanes];
-  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor; the
-  // state-variable stages' damping.
+  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor, the moving
+  // averages' (8 x (poles x resonance)) and theirs; the state-variable stages' damping.
   alignas(32) double onePoleFeedback[kOscs][kLanes];
   alignas(32) double onePoleDivisor[kOscs][kLanes];
   alignas(32) double damping[kLanes];
@@ -182,6 +183,13 @@ struct alignas(32) LaneBlock
   alignas(32) double filterVel[2][kOscs][4][kLanes];
   // The pole coefficients of a filter whose opening holds for the chunk, worked out by the kernel at its start.
   alignas(32) double filterCoef[3][kOscs][4][kLanes];
+  // The moving averages: running sums per channel, oscillator and pole, window lengths per oscillator and pole
+  // (whole numbers, shared by the channels), the write position per oscillator, and each voice's rings, which
+  // are read and written where they are.
+  alignas(32) double boxcarSum[2][kOscs][4][kLanes];
+  alignas(32) double boxcarLength[kOscs][4][kLanes];
+  int32_t boxcarWrite[kOscs][kLanes];
+  float* boxcarRing[2][kOscs][4][kLanes];
   // Each lane filter's last level offset (dB) and its gain, carried from chunk to chunk: the power is taken
   // again only when the offset moves.
   alignas(32) double openingDb[kOscs][kLanes];
