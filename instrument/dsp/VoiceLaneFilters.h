@@ -293,40 +293,57 @@ template <class Ops>
   }
   case LaneBlock::kMovingAverage:
   {
-    // The window lengths move toward their targets by a sample at most, never below 1, once for both channels.
-    alignas(64) double oldLength[4][W], newLength[4][W];
+    // Each pole as SpeedFavPole: the input goes into the ring at the write position and into the running sum,
+    // and what leaves the window (nothing while it grows, one sample while it holds, two while it shrinks) comes
+    // off the sum in ring order; the pole gives the sum over the window's length. The rings are each voice's
+    // own, read and written lane by lane; what leaves is read before the write, so a window of the whole ring
+    // reads the sample the write replaces.
+    alignas(64) double input[2][W], oldLength[W], leaving[2][2][W] = {};
+    V yL = xL, yR = xR, lastL = xL, lastR = xR;
     for (int k = 0; k < poles; ++k)
     {
+      // The window moves toward its target by a sample at most, never below 1, once for both channels.
       const V length = Ops::Load(&b.boxcarLength[q][k][at]), target = c.a[k];
       const V next = Ops::Select(Ops::Ge(target, length), length + one,
                                  Ops::Select(Ops::Lt(target + one, length), length - one, length));
       const V moved = Ops::Select(Ops::Lt(next, one), one, next);
-      Ops::Store(oldLength[k], length);
-      Ops::Store(newLength[k], moved);
       Ops::Store(&b.boxcarLength[q][k][at], moved);
-    }
-    // Each voice's rings, lane by lane, through the single render's pole.
-    alignas(64) double y[2][W] = {}, last[2][W] = {};
-    Ops::Store(y[0], xL);
-    Ops::Store(y[1], xR);
-    for (int i = 0; i < W && at + i < b.lanes; ++i)
-    {
-      const int32_t write = b.boxcarWrite[q][at + i];
-      for (int ch = 0; ch < 2; ++ch)
-        for (int k = 0; k < poles; ++k)
+      Ops::Store(oldLength, length);
+      Ops::Store(input[0], yL);
+      Ops::Store(input[1], yR);
+      for (int i = 0; i < W && at + i < b.lanes; ++i)
+      {
+        const int32_t write = b.boxcarWrite[q][at + i];
+        const int32_t first = write - static_cast<int32_t>(oldLength[i]);
+        for (int ch = 0; ch < 2; ++ch)
         {
-          last[ch][i] = y[ch][i];
-          y[ch][i] = SpeedFavPole(b.boxcarRing[ch][q][k][at + i], b.boxcarSum[ch][q][k][at + i],
-                                  static_cast<int32_t>(oldLength[k][i]), static_cast<int32_t>(newLength[k][i]), write,
-                                  y[ch][i]);
+          float* ring = b.boxcarRing[ch][q][k][at + i];
+          leaving[0][ch][i] = ring[first & (kSpeedBoxcarLength - 1)];
+          leaving[1][ch][i] = ring[(first + 1) & (kSpeedBoxcarLength - 1)];
+          ring[write] = static_cast<float>(input[ch][i]);
         }
-      b.boxcarWrite[q][at + i] = (write + 1) & (kSpeedBoxcarLength - 1);
+      }
+      const V count = length - moved; // one less than the samples that leave
+      const V once = Ops::Ge(count, zero), twice = Ops::Ge(count, one);
+      V sumL = Ops::Load(&b.boxcarSum[0][q][k][at]) + yL;
+      V sumR = Ops::Load(&b.boxcarSum[1][q][k][at]) + yR;
+      sumL = Ops::Select(once, sumL - Ops::Load(leaving[0][0]), sumL);
+      sumR = Ops::Select(once, sumR - Ops::Load(leaving[0][1]), sumR);
+      sumL = Ops::Select(twice, sumL - Ops::Load(leaving[1][0]), sumL);
+      sumR = Ops::Select(twice, sumR - Ops::Load(leaving[1][1]), sumR);
+      Ops::Store(&b.boxcarSum[0][q][k][at], sumL);
+      Ops::Store(&b.boxcarSum[1][q][k][at], sumR);
+      lastL = yL;
+      lastR = yR;
+      yL = sumL / moved;
+      yR = sumR / moved;
     }
+    for (int i = 0; i < W && at + i < b.lanes; ++i)
+      b.boxcarWrite[q][at + i] = (b.boxcarWrite[q][at + i] + 1) & (kSpeedBoxcarLength - 1);
     // The feedback of the last pole's difference (SpeedFavOutput); with Brake the complement of the input.
     const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
-    const V yL = Ops::Load(y[0]), yR = Ops::Load(y[1]);
-    wetL = (fb * (Ops::Load(last[0]) - yL) + yL) / div;
-    wetR = (fb * (Ops::Load(last[1]) - yR) + yR) / div;
+    wetL = (fb * (lastL - yL) + yL) / div;
+    wetR = (fb * (lastR - yR) + yR) / div;
     if (b.brake)
     {
       wetL = xL - wetL;
