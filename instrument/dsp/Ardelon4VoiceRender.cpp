@@ -957,12 +957,11 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    // Every type runs in the lanes; a filter shaped by the power curve goes lane by lane. A type out of range
-    // acts as the followers.
+    // Every type runs in the lanes, shaped by the power curve or not. A type out of range acts as the followers.
     const int type =
         (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
     const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
-    const bool laneFiltered = filtered && !open && !b.filter.curve.On();
+    const bool laneFiltered = filtered && !open;
     const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
     const bool space = kind == kOscHeard && o.spaceTable;
@@ -986,6 +985,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
       blk.brake = b.filter.brake;
       blk.mixFlip = b.filter.mixFlip;
+      blk.curveA = b.filter.curve.a;
+      blk.curveB = b.filter.curve.b;
       blk.lfo[q] = o.lfo;
       blk.lfoColumn[q] = b.isLFO[q];
       blk.lfoRow[q] = lfoRow;
@@ -994,7 +995,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
              blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
              blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
-             blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles))
+             blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles) ||
+             blk.curveA != b.filter.curve.a)
       return false;
     if (laneFiltered)
     {

@@ -62,6 +62,27 @@ template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
   return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
 }
 
+// The power curve's signed read of table (its curve or the inverse) for every lane, as SpeedCurve::ShapeIn and
+// ShapeOut give it: lane by lane, through the scalar read.
+template <class Ops> typename Ops::V CurveLanes(const double* table, typename Ops::V z)
+{
+  alignas(64) double v[Ops::kWidth];
+  Ops::Store(v, z);
+  for (double& e : v) e = e < 0.0 ? -SpeedCurve::Read(table, -e) : SpeedCurve::Read(table, e);
+  return Ops::Load(v);
+}
+
+// A step e scaled by rate k through the power curve for every lane, as SpeedCurve::Scaled gives it.
+template <class Ops> typename Ops::V ScaledLanes(const LaneBlock& b, typename Ops::V e, typename Ops::V k)
+{
+  alignas(64) double step[Ops::kWidth], rate[Ops::kWidth];
+  Ops::Store(step, e);
+  Ops::Store(rate, k);
+  const SpeedCurve curve{b.curveA, b.curveB};
+  for (int i = 0; i < Ops::kWidth; ++i) step[i] = curve.Scaled(step[i], rate[i]);
+  return Ops::Load(step);
+}
+
 // The per-pole coefficients of oscillator q's filter at opening w, for the lanes at `at`: the clamped pole
 // coefficients (a) of the ladder, the one-poles and the follower; for the state-variable stages h, a1 (in a)
 // and a2; the target window lengths (in a) of the moving averages.
@@ -220,6 +241,11 @@ template <class Ops>
   double(*velL)[kLanes] = b.filterVel[0][q];
   double(*velR)[kLanes] = b.filterVel[1][q];
   const V xL = left, xR = right;
+  // With the power curve, every type but the followers filters the shaped input and unshapes its output; the
+  // dry side stays as it is.
+  const bool shaped = b.curveA != nullptr && b.filterKind != LaneBlock::kFollower;
+  const V sL = shaped ? CurveLanes<Ops>(b.curveA, xL) : xL;
+  const V sR = shaped ? CurveLanes<Ops>(b.curveA, xR) : xR;
   V wetL, wetR;
   // The follower's open lanes bypass it: their memories track the input and only the soft limit applies.
   V open = zero;
@@ -230,8 +256,8 @@ template <class Ops>
     // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
     const int tap = std::min(std::max(poles - 1, 0), 3);
     const V kq = Ops::Load(&b.ladderFeedback[at]);
-    V inL = xL - kq * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
-    V inR = xR - kq * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
+    V inL = sL - kq * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
+    V inR = sR - kq * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
     for (int k = 0; k < 4; ++k)
     {
       if (b.ladderSaturate)
@@ -251,7 +277,7 @@ template <class Ops>
   }
   case LaneBlock::kOnePoles:
   {
-    V yL = xL, yR = xR, inL = xL, inR = xR;
+    V yL = sL, yR = sR, inL = sL, inR = sR;
     for (int k = 0; k < poles; ++k)
     {
       inL = yL;
@@ -270,7 +296,7 @@ template <class Ops>
   case LaneBlock::kStateVariable:
   {
     const V two = Ops::Set1(2.0);
-    V yL = xL, yR = xR;
+    V yL = sL, yR = sR;
     for (int j = 0; j < poles; ++j)
     {
       const bool band = b.brake && j == poles - 1;
@@ -299,7 +325,7 @@ template <class Ops>
     // own, read and written lane by lane; what leaves is read before the write, so a window of the whole ring
     // reads the sample the write replaces.
     alignas(64) double input[2][W], oldLength[W], leaving[2][2][W] = {};
-    V yL = xL, yR = xR, lastL = xL, lastR = xR;
+    V yL = sL, yR = sR, lastL = sL, lastR = sR;
     for (int k = 0; k < poles; ++k)
     {
       // The window moves toward its target by a sample at most, never below 1, once for both channels.
@@ -346,8 +372,8 @@ template <class Ops>
     wetR = (fb * (lastR - yR) + yR) / div;
     if (b.brake)
     {
-      wetL = xL - wetL;
-      wetR = xR - wetR;
+      wetL = sL - wetL;
+      wetR = sR - wetR;
     }
     break;
   }
@@ -358,6 +384,8 @@ template <class Ops>
     // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
     open = Ops::And(Ops::Eq(Ops::Load(&b.bypassable[at]), one), Ops::Or(Ops::Ge(w, one), Ops::Neq(w, w)));
     const V reso = Ops::Load(&b.resonance[at]);
+    // The power curve scales each step through its tables (SpeedCurve::Scaled).
+    const bool curve = b.curveA != nullptr;
     V yL = xL, yR = xR;
     for (int j = 0; j < poles; ++j)
     {
@@ -365,10 +393,12 @@ template <class Ops>
       const V slow = one - (one - a) * reso;
       const V pL = Ops::Load(&memL[j][at]), vL = Ops::Load(&velL[j][at]);
       const V pR = Ops::Load(&memR[j][at]), vR = Ops::Load(&velR[j][at]);
-      const V dL = (yL - pL) * a, dR = (yR - pR) * a;
+      const V dL = curve ? ScaledLanes<Ops>(b, yL - pL, a) : (yL - pL) * a;
+      const V dR = curve ? ScaledLanes<Ops>(b, yR - pR, a) : (yR - pR) * a;
       const V aL = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dL), Ops::Abs(vL)), a, slow);
       const V aR = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dR), Ops::Abs(vR)), a, slow);
-      const V nvL = vL + (dL - vL) * aL, nvR = vR + (dR - vR) * aR;
+      const V nvL = vL + (curve ? ScaledLanes<Ops>(b, dL - vL, aL) : (dL - vL) * aL);
+      const V nvR = vR + (curve ? ScaledLanes<Ops>(b, dR - vR, aR) : (dR - vR) * aR);
       const V npL = pL + nvL, npR = pR + nvR;
       // An open lane's memories follow its input instead.
       Ops::Store(&velL[j][at], Ops::Select(open, xL - pL, nvL));
@@ -382,6 +412,11 @@ template <class Ops>
     wetR = yR;
     break;
   }
+  }
+  if (shaped)
+  {
+    wetL = CurveLanes<Ops>(b.curveB, wetL);
+    wetR = CurveLanes<Ops>(b.curveB, wetR);
   }
   // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
   // x + m (wet - x) gives the same for either sign.

@@ -41,7 +41,7 @@ struct alignas(32) LaneBlock
   bool inSum[kOscs] = {};    // adds into the voice sum
   bool limit[kOscs] = {};    // passes an open filter, which soft-limits
   bool filter[kOscs] = {};   // passes a filter that engages or moves: lane by lane, through filterLane
-  // Passes an engaged filter of a type the lanes run (without a power curve): the type is the group's.
+  // Passes an engaged filter: the type (and the power curve) is the group's.
   bool laneFilter[kOscs] = {};
   enum FilterKind : uint8_t
   {
@@ -52,10 +52,13 @@ struct alignas(32) LaneBlock
     kMovingAverage, // a chain of moving averages over each voice's own rings, with feedback
   };
   FilterKind filterKind = kLadder;
-  int filterPoles[kOscs] = {};        // 1..4
-  bool ladderSaturate = false;        // every ladder stage input saturates at half scale
-  bool brake = false;                 // the state-variable chain's last stage gives band-pass
-  bool mixFlip = false;               // the filters' wet signal inverted
+  int filterPoles[kOscs] = {}; // 1..4
+  bool ladderSaturate = false; // every ladder stage input saturates at half scale
+  bool brake = false;          // the state-variable chain's last stage gives band-pass
+  bool mixFlip = false;        // the filters' wet signal inverted
+  // The power curve's tables (SpeedCurve), null while it is not in force.
+  const double* curveA = nullptr;
+  const double* curveB = nullptr;
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
   bool space[kOscs] = {};             // blends a space table into its sides and cosine side

@@ -333,6 +333,33 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mBrake = true;
          s.mMixFlip = true;
        }},
+      {"followers shaped by the power curve, resonant, opening and closing with their envelopes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.1 + 0.15 * i;
+         }
+         s.mSpeedType = kSpeedTypeSpeed;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.7;
+         s.mSpeedPower = 0.5;
+         s.mFollowOwn = 0.6;
+       }},
+      {"braked moving averages shaped by the power curve, following their envelopes", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + (i + 2) % 4;
+         s.mSpeedType = kSpeedTypeFav;
+         s.mSpeedCoef = 0.05;
+         s.mSpeedReso = 0.4;
+         s.mSpeedPower = 3.0;
+         s.mBrake = true;
+         s.mFollowOwn = 0.5;
+       }},
       {"frame sets and space tables", 1, -1,
        [](State& s)
        {
