@@ -48,17 +48,15 @@ struct alignas(32) LaneBlock
     kLadder = 0, // four stages, the output from stage poles - 1
     kOnePoles,   // a chain of one-poles with feedback of the last one's difference
     kStateVariable,
-    kFollower,      // followers with momentum, bypassed in the lanes where the filter is open
-    kMovingAverage, // a chain of moving averages over each voice's own rings, with feedback
+    kFollower, // followers with momentum, bypassed in the lanes where the filter is open
+    // A chain of moving averages over each voice's own rings, with feedback of the last one's difference.
+    kMovingAverage,
   };
   FilterKind filterKind = kLadder;
-  int filterPoles[kOscs] = {}; // 1..4
-  bool ladderSaturate = false; // every ladder stage input saturates at half scale
-  bool brake = false;          // the state-variable chain's last stage gives band-pass
-  bool mixFlip = false;        // the filters' wet signal inverted
-  // The power curve's tables (SpeedCurve), null while it is not in force.
-  const double* curveA = nullptr;
-  const double* curveB = nullptr;
+  int filterPoles[kOscs] = {};        // 1..4
+  bool ladderSaturate = false;        // every ladder stage input saturates at half scale
+  bool brake = false;                 // the state-variable chain's last stage gives band-pass
+  bool mixFlip = false;               // the filters' wet signal inverted
   bool cosRead[kOscs] = {};           // some lane hears its cosine side
   bool cosQuiet[kOscs] = {};          // no lane does, and every lane's cosine multiply is within 0..1
   bool space[kOscs] = {};             // blends a space table into its sides and cosine side
@@ -70,6 +68,9 @@ struct alignas(32) LaneBlock
   // The pitch envelope moves the note frequency within this chunk: pitched oscillators take their increment
   // from ratio, freq and invRate at each sample instead of inc.
   bool pitchMoves = false;
+  // The power curve's tables (SpeedCurve) for the filters, null while it is not in force.
+  const double* curveA = nullptr;
+  const double* curveB = nullptr;
   // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
   enum CellUse : uint8_t
   {
