@@ -1015,13 +1015,11 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
-    // Every type but the moving averages runs in the lanes; those (and any filter shaped by the power curve)
-    // lane by lane. A type out of range acts as the followers.
+    // Every type runs in the lanes, shaped by the power curve or not. A type out of range acts as the followers.
     const int type =
         (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
     const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
-    const bool laneType = type != kSpeedTypeFav;
-    const bool laneFiltered = filtered && !open && laneType && !b.filter.curve.On();
+    const bool laneFiltered = filtered && !open;
     const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
     // An unheard space oscillator still moves its frame on at each wrap.
@@ -1041,10 +1039,13 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.filterKind = ladderType              ? LaneBlock::kLadder
                        : type == kSpeedTypeEco ? LaneBlock::kOnePoles
                        : type == kSpeedTypeSvf ? LaneBlock::kStateVariable
+                       : type == kSpeedTypeFav ? LaneBlock::kMovingAverage
                                                : LaneBlock::kFollower;
       blk.ladderSaturate = (type == kSpeedTypeMoo) == b.filter.brake;
       blk.brake = b.filter.brake;
       blk.mixFlip = b.filter.mixFlip;
+      blk.curveA = b.filter.curve.a;
+      blk.curveB = b.filter.curve.b;
       blk.lfo[q] = o.lfo;
       blk.lfoColumn[q] = b.isLFO[q];
       blk.lfoRow[q] = lfoRow;
@@ -1053,7 +1054,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
              blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
              blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
-             blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles))
+             blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles) ||
+             blk.curveA != b.filter.curve.a)
       return false;
     if (laneFiltered)
     {
@@ -1062,8 +1064,16 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
       blk.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
       blk.mix[lane] = p.mSpeedMix;
-      blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
-      blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+      if (type == kSpeedTypeFav)
+      {
+        blk.onePoleFeedback[q][lane] = 8.0 * (poles * reso);
+        blk.onePoleDivisor[q][lane] = 0.5 * (poles * reso) + 1.0;
+      }
+      else
+      {
+        blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
+        blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+      }
       blk.damping[lane] = SpeedSvfDamping(reso);
       blk.resonance[lane] = reso;
       // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
@@ -1452,6 +1462,16 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
         }
       mOpeningDb[q] = blk.openingDb[q][lane];
       mOpeningGain[q] = blk.openingGain[q][lane];
+      if (blk.filterKind == LaneBlock::kMovingAverage)
+      {
+        for (int k = 0; k < kSpeedMaxPoles; ++k)
+        {
+          mFilter.BoxcarSums(0, q)[k] = blk.boxcarSum[0][q][k][lane];
+          mFilter.BoxcarSums(1, q)[k] = blk.boxcarSum[1][q][k][lane];
+          mFilter.BoxcarLengths(q)[k] = static_cast<int32_t>(blk.boxcarLength[q][k][lane]);
+        }
+        mFilter.BoxcarWrite(q) = blk.boxcarWrite[q][lane];
+      }
     }
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone.
@@ -1514,6 +1534,21 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     {
       blk.openingDb[q][l] = voices[l]->mOpeningDb[q];
       blk.openingGain[q][l] = voices[l]->mOpeningGain[q];
+    }
+    if (blk.filterKind != LaneBlock::kMovingAverage) continue;
+    for (int l = 0; l < count; ++l)
+    {
+      VoiceFilter& f = voices[l]->mFilter;
+      for (int k = 0; k < kSpeedMaxPoles; ++k)
+      {
+        blk.boxcarLength[q][k][l] = f.BoxcarLengths(q)[k];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+          blk.boxcarSum[ch][q][k][l] = f.BoxcarSums(ch, q)[k];
+          blk.boxcarRing[ch][q][k][l] = f.BoxcarRing(ch, q, k);
+        }
+      }
+      blk.boxcarWrite[q][l] = f.BoxcarWrite(q);
     }
   }
   for (int q = 0; q < kNumOscs; ++q)

@@ -67,6 +67,12 @@ public:
   // state-variable stage's band memory) and velocities (its low memory).
   double* Memories(int ch, int q) { return mFilterPos[ch][q]; }
   double* Velocities(int ch, int q) { return mFilterVel[ch][q]; }
+  // The moving averages of oscillator q: channel ch's ring of pole j, its running sums by pole, the window
+  // lengths by pole (both channels) and the write position (every pole and channel).
+  float* BoxcarRing(int ch, int q, int j) { return mBoxcar->line[ch][q][j]; }
+  double* BoxcarSums(int ch, int q) { return mBoxcarSums[ch][q]; }
+  int32_t* BoxcarLengths(int q) { return mBoxcarLengths[q]; }
+  int32_t& BoxcarWrite(int q) { return mBoxcarWrite[q]; }
 
 private:
   // Both channels of a filter without a power curve, of any type but the moving averages, side by side.

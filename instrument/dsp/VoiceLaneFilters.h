@@ -8,6 +8,7 @@
 // worked out once per sample for both channels, and once per chunk for an oscillator whose opening holds in
 // every lane for the chunk (LaneFilterHeld). The channels then run side by side through the poles.
 
+#include "instrument/dsp/LevelGain.h"
 #include "instrument/dsp/VoiceFilter.h"
 #include "instrument/dsp/VoiceLanes.h"
 
@@ -61,9 +62,30 @@ template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
   return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
 }
 
+// The power curve's signed read of table (its curve or the inverse) for every lane, as SpeedCurve::ShapeIn and
+// ShapeOut give it: lane by lane, through the scalar read.
+template <class Ops> typename Ops::V CurveLanes(const double* table, typename Ops::V z)
+{
+  alignas(64) double v[Ops::kWidth];
+  Ops::Store(v, z);
+  for (double& e : v) e = e < 0.0 ? -SpeedCurve::Read(table, -e) : SpeedCurve::Read(table, e);
+  return Ops::Load(v);
+}
+
+// A step e scaled by rate k through the power curve for every lane, as SpeedCurve::Scaled gives it.
+template <class Ops> typename Ops::V ScaledLanes(const LaneBlock& b, typename Ops::V e, typename Ops::V k)
+{
+  alignas(64) double step[Ops::kWidth], rate[Ops::kWidth];
+  Ops::Store(step, e);
+  Ops::Store(rate, k);
+  const SpeedCurve curve{b.curveA, b.curveB};
+  for (int i = 0; i < Ops::kWidth; ++i) step[i] = curve.Scaled(step[i], rate[i]);
+  return Ops::Load(step);
+}
+
 // The per-pole coefficients of oscillator q's filter at opening w, for the lanes at `at`: the clamped pole
 // coefficients (a) of the ladder, the one-poles and the follower; for the state-variable stages h, a1 (in a)
-// and a2.
+// and a2; the target window lengths (in a) of the moving averages.
 template <class Ops> struct LaneFilterCoefs
 {
   typename Ops::V a[4], h[4], a2[4];
@@ -75,6 +97,23 @@ template <class Ops>
 {
   using V = typename Ops::V;
   const int poles = b.filterPoles[q];
+  if (b.filterKind == LaneBlock::kMovingAverage)
+  {
+    // Each pole's target window length, as SpeedFavNextLength rounds it: base / gain rounded half away from 0
+    // (0 below 0) under 1023, else 1023 (a NaN too). The base is SpeedFavBaseLength's.
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0), longest = Ops::Set1(1023.0);
+    const V floorW = Ops::Set1(0.0001);
+    const V base = (one / Ops::Select(Ops::Lt(w, floorW), floorW, w) - one) * Ops::Set1(4.09);
+    for (int k = 0; k < poles; ++k)
+    {
+      const V t = base / Ops::Load(&b.poleGain[q][k][at]);
+      const V below = Ops::Lt(t, longest);
+      const V u = Ops::Select(below, Ops::Select(Ops::Lt(t, zero), zero, t), zero);
+      const V whole = Ops::Trunc(u);
+      c.a[k] = Ops::Select(below, whole + Ops::And(Ops::Ge(u - whole, Ops::Set1(0.5)), one), longest);
+    }
+    return;
+  }
   if (b.filterKind != LaneBlock::kStateVariable)
   {
     // The ladder has four stages whatever the pole count.
@@ -129,8 +168,8 @@ template <class Ops>
 // The openings of the lane filters at every sample of the chunk, for the first Vecs vectors of lanes, as the
 // voice's single render works them out: the base from the Speed amount, the key follow and the previous block's
 // voice sum (VoiceFilterBaseWithGain), times the gain of the level offset from the oscillator's envelope and the
-// Speed envelope (VoiceFilterOpeningWithGain). The gain is the scalar power of the offset, taken lane by lane
-// when the offset moves, so every bit is the single render's.
+// Speed envelope (VoiceFilterOpeningWithGain). The gain of the offset is taken again where it moves, by the
+// lanes' power of ten, which gives the bits of the scalar power (LevelGain.h).
 template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
@@ -156,20 +195,11 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
         const V base = amount * srcGain;
         const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
-        if (Ops::Mask(Ops::Neq(levelDb, db)) != 0)
+        const V moved = Ops::Neq(levelDb, db);
+        if (Ops::Mask(moved) != 0)
         {
-          alignas(64) double level[W], seen[W], g[W];
-          Ops::Store(level, levelDb);
-          Ops::Store(seen, db);
-          Ops::Store(g, gain);
-          for (int i = 0; i < W; ++i)
-            if (!(level[i] == seen[i]))
-            {
-              seen[i] = level[i];
-              g[i] = VoiceLevelGain(level[i]);
-            }
-          db = Ops::Load(seen);
-          gain = Ops::Load(g);
+          db = Ops::Select(moved, levelDb, db);
+          gain = Ops::Select(moved, levelgain::Gain<Ops>(levelDb), gain);
         }
         const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
         Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
@@ -202,6 +232,7 @@ template <class Ops>
                                               typename Ops::V& right)
 {
   using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
   const int poles = b.filterPoles[q];
@@ -210,6 +241,11 @@ template <class Ops>
   double(*velL)[kLanes] = b.filterVel[0][q];
   double(*velR)[kLanes] = b.filterVel[1][q];
   const V xL = left, xR = right;
+  // With the power curve, every type but the followers filters the shaped input and unshapes its output; the
+  // dry side stays as it is.
+  const bool shaped = b.curveA != nullptr && b.filterKind != LaneBlock::kFollower;
+  const V sL = shaped ? CurveLanes<Ops>(b.curveA, xL) : xL;
+  const V sR = shaped ? CurveLanes<Ops>(b.curveA, xR) : xR;
   V wetL, wetR;
   // The follower's open lanes bypass it: their memories track the input and only the soft limit applies.
   V open = zero;
@@ -220,8 +256,8 @@ template <class Ops>
     // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
     const int tap = std::min(std::max(poles - 1, 0), 3);
     const V kq = Ops::Load(&b.ladderFeedback[at]);
-    V inL = xL - kq * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
-    V inR = xR - kq * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
+    V inL = sL - kq * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
+    V inR = sR - kq * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
     for (int k = 0; k < 4; ++k)
     {
       if (b.ladderSaturate)
@@ -241,7 +277,7 @@ template <class Ops>
   }
   case LaneBlock::kOnePoles:
   {
-    V yL = xL, yR = xR, inL = xL, inR = xR;
+    V yL = sL, yR = sR, inL = sL, inR = sR;
     for (int k = 0; k < poles; ++k)
     {
       inL = yL;
@@ -260,7 +296,7 @@ template <class Ops>
   case LaneBlock::kStateVariable:
   {
     const V two = Ops::Set1(2.0);
-    V yL = xL, yR = xR;
+    V yL = sL, yR = sR;
     for (int j = 0; j < poles; ++j)
     {
       const bool band = b.brake && j == poles - 1;
@@ -281,6 +317,66 @@ template <class Ops>
     wetR = yR;
     break;
   }
+  case LaneBlock::kMovingAverage:
+  {
+    // Each pole as SpeedFavPole: the input goes into the ring at the write position and into the running sum,
+    // and what leaves the window (nothing while it grows, one sample while it holds, two while it shrinks) comes
+    // off the sum in ring order; the pole gives the sum over the window's length. The rings are each voice's
+    // own, read and written lane by lane; what leaves is read before the write, so a window of the whole ring
+    // reads the sample the write replaces.
+    alignas(64) double input[2][W], oldLength[W], leaving[2][2][W] = {};
+    V yL = sL, yR = sR, lastL = sL, lastR = sR;
+    for (int k = 0; k < poles; ++k)
+    {
+      // The window moves toward its target by a sample at most, never below 1, once for both channels.
+      const V length = Ops::Load(&b.boxcarLength[q][k][at]), target = c.a[k];
+      const V next = Ops::Select(Ops::Ge(target, length), length + one,
+                                 Ops::Select(Ops::Lt(target + one, length), length - one, length));
+      const V moved = Ops::Select(Ops::Lt(next, one), one, next);
+      Ops::Store(&b.boxcarLength[q][k][at], moved);
+      Ops::Store(oldLength, length);
+      Ops::Store(input[0], yL);
+      Ops::Store(input[1], yR);
+      for (int i = 0; i < W && at + i < b.lanes; ++i)
+      {
+        const int32_t write = b.boxcarWrite[q][at + i];
+        const int32_t first = write - static_cast<int32_t>(oldLength[i]);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+          float* ring = b.boxcarRing[ch][q][k][at + i];
+          leaving[0][ch][i] = ring[first & (kSpeedBoxcarLength - 1)];
+          leaving[1][ch][i] = ring[(first + 1) & (kSpeedBoxcarLength - 1)];
+          ring[write] = static_cast<float>(input[ch][i]);
+        }
+      }
+      const V count = length - moved; // one less than the samples that leave
+      const V once = Ops::Ge(count, zero), twice = Ops::Ge(count, one);
+      V sumL = Ops::Load(&b.boxcarSum[0][q][k][at]) + yL;
+      V sumR = Ops::Load(&b.boxcarSum[1][q][k][at]) + yR;
+      sumL = Ops::Select(once, sumL - Ops::Load(leaving[0][0]), sumL);
+      sumR = Ops::Select(once, sumR - Ops::Load(leaving[0][1]), sumR);
+      sumL = Ops::Select(twice, sumL - Ops::Load(leaving[1][0]), sumL);
+      sumR = Ops::Select(twice, sumR - Ops::Load(leaving[1][1]), sumR);
+      Ops::Store(&b.boxcarSum[0][q][k][at], sumL);
+      Ops::Store(&b.boxcarSum[1][q][k][at], sumR);
+      lastL = yL;
+      lastR = yR;
+      yL = sumL / moved;
+      yR = sumR / moved;
+    }
+    for (int i = 0; i < W && at + i < b.lanes; ++i)
+      b.boxcarWrite[q][at + i] = (b.boxcarWrite[q][at + i] + 1) & (kSpeedBoxcarLength - 1);
+    // The feedback of the last pole's difference (SpeedFavOutput); with Brake the complement of the input.
+    const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+    wetL = (fb * (lastL - yL) + yL) / div;
+    wetR = (fb * (lastR - yR) + yR) / div;
+    if (b.brake)
+    {
+      wetL = sL - wetL;
+      wetR = sR - wetR;
+    }
+    break;
+  }
   default: // kFollower
   {
     // Each pole moves its velocity toward the scaled distance; without Brake, while the distance is within the
@@ -288,6 +384,8 @@ template <class Ops>
     // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
     open = Ops::And(Ops::Eq(Ops::Load(&b.bypassable[at]), one), Ops::Or(Ops::Ge(w, one), Ops::Neq(w, w)));
     const V reso = Ops::Load(&b.resonance[at]);
+    // The power curve scales each step through its tables (SpeedCurve::Scaled).
+    const bool curve = b.curveA != nullptr;
     V yL = xL, yR = xR;
     for (int j = 0; j < poles; ++j)
     {
@@ -295,10 +393,12 @@ template <class Ops>
       const V slow = one - (one - a) * reso;
       const V pL = Ops::Load(&memL[j][at]), vL = Ops::Load(&velL[j][at]);
       const V pR = Ops::Load(&memR[j][at]), vR = Ops::Load(&velR[j][at]);
-      const V dL = (yL - pL) * a, dR = (yR - pR) * a;
+      const V dL = curve ? ScaledLanes<Ops>(b, yL - pL, a) : (yL - pL) * a;
+      const V dR = curve ? ScaledLanes<Ops>(b, yR - pR, a) : (yR - pR) * a;
       const V aL = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dL), Ops::Abs(vL)), a, slow);
       const V aR = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dR), Ops::Abs(vR)), a, slow);
-      const V nvL = vL + (dL - vL) * aL, nvR = vR + (dR - vR) * aR;
+      const V nvL = vL + (curve ? ScaledLanes<Ops>(b, dL - vL, aL) : (dL - vL) * aL);
+      const V nvR = vR + (curve ? ScaledLanes<Ops>(b, dR - vR, aR) : (dR - vR) * aR);
       const V npL = pL + nvL, npR = pR + nvR;
       // An open lane's memories follow its input instead.
       Ops::Store(&velL[j][at], Ops::Select(open, xL - pL, nvL));
@@ -312,6 +412,11 @@ template <class Ops>
     wetR = yR;
     break;
   }
+  }
+  if (shaped)
+  {
+    wetL = CurveLanes<Ops>(b.curveB, wetL);
+    wetR = CurveLanes<Ops>(b.curveB, wetR);
   }
   // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
   // x + m (wet - x) gives the same for either sign.

@@ -27,6 +27,8 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(mix, from);
   ClearRows(filterMem, from);
   ClearRows(filterVel, from);
+  ClearRows(boxcarSum, from);
+  ClearRows(boxcarLength, from);
   ClearRows(onePoleFeedback, from);
   ClearRows(onePoleDivisor, from);
   ClearRows(damping, from);

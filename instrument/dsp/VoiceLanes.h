@@ -43,7 +43,7 @@ struct alignas(32) LaneBlock
   bool inSum[kOscs] = {};    // adds into the voice sum
   bool limit[kOscs] = {};    // passes an open filter, which soft-limits
   bool filter[kOscs] = {};   // passes a filter that engages or moves: lane by lane, through filterLane
-  // Passes an engaged filter of a type the lanes run (without a power curve): the type is the group's.
+  // Passes an engaged filter: the type (and the power curve) is the group's.
   bool laneFilter[kOscs] = {};
   enum FilterKind : uint8_t
   {
@@ -51,6 +51,8 @@ struct alignas(32) LaneBlock
     kOnePoles,   // a chain of one-poles with feedback of the last one's difference
     kStateVariable,
     kFollower, // followers with momentum, bypassed in the lanes where the filter is open
+    // A chain of moving averages over each voice's own rings, with feedback of the last one's difference.
+    kMovingAverage,
   };
   FilterKind filterKind = kLadder;
   int filterPoles[kOscs] = {};        // 1..4
@@ -69,6 +71,9 @@ struct alignas(32) LaneBlock
   // The pitch envelope moves the note frequency within this chunk: pitched oscillators take their increment
   // from ratio, freq and invRate at each sample instead of inc.
   bool pitchMoves = false;
+  // The power curve's tables (SpeedCurve) for the filters, null while it is not in force.
+  const double* curveA = nullptr;
+  const double* curveB = nullptr;
   // How a phase-matrix cell adds in: not at all (0 in every lane), plainly (0 in none) or masked per lane.
   enum CellUse : uint8_t
   {
@@ -152,8 +157,8 @@ struct alignas(32) LaneBlock
   alignas(32) double poleGain[kOscs][4][kLanes];
   alignas(32) double ladderFeedback[kLanes];
   alignas(32) double mix[kLanes];
-  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor; the
-  // state-variable stages' damping.
+  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor, the moving
+  // averages' (8 x (poles x resonance)) and theirs; the state-variable stages' damping.
   alignas(32) double onePoleFeedback[kOscs][kLanes];
   alignas(32) double onePoleDivisor[kOscs][kLanes];
   alignas(32) double damping[kLanes];
@@ -185,6 +190,13 @@ struct alignas(32) LaneBlock
   alignas(32) double filterVel[2][kOscs][4][kLanes];
   // The pole coefficients of a filter whose opening holds for the chunk, worked out by the kernel at its start.
   alignas(32) double filterCoef[3][kOscs][4][kLanes];
+  // The moving averages: running sums per channel, oscillator and pole, window lengths per oscillator and pole
+  // (whole numbers, shared by the channels), the write position per oscillator, and each voice's rings, which
+  // are read and written where they are.
+  alignas(32) double boxcarSum[2][kOscs][4][kLanes];
+  alignas(32) double boxcarLength[kOscs][4][kLanes];
+  int32_t boxcarWrite[kOscs][kLanes];
+  float* boxcarRing[2][kOscs][4][kLanes];
   // Each lane filter's last level offset (dB) and its gain, carried from chunk to chunk: the power is taken
   // again only when the offset moves.
   alignas(32) double openingDb[kOscs][kLanes];

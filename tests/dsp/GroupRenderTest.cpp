@@ -357,6 +357,64 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSrcMaster = 0.6;
          s.mFollowOwn = 0.3;
        }},
+      {"moving averages of spread poles with resonance, their windows moving with the envelopes and voice sum", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.2 + 0.1 * i;
+         }
+         s.mAmpMatrix[6][0] = 2.0; // driven past the soft limit
+         s.mSpeedType = kSpeedTypeFav;
+         s.mSpeedCoef = 0.03;
+         s.mSpeedReso = 0.3;
+         s.mPoleSpread = 0.5;
+         s.mSrcMaster = 0.4;
+         s.mFollowOwn = 0.7;
+         s.mFollowSpeed = -0.2;
+         s.mSpeedMix = 0.8;
+       }},
+      {"braked moving averages, the wet side inverted, over windows as long as the ring", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 4;
+         s.mSpeedType = kSpeedTypeFav;
+         s.mSpeedCoef = 0.002; // windows of the ring's full length
+         s.mSpeedReso = 0.6;
+         s.mPoleSpread = 0.2;
+         s.mBrake = true;
+         s.mMixFlip = true;
+       }},
+      {"followers shaped by the power curve, resonant, opening and closing with their envelopes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.1 + 0.15 * i;
+         }
+         s.mSpeedType = kSpeedTypeSpeed;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.7;
+         s.mSpeedPower = 0.5;
+         s.mFollowOwn = 0.6;
+       }},
+      {"braked moving averages shaped by the power curve, following their envelopes", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + (i + 2) % 4;
+         s.mSpeedType = kSpeedTypeFav;
+         s.mSpeedCoef = 0.05;
+         s.mSpeedReso = 0.4;
+         s.mSpeedPower = 3.0;
+         s.mBrake = true;
+         s.mFollowOwn = 0.5;
+       }},
       {"frame sets and space tables", 1, -1,
        [](State& s)
        {

@@ -1,0 +1,56 @@
+// The level offset's gain: the bits of the library's power of ten over the whole range of offsets.
+#include "instrument/dsp/LevelGain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
+namespace
+{
+bool SameBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+} // namespace
+
+// Every offset, in the range envelopes reach and far beyond it, gives what std::pow(10, dB / 20) gives, to the
+// bit: the filters' openings in the lanes rest on it, against the voice's own render.
+TEST(LevelGain, GivesTheLibraryPowerBitForBit)
+{
+  struct Range
+  {
+    const char* name;
+    double from, to;
+    int count;
+  };
+  const Range ranges[] = {
+      {"envelope offsets", -60.0, 60.0, 2000000},
+      {"near 0 dB", -1e-9, 1e-9, 200000},
+      {"up to the fast range's ends", -1280.0, 1280.0, 500000},
+      {"beyond it, to under- and overflow", -7000.0, 7000.0, 100000},
+  };
+  std::mt19937_64 random(20261213);
+  for (const Range& r : ranges)
+  {
+    std::uniform_real_distribution<double> offset(r.from, r.to);
+    int mismatches = 0;
+    double first = 0.0;
+    for (int i = 0; i < r.count; ++i)
+    {
+      const double db = offset(random);
+      if (!SameBits(LevelGain(db), std::pow(10.0, db / 20.0)) && mismatches++ == 0) first = db;
+    }
+    EXPECT_EQ(mismatches, 0) << r.name << ", first at " << first << " dB";
+  }
+
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {0.0,     -0.0,   20.0,    -20.0,  6.0,   -6.0,   120.0, 1279.99999, 1280.0,
+                             -1280.0, 1e-300, -1e-300, 5e-324, 1e300, -1e300, inf,   -inf};
+  for (double db : specials) EXPECT_TRUE(SameBits(LevelGain(db), std::pow(10.0, db / 20.0))) << db << " dB";
+  EXPECT_EQ(LevelGain(0.0), 1.0);
+  EXPECT_TRUE(std::isnan(LevelGain(std::numeric_limits<double>::quiet_NaN())));
+}
