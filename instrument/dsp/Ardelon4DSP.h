@@ -29,6 +29,15 @@
 //          -> MIDI front end in sub-blocks of 32 samples (voices add into the outputs) -> PostSumChain
 //     -> [oversampler filters the result down to the outputs]
 //
+// At rest the block is not rendered. Fed silence, with no voice sounding and nothing queued, the engine is a
+// fixed function of a small state: the chain's filter and sidechain memories, the glides, the controller
+// smoothers, the oversampler's down stages (the rest mark), and rings that look alike from any position. A
+// rendered block that began and ended at rest with the same mark proves that the next block of the same
+// length would give the same samples and leave the same state (a decay that reached zero, or one that
+// flush-to-zero froze at a tiny value or in a tiny cycle). The engine then replays that block's samples and
+// advances and publishes what a rendered block would, without the per-sample loops. A note, a controller, a
+// parameter change or another block length ends it.
+//
 // The controller queues MIDI into mSynth with offsets scaled by mOversampleFactor. Structural changes
 // (oversampling mode, voice count) are applied between blocks: the controller writes the request, resets the
 // engine and outputs one silent block.
@@ -120,13 +129,37 @@ public:
     }
     for (int c = 0; c < nOutputs; ++c) std::fill(outputs[c], outputs[c] + nFrames, T(0));
 
+    const bool restBefore = mSkipAtRest && nFrames > 0 && AtRest();
+    RestMark mark{};
+    if (restBefore)
+    {
+      mark = TakeRestMark(nOutputs, nFrames);
+      if (mQuiet && mark == mQuietMark)
+      {
+        RestBlock(outputs, nOutputs, nFrames);
+        return;
+      }
+    }
+
     if (mOversampleFactor == 1)
       BlockBody(outputs, nOutputs, nFrames, mSmoothCoef, false);
     else if (nFrames > 0)
       mOverSampler.ProcessBlock(nullptr, outputs, nFrames, 0, nOutputs,
                                 [this, nOutputs](T**, T** outs, int n)
                                 { BlockBody(outs, nOutputs, n, mSmoothCoefOS, true); });
+
+    mQuiet =
+        restBefore && AtRest() && TakeRestMark(nOutputs, nFrames) == mark && KeepQuietBlock(outputs, nOutputs, nFrames);
+    if (mQuiet) mQuietMark = mark;
   }
+
+  // Whether blocks at rest may skip the render (on unless a test compares with and without), and how many did.
+  void SetRestSkip(bool on)
+  {
+    mSkipAtRest = on;
+    mQuiet = false;
+  }
+  int64_t GetRestBlocks() const { return mRestBlocks; }
 
   // Switches the oversampling: mode 0..4 gives factor 1, 2, 4, 8, 16 (other values are held to that range).
   void ApplyOversampleMode(int mode)
@@ -149,6 +182,7 @@ public:
 
     mSpeedEnv.SetRate(rate);
     mResonator.SetSampleRate(rate);
+    mQuiet = false; // a rest is seen anew at the new rate
     if (mSampleRateChangedFunc) mSampleRateChangedFunc();
   }
 
@@ -316,6 +350,8 @@ private:
   {
     const int bytes = mBlockSize * static_cast<int>(sizeof(double));
     if (mSpeedEnvBuf.GetSize() < bytes) mSpeedEnvBuf.Resize(bytes, false);
+    // Without room for a block at rest the engine simply renders every block.
+    if (mQuietBlock.GetSize() < 2 * bytes) mQuietBlock.Resize(2 * bytes, false);
     for (KIT_HeapBuf& b : mSourceSmoothBufs)
       if (b.GetSize() < bytes) b.Resize(bytes, false);
     // The resonator's lines for the highest oversampling, so a later switch of factor allocates nothing.
@@ -338,6 +374,16 @@ private:
     if (oversampled)
       for (int ch = 0; ch < nOutputs; ++ch) std::fill(outputs[ch], outputs[ch] + n, T(0));
 
+    const double* env = BodyInputs(n, c);
+    mSynth.ProcessBlock(nullptr, outputs, 0, nOutputs, n);
+    PostSumChain(outputs, nOutputs, n, env, c);
+    if (n > 0) PublishModMeters(n - 1, env[n - 1]);
+  }
+
+  // What every block body runs before the voices: the Speed envelope, the controller smoothers and the
+  // previous block's post-sum buffers, all published to the snapshot. Returns the envelope's n values.
+  const double* BodyInputs(int n, double c)
+  {
     double* env = static_cast<double*>(mSpeedEnvBuf.Get());
     for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(mState.mSpeedSustain, 1.0, 1.0);
     mState.mSpeedEnvValues = env;
@@ -345,8 +391,78 @@ private:
 
     AdvanceModSourceSmoothersBlock(n, c);
     mPostSum.PublishPrevious();
-    mSynth.ProcessBlock(nullptr, outputs, 0, nOutputs, n);
-    PostSumChain(outputs, nOutputs, n, env, c);
-    if (n > 0) PublishModMeters(n - 1, env[n - 1]);
+    return env;
   }
+
+  // The values that still move at rest, and what the block is rendered for. Equal before and after a block
+  // means the block left them as it found them.
+  struct RestMark
+  {
+    ::PostSumChain::RestMark post;
+    T down[2][iplugin::OverSampler<T>::kDownStateSize];
+    double smoothed[engine_mod::kNumSources];
+    double targets[engine_mod::kNumSources];
+    double monoVelocity;
+    int32_t monoNote;
+    bool monoVelocityValid;
+    int32_t factor;
+    int32_t outputs;
+    int32_t frames;
+    bool operator==(const RestMark&) const = default;
+  };
+
+  RestMark TakeRestMark(int nOutputs, int nFrames) const
+  {
+    RestMark m{
+        mPostSum.GetRestMark(), {},       {},     {}, mState.mMonoVelocity, mState.mMonoNote, mState.mMonoVelocityValid,
+        mOversampleFactor,      nOutputs, nFrames};
+    for (int c = 0; c < 2; ++c) mOverSampler.CopyDownState(c, m.down[c]);
+    for (int s = 0; s < engine_mod::kNumSources; ++s)
+    {
+      m.smoothed[s] = mSourceSmoothed[s];
+      m.targets[s] = engine_mod::ControllerTarget(mState, s);
+    }
+    return m;
+  }
+
+  // No message queued, no voice sounding, the Speed envelope idle and the chain at rest. A voice beyond the
+  // active count never sounds: the allocator may count it busy, so that it is never chosen, but it is never
+  // triggered.
+  bool AtRest() const
+  {
+    if (mSynth.GetQueuedMessageCount() != 0 || !mSpeedEnv.IsIdle()) return false;
+    const int active = std::min(static_cast<int>(mVoices.size()), static_cast<int>(mActiveVoiceCount));
+    for (int i = 0; i < active; ++i)
+      if (mVoices[i]->GetBusy()) return false;
+    return mPostSum.IsAtRest();
+  }
+
+  // Keeps the samples of a block at rest for the blocks that skip; false when there is no room for them.
+  bool KeepQuietBlock(T** outputs, int nOutputs, int nFrames)
+  {
+    T* kept = static_cast<T*>(mQuietBlock.Get());
+    if (!kept || mQuietBlock.GetSize() < 2 * nFrames * static_cast<int>(sizeof(T))) return false;
+    for (int c = 0; c < nOutputs; ++c) std::copy(outputs[c], outputs[c] + nFrames, kept + c * nFrames);
+    return true;
+  }
+
+  // The block at rest: the samples a rendered block gives, and everything it would publish or advance.
+  void RestBlock(T** outputs, int nOutputs, int nFrames)
+  {
+    const double* env = BodyInputs(nFrames, mOversampleFactor == 1 ? mSmoothCoef : mSmoothCoefOS);
+    // The front end's clock and control ramps run as in every body call; it does nothing while no voice is
+    // busy, and a busy voice here is one beyond the active count, which adds nothing.
+    for (int k = 0; k < mOversampleFactor; ++k) mSynth.ProcessBlock(nullptr, outputs, 0, nOutputs, nFrames);
+    const T* kept = static_cast<const T*>(mQuietBlock.Get());
+    for (int c = 0; c < nOutputs; ++c) std::copy(kept + c * nFrames, kept + (c + 1) * nFrames, outputs[c]);
+    mPostSum.RestBlock(nOutputs, nFrames, nFrames * mOversampleFactor);
+    PublishModMeters(nFrames - 1, env[nFrames - 1]);
+    ++mRestBlocks;
+  }
+
+  bool mSkipAtRest = true;
+  bool mQuiet = false; // the last rendered block was one at rest, kept in mQuietBlock, with mark mQuietMark
+  RestMark mQuietMark{};
+  KIT_HeapBuf mQuietBlock{4096};
+  int64_t mRestBlocks = 0;
 };

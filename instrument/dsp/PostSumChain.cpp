@@ -148,6 +148,49 @@ double PostSumChain::ResolveGlobalMod(int dest, int sampleIndex, double speedEnv
   return engine_mod::ApplyLawWithoutVoice(route.law, sum, mState, sampleIndex, speedEnvValue, mCompGain);
 }
 
+bool PostSumChain::ResonatorRuns() const
+{
+  return mResonator.mFeedbackTarget != 0.0 || mResonator.mMixTarget != 0.0 ||
+         std::fabs(mResonator.GetFeedback()) > 1e-6 || std::fabs(mResonator.GetMix()) > 1e-6 ||
+         engine_mod::NeedsResonatorMod(mState);
+}
+
+PostSumChain::RestMark PostSumChain::GetRestMark() const
+{
+  RestMark m{mSeenParamChangeCount, mDetector, mCompGain, mPrevPeak, {}, {}, {}, {}, mResonator.GetMemories()};
+  std::memcpy(m.filterPos, mFilterPos, sizeof(mFilterPos));
+  std::memcpy(m.filterVel, mFilterVel, sizeof(mFilterVel));
+  std::memcpy(m.boxcarSums, mBoxcarSums, sizeof(mBoxcarSums));
+  std::memcpy(m.boxcarLengths, mBoxcarLengths, sizeof(mBoxcarLengths));
+  return m;
+}
+
+bool PostSumChain::IsAtRest() const
+{
+  if (mGlideCounter < mGlideLength) return false;
+  if (static_cast<int64_t>(mState.mParamChangeCount.load(std::memory_order_relaxed)) != mSeenParamChangeCount)
+    return false;
+  if (ResonatorRuns() && !mResonator.IsQuiet()) return false;
+  if (mState.mSpeedType != kSpeedTypeFav) return true;
+  const int poles = std::clamp(mState.mMasterPoles, 0, kMaxPoles);
+  // A ring whose slots all hold the same value looks alike from any write position.
+  for (int c = 0; c < 2; ++c)
+    for (int k = 0; k < poles; ++k)
+      for (const float& x : mBoxcarLines[c][k])
+        if (std::memcmp(&x, &mBoxcarLines[c][k][0], sizeof(float)) != 0) return false;
+  return true;
+}
+
+void PostSumChain::RestBlock(int nOutputs, int nFrames, int steps)
+{
+  // The buffers still hold what the last block wrote, which is what this one would write.
+  mSumLen = mCompLen = mResoLen = std::clamp(nFrames, 0, mCapacity);
+  if (mState.mSpeedType == kSpeedTypeFav && mState.mMasterPoles > 0)
+    for (int c = 0; c < std::min(nOutputs, 2); ++c)
+      mBoxcarWrite[c] = static_cast<int32_t>((mBoxcarWrite[c] + static_cast<int64_t>(steps)) & (kBoxcarLength - 1));
+  if (ResonatorRuns()) mResonator.AdvanceQuiet(steps);
+}
+
 void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const double* speedEnv, double coef)
 {
   if (!outputs || nOutputs <= 0 || nFrames < 0) return;
@@ -178,9 +221,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   b.resoFbDyn = mState.mResoFbDyn;
   b.compThresh = mState.mCompThresh;
 
-  b.resoActive = mResonator.mFeedbackTarget != 0.0 || mResonator.mMixTarget != 0.0 ||
-                 std::fabs(mResonator.GetFeedback()) > 1e-6 || std::fabs(mResonator.GetMix()) > 1e-6 ||
-                 engine_mod::NeedsResonatorMod(mState);
+  b.resoActive = ResonatorRuns();
   mResoLen = nFrames;
 
   // The compressor's times are made for the rate the coefficient was made for.

@@ -77,6 +77,35 @@ public:
   // Modulation value of an engine-level destination (46 master level, 47 resonator feedback) at sample i.
   double ResolveGlobalMod(int dest, int sampleIndex, double speedEnvValue) const;
 
+  // The values that carry from sample to sample when the chain is fed silence at rest: a block that ends with
+  // the same mark it began with, at rest, left the chain as it found it. Filter memories need not be zero: a
+  // decay that flush-to-zero has frozen at a tiny value is as much at rest as one that reached zero.
+  struct RestMark
+  {
+    int64_t seenChanges;
+    double detector;
+    double compGain;
+    double prevPeak;
+    double filterPos[2][kMaxPoles];
+    double filterVel[2][kMaxPoles];
+    double boxcarSums[2][kMaxPoles];
+    int32_t boxcarLengths[2][kMaxPoles];
+    Resonator::Memories resonator;
+    bool operator==(const RestMark&) const = default; // NaN never equals: a block with one is never a rest
+  };
+  RestMark GetRestMark() const;
+
+  // At rest: no glide running or about to start, each moving-average ring of the poles in use holds one value in
+  // every slot when that type runs, and the resonator is quiet when the chain runs it. Fed silence at rest, the
+  // chain depends on nothing but its rest mark and where it writes in rings that look alike from any position.
+  bool IsAtRest() const;
+
+  // A block at rest without the per-sample loop, right after a rendered or skipped block of the same length that
+  // began and ended with the same mark: the published buffers keep what that block wrote, and the write
+  // positions move on by steps samples (what the loop would have run across every call of the block: the
+  // frames times the oversampling factor).
+  void RestBlock(int nOutputs, int nFrames, int steps);
+
   double GetCompGain() const { return mCompGain; }
   double GetGlided(int which) const { return mGlide[which]; }
   int GetRefusedBlocks() const { return mRefusedBlocks; }
@@ -86,6 +115,7 @@ public:
 
 private:
   struct BlockSetup;
+  bool ResonatorRuns() const;
   void SnapGlides();
   void ReadTargets(double (&targets)[kNumGlides]) const;
   double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const double (&coef)[kMaxPoles],

@@ -95,6 +95,8 @@ void Resonator::Clear()
   if (void* l = mBufL.Get()) std::memset(l, 0, static_cast<size_t>(mBufL.GetSize()));
   if (void* r = mBufR.Get()) std::memset(r, 0, static_cast<size_t>(mBufR.GetSize()));
   mWritePos = 0;
+  mSameRun = GetLineLength();
+  mRunL = mRunR = 0.0;
   for (ResonatorTap& tap : mTaps) tap = ResonatorTap{};
   mLevel = 0.0;
   mToneL1 = mToneL2 = mToneR1 = mToneR2 = 0.0;
@@ -102,6 +104,21 @@ void Resonator::Clear()
   mLastL = mLastR = 0.0;
   mFeedback = mFeedbackTarget;
   mMix = mMixTarget;
+}
+
+bool Resonator::IsQuiet() const
+{
+  if (mMask <= 0) return true; // without lines it outputs silence and keeps nothing
+  if (mSameRun <= mMask) return false;
+  for (const ResonatorTap& t : mTaps)
+    if (t.IsActive()) return false;
+  return true;
+}
+
+void Resonator::AdvanceQuiet(int samples)
+{
+  if (mMask <= 0 || samples <= 0) return;
+  mWritePos = static_cast<int32_t>((mWritePos + static_cast<int64_t>(samples)) & mMask);
 }
 
 void Resonator::NoteOn(int note, double frequency, double velocity)
@@ -169,6 +186,14 @@ void Resonator::ProcessSample(double inL, double inR, double inGain, double outG
   const int w = mWritePos;
   lineL[w] = (mLastL * f + inL) * inGain;
   lineR[w] = (mLastR * f + inR) * inGain;
+  if (std::memcmp(&lineL[w], &mRunL, sizeof(double)) != 0 || std::memcmp(&lineR[w], &mRunR, sizeof(double)) != 0)
+  {
+    mRunL = lineL[w];
+    mRunR = lineR[w];
+    mSameRun = 1;
+  }
+  else if (mSameRun <= mMask)
+    ++mSameRun;
 
   double sL = 0.0;
   double sR = 0.0;

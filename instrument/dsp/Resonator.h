@@ -64,6 +64,25 @@ public:
   void ProcessSample(double inL, double inR, double inGain, double outGain, double feedbackMod, double& outL,
                      double& outR);
 
+  // No active tap, and every line slot written with the same value since the last different one: fed
+  // silence, the resonator reads nothing back, its lines look alike from any write position, and only its
+  // filter memories and glides (GetMemories) can move.
+  bool IsQuiet() const;
+  // What samples of silence do to a quiet resonator whose memories they leave as they are: its write position
+  // moves on.
+  void AdvanceQuiet(int samples);
+
+  // The values that carry from sample to sample besides the lines and taps.
+  struct Memories
+  {
+    double feedback, mix, toneL1, toneL2, toneR1, toneR2, dcL, dcR, lastL, lastR, level;
+    bool operator==(const Memories&) const = default;
+  };
+  Memories GetMemories() const
+  {
+    return {mFeedback, mMix, mToneL1, mToneL2, mToneR1, mToneR2, mDcL, mDcR, mLastL, mLastR, mLevel};
+  }
+
   const ResonatorTap& GetTap(int i) const { return mTaps[i]; }
   int GetLineLength() const { return mMask > 0 ? mMask + 1 : 0; }
   const double* GetLineData() const { return static_cast<const double*>(mBufL.Get()); }
@@ -89,6 +108,8 @@ private:
   KIT_HeapBuf mBufR{4096};
   int32_t mMask = 0; // line length - 1; 0 while there are no lines
   int32_t mWritePos = 0;
+  int32_t mSameRun = 0; // consecutive samples both lines were written with mRunL, mRunR; held at the line length
+  double mRunL = 0.0, mRunR = 0.0;
   ResonatorTap mTaps[kNumTaps];
   uint64_t mStartCounter = 0;
   double mSampleRate = 44100.0;

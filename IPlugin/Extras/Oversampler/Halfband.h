@@ -26,6 +26,13 @@ public:
     std::fill(mY, mY + NC, T(0));
   }
 
+  // Copies the 2 x NC cell memories to out, so that a caller can tell whether a stretch of samples changed them.
+  void copy_state(T* out) const
+  {
+    std::copy(mX, mX + NC, out);
+    std::copy(mY, mY + NC, out + NC);
+  }
+
 protected:
   // Runs the two paths side by side through their cells, in index order.
   void RunPaths(T& p0, T& p1)

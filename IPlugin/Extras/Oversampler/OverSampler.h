@@ -85,6 +85,24 @@ public:
   // Blocks refused since construction (too long for the last Reset, or empty).
   int GetRefusedBlocks() const { return mRefusedBlocks; }
 
+  // Memories of one output channel's four down stages, as CopyDownState lays them out.
+  static constexpr int kDownStateSize = 2 * (12 + 4 + 3 + 2);
+
+  // Copies output channel c's down-stage memories to out (kDownStateSize values; zeros for a channel that
+  // does not exist): equal copies before and after a block mean the block left the stages as it found them.
+  void CopyDownState(int c, T* out) const
+  {
+    if (c < 0 || c >= mNOutChannels)
+    {
+      std::fill(out, out + kDownStateSize, T(0));
+      return;
+    }
+    mDownFilters2[c]->copy_state(out);
+    mDownFilters4[c]->copy_state(out + 24);
+    mDownFilters8[c]->copy_state(out + 32);
+    mDownFilters16[c]->copy_state(out + 38);
+  }
+
   // Sizes the buffers for blocks of up to blockSize frames (clamped to 1..kMaxBlockSize) and silences every
   // stage. Without block processing the stages work one frame at a time.
   void Reset(int blockSize)
