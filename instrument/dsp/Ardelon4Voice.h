@@ -160,11 +160,17 @@ public:
   int64_t mSeenChangeCount = -1;
   int32_t mSmoothCount = 0;
   SmoothedParams mSmoothed;
+  // Counts the steps and snaps of mSmoothed: while it holds, so do the smoothed matrices.
+  uint64_t mSmoothedWrites = 0;
 
   VoiceFilter mFilter;
-  // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step.
+  // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step,
+  // and worked out again only when the spread or the set of pole counts in use (bit n: n poles) differs.
   double mPoleGain[kSpeedMaxPoles + 1][kSpeedMaxPoles];
   bool mPoleSpreadOn = false;
+  bool mPoleGainsValid = false;
+  unsigned mPoleGainsUsed = 0;
+  double mPoleGainsSpread = 0.0;
   bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
   // Each oscillator's last filter level offset (dB) and its gain: the offset holds while the envelopes do, so
   // the gain is worked out again only when it moves.
@@ -268,10 +274,11 @@ private:
 
   // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
   // snapshot's or the voice's smoothed copies), the phase modes or the LFO switches differ, byte for byte, from
-  // what they were taken from.
+  // what they were taken from. The smoothed copies are compared only after the smoothing wrote them.
   struct MatrixUse
   {
     bool valid = false;
+    uint64_t smoothedWrites = 0; // mSmoothedWrites when smoothedPhase and smoothedAmp were taken
     double smoothedPhase[kNumOscs][7];
     double smoothedAmp[kNumOscs][7];
     double phase[kNumOscs][7];

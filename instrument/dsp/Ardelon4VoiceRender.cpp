@@ -333,6 +333,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   if (mSmoothCount < mSmoothLen)
   {
     mSmoothed.StepToward(s, mSmoothCoef);
+    ++mSmoothedWrites;
     if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
     UpdatePoleGains();
     UpdateKeyFollowGain(b);
@@ -673,10 +674,11 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
-  const bool matricesSame = mu.valid &&
-                            std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
-                            std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0 &&
-                            std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
+  const bool smoothedSame = mu.smoothedWrites == mSmoothedWrites ||
+                            (std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
+                             std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0);
+  mu.smoothedWrites = mSmoothedWrites;
+  const bool matricesSame = mu.valid && smoothedSame && std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
                             std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
                             std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
                             std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
@@ -835,13 +837,19 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
 void Ardelon4Voice::UpdatePoleGains()
 {
   const double spread = mSmoothed.mPoleSpread;
+  unsigned used = 0;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const int poles = mState->mOscPoles[q];
+    if (mState->mOscOn[q] && poles >= 1 && poles <= kSpeedMaxPoles) used |= 1u << poles;
+  }
+  if (mPoleGainsValid && used == mPoleGainsUsed && SameBits(spread, mPoleGainsSpread)) return;
+  mPoleGainsValid = true;
+  mPoleGainsUsed = used;
+  mPoleGainsSpread = spread;
   mPoleSpreadOn = spread != 0.0;
   for (int poles = 1; poles <= kSpeedMaxPoles; ++poles)
-  {
-    bool used = false;
-    for (int q = 0; q < kNumOscs; ++q) used = used || (mState->mOscOn[q] && mState->mOscPoles[q] == poles);
-    SpeedPoleSpread(used ? poles : 1, spread, mPoleGain[poles]);
-  }
+    SpeedPoleSpread(((used >> poles) & 1u) != 0 ? poles : 1, spread, mPoleGain[poles]);
 }
 
 void Ardelon4Voice::UpdateKeyFollowGain(BlockValues& b) const
