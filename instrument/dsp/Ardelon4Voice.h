@@ -327,10 +327,25 @@ private:
     double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
   };
 
+  // What a call reads from the snapshot one field at a time and which is the same for every voice of a group:
+  // the editor's cell modes, strip mutes and strip scales, and each route's mask and law (its law shifted up by
+  // 16). A group takes them once, for all of its voices' calls.
+  struct SharedReads
+  {
+    uint8_t phaseMode[kNumOscs][7];
+    uint8_t ampMode[kNumOscs][7];
+    bool stripMute[kNumOscs];
+    double stripModRange[kNumOscs];
+    uint32_t routes[State::kNumModDestinations];
+  };
+  static void ReadShared(const State& s, SharedReads& r);
+
   // The render in stages, so that a group of voices can run them in lockstep. BeginCall settles the call's
-  // values and tells whether the voice renders at all; then per sample BeginSample, StepOscillator for
-  // oscillators 6 down to 1, and EndSample, which adds the voice sum into the output.
-  bool BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames);
+  // values and tells whether the voice renders at all (shared: what the group read from this voice's snapshot,
+  // or null for the voice to read it); then per sample BeginSample, StepOscillator for oscillators 6 down to 1,
+  // and EndSample, which adds the voice sum into the output.
+  bool BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames,
+                 const SharedReads* shared = nullptr);
   void BeginSample(RenderCall& c, SampleFrame& f, int n);
   void StepOscillator(RenderCall& c, SampleFrame& f, int q, int n);
   void EndSample(RenderCall& c, SampleFrame& f, int n);
@@ -415,7 +430,7 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
-  void CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const;
+  void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
   void UpdatePoleGains();
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;

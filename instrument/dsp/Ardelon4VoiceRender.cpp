@@ -257,7 +257,8 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   curR[q] = outR;
 }
 
-bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames)
+bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames,
+                              const SharedReads* shared)
 {
   if (!mState) return false;
   if (BeyondActiveCount() && !AnyEnvelopeActive()) return false;
@@ -288,7 +289,14 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
-  CaptureBlockState(b, startIdx, nFrames);
+  if (shared)
+    CaptureBlockState(b, *shared, startIdx, nFrames);
+  else
+  {
+    SharedReads own;
+    ReadShared(s, own);
+    CaptureBlockState(b, own, startIdx, nFrames);
+  }
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
@@ -637,6 +645,8 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
                                  int startIdx, int nFrames)
 {
   // A longer group than asked for still renders every voice, kMaxGroup at a time.
+  const State* sharedState = nullptr;
+  SharedReads shared;
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
@@ -644,7 +654,14 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
     for (int i = at; i < count && i < at + kMaxGroup; ++i)
     {
       Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
-      if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
+      // The voices of an engine share its snapshot: its fields are read once for all of them.
+      if (v->mState && !sharedState)
+      {
+        sharedState = v->mState;
+        ReadShared(*sharedState, shared);
+      }
+      const SharedReads* reads = v->mState == sharedState ? &shared : nullptr;
+      if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames, reads)) live[lanes++] = v;
     }
     if (lanes > 0) RenderCalls(live, lanes, startIdx, nFrames);
   }
@@ -652,25 +669,33 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
 
 // Matrices, tables and filter.
 
-void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const
+void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
+{
+  // What the editor changes one at a time while voices play, read once for the call.
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    for (int c = 0; c < 7; ++c)
+    {
+      r.phaseMode[q][c] = LoadShared(s.mPhaseMode[q][c]);
+      r.ampMode[q][c] = LoadShared(s.mAmpMode[q][c]);
+    }
+    r.stripMute[q] = LoadShared(s.mStripMute[q]);
+    r.stripModRange[q] = LoadShared(s.mStripModRange[q]);
+  }
+  for (int d = 0; d < State::kNumModDestinations; ++d)
+    r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+}
+
+void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
 {
   const State& s = *mState;
   bool anyPoles = false;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
-  // What the editor changes one at a time while voices play, read once for the call.
-  uint8_t phaseMode[kNumOscs][7];
-  bool stripMute[kNumOscs];
-  for (int q = 0; q < kNumOscs; ++q)
-  {
-    for (int c = 0; c < 7; ++c)
-    {
-      phaseMode[q][c] = LoadShared(s.mPhaseMode[q][c]);
-      b.ampMode[q][c] = LoadShared(s.mAmpMode[q][c]);
-    }
-    stripMute[q] = LoadShared(s.mStripMute[q]);
-    b.stripModRange[q] = LoadShared(s.mStripModRange[q]);
-  }
+  const auto& phaseMode = shared.phaseMode;
+  const bool* stripMute = shared.stripMute;
+  std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
+  std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
@@ -751,14 +776,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
   // law, a route whose controllers hold still through the call gives one value for it too.
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
-  uint32_t routes[State::kNumModDestinations];
-  for (int d = 0; d < State::kNumModDestinations; ++d)
-    routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  const uint32_t* routes = shared.routes;
   const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
-                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(routes)) == 0;
+                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(rv.routes)) == 0;
   if (!same)
   {
-    std::memcpy(rv.routes, routes, sizeof(routes));
+    std::memcpy(rv.routes, routes, sizeof(rv.routes));
     rv.valid = true;
     rv.velocity = mVelocity;
     rv.key = key;
