@@ -1439,6 +1439,13 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   }
   // As the single render: the base frequency times 2 to the depth times this sample's level, in semitones.
   const int src = lc.pitchSource - 1;
+  if (src < kNumOscs && blk.envConst[src] && blk.frames > 0)
+  {
+    // One level for the chunk gives one frequency: it holds unless it is NaN, which equals nothing.
+    const double freq = lc.baseFreq * std::exp2(lc.egToPitch * blk.envValue[src][lane] / 12.0);
+    for (int n = 0; n < blk.frames; ++n) blk.freq[n][lane] = freq;
+    return freq == freq;
+  }
   bool held = true;
   for (int n = 0; n < blk.frames; ++n)
   {
