@@ -328,8 +328,9 @@ private:
   };
 
   // What a call reads from the snapshot one field at a time and which is the same for every voice of a group:
-  // the editor's cell modes, strip mutes and strip scales, and each route's mask and law (its law shifted up by
-  // 16). A group takes them once, for all of its voices' calls.
+  // the editor's cell modes, strip mutes and strip scales, each route's mask and law (its law shifted up by
+  // 16), and the oscillators' plans as far as the snapshot alone settles them (not what is heard, the matrix
+  // rows or the tables). A group takes them once, for all of its voices' calls.
   struct SharedReads
   {
     uint8_t phaseMode[kNumOscs][7];
@@ -337,6 +338,8 @@ private:
     bool stripMute[kNumOscs];
     double stripModRange[kNumOscs];
     uint32_t routes[State::kNumModDestinations];
+    OscPlan plan[kNumOscs];
+    bool anyPoles; // some switched-on oscillator has a filter
   };
   static void ReadShared(const State& s, SharedReads& r);
 

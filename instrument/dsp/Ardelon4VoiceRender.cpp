@@ -684,12 +684,30 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
     r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  r.anyPoles = false;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    OscPlan& o = r.plan[q];
+    o = OscPlan{};
+    o.on = s.mOscOn[q];
+    o.lfo = s.mIsLFO[q];
+    o.beatLfo = o.lfo && !s.mKeyMode[q];
+    o.fixed = s.mFixed[q];
+    o.fixedHz = s.mFixedHz[q];
+    o.levelAbs = o.lfo || r.stripMute[q];
+    o.inSum = o.on && !o.levelAbs;
+    o.waveMode = s.mWaveMode[q];
+    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
+    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
+    o.levelRouted = level.mask != 0 || level.law != 0;
+    r.anyPoles = r.anyPoles || (o.on && o.poles >= 1);
+  }
 }
 
 void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
 {
   const State& s = *mState;
-  bool anyPoles = false;
+  const bool anyPoles = shared.anyPoles;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
   const auto& phaseMode = shared.phaseMode;
@@ -738,7 +756,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   for (int q = 0; q < kNumOscs; ++q)
   {
     OscPlan& o = b.osc[q];
-    const int mode = s.mWaveMode[q];
+    const int mode = shared.plan[q].waveMode;
     b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
     if (mode == kWaveModeSpace)
       FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), b.space[q]);
@@ -748,20 +766,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
       b.space[q].main = nullptr;
       b.space[q].frames = 0;
     }
-    o.on = s.mOscOn[q];
-    o.lfo = s.mIsLFO[q];
-    o.beatLfo = o.lfo && !s.mKeyMode[q];
-    o.fixed = s.mFixed[q];
-    o.fixedHz = s.mFixedHz[q];
-    o.levelAbs = o.lfo || stripMute[q];
-    o.inSum = o.on && !o.levelAbs;
-    o.waveMode = mode;
+    o = shared.plan[q];
     o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
-    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
-    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
-    o.levelRouted = level.mask != 0 || level.law != 0;
-    anyPoles = anyPoles || (o.on && o.poles >= 1);
-
     o.phaseRow = mu.phaseRow[q];
     o.plainPhaseRow = mu.plainPhaseRow[q];
     o.ampRow = mu.ampRow[q];
