@@ -167,6 +167,7 @@ void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 void Ardelon4Voice::SnapSmoothToTarget(const Ardelon4MatrixState& state)
 {
   mSmoothed.SnapTo(state);
+  ++mSmoothedWrites;
 }
 
 double Ardelon4Voice::ResolveMod(int destination, int oscillator, const double* envLevels, int sampleIndex) const

@@ -160,11 +160,17 @@ public:
   int64_t mSeenChangeCount = -1;
   int32_t mSmoothCount = 0;
   SmoothedParams mSmoothed;
+  // Counts the steps and snaps of mSmoothed: while it holds, so do the smoothed matrices.
+  uint64_t mSmoothedWrites = 0;
 
   VoiceFilter mFilter;
-  // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step.
+  // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step,
+  // and worked out again only when the spread or the set of pole counts in use (bit n: n poles) differs.
   double mPoleGain[kSpeedMaxPoles + 1][kSpeedMaxPoles];
   bool mPoleSpreadOn = false;
+  bool mPoleGainsValid = false;
+  unsigned mPoleGainsUsed = 0;
+  double mPoleGainsSpread = 0.0;
   bool mUnheard[kNumOscs] = {}; // skipped in the last block it rendered in
   // Each oscillator's last filter level offset (dB) and its gain: the offset holds while the envelopes do, so
   // the gain is worked out again only when it moves.
@@ -268,10 +274,11 @@ private:
 
   // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
   // snapshot's or the voice's smoothed copies), the phase modes or the LFO switches differ, byte for byte, from
-  // what they were taken from.
+  // what they were taken from. The smoothed copies are compared only after the smoothing wrote them.
   struct MatrixUse
   {
     bool valid = false;
+    uint64_t smoothedWrites = 0; // mSmoothedWrites when smoothedPhase and smoothedAmp were taken
     double smoothedPhase[kNumOscs][7];
     double smoothedAmp[kNumOscs][7];
     double phase[kNumOscs][7];
@@ -320,10 +327,28 @@ private:
     double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
   };
 
+  // What a call reads from the snapshot one field at a time and which is the same for every voice of a group:
+  // the editor's cell modes, strip mutes and strip scales, each route's mask and law (its law shifted up by
+  // 16), and the oscillators' plans as far as the snapshot alone settles them (not what is heard, the matrix
+  // rows or the tables). A group takes them once, for all of its voices' calls.
+  struct SharedReads
+  {
+    uint8_t phaseMode[kNumOscs][7];
+    uint8_t ampMode[kNumOscs][7];
+    bool stripMute[kNumOscs];
+    double stripModRange[kNumOscs];
+    uint32_t routes[State::kNumModDestinations];
+    OscPlan plan[kNumOscs];
+    bool anyPoles; // some switched-on oscillator has a filter
+  };
+  static void ReadShared(const State& s, SharedReads& r);
+
   // The render in stages, so that a group of voices can run them in lockstep. BeginCall settles the call's
-  // values and tells whether the voice renders at all; then per sample BeginSample, StepOscillator for
-  // oscillators 6 down to 1, and EndSample, which adds the voice sum into the output.
-  bool BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames);
+  // values and tells whether the voice renders at all (shared: what the group read from this voice's snapshot,
+  // or null for the voice to read it); then per sample BeginSample, StepOscillator for oscillators 6 down to 1,
+  // and EndSample, which adds the voice sum into the output.
+  bool BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames,
+                 const SharedReads* shared = nullptr);
   void BeginSample(RenderCall& c, SampleFrame& f, int n);
   void StepOscillator(RenderCall& c, SampleFrame& f, int q, int n);
   void EndSample(RenderCall& c, SampleFrame& f, int n);
@@ -408,7 +433,7 @@ private:
   void ResetOscillator(int i, double phase);
 
   void ComputeBlockValues(BlockValues& b) const;
-  void CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const;
+  void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
   void UpdatePoleGains();
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;

@@ -257,7 +257,8 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   curR[q] = outR;
 }
 
-bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames)
+bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int startIdx, int nFrames,
+                              const SharedReads* shared)
 {
   if (!mState) return false;
   if (BeyondActiveCount() && !AnyEnvelopeActive()) return false;
@@ -288,7 +289,14 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
-  CaptureBlockState(b, startIdx, nFrames);
+  if (shared)
+    CaptureBlockState(b, *shared, startIdx, nFrames);
+  else
+  {
+    SharedReads own;
+    ReadShared(s, own);
+    CaptureBlockState(b, own, startIdx, nFrames);
+  }
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
@@ -333,6 +341,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   if (mSmoothCount < mSmoothLen)
   {
     mSmoothed.StepToward(s, mSmoothCoef);
+    ++mSmoothedWrites;
     if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
     UpdatePoleGains();
     UpdateKeyFollowGain(b);
@@ -636,6 +645,8 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
                                  int startIdx, int nFrames)
 {
   // A longer group than asked for still renders every voice, kMaxGroup at a time.
+  const State* sharedState = nullptr;
+  SharedReads shared;
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
@@ -643,7 +654,14 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
     for (int i = at; i < count && i < at + kMaxGroup; ++i)
     {
       Ardelon4Voice* v = static_cast<Ardelon4Voice*>(voices[i]);
-      if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames)) live[lanes++] = v;
+      // The voices of an engine share its snapshot: its fields are read once for all of them.
+      if (v->mState && !sharedState)
+      {
+        sharedState = v->mState;
+        ReadShared(*sharedState, shared);
+      }
+      const SharedReads* reads = v->mState == sharedState ? &shared : nullptr;
+      if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames, reads)) live[lanes++] = v;
     }
     if (lanes > 0) RenderCalls(live, lanes, startIdx, nFrames);
   }
@@ -651,32 +669,59 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
 
 // Matrices, tables and filter.
 
-void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames) const
+void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
 {
-  const State& s = *mState;
-  bool anyPoles = false;
-  unsigned readers = 0; // oscillators some other oscillator's matrix row reads
-  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
   // What the editor changes one at a time while voices play, read once for the call.
-  uint8_t phaseMode[kNumOscs][7];
-  bool stripMute[kNumOscs];
   for (int q = 0; q < kNumOscs; ++q)
   {
     for (int c = 0; c < 7; ++c)
     {
-      phaseMode[q][c] = LoadShared(s.mPhaseMode[q][c]);
-      b.ampMode[q][c] = LoadShared(s.mAmpMode[q][c]);
+      r.phaseMode[q][c] = LoadShared(s.mPhaseMode[q][c]);
+      r.ampMode[q][c] = LoadShared(s.mAmpMode[q][c]);
     }
-    stripMute[q] = LoadShared(s.mStripMute[q]);
-    b.stripModRange[q] = LoadShared(s.mStripModRange[q]);
+    r.stripMute[q] = LoadShared(s.mStripMute[q]);
+    r.stripModRange[q] = LoadShared(s.mStripModRange[q]);
   }
+  for (int d = 0; d < State::kNumModDestinations; ++d)
+    r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  r.anyPoles = false;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    OscPlan& o = r.plan[q];
+    o = OscPlan{};
+    o.on = s.mOscOn[q];
+    o.lfo = s.mIsLFO[q];
+    o.beatLfo = o.lfo && !s.mKeyMode[q];
+    o.fixed = s.mFixed[q];
+    o.fixedHz = s.mFixedHz[q];
+    o.levelAbs = o.lfo || r.stripMute[q];
+    o.inSum = o.on && !o.levelAbs;
+    o.waveMode = s.mWaveMode[q];
+    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
+    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
+    o.levelRouted = level.mask != 0 || level.law != 0;
+    r.anyPoles = r.anyPoles || (o.on && o.poles >= 1);
+  }
+}
+
+void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
+{
+  const State& s = *mState;
+  const bool anyPoles = shared.anyPoles;
+  unsigned readers = 0; // oscillators some other oscillator's matrix row reads
+  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+  const auto& phaseMode = shared.phaseMode;
+  const bool* stripMute = shared.stripMute;
+  std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
+  std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
-  const bool matricesSame = mu.valid &&
-                            std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
-                            std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0 &&
-                            std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
+  const bool smoothedSame = mu.smoothedWrites == mSmoothedWrites ||
+                            (std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
+                             std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0);
+  mu.smoothedWrites = mSmoothedWrites;
+  const bool matricesSame = mu.valid && smoothedSame && std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
                             std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
                             std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
                             std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
@@ -711,7 +756,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
   for (int q = 0; q < kNumOscs; ++q)
   {
     OscPlan& o = b.osc[q];
-    const int mode = s.mWaveMode[q];
+    const int mode = shared.plan[q].waveMode;
     b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
     if (mode == kWaveModeSpace)
       FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), b.space[q]);
@@ -721,20 +766,8 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
       b.space[q].main = nullptr;
       b.space[q].frames = 0;
     }
-    o.on = s.mOscOn[q];
-    o.lfo = s.mIsLFO[q];
-    o.beatLfo = o.lfo && !s.mKeyMode[q];
-    o.fixed = s.mFixed[q];
-    o.fixedHz = s.mFixedHz[q];
-    o.levelAbs = o.lfo || stripMute[q];
-    o.inSum = o.on && !o.levelAbs;
-    o.waveMode = mode;
+    o = shared.plan[q];
     o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
-    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
-    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
-    o.levelRouted = level.mask != 0 || level.law != 0;
-    anyPoles = anyPoles || (o.on && o.poles >= 1);
-
     o.phaseRow = mu.phaseRow[q];
     o.plainPhaseRow = mu.plainPhaseRow[q];
     o.ampRow = mu.ampRow[q];
@@ -749,14 +782,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
   // law, a route whose controllers hold still through the call gives one value for it too.
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
-  uint32_t routes[State::kNumModDestinations];
-  for (int d = 0; d < State::kNumModDestinations; ++d)
-    routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  const uint32_t* routes = shared.routes;
   const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
-                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(routes)) == 0;
+                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(rv.routes)) == 0;
   if (!same)
   {
-    std::memcpy(rv.routes, routes, sizeof(routes));
+    std::memcpy(rv.routes, routes, sizeof(rv.routes));
     rv.valid = true;
     rv.velocity = mVelocity;
     rv.key = key;
@@ -835,13 +866,19 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, int startIdx, int nFrames)
 void Ardelon4Voice::UpdatePoleGains()
 {
   const double spread = mSmoothed.mPoleSpread;
+  unsigned used = 0;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const int poles = mState->mOscPoles[q];
+    if (mState->mOscOn[q] && poles >= 1 && poles <= kSpeedMaxPoles) used |= 1u << poles;
+  }
+  if (mPoleGainsValid && used == mPoleGainsUsed && SameBits(spread, mPoleGainsSpread)) return;
+  mPoleGainsValid = true;
+  mPoleGainsUsed = used;
+  mPoleGainsSpread = spread;
   mPoleSpreadOn = spread != 0.0;
   for (int poles = 1; poles <= kSpeedMaxPoles; ++poles)
-  {
-    bool used = false;
-    for (int q = 0; q < kNumOscs; ++q) used = used || (mState->mOscOn[q] && mState->mOscPoles[q] == poles);
-    SpeedPoleSpread(used ? poles : 1, spread, mPoleGain[poles]);
-  }
+    SpeedPoleSpread(((used >> poles) & 1u) != 0 ? poles : 1, spread, mPoleGain[poles]);
 }
 
 void Ardelon4Voice::UpdateKeyFollowGain(BlockValues& b) const
@@ -1418,6 +1455,13 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   }
   // As the single render: the base frequency times 2 to the depth times this sample's level, in semitones.
   const int src = lc.pitchSource - 1;
+  if (src < kNumOscs && blk.envConst[src] && blk.frames > 0)
+  {
+    // One level for the chunk gives one frequency: it holds unless it is NaN, which equals nothing.
+    const double freq = lc.baseFreq * std::exp2(lc.egToPitch * blk.envValue[src][lane] / 12.0);
+    for (int n = 0; n < blk.frames; ++n) blk.freq[n][lane] = freq;
+    return freq == freq;
+  }
   bool held = true;
   for (int n = 0; n < blk.frames; ++n)
   {

@@ -187,6 +187,27 @@ TEST(VoiceLifecycle, ParameterChangeSmoothsForAFifteenthOfASecondThenSnaps)
   EXPECT_EQ(rig.Voice().mSmoothed.mRatio[0], 3.0);
 }
 
+TEST(VoiceLifecycle, PoleCountSwitchedMidNoteTakesItsSpreadGainsAtTheNextCall)
+{
+  // A pole count is a switch, not glided: nothing but the next call's start sees it change.
+  VoiceRig rig;
+  rig.State().mPoleSpread = 0.5;
+  rig.State().mOscPoles[0] = 1;
+  rig.NoteOn(60);
+  rig.Render(64);
+  for (int k = 0; k < kSpeedMaxPoles; ++k) EXPECT_EQ(rig.Voice().mPoleGain[3][k], 1.0) << k; // 3 not in use
+
+  rig.State().mOscPoles[0] = 3;
+  rig.Render(VoiceRig::kBlock);
+  double spread[kSpeedMaxPoles];
+  SpeedPoleSpread(3, 0.5, spread);
+  for (int k = 0; k < kSpeedMaxPoles; ++k) EXPECT_EQ(rig.Voice().mPoleGain[3][k], spread[k]) << k;
+
+  rig.State().mOscOn[0] = false; // switched off, its count is no longer in use
+  rig.Render(VoiceRig::kBlock);
+  for (int k = 0; k < kSpeedMaxPoles; ++k) EXPECT_EQ(rig.Voice().mPoleGain[3][k], 1.0) << k;
+}
+
 TEST(VoiceLifecycle, ReleaseStampsInReleaseOrderBelowEveryTrigger)
 {
   VoiceRig a, b;
