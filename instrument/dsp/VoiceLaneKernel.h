@@ -25,21 +25,21 @@ constexpr double kOutputScale = 0.7071067811865475; // the voice's -3 dB per cha
 // position when a lane fades. Every array read at one position shares the one split.
 template <class Ops> struct SpacePoint
 {
-  typename Ops::V whole, t;
-  typename Ops::V aheadWhole, aheadT;
+  typename Ops::V t, aheadT;
+  alignas(32) int32_t at[Ops::kWidth];
+  alignas(32) int32_t aheadAt[Ops::kWidth];
 };
 
 template <class Ops>
-[[gnu::always_inline]] inline void SplitWrapped(typename Ops::V n, typename Ops::V y, typename Ops::V& whole,
-                                                typename Ops::V& t)
+[[gnu::always_inline]] inline void SplitWrapped(typename Ops::V n, typename Ops::V y, int32_t* at, typename Ops::V& t)
 {
   using V = typename Ops::V;
   const V zero = Ops::Zero();
   y = y - Ops::And(Ops::Ge(y, n), n);
   y = y + Ops::And(Ops::Lt(y, zero), n);
   y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
-  whole = Ops::Trunc(y);
-  t = y - whole;
+  Ops::TruncTo(at, y);
+  t = y - Ops::Trunc(y);
 }
 
 // The point at unwrapped phase positions at (cycles) from the cursor's frame.
@@ -51,8 +51,8 @@ template <class Ops>
   const V n = Ops::Set1(t.length);
   const V y0 = (at + frame) * Ops::Set1(256.0);
   SpacePoint<Ops> point;
-  SplitWrapped<Ops>(n, y0, point.whole, point.t);
-  if (fading) SplitWrapped<Ops>(n, y0 - Ops::Set1(t.aheadShift), point.aheadWhole, point.aheadT);
+  SplitWrapped<Ops>(n, y0, point.at, point.t);
+  if (fading) SplitWrapped<Ops>(n, y0 - Ops::Set1(t.aheadShift), point.aheadAt, point.aheadT);
   return point;
 }
 
@@ -62,9 +62,9 @@ template <class Ops>
                                                         typename Ops::V fade, bool fading)
 {
   using V = typename Ops::V;
-  const V v = Ops::CubicAt(array, point.whole, point.t);
+  const V v = Ops::CubicAt(array, point.at, point.t);
   if (!fading) return v;
-  const V ahead = Ops::CubicAt(array, point.aheadWhole, point.aheadT);
+  const V ahead = Ops::CubicAt(array, point.aheadAt, point.aheadT);
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
