@@ -387,8 +387,9 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             // The third and fourth arrays, when the table has them, replace the blend: the others are not read.
             const bool atMid = !table.aux3 && (table.aux5 || (table.aux && table.aux2));
             const bool atCos = table.aux3 || !table.aux5 || (table.aux && !table.aux2);
+            // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
             SpacePoint<Ops> mid{}, cosPoint{};
-            if (atMid) mid = SpaceAt<Ops>(table, frame, fading, pos + (u0 + u1) * 0.5);
+            if (atMid) mid = sameSides ? atL : SpaceAt<Ops>(table, frame, fading, pos + (u0 + u1) * 0.5);
             if (atCos) cosPoint = SpaceAt<Ops>(table, frame, fading, cosAt);
             V blended;
             if (table.aux3)
