@@ -388,8 +388,13 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             const bool atMid = !table.aux3 && (table.aux5 || (table.aux && table.aux2));
             const bool atCos = table.aux3 || !table.aux5 || (table.aux && !table.aux2);
             // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
-            SpacePoint<Ops> mid{}, cosPoint{};
-            if (atMid) mid = sameSides ? atL : SpaceAt<Ops>(table, frame, fading, pos + (u0 + u1) * 0.5);
+            SpacePoint<Ops> midApart, cosPoint;
+            const SpacePoint<Ops>* mid = &atL;
+            if (atMid && !sameSides)
+            {
+              midApart = SpaceAt<Ops>(table, frame, fading, pos + (u0 + u1) * 0.5);
+              mid = &midApart;
+            }
             if (atCos) cosPoint = SpaceAt<Ops>(table, frame, fading, cosAt);
             V blended;
             if (table.aux3)
@@ -400,11 +405,11 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             }
             else
             {
-              const V e3 = table.aux5 ? SpaceRead<Ops>(mid, table.aux5, fade, fading)
+              const V e3 = table.aux5 ? SpaceRead<Ops>(*mid, table.aux5, fade, fading)
                                       : SpaceRead<Ops>(cosPoint, table.main, fade, fading);
               V a3 = zero;
               if (table.aux)
-                a3 = table.aux2 ? SpaceRead<Ops>(mid, table.aux2, fade, fading)
+                a3 = table.aux2 ? SpaceRead<Ops>(*mid, table.aux2, fade, fading)
                                 : SpaceRead<Ops>(cosPoint, table.aux, fade, fading);
               const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
               const V k1 =
