@@ -67,13 +67,6 @@ struct Avx2Ops
                                     _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
   }
   static V Fraction(V x) { return x - _mm256_floor_pd(x); }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y)
-  {
-    const __m128i index = _mm256_cvttpd_epi32(y);
-    return CubicAt(array, index, y - _mm256_cvtepi32_pd(index));
-  }
-
   // The cosine-table read of four lanes: the same index, fraction and cubic as the scalar reader. Phases whose
   // scaled value does not fit an int32 (or is not finite) take the scalar reader lane by lane.
   static V CosTab(const LaneBlock& b, V phase)

@@ -82,13 +82,6 @@ struct Avx512Ops
   }
   static V Floor(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   static V Fraction(V x) { return x - Floor(x); }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y)
-  {
-    const __m256i index = TruncInt(y);
-    return CubicAt(array, index, y - FromInt(index));
-  }
-
   // The cosine-table read of eight lanes: the same index, fraction and cubic as the scalar reader. Phases
   // whose scaled value does not fit an int32 (or is not finite) take the scalar reader lane by lane.
   static V CosTab(const LaneBlock& b, V phase)

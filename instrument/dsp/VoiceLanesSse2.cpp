@@ -51,9 +51,7 @@ struct Sse2Ops
     const V whole = Trunc(x);
     return (x - (whole - And(Lt(x, whole), Set1(1.0)))) + Zero();
   }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y) { return CubicAt(array, Trunc(y), y - Trunc(y)); }
-  // The same at whole-number indices held as doubles, with fraction t.
+  // The four-point cubic of each lane at whole-number indices held as doubles, with fraction t.
   static V CubicAt(const double* array, V whole, V t)
   {
     alignas(8) int32_t at[kWidth];
