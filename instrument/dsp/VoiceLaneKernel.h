@@ -20,31 +20,51 @@ namespace
 {
 constexpr double kOutputScale = 0.7071067811865475; // the voice's -3 dB per channel
 
-// A space table read at sample positions y (any value) from the cursor's frame, wrapped once into the table; a
-// position further away reads sample 0.
+// Where a space table is read: each lane's sample position wrapped once into the table (a position further away
+// reads sample 0) and split into its whole sample and fraction, and the same for the cross-fade's partner
+// position when a lane fades. Every array read at one position shares the one split.
+template <class Ops> struct SpacePoint
+{
+  typename Ops::V t, aheadT;
+  alignas(32) int32_t at[Ops::kWidth];
+  alignas(32) int32_t aheadAt[Ops::kWidth];
+};
+
 template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V ReadWrapped(const double* array, typename Ops::V n, typename Ops::V y)
+[[gnu::always_inline]] inline void SplitWrapped(typename Ops::V n, typename Ops::V y, int32_t* at, typename Ops::V& t)
 {
   using V = typename Ops::V;
   const V zero = Ops::Zero();
   y = y - Ops::And(Ops::Ge(y, n), n);
   y = y + Ops::And(Ops::Lt(y, zero), n);
   y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
-  return Ops::Cubic(array, y);
+  Ops::TruncTo(at, y);
+  t = y - Ops::Trunc(y);
 }
 
-// One array of the table at unwrapped phase positions at (cycles), with the cross-fade where fade is above 0.
+// The point at unwrapped phase positions at (cycles) from the cursor's frame.
 template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V SpaceRead(const LaneBlock::SpaceTable& t, const double* array,
-                                                        typename Ops::V frame, typename Ops::V fade, bool fading,
-                                                        typename Ops::V at)
+[[gnu::always_inline]] inline SpacePoint<Ops> SpaceAt(const LaneBlock::SpaceTable& t, typename Ops::V frame,
+                                                      bool fading, typename Ops::V at)
 {
   using V = typename Ops::V;
   const V n = Ops::Set1(t.length);
   const V y0 = (at + frame) * Ops::Set1(256.0);
-  const V v = ReadWrapped<Ops>(array, n, y0);
+  SpacePoint<Ops> point;
+  SplitWrapped<Ops>(n, y0, point.at, point.t);
+  if (fading) SplitWrapped<Ops>(n, y0 - Ops::Set1(t.aheadShift), point.aheadAt, point.aheadT);
+  return point;
+}
+
+// One array of the table at a point, with the cross-fade where fade is above 0.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V SpaceRead(const SpacePoint<Ops>& point, const double* array,
+                                                        typename Ops::V fade, bool fading)
+{
+  using V = typename Ops::V;
+  const V v = Ops::CubicAt(array, point.at, point.t);
   if (!fading) return v;
-  const V ahead = ReadWrapped<Ops>(array, n, y0 - Ops::Set1(t.aheadShift));
+  const V ahead = Ops::CubicAt(array, point.aheadAt, point.aheadT);
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
@@ -339,13 +359,15 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           }
           const bool fading = Ops::Mask(Ops::Gt(fade, zero)) != 0;
           const bool sameSides = Ops::Mask(same) == Ops::kAll;
-          const V mL = SpaceRead<Ops>(table, table.main, frame, fade, fading, pos + u0);
-          const V mR = sameSides ? mL : SpaceRead<Ops>(table, table.main, frame, fade, fading, pos + u1);
-          V aL = zero, aR = zero;
-          if (table.aux)
+          const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, fading, pos + u0);
+          const V mL = SpaceRead<Ops>(atL, table.main, fade, fading);
+          const V aL = table.aux ? SpaceRead<Ops>(atL, table.aux, fade, fading) : zero;
+          V mR = mL, aR = aL;
+          if (!sameSides)
           {
-            aL = SpaceRead<Ops>(table, table.aux, frame, fade, fading, pos + u0);
-            aR = sameSides ? aL : SpaceRead<Ops>(table, table.aux, frame, fade, fading, pos + u1);
+            const SpacePoint<Ops> atR = SpaceAt<Ops>(table, frame, fading, pos + u1);
+            mR = SpaceRead<Ops>(atR, table.main, fade, fading);
+            if (table.aux) aR = SpaceRead<Ops>(atR, table.aux, fade, fading);
           }
           const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
           const V two = Ops::Set1(2.0);
@@ -362,23 +384,37 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           {
             // The cosine side reads the fifth array at the sides' mean position, or the main one at the cosine's;
             // the second array, or the first at the cosine's, stands in for the first.
-            const V mid = pos + (u0 + u1) * 0.5;
-            const V e3 = table.aux5 ? SpaceRead<Ops>(table, table.aux5, frame, fade, fading, mid)
-                                    : SpaceRead<Ops>(table, table.main, frame, fade, fading, cosAt);
-            V a3 = zero;
-            if (table.aux)
-              a3 = table.aux2 ? SpaceRead<Ops>(table, table.aux2, frame, fade, fading, mid)
-                              : SpaceRead<Ops>(table, table.aux, frame, fade, fading, cosAt);
-            const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
-            const V k1 =
-                Ops::Select(abHigh, a * (cosValue + s3 * e3 + s4 * a3) + bb * a3, cosValue + s3 * e3 + ab * s4 * a3);
-            V blended = Ops::Select(kHigh, (two - k) * k1 + (k - one) * e3, cosValue + k * (k1 - cosValue));
+            // The third and fourth arrays, when the table has them, replace the blend: the others are not read.
+            const bool atMid = !table.aux3 && (table.aux5 || (table.aux && table.aux2));
+            const bool atCos = table.aux3 || !table.aux5 || (table.aux && !table.aux2);
+            // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
+            SpacePoint<Ops> midApart, cosPoint;
+            const SpacePoint<Ops>* mid = &atL;
+            if (atMid && !sameSides)
+            {
+              midApart = SpaceAt<Ops>(table, frame, fading, pos + (u0 + u1) * 0.5);
+              mid = &midApart;
+            }
+            if (atCos) cosPoint = SpaceAt<Ops>(table, frame, fading, cosAt);
+            V blended;
             if (table.aux3)
             {
-              // The third and fourth arrays, when the table has them, replace the blend.
-              const V c = SpaceRead<Ops>(table, table.aux3, frame, fade, fading, cosAt) * Ops::Set1(table.aux3Scale);
-              const V d = SpaceRead<Ops>(table, table.aux4, frame, fade, fading, cosAt) * Ops::Set1(table.aux4Scale);
+              const V c = SpaceRead<Ops>(cosPoint, table.aux3, fade, fading) * Ops::Set1(table.aux3Scale);
+              const V d = SpaceRead<Ops>(cosPoint, table.aux4, fade, fading) * Ops::Set1(table.aux4Scale);
               blended = Ops::Select(abHigh, (two - ab) * (c + d) + (ab - one) * d, c + ab * d);
+            }
+            else
+            {
+              const V e3 = table.aux5 ? SpaceRead<Ops>(*mid, table.aux5, fade, fading)
+                                      : SpaceRead<Ops>(cosPoint, table.main, fade, fading);
+              V a3 = zero;
+              if (table.aux)
+                a3 = table.aux2 ? SpaceRead<Ops>(*mid, table.aux2, fade, fading)
+                                : SpaceRead<Ops>(cosPoint, table.aux, fade, fading);
+              const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
+              const V k1 =
+                  Ops::Select(abHigh, a * (cosValue + s3 * e3 + s4 * a3) + bb * a3, cosValue + s3 * e3 + ab * s4 * a3);
+              blended = Ops::Select(kHigh, (two - k) * k1 + (k - one) * e3, cosValue + k * (k1 - cosValue));
             }
             cosValue = blended;
           }

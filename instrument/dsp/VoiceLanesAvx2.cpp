@@ -39,6 +39,11 @@ struct Avx2Ops
   {
     alignas(16) int32_t at[kWidth];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+    return CubicAt(array, at, t);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
     const V r0 = _mm256_loadu_pd(array + at[0]);
     const V r1 = _mm256_loadu_pd(array + at[1]);
     const V r2 = _mm256_loadu_pd(array + at[2]);
@@ -52,6 +57,8 @@ struct Avx2Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
   static V Trunc(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
+  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
+  static void TruncTo(int32_t* at, V x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(x)); }
   // The entries of array at whole-number indices held as doubles. The masked form, every lane kept, starts from
   // zeros rather than the unmasked one's undefined vector, which GCC 12 reports as read uninitialised.
   static V Gather(const double* array, V index)
@@ -60,13 +67,6 @@ struct Avx2Ops
                                     _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
   }
   static V Fraction(V x) { return x - _mm256_floor_pd(x); }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y)
-  {
-    const __m128i index = _mm256_cvttpd_epi32(y);
-    return CubicAt(array, index, y - _mm256_cvtepi32_pd(index));
-  }
-
   // The cosine-table read of four lanes: the same index, fraction and cubic as the scalar reader. Phases whose
   // scaled value does not fit an int32 (or is not finite) take the scalar reader lane by lane.
   static V CosTab(const LaneBlock& b, V phase)

@@ -50,6 +50,11 @@ struct Avx512Ops
   {
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    return CubicAt(array, at, t);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
     // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs.
     auto pair = [&](int i)
     {
@@ -68,6 +73,8 @@ struct Avx512Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
   static V Trunc(V x) { return FromInt(TruncInt(x)); }
+  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
+  static void TruncTo(int32_t* at, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), TruncInt(x)); }
   // The entries of array at whole-number indices held as doubles.
   static V Gather(const double* array, V index)
   {
@@ -75,13 +82,6 @@ struct Avx512Ops
   }
   static V Floor(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   static V Fraction(V x) { return x - Floor(x); }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y)
-  {
-    const __m256i index = TruncInt(y);
-    return CubicAt(array, index, y - FromInt(index));
-  }
-
   // The cosine-table read of eight lanes: the same index, fraction and cubic as the scalar reader. Phases
   // whose scaled value does not fit an int32 (or is not finite) take the scalar reader lane by lane.
   static V CosTab(const LaneBlock& b, V phase)

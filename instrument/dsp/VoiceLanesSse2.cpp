@@ -51,14 +51,25 @@ struct Sse2Ops
     const V whole = Trunc(x);
     return (x - (whole - And(Lt(x, whole), Set1(1.0)))) + Zero();
   }
-  // The four-point cubic of each lane at position y (0 <= y < 2^31) in array.
-  static V Cubic(const double* array, V y) { return CubicAt(array, Trunc(y), y - Trunc(y)); }
-  // The same at whole-number indices held as doubles, with fraction t.
+  // The four-point cubic of each lane at whole-number indices held as doubles, with fraction t.
   static V CubicAt(const double* array, V whole, V t)
   {
-    const __m128i index = _mm_cvttpd_epi32(whole);
-    const double* a = array + _mm_cvtsi128_si32(index);
-    const double* b = array + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+    alignas(8) int32_t at[kWidth];
+    TruncTo(at, whole);
+    return CubicAt(array, at, t);
+  }
+  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
+  static void TruncTo(int32_t* at, V x)
+  {
+    const __m128i index = _mm_cvttpd_epi32(x);
+    at[0] = _mm_cvtsi128_si32(index);
+    at[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
+    const double* a = array + at[0];
+    const double* b = array + at[1];
     const V a01 = _mm_loadu_pd(a), a23 = _mm_loadu_pd(a + 2);
     const V b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
     return tonwell_sinlut::CatmullRomPoints(_mm_unpacklo_pd(a01, b01), _mm_unpackhi_pd(a01, b01),
