@@ -410,14 +410,6 @@ private:
   // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;
   // returns how many, 0 when the first does not fit.
   static int RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
-  // The filter step of heard oscillator q at sample n for the lane kernel (LaneBlock::filterLane).
-  static void LaneFilter(void* voice, int q, int n, double env, double& left, double& right);
-  // What LaneFilter reads: the call in render and its global modulation values (voice sums left out).
-  struct LaneRender
-  {
-    const RenderCall* call = nullptr;
-    GlobalMods g;
-  } mLaneRender;
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;

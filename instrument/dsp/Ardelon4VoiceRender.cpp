@@ -1010,10 +1010,6 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
 
   GlobalMods g;
   ResolveGlobalMods(b, startIdx, g);
-  mLaneRender.call = &c;
-  mLaneRender.g = g;
-  mLaneRender.g.sumL = mLaneRender.g.sumR = 0.0;
-  blk.voice[lane] = this;
   const double noLevels[kNumOscs + 1] = {};
   ResolveFilterBase(g, b, noLevels);
   const double opening = VoiceFilterOpening(g.filterBase, 0.0);
@@ -1048,7 +1044,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     }
     const bool lfoRow = kind == kOscHeard && o.phaseRow && !o.plainPhaseRow;
     const bool pitched = kind != kOscOff && !o.lfo && !o.fixed;
-    // A filter that stays open for the call only soft-limits; any other filters lane by lane.
+    // A filter that stays open for the call only soft-limits; any other runs in the lanes.
     const bool filtered = kind == kOscHeard && o.poles >= 1;
     const bool open = filtered && !moving && VoiceFilter::Bypassed(o.poles, opening, mPoleSpreadOn, b.filter);
     const bool limit = filtered && open;
@@ -1057,7 +1053,6 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
         (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
     const bool ladderType = type == kSpeedTypeMoo || type == kSpeedType303;
     const bool laneFiltered = filtered && !open;
-    const bool filter = filtered && !open && !laneFiltered;
     const int poles = std::min(o.poles, kSpeedMaxPoles);
     // An unheard space oscillator still moves its frame on at each wrap.
     const bool space = kind != kOscOff && o.spaceTable;
@@ -1069,7 +1064,6 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.phaseRow[q] = o.phaseRow;
       blk.inSum[q] = o.inSum;
       blk.limit[q] = limit;
-      blk.filter[q] = filter;
       blk.space[q] = space;
       blk.laneFilter[q] = laneFiltered;
       blk.filterPoles[q] = poles;
@@ -1089,7 +1083,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.pitched[q] = pitched;
     }
     else if (blk.kind[q] != kind || blk.phaseRow[q] != o.phaseRow || blk.inSum[q] != o.inSum || blk.limit[q] != limit ||
-             blk.filter[q] != filter || blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
+             blk.space[q] != space || blk.frameSet[q] != frameSet || blk.lfo[q] != o.lfo ||
              blk.lfoColumn[q] != b.isLFO[q] || blk.lfoRow[q] != lfoRow || blk.pitched[q] != pitched ||
              blk.laneFilter[q] != laneFiltered || (laneFiltered && blk.filterPoles[q] != poles) ||
              blk.curveA != b.filter.curve.a)
@@ -1270,25 +1264,6 @@ bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock&
     blk.blendWeight[q][lane] = y <= 1.0 ? z : y - 1.0;
   }
   return true;
-}
-
-void Ardelon4Voice::LaneFilter(void* voice, int q, int n, double env, double& left, double& right)
-{
-  // The single render's filter step: the opening from this sample's voice sum and envelopes.
-  Ardelon4Voice& v = *static_cast<Ardelon4Voice*>(voice);
-  const State& s = *v.mState;
-  const BlockValues& b = v.mLaneRender.call->b;
-  GlobalMods g = v.mLaneRender.g;
-  if (n >= 0 && n < s.mSumLen)
-  {
-    g.sumL = s.mSumL ? s.mSumL[n] : 0.0;
-    g.sumR = s.mSumR ? s.mSumR[n] : 0.0;
-  }
-  double levels[kNumOscs + 1] = {};
-  levels[q] = env;
-  levels[kNumOscs] = (s.mSpeedEnvValues && n >= 0 && n < s.mSpeedEnvLen) ? s.mSpeedEnvValues[n] : 0.0;
-  v.ResolveFilterBase(g, b, levels);
-  v.ApplyVoiceFilter(q, b, g, levels, left, right);
 }
 
 void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voicelanes::LaneBlock& blk, int lane,
@@ -1628,7 +1603,6 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   const State& s = *voices[0]->mState;
   bool anyPitchEnv = false;
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
-  blk.filterLane = &LaneFilter;
   blk.lanes = count;
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosScalar = &tonwell_sinlut::CosTab;

@@ -484,17 +484,6 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             MakeFilterCoefs<Ops>(b, q, at, w, coefs);
           FilterPair<Ops>(b, q, at, w, coefs, outL, outR);
         }
-        else if (b.filter[q])
-        {
-          alignas(32) double l[W], r[W], e[W];
-          Ops::Store(l, outL);
-          Ops::Store(r, outR);
-          Ops::Store(e, env);
-          for (int i = 0; i < W && at + i < b.lanes; ++i)
-            b.filterLane(b.voice[at + i], q, b.first + n, e[i], l[i], r[i]);
-          outL = Ops::Load(l);
-          outR = Ops::Load(r);
-        }
         // The amplitude row after the filter, cell by cell: a lane whose weight is 0 is left as it is.
         if (b.ampRow[q])
           for (int c = 0; c < kCells; ++c)

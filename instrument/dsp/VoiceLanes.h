@@ -42,7 +42,6 @@ struct alignas(32) LaneBlock
   bool phaseRow[kOscs] = {}; // reads the phase matrix
   bool inSum[kOscs] = {};    // adds into the voice sum
   bool limit[kOscs] = {};    // passes an open filter, which soft-limits
-  bool filter[kOscs] = {};   // passes a filter that engages or moves: lane by lane, through filterLane
   // Passes an engaged filter: the type (and the power curve) is the group's.
   bool laneFilter[kOscs] = {};
   enum FilterKind : uint8_t
@@ -93,11 +92,8 @@ struct alignas(32) LaneBlock
   int frames = 0; // samples in this chunk
   const double* lut = nullptr;
   double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
-  // The voice's filter for oscillator q at engine sample n, its envelope at env, on its pair in place.
-  void (*filterLane)(void* voice, int q, int n, double env, double& left, double& right) = nullptr;
-  void* voice[kLanes] = {};
-  int first = 0;          // the chunk's first sample in the engine block
-  double* outL = nullptr; // at the chunk's first sample; null for no channel
+  int first = 0;                                        // the chunk's first sample in the engine block
+  double* outL = nullptr;                               // at the chunk's first sample; null for no channel
   double* outR = nullptr;
 
   // Per call, per space-table oscillator: the table as the lanes share it.
