@@ -103,19 +103,19 @@ public:
   // Oscillator osc's record; another index gets a spare one that nothing reads.
   Wait& WaitOf(int osc) { return Valid(osc) ? mWait[osc] : mSpareWait; }
 
-  // The "Osc n: text" lines waiting for the editor's alert, at most one per oscillator: a newer line of an
-  // oscillator takes the place of its waiting one, so a key that was only passed through on the way to the
-  // final one (a recall writes the Space parameters one at a time) leaves no stale line behind.
+  // The "Osc n: text" lines waiting for the editor's alert, at most one per oscillator and in oscillator order,
+  // whatever order the builds ended in: a newer line of an oscillator takes the place of its waiting one, so a
+  // key that was only passed through on the way to the final one (a recall writes the Space parameters one at a
+  // time) leaves no stale line behind.
   void QueueFallbackAlert(int osc, std::string line)
   {
     if (!Valid(osc)) return;
-    for (PendingAlert& pending : mFallbackAlerts)
-      if (pending.osc == osc)
-      {
-        pending.line = std::move(line);
-        return;
-      }
-    mFallbackAlerts.push_back({osc, std::move(line)});
+    auto at = mFallbackAlerts.begin();
+    while (at != mFallbackAlerts.end() && at->osc < osc) ++at;
+    if (at != mFallbackAlerts.end() && at->osc == osc)
+      at->line = std::move(line);
+    else
+      mFallbackAlerts.insert(at, {osc, std::move(line)});
   }
   // Drops oscillator osc's waiting line: its table was found after all.
   void WithdrawFallbackAlert(int osc)
@@ -128,7 +128,7 @@ public:
       }
   }
   bool HasFallbackAlerts() const { return !mFallbackAlerts.empty(); }
-  // The waiting lines in the order they were first queued, joined with newlines.
+  // The waiting lines, joined with newlines.
   std::string FallbackAlertText() const
   {
     std::string text;
