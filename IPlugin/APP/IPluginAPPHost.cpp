@@ -132,6 +132,8 @@ IPluginAPPHost::IPluginAPPHost(PlugFactory factory, AppHostServices services)
 IPluginAPPHost::~IPluginAPPHost()
 {
   mShuttingDown = true;
+  // A quit while the devices open waits for the opener, then closes what it made like any other device.
+  JoinOpener();
   CloseAudio();
   if (mMidiInPort) mMidiInPort->CancelCallback();
   if (mMidiOutPort) mMidiOutPort->ClosePort();
@@ -165,6 +167,12 @@ bool IPluginAPPHost::InitState()
 
 bool IPluginAPPHost::UpdateINI()
 {
+  if (mOpeningDevices)
+  {
+    // The opener keeps off the window layer's files: the settings are written once it has been joined.
+    mSettingsToWrite = true;
+    return true;
+  }
   const char* file = mSettingsPath.Get();
   // Without a settings file name (the folder could not be made) nothing is written.
   if (!strchr(file, '/') || file[strlen(file) - 1] == '/') return false;

@@ -2,20 +2,23 @@
 //
 // Life (main thread): the application entry makes the one host with Create(); its constructor builds the plug-in
 // through the factory and Init() reads the settings and announces every parameter. The main window and the
-// editor's first frame come next, and only once they are on the screen does OpenDevices make the drivers, open
-// the MIDI ports and the audio stream, so that a slow or missing device never holds up the window. The main window
+// editor's first frame come next, and only once they are on the screen does OpenDevices start the device opener, a
+// thread that makes the drivers, opens the MIDI ports and opens the audio stream, so that a slow or missing device
+// or sound server never holds up the window: the main loop goes on drawing and taking input meanwhile. When the
+// opener is done, the main loop hands its result to FinishOpeningDevices, which prepares the plug-in, starts the
+// stream and says on the status line what came of it. The main window
 // (MainDlgProc) carries the plug-in's editor; its destruction closes the editor and destroys the host, which stops the
 // audio, then the MIDI input, then deletes the drivers and last the plug-in, so nothing is left that could call into
 // it.
 //
 // Main thread: settings (settings.ini under the user's config folder), probing and choosing devices, opening and
-// closing the stream. Audio thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first
-// buffer after every start and out over the buffer after a close request. MIDI thread: MIDICallback turns each
-// short message into a MIDI record stamped with its arrival, which the audio thread places at its frame in the
-// buffer one period later, and each longer one into a SysEx record that follows the same timeline, in arrival order
-// with the short ones (a voice dump sent after a note never overtakes it). The threads share
-// only the flags below (atomics, each written by one thread) and the plug-in's single-producer single-consumer queues;
-// the audio and MIDI paths take no lock and allocate nothing.
+// closing the stream; the opener thread does the first probing and opening in its place (see OpenDevices). Audio
+// thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first buffer after every start and out
+// over the buffer after a close request. MIDI thread: MIDICallback turns each short message into a MIDI record stamped
+// with its arrival, which the audio thread places at its frame in the buffer one period later, and each longer one into
+// a SysEx record that follows the same timeline, in arrival order with the short ones (a voice dump sent after a note
+// never overtakes it). The threads share only the flags below (atomics, each written by one thread) and the plug-in's
+// single-producer single-consumer queues; the audio and MIDI paths take no lock and allocate nothing.
 #pragma once
 
 #include "IPlugin/APP/AppDrivers.h"
@@ -32,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace iplugin
@@ -59,8 +63,8 @@ public:
   explicit IPluginAPPHost(AppProcessor* plug, AppHostServices services = LibraryHostServices());
   // Builds and owns the plug-in: factory(InstanceInfo{this}). No device is touched here.
   explicit IPluginAPPHost(PlugFactory factory, AppHostServices services = LibraryHostServices());
-  // Stops the stream (with its fade-out) and the MIDI input before the drivers go, and deletes an owned plug-in
-  // last.
+  // Waits for an opener still at work, stops the stream (with its fade-out) and the MIDI input before the drivers
+  // go, and deletes an owned plug-in last.
   ~IPluginAPPHost() override;
   IPluginAPPHost(const IPluginAPPHost&) = delete;
   IPluginAPPHost& operator=(const IPluginAPPHost&) = delete;
@@ -83,9 +87,19 @@ public:
   // Host name and settings, then every parameter announced and the processor activated; no device is touched.
   // False only when the settings folder cannot be made (nothing after the settings runs then).
   bool Init();
-  // Once, after the main window is on the screen: the drivers, the MIDI ports, then the audio stream (the
-  // stored devices or the defaults). Whether a stream runs.
-  bool OpenDevices();
+  // Once, after the main window is on the screen: starts the opener thread, which makes the drivers, opens the MIDI
+  // ports and opens (without starting) the audio stream on the stored devices or the defaults, through the same
+  // fallbacks as TryToChangeAudio. Returns at once. From here until the opener's result is taken over, the drivers,
+  // the ports, the device lists and mSettings are the opener's alone: the main thread leaves them be (IsStreamOpen
+  // answers false and SendMidiOut sends nothing meanwhile) or first waits for it with FinishOpeningDevices.
+  void OpenDevices();
+  // Main thread: waits for the opener, then takes over what it made: writes the settings it changed, prepares the
+  // plug-in for the stream's rate and block size and starts the stream, and shows the outcome on the status line
+  // (or the soundcard message). The main loop calls it once the opener is done; Preferences calls it before it
+  // reads the devices. Nothing when no opener runs or its result was taken over already.
+  void FinishOpeningDevices();
+  // Main thread: the opener has started and its result has not been taken over yet.
+  bool OpeningDevices() const { return mOpeningDevices; }
   // The plug-in's editor inside parent; false when no editor view resulted.
   bool OpenWindow(HWND parent);
   void CloseWindow();
@@ -117,7 +131,9 @@ public:
   // Preferences: the devices of another driver type are listed by a driver made for that alone, while the stream
   // goes on running on the driver in use; choosing the type in use again drops it. Null unless one is listing.
   void ListDriverType(uint32_t driverType);
+  // False while the devices open: the stream is the opener's until then.
   bool IsStreamOpen() const;
+  // Opens the stream on the devices at the rate and buffer size and starts it; in the opener it only opens it.
   bool InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint32_t sampleRate, uint32_t bufferFrames);
   void CloseAudio();
   std::string GetAudioDeviceName(int index) const;
@@ -131,7 +147,8 @@ public:
   void ProbeMidiIO();
   int GetMIDIPortNumber(ERoute route, const char* name) const;
   bool SelectMIDIDevice(ERoute route, const char* name);
-  // Any thread the plug-in sends from: one message through the output client; false without one.
+  // Any thread the plug-in sends from: one message through the output client; false without one, and while the
+  // devices open.
   bool SendMidiOut(const uint8_t* bytes, int size) override;
 
   // The preferences dialog (main thread). PreferencesDlgProc serves the application's host; the dialog edits
@@ -186,6 +203,14 @@ private:
   void ReportAudioRunning();
   void ReportAudioUnavailable(const std::string& why);
   AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
+  // Opener thread: the drivers, the MIDI ports and an opened stream, as OpenDevices describes.
+  void OpenDevicesInOpener();
+  // Main thread: waits for the opener to end and takes back what it worked on; writes the settings it changed.
+  // False when no opener had been started since the last one was joined.
+  bool JoinOpener();
+  // Main thread: the opened stream's last steps, which the opener leaves to the main thread: the plug-in prepared
+  // for the stream, then the stream started. On failure the stream is closed again.
+  bool StartOpenedStream();
   // The rates to try on the devices: the stored one when they offer it, their preferred one, the rest they offer,
   // and last the stored one again (a device may take more than it lists).
   std::vector<uint32_t> RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const;
@@ -209,7 +234,17 @@ private:
 
   // Written by the audio thread once the stream's first callback has run (0 until then after each opening).
   std::atomic<uint32_t> mFirstCallbackDone{0};
-  bool mDevicesOpened = false;                // main thread: OpenDevices has run
+  bool mDevicesOpened = false; // main thread: OpenDevices has run
+  // The opener thread and what it leaves for the main thread. mOpeningDevices is written by the main thread only
+  // (set before the opener starts, cleared after it was joined) and read by the opener and by SendMidiOut; while it
+  // is set, UpdateINI only notes that the settings need writing and the reports only note their outcome, so the
+  // opener never reaches the window layer. The opener's notes are read after the join.
+  std::thread mOpener;
+  std::atomic<bool> mOpeningDevices{false};
+  bool mSettingsToWrite = false; // opener: the settings changed (a default taken, a rate that worked, a port gone)
+  std::string mOpenFailure;      // opener: why no stream opened; empty when one did
+  // The main loop's call into FinishOpeningDevices holds a weak reference to this: a host gone meanwhile is left be.
+  std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
   std::string mAudioStatus;                   // main thread: the line last shown about the devices
   std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
   std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out

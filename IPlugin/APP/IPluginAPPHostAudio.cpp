@@ -67,7 +67,7 @@ void IPluginAPPHost::ListDriverType(uint32_t driverType)
 
 bool IPluginAPPHost::IsStreamOpen() const
 {
-  return mAudioDriver && mAudioDriver->IsStreamOpen();
+  return !mOpeningDevices && mAudioDriver && mAudioDriver->IsStreamOpen();
 }
 
 void IPluginAPPHost::ProbeAudioIO()
@@ -174,6 +174,8 @@ void IPluginAPPHost::ShowStatus(const std::string& text)
 
 void IPluginAPPHost::ReportAudioRunning()
 {
+  // The opener's stream is not started yet: FinishOpeningDevices reports it once it runs.
+  if (mOpeningDevices) return;
   std::string text = "Audio: ";
   const std::string system = mAudioDriver ? mAudioDriver->SystemName() : std::string();
   text += system.empty() ? mSettingsInUse.mAudioOutDevice.Get() : system;
@@ -183,6 +185,12 @@ void IPluginAPPHost::ReportAudioRunning()
 
 void IPluginAPPHost::ReportAudioUnavailable(const std::string& why)
 {
+  if (mOpeningDevices)
+  {
+    // The opener keeps off the window layer: FinishOpeningDevices tells the user.
+    mOpenFailure = why;
+    return;
+  }
   // The window says what is wrong before the message asks the user to act on it.
   ShowStatus("Audio device unavailable: " + why);
   if (mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
@@ -234,7 +242,6 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
   mFirstCallbackDone = 0;
   mFadeOutRequested = false;
   mFadeOutDone = false;
-  mPlug->PrepareForStream(kSubBlockFrames, double(sampleRate));
 
   unsigned granted = bufferFrames;
   if (!mAudioDriver->OpenStream(outputDevice, unsigned(nOut), inputDevice, unsigned(nIn), sampleRate, granted,
@@ -249,9 +256,8 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
   mCarryOut.assign(size_t(nOut) * kSubBlockFrames, 0.0);
   mCarrying = granted % kSubBlockFrames != 0;
 
-  if (!mAudioDriver->StartStream()) return false;
-  mSettingsInUse = mSettings;
-  return true;
+  // The opener thread leaves the plug-in and the start to the main thread (FinishOpeningDevices).
+  return mOpeningDevices || StartOpenedStream();
 }
 
 bool IPluginAPPHost::FindMovedDevice(uint32_t& index)

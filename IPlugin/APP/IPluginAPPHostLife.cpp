@@ -71,21 +71,6 @@ bool IPluginAPPHost::Init()
   return true;
 }
 
-bool IPluginAPPHost::OpenDevices()
-{
-  if (mDevicesOpened) return IsStreamOpen();
-  mDevicesOpened = true;
-  // Opening may take a while (a sound server starting, a busy device): the window says so meanwhile.
-  ShowStatus("Audio: opening the devices...");
-  TryToChangeAudioDriverType();
-  ProbeAudioIO();
-  InitMidi();
-  ProbeMidiIO();
-  SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get());
-  SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get());
-  return TryToChangeAudio();
-}
-
 bool IPluginAPPHost::OpenWindow(HWND parent)
 {
   // The editor knows platform views, not the window layer: it goes into the platform view behind parent (none when

@@ -81,7 +81,8 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
 
 bool IPluginAPPHost::SendMidiOut(const uint8_t* bytes, int size)
 {
-  if (!mMidiOutPort || !bytes || size <= 0) return false;
+  // While the devices open, the output port is the opener's.
+  if (mOpeningDevices || !mMidiOutPort || !bytes || size <= 0) return false;
   return mMidiOutPort->SendMessage(bytes, size_t(size));
 }
 

@@ -223,6 +223,8 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
 {
   if (msg == WM_INITDIALOG)
   {
+    // The lists and the stream come from the devices' first opening: the dialog waits for it, never a second one.
+    FinishOpeningDevices();
     PopulatePreferencesDialog(hwnd);
     mSettingsBeforeDialog = mSettings;
     return 1;

@@ -73,14 +73,12 @@ TEST_F(AppTest, StartUpAnnouncesEveryParameterBeforeTheStreamOpens)
 
   // The editor opens in the main window; once its first frame is on screen, the stored MIDI ports ("no input",
   // "no output") are chosen, which closes both ports, and the stream opens and starts.
+  // The stream opens beside the main thread, which prepares the plug-in for it and starts it.
   WEMUAppMain(APPMSG_LOADED, 0, 0);
-  for (int i = 0; i < 300 && FirstIndex("stream start") < 0; ++i)
-  {
-    platform::ProcessPendingEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const std::vector<std::string> opened = {"editor open", "midi in port closed", "midi out port closed",
-                                           "reset",       "stream open",         "stream start"};
+  platform::ProcessPendingEvents();
+  WaitForDevices();
+  const std::vector<std::string> opened = {"editor open", "midi in port closed", "midi out port closed", "stream open",
+                                           "reset",       "stream start"};
   EXPECT_EQ(From(int(loaded.size())), opened);
   EXPECT_TRUE(Shown().empty());
   // The window tells which sound system plays, at what rate and buffer size.

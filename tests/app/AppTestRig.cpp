@@ -227,6 +227,20 @@ void AppTest::Launch()
   WEMUAppMain(APPMSG_ONLOAD, 0, 0);
   WEMUAppMain(APPMSG_LOADED, 0, 0);
   platform::ProcessPendingEvents();
+  WaitForDevices();
+}
+
+void AppTest::WaitForDevices()
+{
+  // The opener runs beside the main loop; its result reaches the main thread through the loop.
+  constexpr int kWaitSteps = 500, kStepMs = 10;
+  for (int i = 0; i < kWaitSteps; ++i)
+  {
+    iplugin::IPluginAPPHost* host = iplugin::IPluginAPPHost::GetInstance();
+    if (!host || !host->OpeningDevices()) break;
+    platform::RunLoopFor(kStepMs);
+  }
+  platform::ProcessPendingEvents();
 }
 
 } // namespace apptest

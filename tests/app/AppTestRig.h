@@ -53,8 +53,11 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
-  // APPMSG_ONLOAD then APPMSG_LOADED, as the layer sends them at launch.
+  // APPMSG_ONLOAD then APPMSG_LOADED, as the layer sends them at launch, then the main loop until the devices'
+  // opening has been taken over.
   void Launch();
+  // Runs the main loop until the host's devices have opened (or failed to) and the main thread took over.
+  static void WaitForDevices();
 
   testsupport::TempFolder mHome;
   // Answers every message box the host shows (pressing its default button) and keeps it.
