@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -87,6 +88,39 @@ struct FakeStreamLog
   // A device as a sound server is: it opens only at a rate it lists, and not with these buffer sizes.
   bool mOnlyListedRates = false;
   std::vector<unsigned> mRefusedFrames;
+
+  // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
+  // and opening a stream wait. mWaiting counts the calls waiting now.
+  void Hold()
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHeld = true;
+  }
+  void Release()
+  {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mHeld = false;
+    }
+    mAnswer.notify_all();
+  }
+  void WaitForAnswer()
+  {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mWaiting++;
+    mAnswer.wait(lock, [this] { return !mHeld; });
+    mWaiting--;
+  }
+  int Waiting()
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWaiting;
+  }
+
+private:
+  std::condition_variable mAnswer;
+  bool mHeld = false;
+  int mWaiting = 0;
 };
 
 class FakeAudioDriver : public iplugin::AudioDriver
@@ -105,7 +139,11 @@ public:
   }
   ~FakeAudioDriver() override { Stop(); }
 
-  unsigned GetDeviceCount() override { return unsigned(mDevices.size()); }
+  unsigned GetDeviceCount() override
+  {
+    mLog->WaitForAnswer();
+    return unsigned(mDevices.size());
+  }
   bool GetDeviceInfo(unsigned i, iplugin::AudioDeviceInfo& info) override
   {
     if (i >= mDevices.size()) return false;
@@ -116,6 +154,7 @@ public:
                   iplugin::AudioDriverCallback cb, void* user) override
   {
     if (out >= mDevices.size() || in >= mDevices.size()) return false;
+    mLog->WaitForAnswer();
     std::lock_guard<std::mutex> lock(mLog->mMutex);
     const std::vector<unsigned>& rates = mDevices[out].mSampleRates;
     if (mLog->mOnlyListedRates && std::find(rates.begin(), rates.end(), rate) == rates.end()) return false;

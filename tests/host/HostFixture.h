@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport
@@ -54,7 +56,15 @@ protected:
     };
     services.mAudioLibraryVersion = [] { return std::string("test"); };
     services.mShowMessage = [this](const char* text, const char* title)
-    { mMessages.push_back(std::string(title) + ": " + text); };
+    {
+      mMessages.push_back(std::string(title) + ": " + text);
+      if (std::this_thread::get_id() != mTestThread) mShownElsewhere++;
+    };
+    services.mShowStatus = [this](const char* text)
+    {
+      mStatuses.push_back(text);
+      if (std::this_thread::get_id() != mTestThread) mShownElsewhere++;
+    };
     return std::make_unique<iplugin::IPluginAPPHost>(&mPlug, services);
   }
 
@@ -64,6 +74,10 @@ protected:
   FakeMidiIn* mMidiIn = nullptr;
   FakeMidiOut* mMidiOut = nullptr;
   std::vector<std::string> mMessages;
+  std::vector<std::string> mStatuses; // every status line shown, in order
+  // Messages and status lines shown from a thread other than the test's (the main thread's stand-in).
+  std::atomic<int> mShownElsewhere{0};
+  const std::thread::id mTestThread = std::this_thread::get_id();
 };
 
 } // namespace testsupport

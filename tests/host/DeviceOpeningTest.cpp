@@ -1,0 +1,181 @@
+// Tests of the devices' first opening beside the main loop: a sound server that does not answer holds neither the
+// loop nor a quit for longer than it takes, and its outcome reaches the player through the main thread.
+#include "platform/platform_App.h"
+#include "tests/host/HostFixture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+using testsupport::Device;
+using testsupport::HostTest;
+using testsupport::ReadFile;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLoopStepMs = 10;
+constexpr int kWaitSteps = 500; // 5 s at most for anything the opener does once the server answers
+
+// Runs the main loop in short steps until done() holds; false when it never did.
+template <class F> bool RunLoopUntil(F&& done)
+{
+  for (int i = 0; i < kWaitSteps; ++i)
+  {
+    if (done()) return true;
+    platform::RunLoopFor(kLoopStepMs);
+  }
+  return done();
+}
+
+const std::vector<std::string> kPorts = {"Keys"};
+
+TEST_F(HostTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheStreamWhenItDoes)
+{
+  auto host = MakeHost({Device("Maker: Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded, 0,
+                       &kPorts);
+  ASSERT_TRUE(host->Init());
+  mStream.Hold();
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return mStream.Waiting() == 1; })) << "the opener never asked the server";
+
+  // The loop goes on: work posted to it runs, and each step takes its own length, not the server's silence.
+  int ran = 0;
+  const auto start = Clock::now();
+  for (int i = 0; i < 10; ++i)
+  {
+    platform::RunOnMainThread([&] { ran++; });
+    platform::RunLoopFor(kLoopStepMs);
+  }
+  EXPECT_EQ(ran, 10);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+  EXPECT_TRUE(host->OpeningDevices());
+  EXPECT_EQ(host->AudioStatus(), "Audio: opening the devices...");
+  EXPECT_FALSE(host->IsStreamOpen());
+  const uint8_t note[3] = {0x90, 60, 100};
+  EXPECT_FALSE(host->SendMidiOut(note, 3)) << "the output port is the opener's until it is done";
+  EXPECT_EQ(mPlug.mResets, 0) << "the plug-in is prepared only for a stream that opened";
+
+  mStream.Release();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); })) << "the opener's result was never taken over";
+  EXPECT_TRUE(host->IsStreamOpen());
+  EXPECT_EQ(mPlug.mResets, 1);
+  EXPECT_EQ(mPlug.mSampleRate, 44100.0);
+  EXPECT_EQ(host->AudioStatus(), "Audio: Speakers, 44100 Hz, 512");
+  EXPECT_TRUE(host->SendMidiOut(note, 3));
+  EXPECT_TRUE(RunLoopUntil(
+      [&]
+      {
+        std::lock_guard<std::mutex> lock(mStream.mMutex);
+        return mStream.mBuffers.size() >= 4;
+      }))
+      << "the stream was never started";
+  EXPECT_EQ(mStream.mOpens, 1);
+  EXPECT_NE(ReadFile(SettingsFile()).find("outdev=Speakers"), std::string::npos) << "the default taken is stored";
+  EXPECT_TRUE(mMessages.empty());
+  EXPECT_EQ(mShownElsewhere, 0);
+
+  // Preferences asks for the outcome again: it is there already, and nothing opens a second time.
+  host->FinishOpeningDevices();
+  platform::RunLoopFor(kLoopStepMs);
+  EXPECT_EQ(mStream.mOpens, 1);
+  EXPECT_EQ(mStatuses, (std::vector<std::string>{"Audio: opening the devices...", "Audio: Speakers, 44100 Hz, 512"}));
+}
+
+TEST_F(HostTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
+{
+  // Preferences, opened while the server is silent, waits for the opening and takes its result; the main loop's
+  // own hand-over then finds nothing left to do.
+  struct Case
+  {
+    const char* name;
+    std::vector<iplugin::AudioDeviceInfo> devices;
+    std::vector<unsigned> refusedFrames;
+    const char* status;
+    bool message;
+  };
+  const Case cases[] = {
+      {"the stream opens", {Device("Speakers", 2, 2, true, true)}, {}, "Audio: Speakers, 44100 Hz, 512", false},
+      {"no device", {}, {}, "Audio device unavailable: no output device found", true},
+      {"the device refuses",
+       {Device("Speakers", 2, 2, true, true)},
+       {512},
+       "Audio device unavailable: Speakers did not open",
+       true},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mMessages.clear();
+    mStatuses.clear();
+    mStream.mRefusedFrames = c.refusedFrames;
+    auto host = MakeHost(c.devices);
+    ASSERT_TRUE(host->Init());
+    mStream.Hold();
+    host->OpenDevices();
+    std::thread server(
+        [&]
+        {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          mStream.Release();
+        });
+    host->FinishOpeningDevices();
+    server.join();
+    EXPECT_FALSE(host->OpeningDevices());
+    platform::RunLoopFor(5 * kLoopStepMs); // the main loop's own hand-over comes and finds it done
+    EXPECT_EQ(host->AudioStatus(), c.status);
+    EXPECT_EQ(mStatuses.size(), 2u) << "opening, then the outcome once";
+    EXPECT_EQ(mMessages.size(), c.message ? 1u : 0u);
+    EXPECT_EQ(host->IsStreamOpen(), !c.message);
+    EXPECT_EQ(mShownElsewhere, 0) << "the opener showed something itself";
+  }
+}
+
+TEST_F(HostTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
+{
+  auto host =
+      MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded, 0, &kPorts);
+  ASSERT_TRUE(host->Init());
+  mStream.Hold();
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return mStream.Waiting() == 1; }));
+
+  constexpr auto kSilence = std::chrono::milliseconds(150);
+  std::thread server(
+      [&]
+      {
+        std::this_thread::sleep_for(kSilence);
+        mStream.Release();
+      });
+  const auto start = Clock::now();
+  host.reset();
+  const auto quitTook = Clock::now() - start;
+  server.join();
+  EXPECT_GE(quitTook, kSilence - std::chrono::milliseconds(20)) << "the host went while its opener still ran";
+  EXPECT_LT(quitTook, std::chrono::seconds(3));
+  // The opener's stream was opened and closed again without ever playing, and the plug-in never prepared for it.
+  EXPECT_EQ(mStream.mOpens, 1);
+  EXPECT_TRUE(mStream.mBuffers.empty());
+  EXPECT_EQ(mPlug.mResets, 0);
+  EXPECT_NE(ReadFile(SettingsFile()).find("outdev=Speakers"), std::string::npos) << "the settings are still written";
+
+  // The opener's hand-over, still queued in the main loop, finds its host gone and leaves it be.
+  mStatuses.clear();
+  platform::RunLoopFor(5 * kLoopStepMs);
+  EXPECT_TRUE(mStatuses.empty());
+  EXPECT_TRUE(mMessages.empty());
+}
+
+TEST_F(HostTest, AQuitWithTheDevicesOpenDoesNotWait)
+{
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  const auto start = Clock::now();
+  host.reset();
+  // The fade-out takes two buffers of 512 frames and a poll or two.
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+}
+
+} // namespace
