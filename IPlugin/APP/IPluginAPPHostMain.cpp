@@ -7,6 +7,7 @@
 #include "KIT/KIT_String.h"
 #include "wemu/wemu-kb.h"
 #include "wemu/wemu-miscdlg.h"
+#include "wemu/wemu-objects.h"
 #include "wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
@@ -131,6 +132,13 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   case WM_DESTROY:
     if (host) host->CloseWindow();
     gHWND = nullptr;
+    // The host waits for devices still opening before it goes: the window leaves the screen first, so the quit is
+    // seen to be taken at once.
+    if (host && host->OpeningDevices())
+    {
+      ShowWindow(hwnd, SW_HIDE);
+      if (WemuWindow* window = WemuWindowFromHandle(hwnd)) window->Platform().Flush();
+    }
     DestroyInstance();
     WEMU_PostQuitMessage(hwnd);
     return 0;

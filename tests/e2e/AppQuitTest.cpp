@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-#include <unordered_set>
 
 namespace
 {
@@ -41,13 +40,7 @@ int InkInStatusLine(const e2e::WindowImage& shot)
   return steps;
 }
 
-size_t Colours(const e2e::WindowImage& image)
-{
-  std::unordered_set<unsigned> colours;
-  for (int y = 0; y < image.height; y += 2)
-    for (int x = 0; x < image.width; x += 2) colours.insert(image.Pixel(x, y));
-  return colours.size();
-}
+using e2e::Colours;
 } // namespace
 
 TEST_F(AppQuitTest, WithoutAnAudioDeviceTheDrawnWindowSaysSo)

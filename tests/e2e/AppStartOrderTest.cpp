@@ -14,7 +14,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 
 namespace
 {
@@ -67,13 +66,7 @@ private:
   std::set<std::string> mPresent;
 };
 
-size_t Colours(const e2e::WindowImage& image)
-{
-  std::unordered_set<unsigned> colours;
-  for (int y = 0; y < image.height; y += 2)
-    for (int x = 0; x < image.width; x += 2) colours.insert(image.Pixel(x, y));
-  return colours.size();
-}
+using e2e::Colours;
 
 using AppStartOrderTest = e2e::DisplayTest;
 using e2e::checks::PollFor;

@@ -5,8 +5,36 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace e2e
 {
+
+// The colours of every other pixel of every other row: an editor frame has hundreds, an empty window one or two.
+inline size_t Colours(const WindowImage& image)
+{
+  std::unordered_set<unsigned> colours;
+  for (int y = 0; y < image.height; y += 2)
+    for (int x = 0; x < image.width; x += 2) colours.insert(image.Pixel(x, y));
+  return colours.size();
+}
+
+// The pixels of rows [top, bottom) and columns [left, right) that differ between two pictures of one window;
+// every pixel of the band when their sizes differ.
+inline size_t DifferingPixels(const WindowImage& a, const WindowImage& b, int left, int top, int right, int bottom)
+{
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, a.width);
+  bottom = std::min(bottom, a.height);
+  if (right <= left || bottom <= top) return 0;
+  if (a.width != b.width || a.height != b.height) return size_t(right - left) * size_t(bottom - top);
+  size_t n = 0;
+  for (int y = top; y < bottom; y++)
+    for (int x = left; x < right; x++) n += a.Pixel(x, y) != b.Pixel(x, y);
+  return n;
+}
 
 class DisplayTest : public ::testing::Test
 {

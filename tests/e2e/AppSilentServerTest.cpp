@@ -1,0 +1,152 @@
+// The real application on a JACK server that does not answer (stopped) when it starts: its window is drawn and
+// takes keys while the devices wait for the server, and once the server answers again the stream opens and the
+// status line says so.
+#include "tests/e2e/DisplayTest.h"
+#include "tests/e2e/RecordingChecks.h"
+
+#include <jack/jack.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+using e2e::checks::PollFor;
+
+constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
+constexpr double kExitSeconds = 30;
+constexpr double kSettleSeconds = 0.5; // a key's effect reaches the screen
+constexpr size_t kDrawnColours = 200;  // see e2e::Colours
+constexpr size_t kPageChange = 5000;   // pixels: another page is another picture, not a redrawn detail
+constexpr int kStatusBandHeight = 30;  // the status line lies within this many rows of the window's lower edge
+constexpr int kStatusBandWidth = 440;  // ...and this many columns of its right edge
+constexpr const char* kStreamPorts = "RtApiJack:"; // the ports of the application's stream
+
+// A JACK server of the test's own with the dummy back end, which the test stops and lets go on; it is never left
+// stopped.
+class OwnServer
+{
+public:
+  ~OwnServer()
+  {
+    if (mClient) jack_client_close(mClient);
+    Continue();
+  }
+  bool Start()
+  {
+    mName = "ardelon4-e2e-silent-" + std::to_string(getpid());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; e++) env.push_back(*e);
+    if (!mServer.Start({"jackd", "--no-realtime", "--name", mName, "-d", "dummy", "-r", "48000", "-p", "512"}, env))
+      return false;
+    // The test's own client comes first, while the server answers; it asks about ports once it answers again.
+    return PollFor(
+        20,
+        [&]
+        {
+          mClient = jack_client_open("ardelon4-e2e-watch", jack_options_t(JackNoStartServer | JackServerName), nullptr,
+                                     mName.c_str());
+          return mClient != nullptr;
+        },
+        0.1);
+  }
+  void Stop() { kill(mServer.Pid(), SIGSTOP); }
+  void Continue()
+  {
+    if (mServer.Pid() > 0) kill(mServer.Pid(), SIGCONT);
+  }
+  // Main thread of the test, with the server answering.
+  bool HasPortsOf(const char* client)
+  {
+    const char** ports = jack_get_ports(mClient, client, nullptr, 0);
+    const bool any = ports && ports[0];
+    if (ports) jack_free(ports);
+    return any;
+  }
+  const std::string& Name() const { return mName; }
+
+private:
+  e2e::ChildProcess mServer;
+  std::string mName;
+  jack_client_t* mClient = nullptr;
+};
+
+using AppSilentServerTest = e2e::DisplayTest;
+
+TEST_F(AppSilentServerTest, TheWindowAnswersWhileTheServerIsSilentAndTheStreamComesWhenItAnswers)
+{
+  OwnServer server;
+  ASSERT_TRUE(server.Start()) << "the test's JACK server did not start";
+  server.Stop();
+  e2e::DisplayClient x(sDisplay->Name());
+  ASSERT_TRUE(x.Connected());
+  e2e::AppRun app(*sDisplay);
+  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + server.Name()}));
+
+  unsigned long window = 0;
+  ASSERT_TRUE(PollFor(
+      kStartSeconds, [&]
+      { return (window || (window = x.FindWindow("Ardelon4"))) && e2e::Colours(x.Capture(window)) >= kDrawnColours; }))
+      << "the main window was never drawn";
+  // The devices open after the first frame; from then on they wait for the server.
+  std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+  const e2e::WindowImage opening = x.Capture(window);
+  const int editorBottom = opening.height - kStatusBandHeight;
+  auto pageChange = [&](const e2e::WindowImage& a, const e2e::WindowImage& b)
+  { return e2e::DifferingPixels(a, b, 0, 0, a.width, editorBottom); };
+  auto statusChange = [&](const e2e::WindowImage& a, const e2e::WindowImage& b)
+  { return e2e::DifferingPixels(a, b, a.width - kStatusBandWidth, editorBottom, a.width, a.height); };
+
+  // Another page, and back: each key changes the picture while the server stays silent.
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+a"));
+  EXPECT_TRUE(PollFor(10, [&] { return pageChange(opening, x.Capture(window)) >= kPageChange; }))
+      << "the window did not answer Ctrl+A while the devices waited";
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+m"));
+  EXPECT_TRUE(PollFor(10, [&] { return pageChange(opening, x.Capture(window)) < kPageChange; }))
+      << "the window did not answer Ctrl+M while the devices waited";
+  // All that time the devices waited: the status line still says what it said at the start, and no alert came.
+  EXPECT_EQ(statusChange(opening, x.Capture(window)), 0u) << "the opening ended without the server";
+  EXPECT_EQ(x.FindWindow("Error"), 0u);
+
+  server.Continue();
+  EXPECT_TRUE(PollFor(kStartSeconds, [&] { return server.HasPortsOf(kStreamPorts); }))
+      << "no stream on the server once it answered";
+  EXPECT_TRUE(PollFor(10, [&] { return statusChange(opening, x.Capture(window)) > 0; }))
+      << "the status line did not change once the stream opened";
+  EXPECT_EQ(x.FindWindow("Error"), 0u) << "the soundcard message came up";
+
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+}
+
+TEST_F(AppSilentServerTest, AQuitWhileTheServerIsSilentEndsOnceItAnswers)
+{
+  OwnServer server;
+  ASSERT_TRUE(server.Start()) << "the test's JACK server did not start";
+  server.Stop();
+  e2e::DisplayClient x(sDisplay->Name());
+  ASSERT_TRUE(x.Connected());
+  e2e::AppRun app(*sDisplay);
+  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + server.Name()}));
+  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
+  ASSERT_NE(window, 0u);
+  std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+
+  // The quit is taken at once: the window goes, and the process waits for the devices it is opening.
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_TRUE(x.WaitUntilGone(window, 10)) << "the window stayed while the devices waited";
+  EXPECT_EQ(app.Process().Wait(1), std::nullopt) << "the application ended with its opener still running";
+  server.Continue();
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+  EXPECT_TRUE(PollFor(2, [&] { return !server.HasPortsOf(kStreamPorts); })) << "the stream was left on the server";
+  EXPECT_NE(e2e::checks::ReadAll(app.SettingsPath()).find("outdev=system"), std::string::npos)
+      << "the settings were not written";
+}
+
+} // namespace
