@@ -77,25 +77,34 @@ private:
   jack_client_t* mClient = nullptr;
 };
 
-using AppSilentServerTest = e2e::DisplayTest;
+// A fresh home and a server of the test's own, stopped before the application starts on it.
+class AppSilentServerTest : public e2e::DisplayTest
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(server.Start()) << "the test's JACK server did not start";
+    server.Stop();
+    ASSERT_TRUE(x.Connected());
+    ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + server.Name()}));
+    ASSERT_TRUE(PollFor(kStartSeconds,
+                        [&] {
+                          return (window || (window = x.FindWindow("Ardelon4"))) &&
+                                 e2e::Colours(x.Capture(window)) >= kDrawnColours;
+                        }))
+        << "the main window was never drawn";
+    // The devices open after the first frame; from then on they wait for the server.
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+  }
+
+  OwnServer server;
+  e2e::DisplayClient x{sDisplay->Name()};
+  e2e::AppRun app{*sDisplay};
+  unsigned long window = 0;
+};
 
 TEST_F(AppSilentServerTest, TheWindowAnswersWhileTheServerIsSilentAndTheStreamComesWhenItAnswers)
 {
-  OwnServer server;
-  ASSERT_TRUE(server.Start()) << "the test's JACK server did not start";
-  server.Stop();
-  e2e::DisplayClient x(sDisplay->Name());
-  ASSERT_TRUE(x.Connected());
-  e2e::AppRun app(*sDisplay);
-  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + server.Name()}));
-
-  unsigned long window = 0;
-  ASSERT_TRUE(PollFor(
-      kStartSeconds, [&]
-      { return (window || (window = x.FindWindow("Ardelon4"))) && e2e::Colours(x.Capture(window)) >= kDrawnColours; }))
-      << "the main window was never drawn";
-  // The devices open after the first frame; from then on they wait for the server.
-  std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
   const e2e::WindowImage opening = x.Capture(window);
   const int editorBottom = opening.height - kStatusBandHeight;
   auto pageChange = [&](const e2e::WindowImage& a, const e2e::WindowImage& b)
@@ -127,17 +136,6 @@ TEST_F(AppSilentServerTest, TheWindowAnswersWhileTheServerIsSilentAndTheStreamCo
 
 TEST_F(AppSilentServerTest, AQuitWhileTheServerIsSilentEndsOnceItAnswers)
 {
-  OwnServer server;
-  ASSERT_TRUE(server.Start()) << "the test's JACK server did not start";
-  server.Stop();
-  e2e::DisplayClient x(sDisplay->Name());
-  ASSERT_TRUE(x.Connected());
-  e2e::AppRun app(*sDisplay);
-  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + server.Name()}));
-  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
-  ASSERT_NE(window, 0u);
-  std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-
   // The quit is taken at once: the window goes, and the process waits for the devices it is opening.
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_TRUE(x.WaitUntilGone(window, 10)) << "the window stayed while the devices waited";
