@@ -4,7 +4,9 @@
 
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <clocale>
+#include <cstdint>
 #include <thread>
 
 namespace platform
@@ -14,6 +16,9 @@ namespace
 {
 int sStartState = 0; // 0 not tried, 1 started, -1 no display
 std::thread::id sMainThread;
+// Counts the work posted with RunOnMainThread. GLib hands the work over under locks of its own, which a thread
+// checker does not see; a release on every post and an acquire before every run state the same order to it.
+std::atomic<uint64_t> sPostedWork{0};
 GMainLoop* sMainLoop = nullptr;
 std::function<bool(const KeyEvent&)> sKeyFilter;
 const KeyEvent* sCurrentKey = nullptr;
@@ -126,11 +131,13 @@ void NestedLoop::Quit()
 void RunOnMainThread(std::function<void()> fn)
 {
   auto* heapFn = new std::function<void()>(std::move(fn));
+  sPostedWork.fetch_add(1, std::memory_order_release);
   // Always queued, never run on the spot, so the caller finishes what it is doing first.
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean
       {
+        (void)sPostedWork.load(std::memory_order_acquire);
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
