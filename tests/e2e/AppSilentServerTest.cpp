@@ -21,7 +21,7 @@ using e2e::checks::PollFor;
 
 constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
 constexpr double kExitSeconds = 30;
-constexpr double kSettleSeconds = 0.5; // a key's effect reaches the screen
+constexpr double kSettleSeconds = 0.5; // for the devices to start opening after the first frame
 constexpr size_t kDrawnColours = 200;  // see e2e::Colours
 constexpr size_t kPageChange = 5000;   // pixels: another page is another picture, not a redrawn detail
 constexpr int kStatusBandHeight = 30;  // the status line lies within this many rows of the window's lower edge
