@@ -30,7 +30,18 @@ template <class F> bool RunLoopUntil(F&& done)
 
 const std::vector<std::string> kPorts = {"Keys"};
 
-TEST_F(HostTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheStreamWhenItDoes)
+// As in the application, the main loop runs before any device opens.
+class DeviceOpeningTest : public HostTest
+{
+protected:
+  void SetUp() override
+  {
+    HostTest::SetUp();
+    platform::DispatchPendingEvents(1);
+  }
+};
+
+TEST_F(DeviceOpeningTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheStreamWhenItDoes)
 {
   auto host = MakeHost({Device("Maker: Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded, 0,
                        &kPorts);
@@ -82,7 +93,7 @@ TEST_F(HostTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheStreamWhen
   EXPECT_EQ(mStatuses, (std::vector<std::string>{"Audio: opening the devices...", "Audio: Speakers, 44100 Hz, 512"}));
 }
 
-TEST_F(HostTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
+TEST_F(DeviceOpeningTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
 {
   // Preferences, opened while the server is silent, waits for the opening and takes its result; the main loop's
   // own hand-over then finds nothing left to do.
@@ -131,7 +142,7 @@ TEST_F(HostTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
   }
 }
 
-TEST_F(HostTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
+TEST_F(DeviceOpeningTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
 {
   auto host =
       MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded, 0, &kPorts);
@@ -166,7 +177,7 @@ TEST_F(HostTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
   EXPECT_TRUE(mMessages.empty());
 }
 
-TEST_F(HostTest, AQuitWithTheDevicesOpenDoesNotWait)
+TEST_F(DeviceOpeningTest, AQuitWithTheDevicesOpenDoesNotWait)
 {
   auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded);
   ASSERT_TRUE(host->Init());
