@@ -100,6 +100,9 @@ public:
   void FinishOpeningDevices();
   // Main thread: the opener has started and its result has not been taken over yet.
   bool OpeningDevices() const { return mOpeningDevices; }
+  // Main thread, while the devices open: Preferences asked for now would wait for a server that may never answer, so
+  // the status line says it comes, and the main window is asked for it again once the opening's outcome is shown.
+  void OpenPreferencesWhenOpened();
   // The plug-in's editor inside parent; false when no editor view resulted.
   bool OpenWindow(HWND parent);
   void CloseWindow();
@@ -241,8 +244,9 @@ private:
   // opener never reaches the window layer. The opener's notes are read after the join.
   std::thread mOpener;
   std::atomic<bool> mOpeningDevices{false};
-  bool mSettingsToWrite = false; // opener: the settings changed (a default taken, a rate that worked, a port gone)
-  std::string mOpenFailure;      // opener: why no stream opened; empty when one did
+  bool mSettingsToWrite = false;    // opener: the settings changed (a default taken, a rate that worked, a port gone)
+  std::string mOpenFailure;         // opener: why no stream opened; empty when one did
+  bool mPreferencesWaiting = false; // main thread: Preferences was asked for while the devices opened
   // The main loop's call into FinishOpeningDevices holds a weak reference to this: a host gone meanwhile is left be.
   std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
   std::string mAudioStatus;                   // main thread: the line last shown about the devices

@@ -149,10 +149,10 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       if (!plug || !plug->OnHostRequestingAboutBox()) ShowAbout(hwnd, plug);
       break;
     case ID_PREFERENCES:
-      if (host)
+      if (host && host->OpeningDevices())
+        host->OpenPreferencesWhenOpened();
+      else if (host)
       {
-        // Before the dialog shows: the devices' first opening ends first (its outcome may be a message of its own).
-        host->FinishOpeningDevices();
         const int result = WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
                                           &IPluginAPPHost::PreferencesDlgProc, 0);
         if (result == IDOK) host->UpdateINI();

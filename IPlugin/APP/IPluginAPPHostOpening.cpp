@@ -1,6 +1,8 @@
 // The devices' first opening: the opener thread that makes the drivers and opens the ports and the stream, and the
 // main thread's taking over of what it made.
 #include "IPlugin/APP/IPluginAPPHost.h"
+#include "IPlugin/APP/IPluginAPPResources.h"
+#include "wemu/wemu-timer.h"
 
 #include "platform/platform_App.h"
 
@@ -56,16 +58,22 @@ bool IPluginAPPHost::JoinOpener()
 void IPluginAPPHost::FinishOpeningDevices()
 {
   if (!JoinOpener()) return;
-  if (IsStreamOpen())
+  if (IsStreamOpen() && StartOpenedStream())
+    ReportAudioRunning();
+  else
   {
-    if (StartOpenedStream())
-    {
-      ReportAudioRunning();
-      return;
-    }
-    mOpenFailure = std::string(mSettings.mAudioOutDevice.Get()) + " did not start";
+    if (IsStreamOpen()) mOpenFailure = std::string(mSettings.mAudioOutDevice.Get()) + " did not start";
+    ReportAudioUnavailable(mOpenFailure);
   }
-  ReportAudioUnavailable(mOpenFailure);
+  // Posted, not opened here: the dialog's own loop must not run inside the hand-over.
+  if (std::exchange(mPreferencesWaiting, false) && gHWND) PostMessage(gHWND, WM_COMMAND, ID_PREFERENCES, 0);
+}
+
+void IPluginAPPHost::OpenPreferencesWhenOpened()
+{
+  if (!mOpeningDevices) return;
+  mPreferencesWaiting = true;
+  ShowStatus("Audio: opening the devices... (Preferences next)");
 }
 
 bool IPluginAPPHost::StartOpenedStream()

@@ -123,10 +123,27 @@ TEST_F(AppSilentServerTest, TheWindowAnswersWhileTheServerIsSilentAndTheStreamCo
   EXPECT_EQ(statusChange(opening, x.Capture(window)), 0u) << "the opening ended without the server";
   EXPECT_EQ(x.FindWindow("Error"), 0u);
 
+  // Preferences asked for now comes once the devices answer; meanwhile the window goes on taking keys.
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+comma"));
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+a"));
+  EXPECT_TRUE(PollFor(10, [&] { return pageChange(opening, x.Capture(window)) >= kPageChange; }))
+      << "the window did not answer after Preferences was asked for while the devices waited";
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+m")); // the status line shows on the main page
+  EXPECT_TRUE(PollFor(10, [&] { return pageChange(opening, x.Capture(window)) < kPageChange; }));
+  EXPECT_EQ(x.FindWindow("Preferences"), 0u) << "Preferences came before the devices answered";
+  // The status line says that Preferences waits for the devices.
+  e2e::WindowImage asked;
+  EXPECT_TRUE(PollFor(10, [&] { return statusChange(opening, asked = x.Capture(window)) > 0; }))
+      << "the status line did not say that Preferences waits";
+
   server.Continue();
   EXPECT_TRUE(PollFor(kStartSeconds, [&] { return server.HasPortsOf(kStreamPorts); }))
       << "no stream on the server once it answered";
-  EXPECT_TRUE(PollFor(10, [&] { return statusChange(opening, x.Capture(window)) > 0; }))
+  const unsigned long prefs = x.WaitForWindow("Preferences", 20);
+  ASSERT_NE(prefs, 0u) << "Preferences asked for while the devices waited never came";
+  ASSERT_TRUE(x.PressKeys(prefs, "Escape"));
+  ASSERT_TRUE(x.WaitUntilGone(prefs, 10));
+  EXPECT_TRUE(PollFor(10, [&] { return statusChange(asked, x.Capture(window)) > 0; }))
       << "the status line did not change once the stream opened";
   EXPECT_EQ(x.FindWindow("Error"), 0u) << "the soundcard message came up";
 

@@ -67,6 +67,13 @@ TEST_F(DeviceOpeningTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheS
   EXPECT_FALSE(host->SendMidiOut(note, 3)) << "the output port is the opener's until it is done";
   EXPECT_EQ(mPlug.mResets, 0) << "the plug-in is prepared only for a stream that opened";
 
+  // Preferences asked for now does not wait for the silent server: the status line says it comes.
+  const auto asked = Clock::now();
+  host->OpenPreferencesWhenOpened();
+  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(100));
+  EXPECT_TRUE(host->OpeningDevices());
+  EXPECT_EQ(host->AudioStatus(), "Audio: opening the devices... (Preferences next)");
+
   mStream.Release();
   ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); })) << "the opener's result was never taken over";
   EXPECT_TRUE(host->IsStreamOpen());
@@ -90,7 +97,9 @@ TEST_F(DeviceOpeningTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheS
   host->FinishOpeningDevices();
   platform::RunLoopFor(kLoopStepMs);
   EXPECT_EQ(mStream.mOpens, 1);
-  EXPECT_EQ(mStatuses, (std::vector<std::string>{"Audio: opening the devices...", "Audio: Speakers, 44100 Hz, 512"}));
+  EXPECT_EQ(mStatuses, (std::vector<std::string>{"Audio: opening the devices...",
+                                                 "Audio: opening the devices... (Preferences next)",
+                                                 "Audio: Speakers, 44100 Hz, 512"}));
 }
 
 TEST_F(DeviceOpeningTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
