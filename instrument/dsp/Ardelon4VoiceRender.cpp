@@ -1112,7 +1112,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.srcMaster[lane] = p.mSrcMaster;
       blk.followOwn[lane] = p.mFollowOwn;
       blk.followSpeed[lane] = p.mFollowSpeed;
-      blk.bypassable[lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
+      blk.bypassable[q][lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];

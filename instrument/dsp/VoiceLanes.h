@@ -158,10 +158,10 @@ struct alignas(32) LaneBlock
   alignas(32) double onePoleFeedback[kOscs][kLanes];
   alignas(32) double onePoleDivisor[kOscs][kLanes];
   alignas(32) double damping[kLanes];
-  // The followers' resonance, and 1 in a lane whose follower bypasses while open (no Mix Flip, one pole or
-  // unspread poles), else 0.
+  // The followers' resonance, and 1 in a lane whose follower of this oscillator bypasses while open (no Mix Flip,
+  // one pole or unspread poles: the oscillator's own pole count decides), else 0.
   alignas(32) double resonance[kLanes];
-  alignas(32) double bypassable[kLanes];
+  alignas(32) double bypassable[kOscs][kLanes];
   // The parts of a lane filter's opening that hold for the call: the Speed amount clamped to 0..1 times the key
   // follow's gain, the source master (0: the voice sum is not read), Follow Own and Follow Speed.
   alignas(32) double openAmount[kLanes];

@@ -343,6 +343,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mFollowOwn = 0.6;
          s.mSpeedMix = 0.9;
        }},
+      {"followers with spread poles that open and close, a one-pole filter after many-pole ones", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = i == 5 ? 1 : 2 + i % 3; // only a one-pole filter may bypass while spread
+           s.mSustain[i] = 0.75 + 0.03 * i;         // settled just open, where spread poles still move
+         }
+         s.mSpeedType = kSpeedTypeSpeed;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.8;
+         s.mPoleSpread = 1.0;
+         s.mFollowOwn = 0.6;
+         s.mSpeedMix = 0.9;
+       }},
       {"braked followers with spread poles and the wet side inverted, following the voice sum", 1, -1,
        [](State& s)
        {
