@@ -42,6 +42,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Ardelon4Voice : public iplugin::SynthVoice
 {
@@ -410,6 +411,45 @@ private:
   // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;
   // returns how many, 0 when the first does not fit.
   static int RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
+
+  // The lane block of the runs a voice leads, kept from call to call: while the same voices come in the same
+  // lanes and nothing their lanes were filled from has changed, the block still holds every lane as FillLane
+  // and the kernel left it (the plan, the per-call values, the phases, outputs and filter memories), and the
+  // next call renders on from it without filling a lane. Audio thread; allocated with the voice.
+  struct LaneKeep
+  {
+    voicelanes::LaneBlock block;
+    LaneCall calls[kMaxGroup];
+    Ardelon4Voice* voices[kMaxGroup] = {};
+    int count = 0; // lanes filled by the last full fill; 0 for none
+  };
+  // Fills the lanes of keep's block afresh for the leading voices that fit (as RenderLanes describes) and
+  // records them in keep; returns how many, 0 when the first does not fit.
+  static int FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep);
+  // What a voice's lane in a kept block was filled from: the call's values, its routes' values, the phase
+  // modes, the count of smoothing writes and the few snapshot values FillLane reads directly. Where it is, and
+  // while all of it compares equal (bit for bit), the lane holds what a fill would write. Any render of the
+  // voice outside that lane, a note start or a reset clears where (LeaveLanes).
+  struct LaneFill
+  {
+    const LaneKeep* keep = nullptr;
+    int lane = 0;
+    uint64_t smoothedWrites = 0;
+    unsigned poleGainsUsed = 0;
+    int32_t pitchSource = 0;
+    int32_t spaceXFade[kNumOscs] = {};
+    double depths[4] = {}; // the snapshot's AM, FM, Speed and Time depths
+    BlockValues b;
+    bool modConst[State::kNumModDestinations] = {};
+    double modValue[State::kNumModDestinations] = {};
+    uint8_t phaseMode[kNumOscs][7] = {};
+  };
+  // Records this voice's call as what lane `lane` of keep was filled from, and tells whether it still is.
+  void KeepLaneFill(const LaneKeep& keep, int lane);
+  bool LaneFillHolds(const LaneKeep& keep, int lane) const;
+  void LeaveLanes() { mLaneFill.keep = nullptr; }
+  std::unique_ptr<LaneKeep> mLaneKeep;
+  LaneFill mLaneFill;
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;

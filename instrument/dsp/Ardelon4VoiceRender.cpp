@@ -586,7 +586,8 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 
 template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames)
 {
-  PairLanes lanes[kNumOscs] = {}; // oscillators the pair renders in vector lanes
+  PairLanes lanes[kNumOscs] = {};                      // oscillators the pair renders in vector lanes
+  for (int l = 0; l < N; ++l) voices[l]->LeaveLanes(); // their lanes no longer hold their state
   if constexpr (N == 2)
     for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
   for (int n = startIdx; n < startIdx + nFrames; ++n)
@@ -1504,13 +1505,54 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }
 
-int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
+void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
+{
+  const State& s = *mState;
+  LaneFill& f = mLaneFill;
+  f.keep = &keep;
+  f.lane = lane;
+  f.smoothedWrites = mSmoothedWrites;
+  f.poleGainsUsed = mPoleGainsUsed;
+  f.pitchSource = s.mPitchSource;
+  std::memcpy(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade));
+  f.depths[0] = s.mAmDyn;
+  f.depths[1] = s.mFmDyn;
+  f.depths[2] = s.mSpeedDyn;
+  f.depths[3] = s.mTimeDyn;
+  std::memcpy(&f.b, &mCall.b, sizeof(f.b));
+  std::memcpy(f.modConst, mRoutes.modConst, sizeof(f.modConst));
+  std::memcpy(f.modValue, mRoutes.modValue, sizeof(f.modValue));
+  std::memcpy(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode));
+}
+
+bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
+{
+  const State& s = *mState;
+  const LaneFill& f = mLaneFill;
+  if (f.keep != &keep || f.lane != lane) return false;
+  // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade.
+  if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
+  // Compared as bits: a value that went NaN and back, or -0 for 0, fills afresh.
+  const double depths[4] = {s.mAmDyn, s.mFmDyn, s.mSpeedDyn, s.mTimeDyn};
+  return f.smoothedWrites == mSmoothedWrites && f.poleGainsUsed == mPoleGainsUsed && f.pitchSource == s.mPitchSource &&
+         std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) == 0 &&
+         std::memcmp(f.depths, depths, sizeof(depths)) == 0 && std::memcmp(&f.b, &mCall.b, sizeof(f.b)) == 0 &&
+         std::memcmp(f.modConst, mRoutes.modConst, sizeof(f.modConst)) == 0 &&
+         std::memcmp(f.modValue, mRoutes.modValue, sizeof(f.modValue)) == 0 &&
+         std::memcmp(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode)) == 0;
+}
+
+int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep)
 {
   using namespace voicelanes;
-  const LaneSet set = GetLaneSet();
-  if (set == LaneSet::kNone || count < 1) return 0;
-  LaneBlock blk;
-  LaneCall lanes[kLanes];
+  LaneBlock& blk = keep.block;
+  LaneCall* lanes = keep.calls;
+  keep.count = 0;
+  // The plan's "some lane" flags gather over the lanes from none.
+  std::fill(std::begin(blk.cosRead), std::end(blk.cosRead), false);
+  std::fill(std::begin(blk.ampRow), std::end(blk.ampRow), false);
   // The first voice that does not fit ends the run. What it added to the group's plan on the way (the plan's
   // "some lane" flags) is taken back; its lane is cleared with the ones past the run.
   int fit = 0;
@@ -1537,11 +1579,9 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
         voices[l]->mUnheard[q] = false;
       }
   // The lane filters' memories into the lanes, after any restart from rest.
-  bool anyLaneFilter = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
     if (!blk.laneFilter[q]) continue;
-    anyLaneFilter = true;
     for (int l = 0; l < count; ++l)
       for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < kSpeedMaxPoles; ++k)
@@ -1600,6 +1640,37 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
                             : used == count ? LaneBlock::kCellAll
                                             : LaneBlock::kCellSome;
     }
+  for (int l = 0; l < count; ++l)
+  {
+    keep.voices[l] = voices[l];
+    voices[l]->KeepLaneFill(keep, l);
+  }
+  keep.count = count;
+  return count;
+}
+
+int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
+{
+  using namespace voicelanes;
+  const LaneSet set = GetLaneSet();
+  if (set == LaneSet::kNone || count < 1) return 0;
+  // The same voices in the same lanes, none of whose fills has changed, render on from the kept block; any
+  // other run fills its lanes afresh.
+  LaneKeep& keep = *voices[0]->mLaneKeep;
+  bool kept = keep.count == std::min(count, kLanes);
+  for (int l = 0; l < keep.count && kept; ++l) kept = keep.voices[l] == voices[l] && voices[l]->LaneFillHolds(keep, l);
+  if (kept)
+  {
+    count = keep.count;
+    keep.block.ClearLanes(count); // the lanes past the run, which the kernel computed on, back to harmless zeros
+  }
+  else
+    count = FillLanes(voices, count, startIdx, keep);
+  if (count == 0) return 0;
+  LaneBlock& blk = keep.block;
+  const LaneCall* lanes = keep.calls;
+  bool anyLaneFilter = false;
+  for (int q = 0; q < kNumOscs; ++q) anyLaneFilter = anyLaneFilter || blk.laneFilter[q];
   const State& s = *voices[0]->mState;
   bool anyPitchEnv = false;
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
