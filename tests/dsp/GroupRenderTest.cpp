@@ -101,8 +101,8 @@ void TimedEnvelopes(Render::Engine& e)
   }
 }
 
-// Fills the stack below the caller with NaNs, so that a render that reads lane state it never wrote (the lane
-// block lives on the stack) goes wrong every time instead of now and then.
+// Fills the stack below the caller with NaNs, so that a render that reads state it never wrote on the stack (a
+// group's shared reads, a sample's frame) goes wrong every time instead of now and then.
 [[gnu::noinline]] void PoisonStack()
 {
   constexpr size_t kDoubles = 32 * 1024; // 256 KB: more than a group render's frames
@@ -616,6 +616,15 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
            }
          e.GetVoice(3).GetEnvelope(4).mAttackLUT = ShapedEnvelopes().stages[4][0];
        }},
+      // Lanes are kept from call to call while their voices stay: here voices end, start and are stolen while
+      // others hold, so a group's voices move between lanes and runs in mid-note.
+      {"eight voices that end, start and are stolen while others hold", 1, 3,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mSustain[i] = 0.5 + 0.08 * i;
+       },
+       TimedEnvelopes},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
