@@ -1662,7 +1662,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   if (kept)
   {
     count = keep.count;
-    keep.block.ClearLanes(count); // the lanes past the run, which the kernel computed on, back to harmless zeros
+    // The lanes past the run keep the zero values of the fill; the kernel moved their state on.
+    keep.block.ClearLaneState(count);
   }
   else
     count = FillLanes(voices, count, startIdx, keep);

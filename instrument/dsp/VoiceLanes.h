@@ -234,6 +234,9 @@ struct alignas(32) LaneBlock
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);
+  // Likewise for the arrays the kernel writes (the state carried from sample to sample and call to call), which
+  // is all that a render moves in the lanes past the live ones.
+  void ClearLaneState(int from);
 };
 
 // The instruction sets a group can render with.
