@@ -464,6 +464,8 @@ private:
   // Clears oscillator i's phase (to phase), outputs, LFO outputs and filter memories.
   void ResetOscillator(int i, double phase);
 
+  // Whether gliding toward s would leave the smoothed values as they are at every step and at the snap.
+  bool SmoothingStill(const State& s) const;
   void ComputeBlockValues(BlockValues& b) const;
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
   void UpdatePoleGains();

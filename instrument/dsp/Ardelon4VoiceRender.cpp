@@ -310,6 +310,9 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   {
     mSeenChangeCount = changeCount;
     mSmoothCount = 0;
+    // A change that moves no smoothed value (a switch, a choice, a value set back) leaves nothing to glide: the
+    // voice stays settled, and in the lanes, where its steps and snap would only give it what it holds.
+    if (SmoothingStill(s)) mSmoothCount = mSmoothLen;
   }
 
   if (nFrames < 1) return false;
@@ -862,6 +865,17 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   b.filter.mixFlip = s.mMixFlip;
   const bool curve = s.mSpeedPower != 1.0 && s.mSpeedPower == s.mCurvePower;
   b.filter.curve = curve ? SpeedCurve{s.mCurveA, s.mCurveB} : SpeedCurve{};
+}
+
+bool Ardelon4Voice::SmoothingStill(const State& s) const
+{
+  // The snap gives every value as it is, to the bit, and so does a step from there: then every step of the
+  // glide does, each being the same step from the same values.
+  SmoothedParams probe = mSmoothed;
+  probe.SnapTo(s);
+  if (std::memcmp(&probe, &mSmoothed, sizeof(probe)) != 0) return false;
+  probe.StepToward(s, mSmoothCoef);
+  return std::memcmp(&probe, &mSmoothed, sizeof(probe)) == 0;
 }
 
 void Ardelon4Voice::UpdatePoleGains()

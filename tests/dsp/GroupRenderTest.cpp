@@ -625,6 +625,13 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          for (int i = 0; i < 6; ++i) s.mSustain[i] = 0.5 + 0.08 * i;
        },
        TimedEnvelopes},
+      {"the mid-note change set beforehand, so that it moves nothing and the voices stay in their lanes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
