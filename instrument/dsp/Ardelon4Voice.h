@@ -21,9 +21,13 @@
 //
 // The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). Voices whose render calls are
 // settled render in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
-// AVX-512, the best the processor has) is chosen at run time. A voice whose call is not settled (smoothing, a
-// glide, a retrigger fade...) renders in a pair with its neighbour: two voices step through the same stages in
-// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
+// AVX-512, the best the processor has) is chosen at run time. The first voice of a run keeps the run's lane block
+// from call to call (LaneKeep): while the same voices come in the same lanes and nothing a lane was filled from
+// has changed, the next call renders on from the block as the last one left it, filling no lane; a note start,
+// a voice joining or leaving the run, or a change to any lane fills the run's lanes afresh. A voice whose call is
+// not settled (smoothing, a glide, a retrigger fade...) renders in a pair with its neighbour: two voices step
+// through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
+// of dependent oscillators.
 // Either way each voice's arithmetic is that of its own render, in the same order, and the voices add into the
 // output in order, so the output is the same to the bit.
 //

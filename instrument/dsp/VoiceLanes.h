@@ -34,7 +34,9 @@ enum OscKind : uint8_t
 };
 
 // The per-lane arrays are not cleared for each call: the voices fill their own lanes, and ClearLanes sets the
-// lanes past the live ones (which the kernel computes on, and must find harmless) to 0.
+// lanes past the live ones (which the kernel computes on, and must find harmless) to 0. A block may be kept
+// from call to call for the same voices: then its lanes still hold their values, and only the state the kernel
+// moved in the lanes past the live ones goes back to 0 (ClearLaneState).
 struct alignas(32) LaneBlock
 {
   // The group's plan.
