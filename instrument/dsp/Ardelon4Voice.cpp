@@ -17,7 +17,7 @@ constexpr double kTwoPowMinus32 = 1.0 / 4294967296.0;
 constexpr uint16_t kRandomSourceBit = 1u << 10;
 } // namespace
 
-Ardelon4Voice::Ardelon4Voice()
+Ardelon4Voice::Ardelon4Voice() : mLaneKeep(std::make_unique<LaneKeep>())
 {
   mLastTriggerTime = std::numeric_limits<int64_t>::max();
   std::fill(std::begin(mSpaceFrame), std::end(mSpaceFrame), -1);
@@ -67,6 +67,7 @@ void Ardelon4Voice::SnapSourceSmoothers()
 
 void Ardelon4Voice::ResetOscillator(int i, double phase)
 {
+  LeaveLanes();
   mPhase[i] = phase;
   mOutL[i] = mOutR[i] = 0.0;
   mLfoSine[i] = mLfoCos[i] = 0.0;
@@ -76,6 +77,7 @@ void Ardelon4Voice::ResetOscillator(int i, double phase)
 void Ardelon4Voice::Trigger(double level, bool isRetrigger)
 {
   if (BeyondActiveCount()) return;
+  LeaveLanes(); // a note start fills the voice's lane afresh
 
   const bool anyActive = AnyEnvelopeActive();
   const bool held = std::any_of(std::begin(mEnv), std::end(mEnv),
@@ -141,6 +143,7 @@ void Ardelon4Voice::Release()
 
 void Ardelon4Voice::HardReset()
 {
+  LeaveLanes();
   for (int i = 0; i < kNumOscs; ++i)
   {
     mEnv[i].Reset();
@@ -158,6 +161,7 @@ void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 {
   (void)blockSize;
   if (!(sampleRate > 0.0) || !std::isfinite(sampleRate)) return;
+  LeaveLanes();
   mSampleRate = sampleRate;
   mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * sampleRate));
   mSmoothLen = static_cast<int32_t>(std::min(0.15 * sampleRate, 2147483647.0));

@@ -21,9 +21,13 @@
 //
 // The engine hands its busy voices over in groups of up to sixteen (ProcessGroup). Voices whose render calls are
 // settled render in vector lanes, one voice per lane (VoiceLanes.h); the lanes' instruction set (SSE2, AVX2 or
-// AVX-512, the best the processor has) is chosen at run time. A voice whose call is not settled (smoothing, a
-// glide, a retrigger fade...) renders in a pair with its neighbour: two voices step through the same stages in
-// lockstep, so the processor works on one voice while the other waits on its chain of dependent oscillators.
+// AVX-512, the best the processor has) is chosen at run time. The first voice of a run keeps the run's lane block
+// from call to call (LaneKeep): while the same voices come in the same lanes and nothing a lane was filled from
+// has changed, the next call renders on from the block as the last one left it, filling no lane; a note start,
+// a voice joining or leaving the run, or a change to any lane fills the run's lanes afresh. A voice whose call is
+// not settled (smoothing, a glide, a retrigger fade...) renders in a pair with its neighbour: two voices step
+// through the same stages in lockstep, so the processor works on one voice while the other waits on its chain
+// of dependent oscillators.
 // Either way each voice's arithmetic is that of its own render, in the same order, and the voices add into the
 // output in order, so the output is the same to the bit.
 //
@@ -42,6 +46,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class Ardelon4Voice : public iplugin::SynthVoice
 {
@@ -410,6 +415,45 @@ private:
   // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;
   // returns how many, 0 when the first does not fit.
   static int RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);
+
+  // The lane block of the runs a voice leads, kept from call to call: while the same voices come in the same
+  // lanes and nothing their lanes were filled from has changed, the block still holds every lane as FillLane
+  // and the kernel left it (the plan, the per-call values, the phases, outputs and filter memories), and the
+  // next call renders on from it without filling a lane. Audio thread; allocated with the voice.
+  struct LaneKeep
+  {
+    voicelanes::LaneBlock block;
+    LaneCall calls[kMaxGroup];
+    Ardelon4Voice* voices[kMaxGroup] = {};
+    int count = 0; // lanes filled by the last full fill; 0 for none
+  };
+  // Fills the lanes of keep's block afresh for the leading voices that fit (as RenderLanes describes) and
+  // records them in keep; returns how many, 0 when the first does not fit.
+  static int FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep);
+  // What a voice's lane in a kept block was filled from: the call's values, its routes' values, the phase
+  // modes, the count of smoothing writes and the few snapshot values FillLane reads directly. Where it is, and
+  // while all of it compares equal (bit for bit), the lane holds what a fill would write. Any render of the
+  // voice outside that lane, a note start or a reset clears where (LeaveLanes).
+  struct LaneFill
+  {
+    const LaneKeep* keep = nullptr;
+    int lane = 0;
+    uint64_t smoothedWrites = 0;
+    unsigned poleGainsUsed = 0;
+    int32_t pitchSource = 0;
+    int32_t spaceXFade[kNumOscs] = {};
+    double depths[4] = {}; // the snapshot's AM, FM, Speed and Time depths
+    BlockValues b;
+    bool modConst[State::kNumModDestinations] = {};
+    double modValue[State::kNumModDestinations] = {};
+    uint8_t phaseMode[kNumOscs][7] = {};
+  };
+  // Records this voice's call as what lane `lane` of keep was filled from, and tells whether it still is.
+  void KeepLaneFill(const LaneKeep& keep, int lane);
+  bool LaneFillHolds(const LaneKeep& keep, int lane) const;
+  void LeaveLanes() { mLaneFill.keep = nullptr; }
+  std::unique_ptr<LaneKeep> mLaneKeep;
+  LaneFill mLaneFill;
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
@@ -424,6 +468,8 @@ private:
   // Clears oscillator i's phase (to phase), outputs, LFO outputs and filter memories.
   void ResetOscillator(int i, double phase);
 
+  // Whether gliding toward s would leave the smoothed values as they are at every step and at the snap.
+  bool SmoothingStill(const State& s) const;
   void ComputeBlockValues(BlockValues& b) const;
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
   void UpdatePoleGains();

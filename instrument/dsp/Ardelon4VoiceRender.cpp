@@ -310,6 +310,9 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   {
     mSeenChangeCount = changeCount;
     mSmoothCount = 0;
+    // A change that moves no smoothed value (a switch, a choice, a value set back) leaves nothing to glide: the
+    // voice stays settled, and in the lanes, where its steps and snap would only give it what it holds.
+    if (SmoothingStill(s)) mSmoothCount = mSmoothLen;
   }
 
   if (nFrames < 1) return false;
@@ -586,7 +589,8 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 
 template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames)
 {
-  PairLanes lanes[kNumOscs] = {}; // oscillators the pair renders in vector lanes
+  PairLanes lanes[kNumOscs] = {};                      // oscillators the pair renders in vector lanes
+  for (int l = 0; l < N; ++l) voices[l]->LeaveLanes(); // their lanes no longer hold their state
   if constexpr (N == 2)
     for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
   for (int n = startIdx; n < startIdx + nFrames; ++n)
@@ -863,6 +867,17 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   b.filter.curve = curve ? SpeedCurve{s.mCurveA, s.mCurveB} : SpeedCurve{};
 }
 
+bool Ardelon4Voice::SmoothingStill(const State& s) const
+{
+  // The snap gives every value as it is, to the bit, and so does a step from there: then every step of the
+  // glide does, each being the same step from the same values.
+  SmoothedParams probe = mSmoothed;
+  probe.SnapTo(s);
+  if (std::memcmp(&probe, &mSmoothed, sizeof(probe)) != 0) return false;
+  probe.StepToward(s, mSmoothCoef);
+  return std::memcmp(&probe, &mSmoothed, sizeof(probe)) == 0;
+}
+
 void Ardelon4Voice::UpdatePoleGains()
 {
   const double spread = mSmoothed.mPoleSpread;
@@ -1112,7 +1127,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       blk.srcMaster[lane] = p.mSrcMaster;
       blk.followOwn[lane] = p.mFollowOwn;
       blk.followSpeed[lane] = p.mFollowSpeed;
-      blk.bypassable[lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
+      blk.bypassable[q][lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -1504,13 +1519,54 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }
 
-int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
+void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
+{
+  const State& s = *mState;
+  LaneFill& f = mLaneFill;
+  f.keep = &keep;
+  f.lane = lane;
+  f.smoothedWrites = mSmoothedWrites;
+  f.poleGainsUsed = mPoleGainsUsed;
+  f.pitchSource = s.mPitchSource;
+  std::memcpy(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade));
+  f.depths[0] = s.mAmDyn;
+  f.depths[1] = s.mFmDyn;
+  f.depths[2] = s.mSpeedDyn;
+  f.depths[3] = s.mTimeDyn;
+  std::memcpy(&f.b, &mCall.b, sizeof(f.b));
+  std::memcpy(f.modConst, mRoutes.modConst, sizeof(f.modConst));
+  std::memcpy(f.modValue, mRoutes.modValue, sizeof(f.modValue));
+  std::memcpy(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode));
+}
+
+bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
+{
+  const State& s = *mState;
+  const LaneFill& f = mLaneFill;
+  if (f.keep != &keep || f.lane != lane) return false;
+  // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade.
+  if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
+  // Compared as bits: a value that went NaN and back, or -0 for 0, fills afresh.
+  const double depths[4] = {s.mAmDyn, s.mFmDyn, s.mSpeedDyn, s.mTimeDyn};
+  return f.smoothedWrites == mSmoothedWrites && f.poleGainsUsed == mPoleGainsUsed && f.pitchSource == s.mPitchSource &&
+         std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) == 0 &&
+         std::memcmp(f.depths, depths, sizeof(depths)) == 0 && std::memcmp(&f.b, &mCall.b, sizeof(f.b)) == 0 &&
+         std::memcmp(f.modConst, mRoutes.modConst, sizeof(f.modConst)) == 0 &&
+         std::memcmp(f.modValue, mRoutes.modValue, sizeof(f.modValue)) == 0 &&
+         std::memcmp(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode)) == 0;
+}
+
+int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep)
 {
   using namespace voicelanes;
-  const LaneSet set = GetLaneSet();
-  if (set == LaneSet::kNone || count < 1) return 0;
-  LaneBlock blk;
-  LaneCall lanes[kLanes];
+  LaneBlock& blk = keep.block;
+  LaneCall* lanes = keep.calls;
+  keep.count = 0;
+  // The plan's "some lane" flags gather over the lanes from none.
+  std::fill(std::begin(blk.cosRead), std::end(blk.cosRead), false);
+  std::fill(std::begin(blk.ampRow), std::end(blk.ampRow), false);
   // The first voice that does not fit ends the run. What it added to the group's plan on the way (the plan's
   // "some lane" flags) is taken back; its lane is cleared with the ones past the run.
   int fit = 0;
@@ -1537,11 +1593,9 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
         voices[l]->mUnheard[q] = false;
       }
   // The lane filters' memories into the lanes, after any restart from rest.
-  bool anyLaneFilter = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
     if (!blk.laneFilter[q]) continue;
-    anyLaneFilter = true;
     for (int l = 0; l < count; ++l)
       for (int ch = 0; ch < 2; ++ch)
         for (int k = 0; k < kSpeedMaxPoles; ++k)
@@ -1600,6 +1654,38 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
                             : used == count ? LaneBlock::kCellAll
                                             : LaneBlock::kCellSome;
     }
+  for (int l = 0; l < count; ++l)
+  {
+    keep.voices[l] = voices[l];
+    voices[l]->KeepLaneFill(keep, l);
+  }
+  keep.count = count;
+  return count;
+}
+
+int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
+{
+  using namespace voicelanes;
+  const LaneSet set = GetLaneSet();
+  if (set == LaneSet::kNone || count < 1) return 0;
+  // The same voices in the same lanes, none of whose fills has changed, render on from the kept block; any
+  // other run fills its lanes afresh.
+  LaneKeep& keep = *voices[0]->mLaneKeep;
+  bool kept = keep.count == std::min(count, kLanes);
+  for (int l = 0; l < keep.count && kept; ++l) kept = keep.voices[l] == voices[l] && voices[l]->LaneFillHolds(keep, l);
+  if (kept)
+  {
+    count = keep.count;
+    // The lanes past the run keep the zero values of the fill; the kernel moved their state on.
+    keep.block.ClearLaneState(count);
+  }
+  else
+    count = FillLanes(voices, count, startIdx, keep);
+  if (count == 0) return 0;
+  LaneBlock& blk = keep.block;
+  const LaneCall* lanes = keep.calls;
+  bool anyLaneFilter = false;
+  for (int q = 0; q < kNumOscs; ++q) anyLaneFilter = anyLaneFilter || blk.laneFilter[q];
   const State& s = *voices[0]->mState;
   bool anyPitchEnv = false;
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;

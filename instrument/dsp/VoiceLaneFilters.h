@@ -382,7 +382,7 @@ template <class Ops>
     // Each pole moves its velocity toward the scaled distance; without Brake, while the distance is within the
     // velocity, at the resonance's rate instead.
     // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
-    open = Ops::And(Ops::Eq(Ops::Load(&b.bypassable[at]), one), Ops::Or(Ops::Ge(w, one), Ops::Neq(w, w)));
+    open = Ops::And(Ops::Eq(Ops::Load(&b.bypassable[q][at]), one), Ops::Or(Ops::Ge(w, one), Ops::Neq(w, w)));
     const V reso = Ops::Load(&b.resonance[at]);
     // The power curve scales each step through its tables (SpeedCurve::Scaled).
     const bool curve = b.curveA != nullptr;

@@ -68,6 +68,25 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(envValue, from);
 }
 
+void LaneBlock::ClearLaneState(int from)
+{
+  if (from >= kLanes) return;
+  ClearRows(phase, from);
+  ClearRows(frame, from);
+  ClearRows(prevL, from);
+  ClearRows(prevR, from);
+  ClearRows(lfoSine, from);
+  ClearRows(lfoCos, from);
+  ClearRows(filterInL, from);
+  ClearRows(filterInR, from);
+  ClearRows(filterMem, from);
+  ClearRows(filterVel, from);
+  ClearRows(boxcarSum, from);
+  ClearRows(boxcarLength, from);
+  ClearRows(openingDb, from);
+  ClearRows(openingGain, from);
+}
+
 LaneSet BestLaneSet()
 {
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))

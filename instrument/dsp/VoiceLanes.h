@@ -34,7 +34,9 @@ enum OscKind : uint8_t
 };
 
 // The per-lane arrays are not cleared for each call: the voices fill their own lanes, and ClearLanes sets the
-// lanes past the live ones (which the kernel computes on, and must find harmless) to 0.
+// lanes past the live ones (which the kernel computes on, and must find harmless) to 0. A block may be kept
+// from call to call for the same voices: then its lanes still hold their values, and only the state the kernel
+// moved in the lanes past the live ones goes back to 0 (ClearLaneState).
 struct alignas(32) LaneBlock
 {
   // The group's plan.
@@ -158,10 +160,10 @@ struct alignas(32) LaneBlock
   alignas(32) double onePoleFeedback[kOscs][kLanes];
   alignas(32) double onePoleDivisor[kOscs][kLanes];
   alignas(32) double damping[kLanes];
-  // The followers' resonance, and 1 in a lane whose follower bypasses while open (no Mix Flip, one pole or
-  // unspread poles), else 0.
+  // The followers' resonance, and 1 in a lane whose follower of this oscillator bypasses while open (no Mix Flip,
+  // one pole or unspread poles: the oscillator's own pole count decides), else 0.
   alignas(32) double resonance[kLanes];
-  alignas(32) double bypassable[kLanes];
+  alignas(32) double bypassable[kOscs][kLanes];
   // The parts of a lane filter's opening that hold for the call: the Speed amount clamped to 0..1 times the key
   // follow's gain, the source master (0: the voice sum is not read), Follow Own and Follow Speed.
   alignas(32) double openAmount[kLanes];
@@ -234,6 +236,9 @@ struct alignas(32) LaneBlock
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);
+  // Likewise for the arrays the kernel writes (the state carried from sample to sample and call to call), which
+  // is all that a render moves in the lanes past the live ones.
+  void ClearLaneState(int from);
 };
 
 // The instruction sets a group can render with.

@@ -101,8 +101,8 @@ void TimedEnvelopes(Render::Engine& e)
   }
 }
 
-// Fills the stack below the caller with NaNs, so that a render that reads lane state it never wrote (the lane
-// block lives on the stack) goes wrong every time instead of now and then.
+// Fills the stack below the caller with NaNs, so that a render that reads state it never wrote on the stack (a
+// group's shared reads, a sample's frame) goes wrong every time instead of now and then.
 [[gnu::noinline]] void PoisonStack()
 {
   constexpr size_t kDoubles = 32 * 1024; // 256 KB: more than a group render's frames
@@ -340,6 +340,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpeedType = kSpeedTypeSpeed;
          s.mSpeedCoef = 0.3;
          s.mSpeedReso = 0.8;
+         s.mFollowOwn = 0.6;
+         s.mSpeedMix = 0.9;
+       }},
+      {"followers with spread poles that open and close, a one-pole filter after many-pole ones", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = i == 5 ? 1 : 2 + i % 3; // only a one-pole filter may bypass while spread
+           s.mSustain[i] = 0.75 + 0.03 * i;         // settled just open, where spread poles still move
+         }
+         s.mSpeedType = kSpeedTypeSpeed;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.8;
+         s.mPoleSpread = 1.0;
          s.mFollowOwn = 0.6;
          s.mSpeedMix = 0.9;
        }},
@@ -599,6 +615,22 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
              env.mSustainEnabled = q != 2; // the decay runs on into the release
            }
          e.GetVoice(3).GetEnvelope(4).mAttackLUT = ShapedEnvelopes().stages[4][0];
+       }},
+      // Lanes are kept from call to call while their voices stay: here voices end, start and are stolen while
+      // others hold, so a group's voices move between lanes and runs in mid-note.
+      {"eight voices that end, start and are stolen while others hold", 1, 3,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mSustain[i] = 0.5 + 0.08 * i;
+       },
+       TimedEnvelopes},
+      {"the mid-note change set beforehand, so that it moves nothing and the voices stay in their lanes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
        }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},

@@ -179,6 +179,13 @@ TEST(VoiceLifecycle, ParameterChangeSmoothsForAFifteenthOfASecondThenSnaps)
   EXPECT_EQ(rig.Voice().mSmoothed.mRatio[0], 2.0);
   EXPECT_EQ(rig.Voice().mSmoothed.mPhaseDeg[0], -170.0);
 
+  // A change that moves no smoothed value (a switch, a value set to what it is) leaves the voice settled.
+  rig.State().mOscPoles[0] = 2;
+  rig.State().mRatio[0] = 2.0;
+  rig.ParamChanged();
+  rig.Render(1);
+  EXPECT_EQ(rig.Voice().mSmoothCount, rig.Voice().mSmoothLen);
+
   // A note started after a change takes the new values at once.
   rig.State().mRatio[0] = 3.0;
   rig.ParamChanged();
