@@ -50,7 +50,46 @@ template <class Ops> struct EnvelopeAt
   }
 };
 
-template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
+// Each segment table's cubics at the lanes' entries, kept from sample to sample while no lane's entry moves on,
+// then taken again for the register by the same arithmetic as the plain read, so the levels keep their bits. At
+// a high sample rate a segment stays at one entry for many samples (an attack of 50 ms at 768 kHz for about 40),
+// and most samples take only the polynomial.
+template <class Ops> class KeptCubics
+{
+  using V = typename Ops::V;
+
+public:
+  [[gnu::always_inline]] V Read(const double* table, const EnvelopeAt<Ops>& at)
+  {
+    if (!table) return at.x;
+    if (Ops::Mask(Ops::Neq(at.i, mEntries)) != 0) [[unlikely]]
+    {
+      // The points as EnvelopeAt::Read gathers them at the table's ends.
+      const V zero = Ops::Zero(), one = Ops::Set1(1.0), last = Ops::Set1(EnvelopeAt<Ops>::kLast);
+      const V i = at.i;
+      const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
+      mY1 = Ops::Gather(table, i);
+      const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
+      const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
+      tonwell_sinlut::CatmullRomCoefficients(y0, mY1, y2, y3, mA, mB, mC);
+      mEntries = i;
+    }
+    return tonwell_sinlut::CatmullRomAt(mA, mB, mC, mY1, at.f);
+  }
+
+private:
+  V mEntries = Ops::Set1(-1.0), mA = Ops::Zero(), mB = Ops::Zero(), mC = Ops::Zero(), mY1 = Ops::Zero();
+};
+
+// The plain reads: every sample loads its points.
+template <class Ops> struct FreshCubics
+{
+  [[gnu::always_inline]] typename Ops::V Read(const double* table, const EnvelopeAt<Ops>& at) { return at.Read(table); }
+};
+
+// The samples from..frames-1 of one oscillator's envelopes in a register of lanes, reading the segment tables
+// through Reads (one reader per table).
+template <class Ops, template <class> class Reads> int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
 {
   using V = typename Ops::V;
   using Env = LUTEnvelope<double>;
@@ -63,8 +102,6 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
   const V release = Ops::Eq(stage, Ops::Set1(Env::kRelease));
   const V moving = Ops::Or(Ops::Or(attack, decay), release);
   const V step = Ops::Load(&e.step[lane]);
-  // A segment without time ends at its first sample.
-  if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), zero))) != 0) return from;
 
   const bool anyAttack = Ops::Mask(attack) != 0, anyDecay = Ops::Mask(decay) != 0;
   const bool anySustain = Ops::Mask(sustain) != 0, anyRelease = Ops::Mask(release) != 0;
@@ -72,6 +109,7 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
   const V base = Ops::Load(&e.base[lane]), span = Ops::Load(&e.span[lane]);
   const V level = Ops::Load(&e.sustain[lane]), scale = Ops::Load(&e.scale[lane]);
   const V keep = one - level; // the plain decay's distance from full level to sustain
+  Reads<Ops> attackReads, decayReads, blendReads, releaseReads;
   V pos = Ops::Load(&e.pos[lane]);
   V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
   int n = from;
@@ -82,21 +120,21 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
     // One table position for the segments: every lane reads its own stage's table there.
     const EnvelopeAt<Ops> at(pos);
     V v = zero; // idle, and any stage no operation writes
-    if (anyAttack) v = Ops::Select(attack, base + span * at.Read(e.attack), v);
+    if (anyAttack) v = Ops::Select(attack, base + span * attackReads.Read(e.attack, at), v);
     if (anyDecay)
     {
       V d;
       if (e.blend)
       {
-        const V mixed = at.Read(e.decay) + level * at.Read(e.blend);
+        const V mixed = decayReads.Read(e.decay, at) + level * blendReads.Read(e.blend, at);
         d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
       }
       else
-        d = one - keep * at.Read(e.decay);
+        d = one - keep * decayReads.Read(e.decay, at);
       v = Ops::Select(decay, d, v);
     }
     if (anySustain) v = Ops::Select(sustain, level, v);
-    if (anyRelease) v = Ops::Select(release, base * (one - at.Read(e.release)), v);
+    if (anyRelease) v = Ops::Select(release, base * (one - releaseReads.Read(e.release, at)), v);
     pos = Ops::Select(moving, next, pos);
     out = v;
     scaled = v * scale;
@@ -106,6 +144,27 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
   Ops::Store(&e.out[lane], out);
   Ops::Store(&e.scaled[lane], scaled);
   return n;
+}
+
+// Lanes whose moving segments all step by less than this many table entries per sample keep their cubics: a
+// register of eight then takes new ones at no more than one sample in four, which pays for the mispredicted
+// branch there. Faster segments read afresh at every sample.
+constexpr double kKeptCubicsStep = 1.0 / 32.0;
+
+template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
+{
+  using V = typename Ops::V;
+  using Env = LUTEnvelope<double>;
+  LaneBlock::EnvelopeLanes& e = b.envelopes;
+  const V stage = Ops::Load(&e.stage[lane]);
+  const V moving = Ops::Or(Ops::Or(Ops::Eq(stage, Ops::Set1(Env::kAttack)), Ops::Eq(stage, Ops::Set1(Env::kDecay))),
+                           Ops::Eq(stage, Ops::Set1(Env::kRelease)));
+  // A segment without time ends at its first sample.
+  if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), Ops::Zero()))) != 0) return from;
+  const V entrySteps = Ops::Load(&e.step[lane]) * Ops::Set1(Env::kLUTSize - 1);
+  if (Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
+    return EnvelopeRun<Ops, KeptCubics>(b, q, lane, from);
+  return EnvelopeRun<Ops, FreshCubics>(b, q, lane, from);
 }
 } // namespace
 } // namespace voicelanes

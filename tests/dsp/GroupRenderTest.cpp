@@ -101,6 +101,17 @@ void TimedEnvelopes(Render::Engine& e)
   }
 }
 
+// Segments long enough at 16x for a lane to stay at one table entry for several samples.
+void SlowEnvelopes(Render::Engine& e)
+{
+  for (int q = 0; q < 6; ++q)
+  {
+    e.SetEnvStage(q, kEnvStageAttack, 45.0 + 3.1 * q);
+    e.SetEnvStage(q, kEnvStageDecay, 44.3 + 8.7 * q);
+    e.SetEnvStage(q, kEnvStageRelease, 48.7 + 10.3 * q);
+  }
+}
+
 // Fills the stack below the caller with NaNs, so that a render that reads lane state it never wrote (the lane
 // block lives on the stack) goes wrong every time instead of now and then.
 [[gnu::noinline]] void PoisonStack()
@@ -580,6 +591,23 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
        [](Render::Engine& e)
        {
          TimedEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+       }},
+      {"slow envelopes through every stage at 16x, shaped and blended, key-rate scaled, a pitch envelope", 4, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mSustain[i] = 0.2 + 0.1 * i;
+           s.mKbdRate[i] = 7 - i;
+         }
+         s.mPitchSource = 2;
+         s.mEgToPitch = -0.8;
+       },
+       [](Render::Engine& e)
+       {
+         SlowEnvelopes(e);
          e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
        }},
       {"timed straight envelopes without blend, one without sustain, one voice's tables apart", 0, -1,
