@@ -87,60 +87,97 @@ template <class Ops> struct FreshCubics
   [[gnu::always_inline]] typename Ops::V Read(const double* table, const EnvelopeAt<Ops>& at) { return at.Read(table); }
 };
 
-// The samples from..frames-1 of one oscillator's envelopes in a register of lanes, reading the segment tables
-// through Reads (one reader per table).
-template <class Ops, template <class> class Reads> int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
+// One oscillator's envelopes in a register of lanes, as LUTEnvelope::Process takes each lane's level from its
+// stage and segment position. Reads: the segment tables' reader, one per table.
+template <class Ops, template <class> class Reads> class EnvelopeLevels
 {
   using V = typename Ops::V;
   using Env = LUTEnvelope<double>;
-  LaneBlock::EnvelopeLanes& e = b.envelopes;
-  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
-  const V stage = Ops::Load(&e.stage[lane]);
-  const V attack = Ops::Eq(stage, Ops::Set1(Env::kAttack));
-  const V decay = Ops::Eq(stage, Ops::Set1(Env::kDecay));
-  const V sustain = Ops::Eq(stage, Ops::Set1(Env::kSustain));
-  const V release = Ops::Eq(stage, Ops::Set1(Env::kRelease));
-  const V moving = Ops::Or(Ops::Or(attack, decay), release);
-  const V step = Ops::Load(&e.step[lane]);
 
-  const bool anyAttack = Ops::Mask(attack) != 0, anyDecay = Ops::Mask(decay) != 0;
-  const bool anySustain = Ops::Mask(sustain) != 0, anyRelease = Ops::Mask(release) != 0;
+public:
+  EnvelopeLevels(const LaneBlock::EnvelopeLanes& e, int lane)
+      : mE(e), mStage(Ops::Load(&e.stage[lane])), mAttack(Ops::Eq(mStage, Ops::Set1(Env::kAttack))),
+        mDecay(Ops::Eq(mStage, Ops::Set1(Env::kDecay))), mSustain(Ops::Eq(mStage, Ops::Set1(Env::kSustain))),
+        mRelease(Ops::Eq(mStage, Ops::Set1(Env::kRelease))), mAnyAttack(Ops::Mask(mAttack) != 0),
+        mAnyDecay(Ops::Mask(mDecay) != 0), mAnySustain(Ops::Mask(mSustain) != 0), mAnyRelease(Ops::Mask(mRelease) != 0),
+        mBase(Ops::Load(&e.base[lane])), mSpan(Ops::Load(&e.span[lane])), mLevel(Ops::Load(&e.sustain[lane])),
+        mKeep(Ops::Set1(1.0) - mLevel)
+  {
+  }
+
+  V Moving() const { return Ops::Or(Ops::Or(mAttack, mDecay), mRelease); }
+
+  // The level at segment position pos.
+  [[gnu::always_inline]] V At(V pos)
+  {
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+    // One table position for the segments: every lane reads its own stage's table there.
+    const EnvelopeAt<Ops> at(pos);
+    V v = zero; // idle, and any stage no operation writes
+    if (mAnyAttack) v = Ops::Select(mAttack, mBase + mSpan * mAttackReads.Read(mE.attack, at), v);
+    if (mAnyDecay)
+    {
+      V d;
+      if (mE.blend)
+      {
+        const V mixed = mDecayReads.Read(mE.decay, at) + mLevel * mBlendReads.Read(mE.blend, at);
+        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
+      }
+      else
+        d = one - mKeep * mDecayReads.Read(mE.decay, at); // the plain decay's distance from full level to sustain
+      v = Ops::Select(mDecay, d, v);
+    }
+    if (mAnySustain) v = Ops::Select(mSustain, mLevel, v);
+    if (mAnyRelease) v = Ops::Select(mRelease, mBase * (one - mReleaseReads.Read(mE.release, at)), v);
+    return v;
+  }
+
+private:
+  const LaneBlock::EnvelopeLanes& mE;
+  const V mStage, mAttack, mDecay, mSustain, mRelease;
+  const bool mAnyAttack, mAnyDecay, mAnySustain, mAnyRelease;
+  const V mBase, mSpan, mLevel, mKeep;
+  Reads<Ops> mAttackReads, mDecayReads, mBlendReads, mReleaseReads;
+};
+
+// The samples from..frames-1 of one oscillator's envelopes in a register of lanes. With EverySample each sample's
+// level is taken and written; without, only the last one's: the positions step sample by sample all the same, so
+// the stages end at the same samples and the last level is the same.
+template <class Ops, template <class> class Reads, bool EverySample>
+int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
+{
+  using V = typename Ops::V;
+  LaneBlock::EnvelopeLanes& e = b.envelopes;
+  const V one = Ops::Set1(1.0);
+  EnvelopeLevels<Ops, Reads> levels(e, lane);
+  const V moving = levels.Moving();
   const bool anyMoving = Ops::Mask(moving) != 0;
-  const V base = Ops::Load(&e.base[lane]), span = Ops::Load(&e.span[lane]);
-  const V level = Ops::Load(&e.sustain[lane]), scale = Ops::Load(&e.scale[lane]);
-  const V keep = one - level; // the plain decay's distance from full level to sustain
-  Reads<Ops> attackReads, decayReads, blendReads, releaseReads;
-  V pos = Ops::Load(&e.pos[lane]);
+  const V step = Ops::Load(&e.step[lane]), scale = Ops::Load(&e.scale[lane]);
+  V pos = Ops::Load(&e.pos[lane]), last = pos;
   V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
   int n = from;
   for (; n < b.frames; ++n)
   {
     const V next = pos + step;
     if (anyMoving && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
-    // One table position for the segments: every lane reads its own stage's table there.
-    const EnvelopeAt<Ops> at(pos);
-    V v = zero; // idle, and any stage no operation writes
-    if (anyAttack) v = Ops::Select(attack, base + span * attackReads.Read(e.attack, at), v);
-    if (anyDecay)
+    if constexpr (EverySample)
     {
-      V d;
-      if (e.blend)
-      {
-        const V mixed = decayReads.Read(e.decay, at) + level * blendReads.Read(e.blend, at);
-        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
-      }
-      else
-        d = one - keep * decayReads.Read(e.decay, at);
-      v = Ops::Select(decay, d, v);
+      out = levels.At(pos);
+      scaled = out * scale;
+      Ops::Store(&b.env[n][q][lane], scaled);
     }
-    if (anySustain) v = Ops::Select(sustain, level, v);
-    if (anyRelease) v = Ops::Select(release, base * (one - releaseReads.Read(e.release, at)), v);
+    else
+      last = pos;
     pos = Ops::Select(moving, next, pos);
-    out = v;
-    scaled = v * scale;
-    Ops::Store(&b.env[n][q][lane], scaled);
   }
   Ops::Store(&e.pos[lane], pos);
+  if constexpr (!EverySample)
+  {
+    if (n == from) return n;
+    out = levels.At(last);
+    scaled = out * scale;
+    Ops::Store(&b.env[n - 1][q][lane], scaled);
+  }
   Ops::Store(&e.out[lane], out);
   Ops::Store(&e.scaled[lane], scaled);
   return n;
@@ -161,10 +198,11 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
                            Ops::Eq(stage, Ops::Set1(Env::kRelease)));
   // A segment without time ends at its first sample.
   if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), Ops::Zero()))) != 0) return from;
+  if (!e.everySample) return EnvelopeRun<Ops, FreshCubics, false>(b, q, lane, from);
   const V entrySteps = Ops::Load(&e.step[lane]) * Ops::Set1(Env::kLUTSize - 1);
   if (Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
-    return EnvelopeRun<Ops, KeptCubics>(b, q, lane, from);
-  return EnvelopeRun<Ops, FreshCubics>(b, q, lane, from);
+    return EnvelopeRun<Ops, KeptCubics, true>(b, q, lane, from);
+  return EnvelopeRun<Ops, FreshCubics, true>(b, q, lane, from);
 }
 } // namespace
 } // namespace voicelanes

@@ -593,10 +593,13 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          TimedEnvelopes(e);
          e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
        }},
-      {"slow envelopes through every stage at 16x, shaped and blended, key-rate scaled, a pitch envelope", 4, -1,
+      {"slow envelopes through every stage at 16x, shaped and blended, key-rate scaled, a pitch envelope, one "
+       "oscillator unheard through a retrigger until the change in mid-note",
+       4, -1,
        [](State& s)
        {
          SixAudible(s);
+         s.mAmpMatrix[6][1] = 0.0;
          for (int i = 0; i < 6; ++i)
          {
            s.mSustain[i] = 0.2 + 0.1 * i;
@@ -627,6 +630,17 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
              env.mSustainEnabled = q != 2; // the decay runs on into the release
            }
          e.GetVoice(3).GetEnvelope(4).mAttackLUT = ShapedEnvelopes().stages[4][0];
+       }},
+      {"an unheard oscillator whose decay runs on into its release, heard from the change in mid-note on", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mAmpMatrix[6][1] = 0.0;
+       },
+       [](Render::Engine& e)
+       {
+         TimedEnvelopes(e);
+         for (int v = 0; v < 32; ++v) e.GetVoice(v).GetEnvelope(1).mSustainEnabled = false;
        }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
