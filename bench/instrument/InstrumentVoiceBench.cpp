@@ -146,6 +146,37 @@ void InstrumentVoices(benchmark::State& st)
                });
 }
 
+// The first 0.1 s of held notes, struck together: the attacks, where every envelope and the pitch envelope move.
+// Between iterations the notes are let go and ring out, untimed.
+void InstrumentAttacks(benchmark::State& st)
+{
+  constexpr int kAttackBlocks = 75; // 0.1 s
+  const int voices = static_cast<int>(st.range(0));
+  instrumenttest::PlugRig rig;
+  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
+  SetSound(rig, static_cast<int>(st.range(2)));
+  heldvoices::Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
+  heldvoices::Edit(rig, kParamMaxVoices, 5.0); // 32
+  std::vector<double> l, r;
+  rig.Render(4, l, r);
+  const KIT_FlushDenormals flush;
+  for (auto _ : st)
+  {
+    for (int v = 0; v < voices; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
+    l.clear();
+    r.clear();
+    rig.Render(kAttackBlocks, l, r);
+    benchmark::DoNotOptimize(l.data());
+    st.PauseTiming();
+    for (int v = 0; v < voices; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, uint8_t(40 + v), 0));
+    rig.Render(750, l, r); // 1 s: every release has ended
+    st.ResumeTiming();
+  }
+  st.counters["rtf"] =
+      benchmark::Counter(static_cast<double>(st.iterations()) * kAttackBlocks * heldvoices::kBlock / heldvoices::kRate,
+                         benchmark::Counter::kIsRate);
+}
+
 std::vector<std::string> FactoryPresetFiles()
 {
   std::vector<std::string> paths;
@@ -188,6 +219,11 @@ const bool gFactoryCases = []
 BENCHMARK(InstrumentVoices)
     ->ArgNames({"voices", "os", "sound"})
     ->ArgsProduct({{16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(InstrumentAttacks)
+    ->ArgNames({"voices", "os", "sound"})
+    ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Brass}})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1388,6 +1388,10 @@ bool Ardelon4Voice::AdvanceLaneEnvelopes(voicelanes::LaneSet set, Ardelon4Voice*
   el.decay = shared ? shared->mDecayLUT : nullptr;
   el.blend = shared ? shared->mDecayBlendLUT : nullptr;
   el.release = shared ? shared->mReleaseLUT : nullptr;
+  // Each sample's level is read where the oscillator is heard (its gain, its phase offset, its filter's opening)
+  // and where the pitch envelope follows it; elsewhere only the last, for the next block's routes.
+  el.everySample = blk.kind[q] == kOscHeard;
+  for (int l = 0; l < count; ++l) el.everySample = el.everySample || lanes[l].pitchSource == q + 1;
   for (int l = 0; l < kLanes; ++l)
   {
     if (l < count && voices[l]->mCall.b.osc[q].on)

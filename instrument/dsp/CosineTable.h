@@ -18,14 +18,26 @@ template <typename T> const T* GetLUT();
 template <> const double* GetLUT<double>();
 
 // The four-point Catmull-Rom cubic between y[1] (t = 0) and y[2] (t = 1); every table reader of the voice
-// uses it.
+// uses it. Its coefficients depend on the points alone, so a reader that stays between the same points may
+// keep them and take only the polynomial at each t: the same arithmetic, the same bits.
 // T is double or a vector of doubles, whose lanes each take the scalar arithmetic.
+template <typename T> inline T CatmullRomAt(T a, T b, T c, T y1, T t)
+{
+  return ((a * t + b) * t + c) * t + y1;
+}
+
+template <typename T> inline void CatmullRomCoefficients(T y0, T y1, T y2, T y3, T& a, T& b, T& c)
+{
+  a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+  b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+  c = 0.5 * (y2 - y0);
+}
+
 template <typename T> inline T CatmullRomPoints(T y0, T y1, T y2, T y3, T t)
 {
-  const T a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
-  const T b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-  const T c = 0.5 * (y2 - y0);
-  return ((a * t + b) * t + c) * t + y1;
+  T a, b, c;
+  CatmullRomCoefficients(y0, y1, y2, y3, a, b, c);
+  return CatmullRomAt(a, b, c, y1, t);
 }
 
 inline double CatmullRom(const double* y, double t)

@@ -50,62 +50,159 @@ template <class Ops> struct EnvelopeAt
   }
 };
 
-template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
+// Each segment table's cubics at the lanes' entries, kept from sample to sample while no lane's entry moves on,
+// then taken again for the register by the same arithmetic as the plain read, so the levels keep their bits. At
+// a high sample rate a segment stays at one entry for many samples (an attack of 50 ms at 768 kHz for about 40),
+// and most samples take only the polynomial.
+template <class Ops> class KeptCubics
+{
+  using V = typename Ops::V;
+
+public:
+  [[gnu::always_inline]] V Read(const double* table, const EnvelopeAt<Ops>& at)
+  {
+    if (!table) return at.x;
+    if (Ops::Mask(Ops::Neq(at.i, mEntries)) != 0) [[unlikely]]
+    {
+      // The points as EnvelopeAt::Read gathers them at the table's ends.
+      const V zero = Ops::Zero(), one = Ops::Set1(1.0), last = Ops::Set1(EnvelopeAt<Ops>::kLast);
+      const V i = at.i;
+      const V y0 = Ops::Gather(table, Ops::Select(Ops::Lt(i, one), zero, i - one));
+      mY1 = Ops::Gather(table, i);
+      const V y2 = Ops::Gather(table, Ops::Min(i + one, last));
+      const V y3 = Ops::Gather(table, Ops::Min(i + Ops::Set1(2.0), last));
+      tonwell_sinlut::CatmullRomCoefficients(y0, mY1, y2, y3, mA, mB, mC);
+      mEntries = i;
+    }
+    return tonwell_sinlut::CatmullRomAt(mA, mB, mC, mY1, at.f);
+  }
+
+private:
+  V mEntries = Ops::Set1(-1.0), mA = Ops::Zero(), mB = Ops::Zero(), mC = Ops::Zero(), mY1 = Ops::Zero();
+};
+
+// The plain reads: every sample loads its points.
+template <class Ops> struct FreshCubics
+{
+  [[gnu::always_inline]] typename Ops::V Read(const double* table, const EnvelopeAt<Ops>& at) { return at.Read(table); }
+};
+
+// One oscillator's envelopes in a register of lanes, as LUTEnvelope::Process takes each lane's level from its
+// stage and segment position. Reads: the segment tables' reader, one per table.
+template <class Ops, template <class> class Reads> class EnvelopeLevels
 {
   using V = typename Ops::V;
   using Env = LUTEnvelope<double>;
-  LaneBlock::EnvelopeLanes& e = b.envelopes;
-  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
-  const V stage = Ops::Load(&e.stage[lane]);
-  const V attack = Ops::Eq(stage, Ops::Set1(Env::kAttack));
-  const V decay = Ops::Eq(stage, Ops::Set1(Env::kDecay));
-  const V sustain = Ops::Eq(stage, Ops::Set1(Env::kSustain));
-  const V release = Ops::Eq(stage, Ops::Set1(Env::kRelease));
-  const V moving = Ops::Or(Ops::Or(attack, decay), release);
-  const V step = Ops::Load(&e.step[lane]);
-  // A segment without time ends at its first sample.
-  if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), zero))) != 0) return from;
 
-  const bool anyAttack = Ops::Mask(attack) != 0, anyDecay = Ops::Mask(decay) != 0;
-  const bool anySustain = Ops::Mask(sustain) != 0, anyRelease = Ops::Mask(release) != 0;
+public:
+  EnvelopeLevels(const LaneBlock::EnvelopeLanes& e, int lane)
+      : mE(e), mStage(Ops::Load(&e.stage[lane])), mAttack(Ops::Eq(mStage, Ops::Set1(Env::kAttack))),
+        mDecay(Ops::Eq(mStage, Ops::Set1(Env::kDecay))), mSustain(Ops::Eq(mStage, Ops::Set1(Env::kSustain))),
+        mRelease(Ops::Eq(mStage, Ops::Set1(Env::kRelease))), mAnyAttack(Ops::Mask(mAttack) != 0),
+        mAnyDecay(Ops::Mask(mDecay) != 0), mAnySustain(Ops::Mask(mSustain) != 0), mAnyRelease(Ops::Mask(mRelease) != 0),
+        mBase(Ops::Load(&e.base[lane])), mSpan(Ops::Load(&e.span[lane])), mLevel(Ops::Load(&e.sustain[lane])),
+        mKeep(Ops::Set1(1.0) - mLevel)
+  {
+  }
+
+  V Moving() const { return Ops::Or(Ops::Or(mAttack, mDecay), mRelease); }
+
+  // The level at segment position pos.
+  [[gnu::always_inline]] V At(V pos)
+  {
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+    // One table position for the segments: every lane reads its own stage's table there.
+    const EnvelopeAt<Ops> at(pos);
+    V v = zero; // idle, and any stage no operation writes
+    if (mAnyAttack) v = Ops::Select(mAttack, mBase + mSpan * mAttackReads.Read(mE.attack, at), v);
+    if (mAnyDecay)
+    {
+      V d;
+      if (mE.blend)
+      {
+        const V mixed = mDecayReads.Read(mE.decay, at) + mLevel * mBlendReads.Read(mE.blend, at);
+        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
+      }
+      else
+        d = one - mKeep * mDecayReads.Read(mE.decay, at); // the plain decay's distance from full level to sustain
+      v = Ops::Select(mDecay, d, v);
+    }
+    if (mAnySustain) v = Ops::Select(mSustain, mLevel, v);
+    if (mAnyRelease) v = Ops::Select(mRelease, mBase * (one - mReleaseReads.Read(mE.release, at)), v);
+    return v;
+  }
+
+private:
+  const LaneBlock::EnvelopeLanes& mE;
+  const V mStage, mAttack, mDecay, mSustain, mRelease;
+  const bool mAnyAttack, mAnyDecay, mAnySustain, mAnyRelease;
+  const V mBase, mSpan, mLevel, mKeep;
+  Reads<Ops> mAttackReads, mDecayReads, mBlendReads, mReleaseReads;
+};
+
+// The samples from..frames-1 of one oscillator's envelopes in a register of lanes. With EverySample each sample's
+// level is taken and written; without, only the last one's: the positions step sample by sample all the same, so
+// the stages end at the same samples and the last level is the same.
+template <class Ops, template <class> class Reads, bool EverySample>
+int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
+{
+  using V = typename Ops::V;
+  LaneBlock::EnvelopeLanes& e = b.envelopes;
+  const V one = Ops::Set1(1.0);
+  EnvelopeLevels<Ops, Reads> levels(e, lane);
+  const V moving = levels.Moving();
   const bool anyMoving = Ops::Mask(moving) != 0;
-  const V base = Ops::Load(&e.base[lane]), span = Ops::Load(&e.span[lane]);
-  const V level = Ops::Load(&e.sustain[lane]), scale = Ops::Load(&e.scale[lane]);
-  const V keep = one - level; // the plain decay's distance from full level to sustain
-  V pos = Ops::Load(&e.pos[lane]);
+  const V step = Ops::Load(&e.step[lane]), scale = Ops::Load(&e.scale[lane]);
+  V pos = Ops::Load(&e.pos[lane]), last = pos;
   V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
   int n = from;
   for (; n < b.frames; ++n)
   {
     const V next = pos + step;
     if (anyMoving && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
-    // One table position for the segments: every lane reads its own stage's table there.
-    const EnvelopeAt<Ops> at(pos);
-    V v = zero; // idle, and any stage no operation writes
-    if (anyAttack) v = Ops::Select(attack, base + span * at.Read(e.attack), v);
-    if (anyDecay)
+    if constexpr (EverySample)
     {
-      V d;
-      if (e.blend)
-      {
-        const V mixed = at.Read(e.decay) + level * at.Read(e.blend);
-        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
-      }
-      else
-        d = one - keep * at.Read(e.decay);
-      v = Ops::Select(decay, d, v);
+      out = levels.At(pos);
+      scaled = out * scale;
+      Ops::Store(&b.env[n][q][lane], scaled);
     }
-    if (anySustain) v = Ops::Select(sustain, level, v);
-    if (anyRelease) v = Ops::Select(release, base * (one - at.Read(e.release)), v);
+    else
+      last = pos;
     pos = Ops::Select(moving, next, pos);
-    out = v;
-    scaled = v * scale;
-    Ops::Store(&b.env[n][q][lane], scaled);
   }
   Ops::Store(&e.pos[lane], pos);
+  if constexpr (!EverySample)
+  {
+    if (n == from) return n;
+    out = levels.At(last);
+    scaled = out * scale;
+    Ops::Store(&b.env[n - 1][q][lane], scaled);
+  }
   Ops::Store(&e.out[lane], out);
   Ops::Store(&e.scaled[lane], scaled);
   return n;
+}
+
+// Lanes whose moving segments all step by less than this many table entries per sample keep their cubics: a
+// register of eight then takes new ones at no more than one sample in four, which pays for the mispredicted
+// branch there. Faster segments read afresh at every sample.
+constexpr double kKeptCubicsStep = 1.0 / 32.0;
+
+template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
+{
+  using V = typename Ops::V;
+  using Env = LUTEnvelope<double>;
+  LaneBlock::EnvelopeLanes& e = b.envelopes;
+  const V stage = Ops::Load(&e.stage[lane]);
+  const V moving = Ops::Or(Ops::Or(Ops::Eq(stage, Ops::Set1(Env::kAttack)), Ops::Eq(stage, Ops::Set1(Env::kDecay))),
+                           Ops::Eq(stage, Ops::Set1(Env::kRelease)));
+  // A segment without time ends at its first sample.
+  if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), Ops::Zero()))) != 0) return from;
+  if (!e.everySample) return EnvelopeRun<Ops, FreshCubics, false>(b, q, lane, from);
+  const V entrySteps = Ops::Load(&e.step[lane]) * Ops::Set1(Env::kLUTSize - 1);
+  if (Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
+    return EnvelopeRun<Ops, KeptCubics, true>(b, q, lane, from);
+  return EnvelopeRun<Ops, FreshCubics, true>(b, q, lane, from);
 }
 } // namespace
 } // namespace voicelanes

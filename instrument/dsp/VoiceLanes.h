@@ -222,6 +222,9 @@ struct alignas(32) LaneBlock
     const double* decay = nullptr;
     const double* blend = nullptr;
     const double* release = nullptr;
+    // Whether every sample's level is written to env, or only the last one the run advances: an oscillator that
+    // nothing hears and no pitch envelope follows needs its level only where the chunk or a stage ends.
+    bool everySample = true;
     alignas(32) double stage[kLanes];   // the envelope's stage number
     alignas(32) double pos[kLanes];     // segment position, 0..1
     alignas(32) double step[kLanes];    // position step per sample
@@ -260,8 +263,9 @@ void RenderLanes(LaneSet set, LaneBlock& block);
 int LaneWidth(LaneSet set);
 
 // Advances the envelopes in block.envelopes of the register of lanes lane.. lane + LaneWidth(set) - 1, from
-// sample from of the chunk, writing their scaled levels into env[n][q]: up to the first sample at which one
-// of them changes stage, which it returns (frames when none does); that sample is left for the voices.
+// sample from of the chunk, writing their scaled levels into env[n][q] (without everySample, the last sample's
+// only): up to the first sample at which one of them changes stage, which it returns (frames when none does);
+// that sample is left for the voices.
 // The state in block.envelopes follows the samples written. kNone advances nothing and returns from.
 int AdvanceEnvelopes(LaneSet set, LaneBlock& block, int q, int lane, int from);
 

@@ -101,6 +101,17 @@ void TimedEnvelopes(Render::Engine& e)
   }
 }
 
+// Segments long enough at 16x for a lane to stay at one table entry for several samples.
+void SlowEnvelopes(Render::Engine& e)
+{
+  for (int q = 0; q < 6; ++q)
+  {
+    e.SetEnvStage(q, kEnvStageAttack, 45.0 + 3.1 * q);
+    e.SetEnvStage(q, kEnvStageDecay, 44.3 + 8.7 * q);
+    e.SetEnvStage(q, kEnvStageRelease, 48.7 + 10.3 * q);
+  }
+}
+
 // Fills the stack below the caller with NaNs, so that a render that reads state it never wrote on the stack (a
 // group's shared reads, a sample's frame) goes wrong every time instead of now and then.
 [[gnu::noinline]] void PoisonStack()
@@ -598,6 +609,26 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          TimedEnvelopes(e);
          e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
        }},
+      {"slow envelopes through every stage at 16x, shaped and blended, key-rate scaled, a pitch envelope, one "
+       "oscillator unheard through a retrigger until the change in mid-note",
+       4, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mAmpMatrix[6][1] = 0.0;
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mSustain[i] = 0.2 + 0.1 * i;
+           s.mKbdRate[i] = 7 - i;
+         }
+         s.mPitchSource = 2;
+         s.mEgToPitch = -0.8;
+       },
+       [](Render::Engine& e)
+       {
+         SlowEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+       }},
       {"timed straight envelopes without blend, one without sustain, one voice's tables apart", 0, -1,
        [](State& s)
        {
@@ -631,6 +662,17 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          SixAudible(s);
          s.mRatio[1] = 2.5;
          s.mAmpMatrix[6][1] = 0.6;
+       }},
+      {"an unheard oscillator whose decay runs on into its release, heard from the change in mid-note on", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mAmpMatrix[6][1] = 0.0;
+       },
+       [](Render::Engine& e)
+       {
+         TimedEnvelopes(e);
+         for (int v = 0; v < 32; ++v) e.GetVoice(v).GetEnvelope(1).mSustainEnabled = false;
        }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},

@@ -2,6 +2,7 @@
 // opens, and each of them loads, recalls and plays at the pitch its voice was built for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -205,6 +206,86 @@ TEST(DX7Import, ABankWhosePresetsCannotBeWrittenStaysAndThePlayerIsTold)
   EXPECT_EQ(rig.messages[0], bankFile + ": 32 of 32 presets could not be written; the file was left where it is.");
   EXPECT_TRUE(fs::exists(bankFile));
   EXPECT_FALSE(fs::exists(LibraryRig::Root() + "/RetiredOriginalSYX/Deep"));
+}
+
+// The pitch of each 50 ms window of x from `from` on, by its zero crossings.
+std::vector<double> WindowPitches(const std::vector<double>& x, size_t from)
+{
+  const size_t window = size_t(0.05 * kRate);
+  std::vector<double> hz;
+  for (size_t at = from; at + window <= x.size(); at += window)
+    hz.push_back(CrossingFrequency(std::vector<double>(x.begin() + long(at), x.begin() + long(at + window)), 0));
+  return hz;
+}
+
+// A voice with vibrato imported from a bank and chosen in the browser, as a player does, plays its LFO: the free
+// operator becomes an LFO that moves every other oscillator's phase, and the note's pitch moves around the key's
+// while the same voice without vibrato holds it.
+TEST(DX7Import, AnImportedVoiceChosenInTheBrowserKeepsItsVibrato)
+{
+  LibraryRig rig;
+  rig.StartAudio(kRate, 64);
+  std::vector<double> l, r;
+  rig.Render(1, l, r);
+  rig.Set(kParamTuning, kTuningEqual);
+
+  dx7::DX7Voice vibrato = ToneVoice("VIBRATO");
+  vibrato.lfoSpeed = 35;
+  vibrato.lfoPitchModDepth = 99;
+  vibrato.pitchModSens = 7;
+  vibrato.lfoWave = 4; // sine
+  std::vector<dx7::DX7Voice> voices(32, ToneVoice("STEADY"));
+  voices[0] = vibrato;
+  DropFile(LibraryRig::Root() + "/Factory/Bank.syx", dx7test::BankMessage(voices));
+  rig.plug->RevealLoadControls();
+  ASSERT_TRUE(rig.plug->PresetBrowse().Browsing());
+
+  struct Case
+  {
+    const char* preset;
+    bool moves;
+  };
+  for (const Case& c : {Case{"VIBRATO.adl4", true}, Case{"STEADY.adl4", false}})
+  {
+    SCOPED_TRACE(c.preset);
+    const std::vector<std::string>& presets = rig.plug->PresetBrowse().Presets();
+    int index = -1;
+    for (int i = 0; i < int(presets.size()); ++i)
+      if (fs::path(presets[size_t(i)]).filename() == c.preset) index = i;
+    ASSERT_GE(index, 0);
+    rig.plug->SelectPreset(index);
+
+    // Operator 6, silent in every voice, is the vibrato voice's LFO, on every other oscillator's phase row.
+    auto sound = std::make_unique<Ardelon4Preset>();
+    rig.plug->CaptureCurrentSound(*sound);
+    EXPECT_EQ(sound->params[OscParam(5, kOscIsLFO)] != 0.0, c.moves);
+    if (c.moves)
+    {
+      EXPECT_NE(sound->params[OscParam(5, kOscOn)], 0.0);
+    }
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(sound->params[FmMatrixParam(k, 5)] > 0.0, c.moves) << "oscillator " << k + 1;
+
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
+    l.clear();
+    r.clear();
+    rig.Render(int(1.2 * kRate / 64), l, r);
+    const std::vector<double> hz = WindowPitches(l, size_t(0.2 * kRate));
+    ASSERT_FALSE(hz.empty());
+    const auto [low, high] = std::minmax_element(hz.begin(), hz.end());
+    const double cents = 1200.0 * std::log2(*high / *low);
+    if (c.moves)
+    {
+      EXPECT_GT(cents, 5.0);
+    }
+    else
+    {
+      EXPECT_LT(cents, 0.5);
+    }
+    // Around the key's pitch either way.
+    EXPECT_NEAR(std::log2(std::sqrt(*low * *high) / 440.0) * 1200.0, 0.0, 50.0);
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, 69, 0));
+    rig.Render(int(1.0 * kRate / 64), l, r);
+  }
 }
 
 } // namespace
