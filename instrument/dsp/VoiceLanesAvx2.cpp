@@ -73,7 +73,7 @@ struct Avx2Ops
   {
     using tonwell_sinlut::kSize;
     const V x = phase * static_cast<double>(kSize);
-    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll)
+    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll) [[unlikely]]
     {
       alignas(32) double p[kWidth];
       Store(p, phase);

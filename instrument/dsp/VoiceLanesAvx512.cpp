@@ -88,7 +88,7 @@ struct Avx512Ops
   {
     using tonwell_sinlut::kSize;
     const V x = phase * static_cast<double>(kSize);
-    if (_mm512_cmp_pd_mask(Abs(x), Set1(2147483647.0), _CMP_LT_OQ) != kAll)
+    if (_mm512_cmp_pd_mask(Abs(x), Set1(2147483647.0), _CMP_LT_OQ) != kAll) [[unlikely]]
     {
       alignas(64) double p[kWidth];
       Store(p, phase);
