@@ -17,15 +17,31 @@ template <typename T> const T* GetLUT();
 
 template <> const double* GetLUT<double>();
 
+// The cubics between the table's points, worked out once with the table: entry k (0 .. kSize - 1) holds the
+// coefficients a, b, c and the point y1 of the cubic that starts at point k, four doubles, aligned to 32 bytes.
+// A reader that takes the cubic from here gives CosTab's bits with a third of its arithmetic.
+const double* GetCosineCubics();
+
 // The four-point Catmull-Rom cubic between y[1] (t = 0) and y[2] (t = 1); every table reader of the voice
-// uses it.
+// uses it. It is ((a t + b) t + c) t + y1, whose coefficients a, b and c depend on the points alone.
 // T is double or a vector of doubles, whose lanes each take the scalar arithmetic.
+template <typename T> inline void CatmullRomCoefficients(T y0, T y1, T y2, T y3, T& a, T& b, T& c)
+{
+  a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
+  b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
+  c = 0.5 * (y2 - y0);
+}
+
+template <typename T> inline T CatmullRomFrom(T a, T b, T c, T y1, T t)
+{
+  return ((a * t + b) * t + c) * t + y1;
+}
+
 template <typename T> inline T CatmullRomPoints(T y0, T y1, T y2, T y3, T t)
 {
-  const T a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
-  const T b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-  const T c = 0.5 * (y2 - y0);
-  return ((a * t + b) * t + c) * t + y1;
+  T a, b, c;
+  CatmullRomCoefficients(y0, y1, y2, y3, a, b, c);
+  return CatmullRomFrom(a, b, c, y1, t);
 }
 
 inline double CatmullRom(const double* y, double t)

@@ -162,8 +162,9 @@ template <class Ops>
   using V = typename Ops::V;
   const V zero = Ops::Zero(), one = Ops::Set1(1.0);
   V p = phase + inc;
-  wrapped = Ops::Ge(p, one);
-  p = p - Ops::And(wrapped, one);
+  const auto past = Ops::Ge(p, one);
+  wrapped = past;
+  p = p - Ops::And(past, one);
   if (Ops::Mask(Ops::Ge(p, one)) != 0) [[unlikely]] // more than a cycle in one step
   {
     alignas(64) double lanes[Ops::kWidth];
@@ -190,7 +191,7 @@ template <class Ops>
     Ops::Store(&b.filterInL[1][q][at], outL);
     Ops::Store(&b.filterInR[1][q][at], outR);
   }
-  const V over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
+  const auto over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
   if (Ops::Mask(over) != 0)
   {
     outL = SoftLimit<Ops>(outL);
@@ -363,7 +364,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
                                              : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env,
                                                                        Ops::Load(&b.posDeg[q][at])));
         const V sineL = Ops::CosTab(b, pos + rowL);
-        const V same = Ops::Eq(rowR, rowL);
+        const auto same = Ops::Eq(rowR, rowL);
         const V sineR = Ops::Mask(same) == Ops::kAll ? sineL : Ops::Select(same, sineL, Ops::CosTab(b, pos + rowR));
         const V sines = Ops::Load(&b.sineLevel[q][at]);
         const V sinePartL = sines * sineL, sinePartR = sines * sineR;

@@ -41,8 +41,8 @@ struct Avx2Ops
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     return CubicAt(array, at, t);
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  // The four doubles from array + at[i] in lane i, as one vector per place.
+  static void Transposed(const double* array, const int32_t* at, V& v0, V& v1, V& v2, V& v3)
   {
     const V r0 = _mm256_loadu_pd(array + at[0]);
     const V r1 = _mm256_loadu_pd(array + at[1]);
@@ -50,9 +50,17 @@ struct Avx2Ops
     const V r3 = _mm256_loadu_pd(array + at[3]);
     const V lo01 = _mm256_unpacklo_pd(r0, r1), hi01 = _mm256_unpackhi_pd(r0, r1);
     const V lo23 = _mm256_unpacklo_pd(r2, r3), hi23 = _mm256_unpackhi_pd(r2, r3);
-    return tonwell_sinlut::CatmullRomPoints(
-        _mm256_permute2f128_pd(lo01, lo23, 0x20), _mm256_permute2f128_pd(hi01, hi23, 0x20),
-        _mm256_permute2f128_pd(lo01, lo23, 0x31), _mm256_permute2f128_pd(hi01, hi23, 0x31), t);
+    v0 = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+    v1 = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+    v2 = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+    v3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
+    V y0, y1, y2, y3;
+    Transposed(array, at, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
@@ -80,8 +88,14 @@ struct Avx2Ops
       for (double& v : p) v = b.cosScalar(b.lut, v);
       return Load(p);
     }
+    // The cubic starting at the point comes whole from the table of cubics, four doubles per point.
     const V k = _mm256_floor_pd(x);
-    return CubicAt(b.lut, _mm_and_si128(_mm256_cvttpd_epi32(k), _mm_set1_epi32(kSize - 1)), x - k);
+    const __m128i index = _mm_and_si128(_mm256_cvttpd_epi32(k), _mm_set1_epi32(kSize - 1));
+    alignas(16) int32_t at[kWidth];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_slli_epi32(index, 2));
+    V a, bb, c, y1;
+    Transposed(b.cosCubics, at, a, bb, c, y1);
+    return tonwell_sinlut::CatmullRomFrom(a, bb, c, y1, x - k);
   }
 };
 } // namespace
