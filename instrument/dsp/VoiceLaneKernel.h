@@ -310,6 +310,10 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs],
       cosPart[kOscs][Vecs];
   bool held[kOscs], limit[kOscs];
+  // Per vector, bit q: oscillator q's two sides differ somewhere in its last outputs. A row that reads no such
+  // oscillator adds the same bits on both sides, so it is worked out once and both sides read the same sine. In
+  // this chain the sides part only where a sine part is -0, which the cosine part's zero turns into +0 on one side.
+  unsigned apart[Vecs] = {};
   for (int q = 0; q < kOscs; ++q)
   {
     for (int j = 0; j < Vecs; ++j)
@@ -318,6 +322,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       phase[q][j] = Ops::Load(&b.phase[q][at]);
       prevL[q][j] = Ops::Load(&b.prevL[q][at]);
       prevR[q][j] = Ops::Load(&b.prevR[q][at]);
+      if (!Ops::SameBits(prevL[q][j], prevR[q][j])) apart[j] |= 1u << q;
       const V env = Ops::Load(&b.envValue[q][at]);
       posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
       gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
@@ -337,25 +342,39 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       const OscKind kind = Full ? kOscHeard : chain.kind[q];
       if (kind == kOscOff)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
+        for (int j = 0; j < Vecs; ++j)
+        {
+          prevL[q][j] = prevR[q][j] = zero;
+          apart[j] &= ~(1u << q);
+        }
         return;
       }
+      const unsigned columns = Full ? (1u << kOscs) - 1 : chain.columns[q];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
         const int at = j * W;
+        const bool alike = (apart[j] & columns) == 0;
         V rowL = zero, rowR = zero;
-        Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
-          constexpr int c = decltype(column)::value;
-          if (!Full && !(chain.columns[q] & 1 << c)) return;
-          const V r = Ops::Load(&b.cell[q][c][at]);
-          rowL = rowL + r * prevL[c][j];
-          rowR = rowR + r * prevR[c][j];
-        });
+        if (alike)
+          Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
+            constexpr int c = decltype(column)::value;
+            if (!Full && !(columns & 1u << c)) return;
+            rowL = rowL + Ops::Load(&b.cell[q][c][at]) * prevL[c][j];
+          });
+        else
+          Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
+            constexpr int c = decltype(column)::value;
+            if (!Full && !(columns & 1u << c)) return;
+            const V r = Ops::Load(&b.cell[q][c][at]);
+            rowL = rowL + r * prevL[c][j];
+            rowR = rowR + r * prevR[c][j];
+          });
         V wrapped;
         phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&b.inc[q][at]), wrapped);
         if (kind == kOscSilent)
         {
           prevL[q][j] = prevR[q][j] = zero;
+          apart[j] &= ~(1u << q);
           return;
         }
 
@@ -364,8 +383,12 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
                                              : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env,
                                                                        Ops::Load(&b.posDeg[q][at])));
         const V sineL = Ops::CosTab(b, pos + rowL);
-        const auto same = Ops::Eq(rowR, rowL);
-        const V sineR = Ops::Mask(same) == Ops::kAll ? sineL : Ops::Select(same, sineL, Ops::CosTab(b, pos + rowR));
+        V sineR = sineL;
+        if (!alike)
+        {
+          const auto same = Ops::Eq(rowR, rowL);
+          if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL, Ops::CosTab(b, pos + rowR));
+        }
         const V sines = Ops::Load(&b.sineLevel[q][at]);
         const V sinePartL = sines * sineL, sinePartR = sines * sineR;
         const V gain = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
@@ -374,6 +397,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         if (limit[q]) LimitOutputs<Ops>(b, q, at, n >= length - 2, outL, outR);
         prevL[q][j] = outL;
         prevR[q][j] = outR;
+        apart[j] = Ops::SameBits(outL, outR) ? apart[j] & ~(1u << q) : apart[j] | 1u << q;
       });
     });
 

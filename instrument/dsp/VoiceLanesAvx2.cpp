@@ -26,6 +26,11 @@ struct Avx2Ops
   static V Gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
   static V Lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
   static int Mask(V v) { return _mm256_movemask_pd(v); }
+  // Whether every lane of a holds the same bits as b's (a signed zero is not the other zero; a NaN is its bits).
+  static bool SameBits(V a, V b)
+  {
+    return Mask(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b)))) == kAll;
+  }
   static V Abs(V v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
   static V Select(V mask, V a, V b) { return _mm256_blendv_pd(b, a, mask); }
 

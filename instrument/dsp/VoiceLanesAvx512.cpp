@@ -45,6 +45,11 @@ struct Avx512Ops
   static M Nle(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_NLE_UQ)}; }
   static int Mask(V v) { return ToMask(v); }
   static int Mask(M m) { return m.k; }
+  // Whether every lane of a holds the same bits as b's (a signed zero is not the other zero; a NaN is its bits).
+  static bool SameBits(V a, V b)
+  {
+    return _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(a), _mm512_castpd_si512(b)) == kAll;
+  }
   static V Abs(V v) { return _mm512_abs_pd(v); }
   static V Select(V mask, V a, V b) { return _mm512_mask_blend_pd(ToMask(mask), b, a); }
   static V Select(M mask, V a, V b) { return _mm512_mask_blend_pd(mask.k, b, a); }
