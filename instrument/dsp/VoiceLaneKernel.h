@@ -176,21 +176,26 @@ template <class Ops>
   return Ops::And(p, Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
 }
 
-// The open filter's stage on an oscillator's outputs: it keeps the call's last two inputs (keep: this sample's
-// is one of them) and soft-limits the lanes beyond full scale.
+// The open filter keeps the call's last two inputs, from which its memories are set at the end of the call.
+template <class Ops>
+[[gnu::always_inline]] inline void KeepFilterInputs(LaneBlock& b, int q, int at, typename Ops::V inL,
+                                                    typename Ops::V inR)
+{
+  Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
+  Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
+  Ops::Store(&b.filterInL[1][q][at], inL);
+  Ops::Store(&b.filterInR[1][q][at], inR);
+}
+
+// The open filter's stage on an oscillator's outputs: it keeps the inputs (keep: this sample's is one of the last
+// two) and soft-limits the lanes beyond full scale.
 template <class Ops>
 [[gnu::always_inline]] inline void LimitOutputs(LaneBlock& b, int q, int at, bool keep, typename Ops::V& outL,
                                                 typename Ops::V& outR)
 {
   using V = typename Ops::V;
   const V one = Ops::Set1(1.0);
-  if (keep)
-  {
-    Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
-    Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
-    Ops::Store(&b.filterInL[1][q][at], outL);
-    Ops::Store(&b.filterInR[1][q][at], outR);
-  }
+  if (keep) KeepFilterInputs<Ops>(b, q, at, outL, outR);
   const auto over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
   if (Ops::Mask(over) != 0)
   {
@@ -309,7 +314,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   // With the cosine side silent in every lane, its part is the signed level times 0, for the whole call.
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs],
       cosPart[kOscs][Vecs];
-  bool held[kOscs], limit[kOscs];
+  bool held[kOscs], limit[kOscs], cosZero[kOscs];
   // Per vector, bit q: oscillator q's two sides differ somewhere in its last outputs. A row that reads no such
   // oscillator adds the same bits on both sides, so it is worked out once and both sides read the same sine. In
   // this chain the sides part only where a sine part is -0, which the cosine part's zero turns into +0 on one side.
@@ -330,6 +335,8 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     }
     held[q] = b.envConst[q];
     limit[q] = b.limit[q];
+    cosZero[q] = true;
+    for (int j = 0; j < Vecs; ++j) cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(cosPart[q][j], zero)) == Ops::kAll;
   }
 
   double* const outL = b.outL;
@@ -390,11 +397,26 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
           if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL, Ops::CosTab(b, pos + rowR));
         }
         const V sines = Ops::Load(&b.sineLevel[q][at]);
-        const V sinePartL = sines * sineL, sinePartR = sines * sineR;
+        const V sinePartL = sines * sineL;
         const V gain = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
+        const bool keep = n >= length - 2;
         V outL = oscformula::OutputLeft(gain, sinePartL, cosPart[q][j]);
+        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0)
+        {
+          // A sine part that is no zero is left as it is by the cosine part's zero, added or taken away: the
+          // right side is the left's, and so is its soft limit.
+          if (limit[q])
+          {
+            if (keep) KeepFilterInputs<Ops>(b, q, at, outL, outL);
+            outL = SoftLimitWhereOver<Ops>(outL);
+          }
+          prevL[q][j] = prevR[q][j] = outL;
+          apart[j] &= ~(1u << q);
+          return;
+        }
+        const V sinePartR = sines * sineR;
         V outR = oscformula::OutputRight(gain, sinePartR, cosPart[q][j]);
-        if (limit[q]) LimitOutputs<Ops>(b, q, at, n >= length - 2, outL, outR);
+        if (limit[q]) LimitOutputs<Ops>(b, q, at, keep, outL, outR);
         prevL[q][j] = outL;
         prevR[q][j] = outR;
         apart[j] = Ops::SameBits(outL, outR) ? apart[j] & ~(1u << q) : apart[j] | 1u << q;
