@@ -17,6 +17,11 @@ template <typename T> const T* GetLUT();
 
 template <> const double* GetLUT<double>();
 
+// The cubics between the table's points, built with the table (GetLUT warms both): entry k (0 .. kSize - 1)
+// holds the coefficients a, b, c and the point y1 of the cubic that starts at point k, four doubles, aligned to
+// 32 bytes. A reader that takes the cubic from here gives CosTab's bits with a third of its arithmetic.
+const double* GetCosineCubics();
+
 // The four-point Catmull-Rom cubic between y[1] (t = 0) and y[2] (t = 1); every table reader of the voice
 // uses it. Its coefficients depend on the points alone, so a reader that stays between the same points may
 // keep them and take only the polynomial at each t: the same arithmetic, the same bits.

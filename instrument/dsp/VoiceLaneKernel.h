@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 namespace voicelanes
 {
@@ -151,6 +153,288 @@ template <class Ops>
   return (one - Ops::Abs(w)) + w * x;
 }
 
+// The phase step from phase by inc: past a cycle it wraps (wrapped marks the lanes that did); a non-finite or
+// negative phase restarts at 0.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V StepPhase(typename Ops::V phase, typename Ops::V inc,
+                                                        typename Ops::V& wrapped)
+{
+  using V = typename Ops::V;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  V p = phase + inc;
+  const auto past = Ops::Ge(p, one);
+  wrapped = past;
+  p = p - Ops::And(past, one);
+  if (Ops::Mask(Ops::Ge(p, one)) != 0) [[unlikely]] // more than a cycle in one step
+  {
+    alignas(64) double lanes[Ops::kWidth];
+    Ops::Store(lanes, p);
+    for (double& x : lanes)
+      if (x >= 1.0) x -= std::floor(x);
+    p = Ops::Load(lanes);
+  }
+  return Ops::And(p, Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
+}
+
+// The open filter keeps the call's last two inputs, from which its memories are set at the end of the call.
+template <class Ops>
+[[gnu::always_inline]] inline void KeepFilterInputs(LaneBlock& b, int q, int at, typename Ops::V inL,
+                                                    typename Ops::V inR)
+{
+  Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
+  Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
+  Ops::Store(&b.filterInL[1][q][at], inL);
+  Ops::Store(&b.filterInR[1][q][at], inR);
+}
+
+// The open filter's stage on an oscillator's outputs: it keeps the inputs (keep: this sample's is one of the last
+// two) and soft-limits the lanes beyond full scale.
+template <class Ops>
+[[gnu::always_inline]] inline void LimitOutputs(LaneBlock& b, int q, int at, bool keep, typename Ops::V& outL,
+                                                typename Ops::V& outR)
+{
+  using V = typename Ops::V;
+  const V one = Ops::Set1(1.0);
+  if (keep) KeepFilterInputs<Ops>(b, q, at, outL, outR);
+  const auto over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
+  if (Ops::Mask(over) != 0)
+  {
+    outL = SoftLimit<Ops>(outL);
+    outR = SoftLimit<Ops>(outR);
+  }
+}
+
+// Lanes' voice sums added into an output channel's sample n (null: no channel), lane after lane.
+inline void AddLanes(double* out, int n, const double* sums, int count)
+{
+  if (!out) return;
+  double v = out[n];
+  for (int i = 0; i < count; ++i) v += sums[i];
+  out[n] = v;
+}
+
+// The voice sum of the first Vecs vectors of lanes at sample n in oscillator order, then into the output voice after
+// voice, the first live lanes.
+template <class Ops, int Vecs>
+[[gnu::always_inline]] inline void AddVoiceSums(const LaneBlock& b, const typename Ops::V (&prevL)[kOscs][Vecs],
+                                                const typename Ops::V (&prevR)[kOscs][Vecs], double* outL, double* outR,
+                                                int n, int live)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  alignas(64) double sumsL[Vecs * W], sumsR[Vecs * W];
+  for (int j = 0; j < Vecs; ++j)
+  {
+    V sumL = Ops::Zero(), sumR = Ops::Zero();
+    for (int q = 0; q < kOscs; ++q)
+    {
+      if (!b.inSum[q]) continue;
+      const V level = Ops::Load(&b.level[q][j * W]);
+      sumL = sumL + prevL[q][j] * level;
+      sumR = sumR + prevR[q][j] * level;
+    }
+    Ops::Store(sumsL + j * W, sumL);
+    Ops::Store(sumsR + j * W, sumR);
+  }
+  AddLanes(outL, n, sumsL, live);
+  AddLanes(outR, n, sumsR, live);
+}
+
+// f(std::integral_constant<int, i>) for i = 0 .. Count - 1, unrolled: an array indexed by i stays in registers.
+template <int Count, class F> [[gnu::always_inline]] inline void Unrolled(F&& f)
+{
+  [&]<int... I>(std::integer_sequence<int, I...>) __attribute__((always_inline))
+  {
+    (f(std::integral_constant<int, I>{}), ...);
+  }
+  (std::make_integer_sequence<int, Count>{});
+}
+
+// The plain chain, the usual shape of a cross-modulating sound: no LFO, no pitch envelope moving, and every
+// oscillator that is on has no table (space or frame set), no cosine side heard, no filter but the open one and
+// no amplitude row, and phase-matrix cells that each add an oscillator's output unshaped in every lane or in none.
+// Its flags are settled before the sample loop and its oscillators and cells unrolled, so the chain's state
+// stays in registers; and as the lanes meet only in the output, one vector of lanes runs through the whole
+// chunk at a time, which adds the lanes into each output sample in the same order as the general loop.
+struct PlainChain
+{
+  OscKind kind[kOscs];
+  uint8_t columns[kOscs]; // bit c: the row adds oscillator c's output
+  bool full;              // every oscillator heard, every row adding all six
+};
+
+// Whether the block's chain is plain, and its plan when it is.
+inline bool PlainChainOf(const LaneBlock& b, PlainChain& chain)
+{
+  chain.full = true;
+  for (int q = 0; q < kOscs; ++q)
+  {
+    chain.kind[q] = b.kind[q];
+    chain.columns[q] = 0;
+    if (b.kind[q] == kOscOff)
+    {
+      chain.full = false;
+      continue;
+    }
+    if (b.space[q]) return false; // its frame moves on even while it is unheard
+    if (b.kind[q] != kOscHeard)
+    {
+      chain.full = false;
+      continue;
+    }
+    if (b.frameSet[q] || b.cosRead[q] || !(b.cosQuiet[q] || b.cosAsIs[q]) || b.laneFilter[q] || b.ampRow[q])
+      return false;
+    if (!b.phaseRow[q])
+    {
+      chain.full = false;
+      continue;
+    }
+    for (int c = 0; c < kCells; ++c)
+    {
+      if (b.cellUse[q][c] == LaneBlock::kCellNone) continue;
+      if (c == kOscs || b.cellUse[q][c] != LaneBlock::kCellAll || b.cellMode[q][c] != kPhaseScaleOne) return false;
+      chain.columns[q] = static_cast<uint8_t>(chain.columns[q] | 1 << c);
+    }
+    chain.full = chain.full && chain.columns[q] == (1 << kOscs) - 1;
+  }
+  return true;
+}
+
+// The plain chain through the chunk for the first Vecs vectors of lanes, of which the first live are added into
+// the output. The operations are RenderVecs' for this shape, in its order. Everything it calls is inlined: a call
+// would spill the vector registers, which the calling convention does not preserve.
+template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(LaneBlock& b, const PlainChain& chain)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero();
+  const V scale = Ops::Set1(kOutputScale);
+  const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
+
+  // With the cosine side silent in every lane, its part is the signed level times 0, for the whole call.
+  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs],
+      cosPart[kOscs][Vecs];
+  bool held[kOscs], limit[kOscs], cosZero[kOscs];
+  // Per vector, bit q: oscillator q's two sides differ somewhere in its last outputs. A row that reads no such
+  // oscillator adds the same bits on both sides, so it is worked out once and both sides read the same sine. In
+  // this chain the sides part only where a sine part is -0, which the cosine part's zero turns into +0 on one side.
+  unsigned apart[Vecs] = {};
+  for (int q = 0; q < kOscs; ++q)
+  {
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const int at = j * W;
+      phase[q][j] = Ops::Load(&b.phase[q][at]);
+      prevL[q][j] = Ops::Load(&b.prevL[q][at]);
+      prevR[q][j] = Ops::Load(&b.prevR[q][at]);
+      if (!Ops::SameBits(prevL[q][j], prevR[q][j])) apart[j] |= 1u << q;
+      const V env = Ops::Load(&b.envValue[q][at]);
+      posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
+      gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
+      cosPart[q][j] = Ops::Load(&b.cosSigned[q][at]) * zero;
+    }
+    held[q] = b.envConst[q];
+    limit[q] = b.limit[q];
+    cosZero[q] = true;
+    for (int j = 0; j < Vecs; ++j) cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(cosPart[q][j], zero)) == Ops::kAll;
+  }
+
+  double* const outL = b.outL;
+  double* const outR = b.outR;
+  const int length = b.frames;
+  for (int n = 0; n < length; ++n)
+  {
+    Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
+      constexpr int q = kOscs - 1 - decltype(down)::value;
+      const OscKind kind = Full ? kOscHeard : chain.kind[q];
+      if (kind == kOscOff)
+      {
+        for (int j = 0; j < Vecs; ++j)
+        {
+          prevL[q][j] = prevR[q][j] = zero;
+          apart[j] &= ~(1u << q);
+        }
+        return;
+      }
+      const unsigned columns = Full ? (1u << kOscs) - 1 : chain.columns[q];
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
+        const int at = j * W;
+        const bool alike = (apart[j] & columns) == 0;
+        V rowL = zero, rowR = zero;
+        if (alike)
+          Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
+            constexpr int c = decltype(column)::value;
+            if (!Full && !(columns & 1u << c)) return;
+            rowL = rowL + Ops::Load(&b.cell[q][c][at]) * prevL[c][j];
+          });
+        else
+          Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
+            constexpr int c = decltype(column)::value;
+            if (!Full && !(columns & 1u << c)) return;
+            const V r = Ops::Load(&b.cell[q][c][at]);
+            rowL = rowL + r * prevL[c][j];
+            rowR = rowR + r * prevR[c][j];
+          });
+        V wrapped;
+        phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&b.inc[q][at]), wrapped);
+        if (kind == kOscSilent)
+        {
+          prevL[q][j] = prevR[q][j] = zero;
+          apart[j] &= ~(1u << q);
+          return;
+        }
+
+        const V env = held[q] ? zero : Ops::Load(&b.env[n][q][at]);
+        const V pos = phase[q][j] + (held[q] ? posHeld[q][j]
+                                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env,
+                                                                       Ops::Load(&b.posDeg[q][at])));
+        const V sineL = Ops::CosTab(b, pos + rowL);
+        V sineR = sineL;
+        if (!alike)
+        {
+          const auto same = Ops::Eq(rowR, rowL);
+          if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL, Ops::CosTab(b, pos + rowR));
+        }
+        const V sines = Ops::Load(&b.sineLevel[q][at]);
+        const V sinePartL = sines * sineL;
+        const V gain = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
+        const bool keep = n >= length - 2;
+        V outL = oscformula::OutputLeft(gain, sinePartL, cosPart[q][j]);
+        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0)
+        {
+          // A sine part that is no zero is left as it is by the cosine part's zero, added or taken away: the
+          // right side is the left's, and so is its soft limit.
+          if (limit[q])
+          {
+            if (keep) KeepFilterInputs<Ops>(b, q, at, outL, outL);
+            outL = SoftLimitWhereOver<Ops>(outL);
+          }
+          prevL[q][j] = prevR[q][j] = outL;
+          apart[j] &= ~(1u << q);
+          return;
+        }
+        const V sinePartR = sines * sineR;
+        V outR = oscformula::OutputRight(gain, sinePartR, cosPart[q][j]);
+        if (limit[q]) LimitOutputs<Ops>(b, q, at, keep, outL, outR);
+        prevL[q][j] = outL;
+        prevR[q][j] = outR;
+        apart[j] = Ops::SameBits(outL, outR) ? apart[j] & ~(1u << q) : apart[j] | 1u << q;
+      });
+    });
+
+    AddVoiceSums<Ops, Vecs>(b, prevL, prevR, outL, outR, n, live);
+  }
+
+  for (int q = 0; q < kOscs; ++q)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      Ops::Store(&b.phase[q][j * W], phase[q][j]);
+      Ops::Store(&b.prevL[q][j * W], prevL[q][j]);
+      Ops::Store(&b.prevR[q][j * W], prevR[q][j]);
+    }
+}
+
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
 // out, so the plain oscillator chain keeps its registers.
@@ -161,6 +445,21 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
   const V scale = Ops::Set1(kOutputScale);
+  const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
+
+  // The plain chain's registers outnumber two-lane registers: that set keeps the general loop.
+  if constexpr (!Moving && W >= 4)
+  {
+    PlainChain chain;
+    if (PlainChainOf(b, chain))
+    {
+      if (chain.full)
+        RenderPlainVecs<Ops, Vecs, true>(b, chain);
+      else
+        RenderPlainVecs<Ops, Vecs, false>(b, chain);
+      return;
+    }
+  }
 
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], lfoSine[kOscs][Vecs], lfoCos[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
@@ -205,7 +504,6 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
   double* const outL = b.outL;
   double* const outR = b.outR;
   const int length = b.frames;
-  const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
   for (int n = 0; n < length; ++n)
   {
     // Oscillators 6 down to 1; prev holds this sample's outputs above q and the previous sample's from q down.
@@ -290,19 +588,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const V bent = inc * Ops::And(Ops::Lt(zero, factor), factor);
           inc = Ops::Select(Ops::Neq(bend[j], zero), bent, inc);
         }
-        // The phase step: past a cycle it wraps; a non-finite or negative phase restarts at 0.
-        V p = phase[q][j] + inc;
-        const V wrapped = Ops::Ge(p, one);
-        p = p - Ops::And(wrapped, one);
-        if (Ops::Mask(Ops::Ge(p, one)) != 0) // more than a cycle in one step: rare
-        {
-          alignas(64) double lanes[W];
-          Ops::Store(lanes, p);
-          for (double& x : lanes)
-            if (x >= 1.0) x -= std::floor(x);
-          p = Ops::Load(lanes);
-        }
-        p = Ops::And(p, Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
+        V wrapped;
+        const V p = StepPhase<Ops>(phase[q][j], inc, wrapped);
         phase[q][j] = p;
         frames[j] = zero;
         if (b.space[q])
@@ -459,21 +746,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         V outR = oscformula::OutputRight(gain, sinePartR, cosR);
 
         if (b.limit[q])
-        {
-          if (n >= length - 2) // the call's last two inputs are the ones kept
-          {
-            Ops::Store(&b.filterInL[0][q][at], Ops::Load(&b.filterInL[1][q][at]));
-            Ops::Store(&b.filterInR[0][q][at], Ops::Load(&b.filterInR[1][q][at]));
-            Ops::Store(&b.filterInL[1][q][at], outL);
-            Ops::Store(&b.filterInR[1][q][at], outR);
-          }
-          const V over = Ops::Or(Ops::Gt(Ops::Abs(outL), one), Ops::Gt(Ops::Abs(outR), one));
-          if (Ops::Mask(over) != 0)
-          {
-            outL = SoftLimit<Ops>(outL);
-            outR = SoftLimit<Ops>(outR);
-          }
-        }
+          LimitOutputs<Ops>(b, q, at, n >= length - 2, outL, outR);
         else if (b.laneFilter[q])
         {
           const V w = Ops::Load(&b.opening[n][q][at]);
@@ -510,33 +783,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       }
     }
 
-    // The voice sum in oscillator order, then into the output voice after voice.
-    alignas(32) double sumsL[Vecs * W], sumsR[Vecs * W];
-    for (int j = 0; j < Vecs; ++j)
-    {
-      V sumL = zero, sumR = zero;
-      for (int q = 0; q < kOscs; ++q)
-      {
-        if (!b.inSum[q]) continue;
-        const V level = Ops::Load(&b.level[q][j * W]);
-        sumL = sumL + prevL[q][j] * level;
-        sumR = sumR + prevR[q][j] * level;
-      }
-      Ops::Store(sumsL + j * W, sumL);
-      Ops::Store(sumsR + j * W, sumR);
-    }
-    if (outL)
-    {
-      double out = outL[n];
-      for (int i = 0; i < live; ++i) out += sumsL[i];
-      outL[n] = out;
-    }
-    if (outR)
-    {
-      double out = outR[n];
-      for (int i = 0; i < live; ++i) out += sumsR[i];
-      outR[n] = out;
-    }
+    AddVoiceSums<Ops, Vecs>(b, prevL, prevR, outL, outR, n, live);
   }
 
   for (int q = 0; q < kOscs; ++q)

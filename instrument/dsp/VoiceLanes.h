@@ -93,6 +93,7 @@ struct alignas(32) LaneBlock
   int lanes = 0;  // live lanes; the others compute on zeros and are not written out
   int frames = 0; // samples in this chunk
   const double* lut = nullptr;
+  const double* cosCubics = nullptr;                    // the cosine table's cubics (GetCosineCubics)
   double (*cosScalar)(const double*, double) = nullptr; // the scalar cosine read, for phases beyond the fast path
   int first = 0;                                        // the chunk's first sample in the engine block
   double* outL = nullptr;                               // at the chunk's first sample; null for no channel

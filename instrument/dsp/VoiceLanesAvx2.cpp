@@ -26,6 +26,11 @@ struct Avx2Ops
   static V Gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
   static V Lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
   static int Mask(V v) { return _mm256_movemask_pd(v); }
+  // Whether every lane of a holds the same bits as b's (a signed zero is not the other zero; a NaN is its bits).
+  static bool SameBits(V a, V b)
+  {
+    return Mask(_mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b)))) == kAll;
+  }
   static V Abs(V v) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), v); }
   static V Select(V mask, V a, V b) { return _mm256_blendv_pd(b, a, mask); }
 
@@ -41,8 +46,8 @@ struct Avx2Ops
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     return CubicAt(array, at, t);
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  // The four doubles from array + at[i] in lane i, as one vector per place.
+  static void Transposed(const double* array, const int32_t* at, V& v0, V& v1, V& v2, V& v3)
   {
     const V r0 = _mm256_loadu_pd(array + at[0]);
     const V r1 = _mm256_loadu_pd(array + at[1]);
@@ -50,9 +55,17 @@ struct Avx2Ops
     const V r3 = _mm256_loadu_pd(array + at[3]);
     const V lo01 = _mm256_unpacklo_pd(r0, r1), hi01 = _mm256_unpackhi_pd(r0, r1);
     const V lo23 = _mm256_unpacklo_pd(r2, r3), hi23 = _mm256_unpackhi_pd(r2, r3);
-    return tonwell_sinlut::CatmullRomPoints(
-        _mm256_permute2f128_pd(lo01, lo23, 0x20), _mm256_permute2f128_pd(hi01, hi23, 0x20),
-        _mm256_permute2f128_pd(lo01, lo23, 0x31), _mm256_permute2f128_pd(hi01, hi23, 0x31), t);
+    v0 = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+    v1 = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+    v2 = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+    v3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
+    V y0, y1, y2, y3;
+    Transposed(array, at, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
@@ -73,15 +86,21 @@ struct Avx2Ops
   {
     using tonwell_sinlut::kSize;
     const V x = phase * static_cast<double>(kSize);
-    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll)
+    if (Mask(Lt(Abs(x), Set1(2147483647.0))) != kAll) [[unlikely]]
     {
       alignas(32) double p[kWidth];
       Store(p, phase);
       for (double& v : p) v = b.cosScalar(b.lut, v);
       return Load(p);
     }
+    // The cubic starting at the point comes whole from the table of cubics, four doubles per point.
     const V k = _mm256_floor_pd(x);
-    return CubicAt(b.lut, _mm_and_si128(_mm256_cvttpd_epi32(k), _mm_set1_epi32(kSize - 1)), x - k);
+    const __m128i index = _mm_and_si128(_mm256_cvttpd_epi32(k), _mm_set1_epi32(kSize - 1));
+    alignas(16) int32_t at[kWidth];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_slli_epi32(index, 2));
+    V a, bb, c, y1;
+    Transposed(b.cosCubics, at, a, bb, c, y1);
+    return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
 };
 } // namespace

@@ -30,15 +30,33 @@ struct Avx512Ops
   static void Store(double* p, V v) { _mm512_storeu_pd(p, v); }
   static V And(V a, V b) { return _mm512_and_pd(a, b); }
   static V Or(V a, V b) { return _mm512_or_pd(a, b); }
-  static V Eq(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ)); }
-  static V Neq(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_NEQ_UQ)); }
-  static V Ge(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_GE_OQ)); }
-  static V Gt(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ)); }
-  static V Lt(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)); }
-  static V Nle(V a, V b) { return FromMask(_mm512_cmp_pd_mask(a, b, _CMP_NLE_UQ)); }
+  // A comparison's lanes as the mask register it gave: it turns into a vector where one is wanted, and the
+  // operations below that take a mask take it as it is, which saves the round trip through a vector.
+  struct M
+  {
+    __mmask8 k;
+    operator V() const { return FromMask(k); }
+  };
+  static M Eq(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ)}; }
+  static M Neq(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_NEQ_UQ)}; }
+  static M Ge(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_GE_OQ)}; }
+  static M Gt(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_GT_OQ)}; }
+  static M Lt(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_LT_OQ)}; }
+  static M Nle(V a, V b) { return {_mm512_cmp_pd_mask(a, b, _CMP_NLE_UQ)}; }
   static int Mask(V v) { return ToMask(v); }
+  static int Mask(M m) { return m.k; }
+  // Whether every lane of a holds the same bits as b's (a signed zero is not the other zero; a NaN is its bits).
+  static bool SameBits(V a, V b)
+  {
+    return _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(a), _mm512_castpd_si512(b)) == kAll;
+  }
   static V Abs(V v) { return _mm512_abs_pd(v); }
   static V Select(V mask, V a, V b) { return _mm512_mask_blend_pd(ToMask(mask), b, a); }
+  static V Select(M mask, V a, V b) { return _mm512_mask_blend_pd(mask.k, b, a); }
+  static V And(M mask, V v) { return _mm512_maskz_mov_pd(mask.k, v); }
+  static V And(V v, M mask) { return _mm512_maskz_mov_pd(mask.k, v); }
+  static M And(M a, M b) { return {_kand_mask8(a.k, b.k)}; }
+  static M Or(M a, M b) { return {_kor_mask8(a.k, b.k)}; }
   static V Min(V a, V b) { return _mm512_maskz_min_pd(kKeep, a, b); }
   static V Sqrt(V v) { return _mm512_maskz_sqrt_pd(kKeep, v); }
   static V Neg(V v) { return _mm512_xor_pd(v, _mm512_set1_pd(-0.0)); }
@@ -52,10 +70,10 @@ struct Avx512Ops
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return CubicAt(array, at, t);
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  // The four doubles from array + at[i] in lane i, as one vector per place: lanes i and i + 4 side by side in one
+  // register, then the places gathered across the pairs.
+  static void Transposed(const double* array, const int32_t* at, V& v0, V& v1, V& v2, V& v3)
   {
-    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs.
     auto pair = [&](int i)
     {
       return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
@@ -66,9 +84,17 @@ struct Avx512Ops
     const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
     const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
     const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-    return tonwell_sinlut::CatmullRomPoints(
-        _mm512_permutex2var_pd(lo01, even, lo23), _mm512_permutex2var_pd(hi01, even, hi23),
-        _mm512_permutex2var_pd(lo01, odd, lo23), _mm512_permutex2var_pd(hi01, odd, hi23), t);
+    v0 = _mm512_permutex2var_pd(lo01, even, lo23);
+    v1 = _mm512_permutex2var_pd(hi01, even, hi23);
+    v2 = _mm512_permutex2var_pd(lo01, odd, lo23);
+    v3 = _mm512_permutex2var_pd(hi01, odd, hi23);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
+    V y0, y1, y2, y3;
+    Transposed(array, at, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
@@ -88,7 +114,7 @@ struct Avx512Ops
   {
     using tonwell_sinlut::kSize;
     const V x = phase * static_cast<double>(kSize);
-    if (_mm512_cmp_pd_mask(Abs(x), Set1(2147483647.0), _CMP_LT_OQ) != kAll)
+    if (_mm512_cmp_pd_mask(Abs(x), Set1(2147483647.0), _CMP_LT_OQ) != kAll) [[unlikely]]
     {
       alignas(64) double p[kWidth];
       Store(p, phase);
@@ -97,7 +123,12 @@ struct Avx512Ops
     }
     const V k = Floor(x);
     const __m256i index = _mm256_and_si256(TruncInt(k), _mm256_set1_epi32(kSize - 1));
-    return CubicAt(b.lut, index, x - k);
+    // The cubic starting at the point comes whole from the table of cubics, four doubles per point.
+    alignas(32) int32_t at[kWidth];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(index, 2));
+    V a, bb, c, y1;
+    Transposed(b.cosCubics, at, a, bb, c, y1);
+    return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
 };
 } // namespace

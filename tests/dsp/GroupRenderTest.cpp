@@ -674,6 +674,24 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          TimedEnvelopes(e);
          for (int v = 0; v < 32; ++v) e.GetVoice(v).GetEnvelope(1).mSustainEnabled = false;
        }},
+      {"six oscillators each phase-modulating every other and itself through x1 cells", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = 0.3;
+       }},
+      {"x1 phase cells left out here and there, a switched-off oscillator, an unheard one, outputs past the knee", 0,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = c == 4 || (i + 2 * c) % 4 == 0 ? 0.0 : 0.25;
+         s.mOscOn[2] = false;
+         s.mAmpMatrix[6][4] = 0.0; // read by nothing: unheard
+         std::fill(std::begin(s.mKlsGain[1]), std::end(s.mKlsGain[1]), 1.6);
+       }},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
