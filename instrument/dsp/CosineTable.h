@@ -1,6 +1,8 @@
 // The process-wide cosine table and its four-point reader, shared by every voice of every instance.
 #pragma once
 
+#include "KIT/KIT_CubicSegment.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -22,10 +24,8 @@ template <> const double* GetLUT<double>();
 // T is double or a vector of doubles, whose lanes each take the scalar arithmetic.
 template <typename T> inline T CatmullRomPoints(T y0, T y1, T y2, T y3, T t)
 {
-  const T a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
-  const T b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-  const T c = 0.5 * (y2 - y0);
-  return ((a * t + b) * t + c) * t + y1;
+  const KIT_CubicSegment<T> s = KIT_CatmullRomSegment(y0, y1, y2, y3);
+  return KIT_SegmentAt(s.a, s.b, s.c, s.d, t);
 }
 
 inline double CatmullRom(const double* y, double t)

@@ -52,23 +52,31 @@ struct Avx512Ops
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return CubicAt(array, at, t);
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
+  template <class Row> static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
-    // Lanes i and i + 4 side by side in one register, then the points gathered across the pairs.
+    // Lanes i and i + 4 side by side in one register, then the columns gathered across the pairs.
     auto pair = [&](int i)
     {
-      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
-                                      _mm256_loadu_pd(array + at[i + 4]), 1);
+      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),
+                                      _mm256_loadu_pd(row(i + 4)), 1);
     };
     const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
     const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
     const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
     const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
     const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-    return tonwell_sinlut::CatmullRomPoints(
-        _mm512_permutex2var_pd(lo01, even, lo23), _mm512_permutex2var_pd(hi01, even, hi23),
-        _mm512_permutex2var_pd(lo01, odd, lo23), _mm512_permutex2var_pd(hi01, odd, hi23), t);
+    c0 = _mm512_permutex2var_pd(lo01, even, lo23);
+    c1 = _mm512_permutex2var_pd(hi01, even, hi23);
+    c2 = _mm512_permutex2var_pd(lo01, odd, lo23);
+    c3 = _mm512_permutex2var_pd(hi01, odd, hi23);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  static V CubicAt(const double* array, const int32_t* at, V t)
+  {
+    V y0, y1, y2, y3;
+    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
