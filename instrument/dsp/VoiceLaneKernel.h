@@ -36,9 +36,16 @@ template <class Ops>
 {
   using V = typename Ops::V;
   const V zero = Ops::Zero();
-  y = y - Ops::And(Ops::Ge(y, n), n);
-  y = y + Ops::And(Ops::Lt(y, zero), n);
-  y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
+  // Inside the table in every lane, as it nearly always is, the wrap's steps come to adding 0 (which makes a -0
+  // +0): that alone, off the chain of dependent steps the reads wait on.
+  if (Ops::Mask(Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n))) == Ops::kAll)
+    y = y + zero;
+  else
+  {
+    y = y - Ops::And(Ops::Ge(y, n), n);
+    y = y + Ops::And(Ops::Lt(y, zero), n);
+    y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
+  }
   Ops::TruncTo(at, y);
   t = y - Ops::Trunc(y);
 }
@@ -90,7 +97,8 @@ template <class Ops>
   using V = typename Ops::V;
   const V size = Ops::Set1(4096.0);
   V x = p * size;
-  x = Ops::And(x, Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size)));
+  const V inside = Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size));
+  if (Ops::Mask(inside) != Ops::kAll) x = Ops::And(x, inside); // a mask of every lane changes nothing
   const V whole = Ops::Trunc(x);
   const V t = x - whole;
   const V w = Ops::Load(&b.frameMix[q][at]);
