@@ -42,7 +42,7 @@ struct Avx2Ops
     return CubicAt(array, at, t);
   }
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
-  template <class Row> static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
+  template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
     const V r0 = _mm256_loadu_pd(row(0));
     const V r1 = _mm256_loadu_pd(row(1));
@@ -56,7 +56,7 @@ struct Avx2Ops
     c3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
     Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);

@@ -53,7 +53,7 @@ struct Avx512Ops
     return CubicAt(array, at, t);
   }
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
-  template <class Row> static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
+  template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
     // Lanes i and i + 4 side by side in one register, then the columns gathered across the pairs.
     auto pair = [&](int i)
@@ -72,7 +72,7 @@ struct Avx512Ops
     c3 = _mm512_permutex2var_pd(hi01, odd, hi23);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
     Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);

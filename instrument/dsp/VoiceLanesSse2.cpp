@@ -66,7 +66,7 @@ struct Sse2Ops
     at[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
   }
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
-  template <class Row> static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
+  template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
     const double* a = row(0);
     const double* b = row(1);
@@ -78,7 +78,7 @@ struct Sse2Ops
     c3 = _mm_unpackhi_pd(a23, b23);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
     Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);

@@ -18,9 +18,10 @@ namespace spacetables
 constexpr int kSpaceFrameSamples = 256; // samples per frame
 constexpr int kSpaceMaxFrames = 4096;
 constexpr int kSpaceGuardSamples = 3;
-// Tables up to this many frames keep their arrays' cubic segments (2 MB per array at most); the engine reads a
-// longer table's samples, as its segments would cost four times its own size.
-constexpr int kSpaceSegmentMaxFrames = 256;
+// Tables up to this many frames (an averaged table has one) keep their arrays' cubic segments, 64 KB per array at
+// most. The engine reads a longer table's samples: there the segments' four-fold size costs more in cache misses
+// than the arithmetic they save (a table of 64 frames reads faster from its samples).
+constexpr int kSpaceSegmentMaxFrames = 8;
 
 // One segment of an array's interpolating cubic: segment m runs from element m + 1 (t = 0) to element m + 2 and
 // is worked out once from elements m .. m + 3 (KIT_CatmullRomSegment), so that a vector read of a position loads
