@@ -1238,6 +1238,12 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   t.aux4 = view.aux[SpaceTableView::kAux4];
   t.aux5 = view.aux[SpaceTableView::kAux5];
   if (!t.aux4) t.aux3 = nullptr; // the view has both or neither
+  t.mainSegments = view.mainSegments;
+  t.auxSegments = view.auxSegments[SpaceTableView::kAux1];
+  t.aux2Segments = view.auxSegments[SpaceTableView::kAux2];
+  t.aux3Segments = t.aux3 ? view.auxSegments[SpaceTableView::kAux3] : nullptr;
+  t.aux4Segments = view.auxSegments[SpaceTableView::kAux4];
+  t.aux5Segments = view.auxSegments[SpaceTableView::kAux5];
   t.cosMainScale = t.aux5 ? view.scale[SpaceTableView::kScaleAux5] : t.mainScale;
   t.cosAuxScale = (t.aux5 && t.aux2) ? view.scale[SpaceTableView::kScaleAux2] : t.auxScale;
   t.aux3Scale = view.scale[SpaceTableView::kScaleAux3];

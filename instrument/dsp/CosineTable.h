@@ -1,6 +1,8 @@
 // The process-wide cosine table and its four-point reader, shared by every voice of every instance.
 #pragma once
 
+#include "KIT/KIT_CubicSegment.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -26,16 +28,18 @@ const double* GetCosineCubics();
 // uses it. Its coefficients depend on the points alone, so a reader that stays between the same points may
 // keep them and take only the polynomial at each t: the same arithmetic, the same bits.
 // T is double or a vector of doubles, whose lanes each take the scalar arithmetic.
+// The arithmetic is KIT_CubicSegment's, which the space tables' kept segments share.
 template <typename T> inline T CatmullRomAt(T a, T b, T c, T y1, T t)
 {
-  return ((a * t + b) * t + c) * t + y1;
+  return KIT_SegmentAt(a, b, c, y1, t);
 }
 
 template <typename T> inline void CatmullRomCoefficients(T y0, T y1, T y2, T y3, T& a, T& b, T& c)
 {
-  a = 0.5 * (y3 - y0) + 1.5 * (y1 - y2);
-  b = y0 - 2.5 * y1 + 2.0 * y2 - 0.5 * y3;
-  c = 0.5 * (y2 - y0);
+  const KIT_CubicSegment<T> s = KIT_CatmullRomSegment(y0, y1, y2, y3);
+  a = s.a;
+  b = s.b;
+  c = s.c;
 }
 
 template <typename T> inline T CatmullRomPoints(T y0, T y1, T y2, T y3, T t)

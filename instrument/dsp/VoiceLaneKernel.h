@@ -10,6 +10,7 @@
 #include "instrument/dsp/VoiceLaneFilters.h"
 #include "instrument/dsp/VoiceLanes.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
+#include "KIT/KIT_CubicSegment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +38,16 @@ template <class Ops>
 {
   using V = typename Ops::V;
   const V zero = Ops::Zero();
-  y = y - Ops::And(Ops::Ge(y, n), n);
-  y = y + Ops::And(Ops::Lt(y, zero), n);
-  y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
+  // Inside the table in every lane, as it nearly always is, the wrap's steps come to adding 0 (which makes a -0
+  // +0): that alone, off the chain of dependent steps the reads wait on.
+  if (Ops::Mask(Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n))) == Ops::kAll)
+    y = y + zero;
+  else
+  {
+    y = y - Ops::And(Ops::Ge(y, n), n);
+    y = y + Ops::And(Ops::Lt(y, zero), n);
+    y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
+  }
   Ops::TruncTo(at, y);
   t = y - Ops::Trunc(y);
 }
@@ -58,15 +66,28 @@ template <class Ops>
   return point;
 }
 
+// One array of the table at the split positions at, t: from the array's cubic segments where the table keeps
+// them (one record per lane, the same columns the sample reads gather), else from its samples.
+template <class Ops>
+[[gnu::always_inline]] inline typename Ops::V SpaceCubic(const double* array, LaneBlock::SpaceTable::Segments segments,
+                                                         const int32_t* at, typename Ops::V t)
+{
+  if (!segments) return Ops::CubicAt(array, at, t);
+  typename Ops::V a, b, c, d;
+  Ops::Columns([&](int i) { return &segments[at[i]].a; }, a, b, c, d);
+  return KIT_SegmentAt(a, b, c, d, t);
+}
+
 // One array of the table at a point, with the cross-fade where fade is above 0.
 template <class Ops>
 [[gnu::always_inline]] inline typename Ops::V SpaceRead(const SpacePoint<Ops>& point, const double* array,
-                                                        typename Ops::V fade, bool fading)
+                                                        LaneBlock::SpaceTable::Segments segments, typename Ops::V fade,
+                                                        bool fading)
 {
   using V = typename Ops::V;
-  const V v = Ops::CubicAt(array, point.at, point.t);
+  const V v = SpaceCubic<Ops>(array, segments, point.at, point.t);
   if (!fading) return v;
-  const V ahead = Ops::CubicAt(array, point.aheadAt, point.aheadT);
+  const V ahead = SpaceCubic<Ops>(array, segments, point.aheadAt, point.aheadT);
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
@@ -78,7 +99,8 @@ template <class Ops>
   using V = typename Ops::V;
   const V size = Ops::Set1(4096.0);
   V x = p * size;
-  x = Ops::And(x, Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size)));
+  const V inside = Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size));
+  if (Ops::Mask(inside) != Ops::kAll) x = Ops::And(x, inside); // a mask of every lane changes nothing
   const V whole = Ops::Trunc(x);
   const V t = x - whole;
   const V w = Ops::Load(&b.frameMix[q][at]);
@@ -87,15 +109,27 @@ template <class Ops>
   return (Ops::Set1(1.0) - w) * first + w * second;
 }
 
+// Select(mask, high(), low()) with only the ways some lane takes worked out. The masks it is given follow from
+// settings that hold for the call, so the branch costs next to nothing, and a lane's value is the one Select
+// would give it.
+template <class Ops, class High, class Low>
+[[gnu::always_inline]] inline typename Ops::V Choose(typename Ops::V mask, High high, Low low)
+{
+  const int m = Ops::Mask(mask);
+  if (m == 0) return low();
+  if (m == Ops::kAll) return high();
+  return Ops::Select(mask, high(), low());
+}
+
 // One side's frame-set blend.
 template <class Ops>
 typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, typename Ops::V side, typename Ops::V table)
 {
-  using V = typename Ops::V;
-  const V morph = side + weight * (table - side);
-  const V low = (Ops::Set1(1.0) - weight) * side + weight * table;
-  const V high = table + weight * (table - side);
-  return Ops::Select(Ops::Eq(kind, Ops::Zero()), morph, Ops::Select(Ops::Eq(kind, Ops::Set1(1.0)), low, high));
+  const auto morph = [&] { return side + weight * (table - side); };
+  const auto low = [&] { return (Ops::Set1(1.0) - weight) * side + weight * table; };
+  const auto high = [&] { return table + weight * (table - side); };
+  return Choose<Ops>(Ops::Eq(kind, Ops::Zero()), morph,
+                     [&] { return Choose<Ops>(Ops::Eq(kind, Ops::Set1(1.0)), low, high); });
 }
 
 // A phase cell's shaping of its source in the cell's mode, as the single render's PhaseCellShape; x1 (and any
@@ -647,26 +681,37 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const bool fading = Ops::Mask(Ops::Gt(fade, zero)) != 0;
           const bool sameSides = Ops::Mask(same) == Ops::kAll;
           const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, fading, pos + u0);
-          const V mL = SpaceRead<Ops>(atL, table.main, fade, fading);
-          const V aL = table.aux ? SpaceRead<Ops>(atL, table.aux, fade, fading) : zero;
+          const V mL = SpaceRead<Ops>(atL, table.main, table.mainSegments, fade, fading);
+          const V aL = table.aux ? SpaceRead<Ops>(atL, table.aux, table.auxSegments, fade, fading) : zero;
           V mR = mL, aR = aL;
           if (!sameSides)
           {
             const SpacePoint<Ops> atR = SpaceAt<Ops>(table, frame, fading, pos + u1);
-            mR = SpaceRead<Ops>(atR, table.main, fade, fading);
-            if (table.aux) aR = SpaceRead<Ops>(atR, table.aux, fade, fading);
+            mR = SpaceRead<Ops>(atR, table.main, table.mainSegments, fade, fading);
+            if (table.aux) aR = SpaceRead<Ops>(atR, table.aux, table.auxSegments, fade, fading);
           }
           const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
           const V two = Ops::Set1(2.0);
           const V ab = Ops::Load(&b.ab[q][at]);
           const V abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
           const V a = two - ab, bb = ab - one;
-          const V l1 = Ops::Select(abHigh, a * (sineL + s1 * mL + s2 * aL) + bb * aL, sineL + s1 * mL + ab * s2 * aL);
-          const V r1 = Ops::Select(abHigh, a * (sineR + s1 * mR + s2 * aR) + bb * aR, sineR + s1 * mR + ab * s2 * aR);
+          // The blends in the ways the lanes take (A/B and AB/C hold for the call); with the sides alike the right
+          // side's inputs are the left's, and so is its blend.
+          const auto blendAB = [&](V sine, V m, V aux)
+          {
+            return Choose<Ops>(
+                abHigh, [&] { return a * (sine + s1 * m + s2 * aux) + bb * aux; },
+                [&] { return sine + s1 * m + ab * s2 * aux; });
+          };
           const V k = Ops::Load(&b.abc[q][at]);
           const V kHigh = Ops::Nle(k, one);
-          sideL = Ops::Select(kHigh, (two - k) * l1 + (k - one) * mL, sineL + k * (l1 - sineL));
-          sideR = Ops::Select(kHigh, (two - k) * r1 + (k - one) * mR, sineR + k * (r1 - sineR));
+          const auto blendABC = [&](V sine, V blend, V m)
+          {
+            return Choose<Ops>(
+                kHigh, [&] { return (two - k) * blend + (k - one) * m; }, [&] { return sine + k * (blend - sine); });
+          };
+          sideL = blendABC(sineL, blendAB(sineL, mL, aL), mL);
+          sideR = sameSides ? sideL : blendABC(sineR, blendAB(sineR, mR, aR), mR);
           if (b.cosRead[q])
           {
             // The cosine side reads the fifth array at the sides' mean position, or the main one at the cosine's;
@@ -686,22 +731,26 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             V blended;
             if (table.aux3)
             {
-              const V c = SpaceRead<Ops>(cosPoint, table.aux3, fade, fading) * Ops::Set1(table.aux3Scale);
-              const V d = SpaceRead<Ops>(cosPoint, table.aux4, fade, fading) * Ops::Set1(table.aux4Scale);
-              blended = Ops::Select(abHigh, (two - ab) * (c + d) + (ab - one) * d, c + ab * d);
+              const V c =
+                  SpaceRead<Ops>(cosPoint, table.aux3, table.aux3Segments, fade, fading) * Ops::Set1(table.aux3Scale);
+              const V d =
+                  SpaceRead<Ops>(cosPoint, table.aux4, table.aux4Segments, fade, fading) * Ops::Set1(table.aux4Scale);
+              blended = Choose<Ops>(
+                  abHigh, [&] { return (two - ab) * (c + d) + (ab - one) * d; }, [&] { return c + ab * d; });
             }
             else
             {
-              const V e3 = table.aux5 ? SpaceRead<Ops>(*mid, table.aux5, fade, fading)
-                                      : SpaceRead<Ops>(cosPoint, table.main, fade, fading);
+              const V e3 = table.aux5 ? SpaceRead<Ops>(*mid, table.aux5, table.aux5Segments, fade, fading)
+                                      : SpaceRead<Ops>(cosPoint, table.main, table.mainSegments, fade, fading);
               V a3 = zero;
               if (table.aux)
-                a3 = table.aux2 ? SpaceRead<Ops>(*mid, table.aux2, fade, fading)
-                                : SpaceRead<Ops>(cosPoint, table.aux, fade, fading);
+                a3 = table.aux2 ? SpaceRead<Ops>(*mid, table.aux2, table.aux2Segments, fade, fading)
+                                : SpaceRead<Ops>(cosPoint, table.aux, table.auxSegments, fade, fading);
               const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
-              const V k1 =
-                  Ops::Select(abHigh, a * (cosValue + s3 * e3 + s4 * a3) + bb * a3, cosValue + s3 * e3 + ab * s4 * a3);
-              blended = Ops::Select(kHigh, (two - k) * k1 + (k - one) * e3, cosValue + k * (k1 - cosValue));
+              const V k1 = Choose<Ops>(
+                  abHigh, [&] { return a * (cosValue + s3 * e3 + s4 * a3) + bb * a3; },
+                  [&] { return cosValue + s3 * e3 + ab * s4 * a3; });
+              blended = blendABC(cosValue, k1, e3);
             }
             cosValue = blended;
           }
@@ -711,11 +760,12 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         {
           const V fracL = Ops::Fraction(pos + u0);
           const V tl = FrameSetRead<Ops>(b, q, at, fracL);
-          const V tr = Ops::Mask(same) == Ops::kAll ? tl : FrameSetRead<Ops>(b, q, at, Ops::Fraction(pos + u1));
+          const bool sameSides = Ops::Mask(same) == Ops::kAll;
+          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, q, at, Ops::Fraction(pos + u1));
           const V kind = Ops::Load(&b.blendKind[q][at]);
           const V weight = Ops::Load(&b.blendWeight[q][at]);
           sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
-          sideR = FrameSetBlend<Ops>(kind, weight, sineR, tr);
+          sideR = sameSides ? sideL : FrameSetBlend<Ops>(kind, weight, sineR, tr);
           if (b.cosRead[q])
             cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, FrameSetRead<Ops>(b, q, at, Ops::Fraction(cosAt)));
         }

@@ -16,6 +16,8 @@
 // The kernel exists three times: for SSE2 (two lanes per register, every x86-64 processor), for AVX2 (four lanes
 // per register) and for AVX-512 (eight), chosen at run time; all give the same bits. Audio thread, no allocation.
 
+#include "instrument/space/SpaceTable.h"
+
 #include <cstdint>
 
 namespace voicelanes
@@ -110,6 +112,11 @@ struct alignas(32) LaneBlock
     const double* aux3 = nullptr;
     const double* aux4 = nullptr;
     const double* aux5 = nullptr;
+    // The cubic segments of each array above, or null where the table keeps none (the array's samples are
+    // then read and turned into the cubic at each read, to the same bits).
+    using Segments = const spacetables::SpaceSegment*;
+    Segments mainSegments = nullptr, auxSegments = nullptr, aux2Segments = nullptr, aux3Segments = nullptr,
+             aux4Segments = nullptr, aux5Segments = nullptr;
     double length = 0.0; // samples in the table: frames x 256
     double frames = 0.0;
     double loopFrame = 0.0;  // where the frame counter goes back to

@@ -46,25 +46,25 @@ struct Avx2Ops
     _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
     return CubicAt(array, at, t);
   }
-  // The four doubles from array + at[i] in lane i, as one vector per place.
-  static void Transposed(const double* array, const int32_t* at, V& v0, V& v1, V& v2, V& v3)
+  // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
+  template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
-    const V r0 = _mm256_loadu_pd(array + at[0]);
-    const V r1 = _mm256_loadu_pd(array + at[1]);
-    const V r2 = _mm256_loadu_pd(array + at[2]);
-    const V r3 = _mm256_loadu_pd(array + at[3]);
+    const V r0 = _mm256_loadu_pd(row(0));
+    const V r1 = _mm256_loadu_pd(row(1));
+    const V r2 = _mm256_loadu_pd(row(2));
+    const V r3 = _mm256_loadu_pd(row(3));
     const V lo01 = _mm256_unpacklo_pd(r0, r1), hi01 = _mm256_unpackhi_pd(r0, r1);
     const V lo23 = _mm256_unpacklo_pd(r2, r3), hi23 = _mm256_unpackhi_pd(r2, r3);
-    v0 = _mm256_permute2f128_pd(lo01, lo23, 0x20);
-    v1 = _mm256_permute2f128_pd(hi01, hi23, 0x20);
-    v2 = _mm256_permute2f128_pd(lo01, lo23, 0x31);
-    v3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+    c0 = _mm256_permute2f128_pd(lo01, lo23, 0x20);
+    c1 = _mm256_permute2f128_pd(hi01, hi23, 0x20);
+    c2 = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+    c3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
-    Transposed(array, at, y0, y1, y2, y3);
+    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
     return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
@@ -99,7 +99,7 @@ struct Avx2Ops
     alignas(16) int32_t at[kWidth];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_slli_epi32(index, 2));
     V a, bb, c, y1;
-    Transposed(b.cosCubics, at, a, bb, c, y1);
+    Columns([&](int i) { return b.cosCubics + at[i]; }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
 };

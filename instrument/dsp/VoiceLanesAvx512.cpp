@@ -70,30 +70,30 @@ struct Avx512Ops
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return CubicAt(array, at, t);
   }
-  // The four doubles from array + at[i] in lane i, as one vector per place: lanes i and i + 4 side by side in one
-  // register, then the places gathered across the pairs.
-  static void Transposed(const double* array, const int32_t* at, V& v0, V& v1, V& v2, V& v3)
+  // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
+  template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
+    // Lanes i and i + 4 side by side in one register, then the columns gathered across the pairs.
     auto pair = [&](int i)
     {
-      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(array + at[i])),
-                                      _mm256_loadu_pd(array + at[i + 4]), 1);
+      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),
+                                      _mm256_loadu_pd(row(i + 4)), 1);
     };
     const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
     const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
     const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
     const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
     const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
-    v0 = _mm512_permutex2var_pd(lo01, even, lo23);
-    v1 = _mm512_permutex2var_pd(hi01, even, hi23);
-    v2 = _mm512_permutex2var_pd(lo01, odd, lo23);
-    v3 = _mm512_permutex2var_pd(hi01, odd, hi23);
+    c0 = _mm512_permutex2var_pd(lo01, even, lo23);
+    c1 = _mm512_permutex2var_pd(hi01, even, hi23);
+    c2 = _mm512_permutex2var_pd(lo01, odd, lo23);
+    c3 = _mm512_permutex2var_pd(hi01, odd, hi23);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
-    Transposed(array, at, y0, y1, y2, y3);
+    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
     return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
@@ -127,7 +127,7 @@ struct Avx512Ops
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(index, 2));
     V a, bb, c, y1;
-    Transposed(b.cosCubics, at, a, bb, c, y1);
+    Columns([&](int i) { return b.cosCubics + at[i]; }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
 };

@@ -65,15 +65,24 @@ struct Sse2Ops
     at[0] = _mm_cvtsi128_si32(index);
     at[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them.
-  static V CubicAt(const double* array, const int32_t* at, V t)
+  // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
+  template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
-    const double* a = array + at[0];
-    const double* b = array + at[1];
+    const double* a = row(0);
+    const double* b = row(1);
     const V a01 = _mm_loadu_pd(a), a23 = _mm_loadu_pd(a + 2);
     const V b01 = _mm_loadu_pd(b), b23 = _mm_loadu_pd(b + 2);
-    return tonwell_sinlut::CatmullRomPoints(_mm_unpacklo_pd(a01, b01), _mm_unpackhi_pd(a01, b01),
-                                            _mm_unpacklo_pd(a23, b23), _mm_unpackhi_pd(a23, b23), t);
+    c0 = _mm_unpacklo_pd(a01, b01);
+    c1 = _mm_unpackhi_pd(a01, b01);
+    c2 = _mm_unpacklo_pd(a23, b23);
+    c3 = _mm_unpackhi_pd(a23, b23);
+  }
+  // The same from indexes already stored, as reads of several arrays at one position share them.
+  [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
+  {
+    V y0, y1, y2, y3;
+    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
 };
 } // namespace

@@ -1,6 +1,8 @@
 // Reading frame sets (Table and Morph modes) and space tables into an oscillator's three readings.
 #pragma once
 
+#include "instrument/space/SpaceTable.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -64,6 +66,9 @@ struct SpaceTableView
 
   const double* main = nullptr;
   const double* aux[kNumAux] = {};
+  // The arrays' cubic segments (spacetables::SpaceSegment), where the table keeps them: the lanes read those.
+  const spacetables::SpaceSegment* mainSegments = nullptr;
+  const spacetables::SpaceSegment* auxSegments[kNumAux] = {};
   int32_t frames = 0;
   double scale[kNumScales] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
@@ -77,6 +82,8 @@ template <typename Table> void FillSpaceTableView(const Table* t, SpaceTableView
 {
   v.main = nullptr;
   for (const double*& a : v.aux) a = nullptr;
+  v.mainSegments = nullptr;
+  for (const spacetables::SpaceSegment*& s : v.auxSegments) s = nullptr;
   v.frames = 0;
   for (double& k : v.scale) k = 1.0;
   if (t == nullptr || t->frames < 1) return;
@@ -92,6 +99,18 @@ template <typename Table> void FillSpaceTableView(const Table* t, SpaceTableView
   v.aux[SpaceTableView::kAux5] = pick(t->extraA);
   if (!v.aux[SpaceTableView::kAux3] || !v.aux[SpaceTableView::kAux4])
     v.aux[SpaceTableView::kAux3] = v.aux[SpaceTableView::kAux4] = nullptr;
+  // Segments go with an array the view keeps, one per sample of the table.
+  auto segments = [&](const double* array, int k) -> const spacetables::SpaceSegment*
+  {
+    const auto& s = t->segments[k];
+    return array && s.size() == size - 3 ? s.data() : nullptr;
+  };
+  v.mainSegments = segments(v.main, spacetables::kSpaceData);
+  v.auxSegments[SpaceTableView::kAux1] = segments(v.aux[SpaceTableView::kAux1], spacetables::kSpaceExtraB);
+  v.auxSegments[SpaceTableView::kAux2] = segments(v.aux[SpaceTableView::kAux2], spacetables::kSpaceExtraC);
+  v.auxSegments[SpaceTableView::kAux3] = segments(v.aux[SpaceTableView::kAux3], spacetables::kSpaceExtraD);
+  v.auxSegments[SpaceTableView::kAux4] = segments(v.aux[SpaceTableView::kAux4], spacetables::kSpaceExtraE);
+  v.auxSegments[SpaceTableView::kAux5] = segments(v.aux[SpaceTableView::kAux5], spacetables::kSpaceExtraA);
   const double scales[SpaceTableView::kNumScales] = {t->scale, t->scaleB, t->scaleA, t->scaleC, t->scaleD, t->scaleE};
   for (int k = 0; k < SpaceTableView::kNumScales; ++k) v.scale[k] = scales[k];
 }

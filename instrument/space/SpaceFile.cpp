@@ -132,7 +132,7 @@ SharedSpaceTable ReadSpaceFile(const char* path, const SpaceTableKey& requested)
     table->scaleE = F64(h, kOffScaleE);
     if (!AllFinite({table->scaleD, table->scaleE})) return nullptr;
   }
-  FillSpaceGuards(*table);
+  FinishSpaceTable(*table);
   return table;
 }
 

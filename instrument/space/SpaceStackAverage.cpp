@@ -106,7 +106,7 @@ SharedSpaceTable BuildStackedAverage(const std::vector<SpaceTableKey>& keys, con
   for (const ArrayAndScale& which : kArrays)
     (*result).*which.scale = AverageArray(used, which, samples, (*result).*which.array);
   if (result->data.empty()) return nullptr;
-  FillSpaceGuards(*result);
+  FinishSpaceTable(*result);
 
   const SpaceTable& first = *used.front();
   result->periodDays = first.periodDays;

@@ -18,6 +18,30 @@ namespace spacetables
 constexpr int kSpaceFrameSamples = 256; // samples per frame
 constexpr int kSpaceMaxFrames = 4096;
 constexpr int kSpaceGuardSamples = 3;
+// Tables up to this many frames (an averaged table has one) keep their arrays' cubic segments, 64 KB per array at
+// most. The engine reads a longer table's samples: there the segments' four-fold size costs more in cache misses
+// than the arithmetic they save (a table of 64 frames reads faster from its samples).
+constexpr int kSpaceSegmentMaxFrames = 8;
+
+// One segment of an array's interpolating cubic: segment m runs from element m + 1 (t = 0) to element m + 2 and
+// is worked out once from elements m .. m + 3 (KIT_CatmullRomSegment), so that a vector read of a position loads
+// one aligned record instead of four samples and the arithmetic that turns them into the cubic.
+struct alignas(32) SpaceSegment
+{
+  double a, b, c, d;
+};
+
+// The arrays of a table, in the order of SpaceTable::segments.
+enum SpaceArray
+{
+  kSpaceData = 0,
+  kSpaceExtraA,
+  kSpaceExtraB,
+  kSpaceExtraC,
+  kSpaceExtraD,
+  kSpaceExtraE,
+  kSpaceArrayCount
+};
 
 struct SpaceTable
 {
@@ -47,6 +71,10 @@ struct SpaceTable
   int32_t carriedInt = 0;
   std::array<uint8_t, 16> carriedBlock{};
   double carriedValue = 0.0;
+  // Derived from the arrays by FinishSpaceTable: N segments per array (segment m between elements m + 1 and
+  // m + 2), or none where the array is empty, the table is longer than kSpaceSegmentMaxFrames or a sample is
+  // one the segments could not reproduce the reads of (see SpaceTable.cpp).
+  std::array<std::vector<SpaceSegment>, kSpaceArrayCount> segments;
 
   int SampleCount() const { return frames * kSpaceFrameSamples; }
 };
@@ -56,5 +84,9 @@ using SharedSpaceTable = std::shared_ptr<const SpaceTable>;
 // Writes the guard samples of data and of every non-empty optional array. Arrays whose size does not match
 // frames are left alone.
 void FillSpaceGuards(SpaceTable& table);
+
+// The guard samples, then the segments: what a table's maker does last, before it hands the table out. A
+// table whose arrays change afterwards must be finished again.
+void FinishSpaceTable(SpaceTable& table);
 
 } // namespace spacetables

@@ -37,8 +37,15 @@ const spacetables::SpaceTable& FullSpace()
     t.scaleC = 1.2;
     t.scaleD = 0.8;
     t.scaleE = -0.6;
+    spacetables::FinishSpaceTable(t);
     return t;
   }();
+  return table;
+}
+// A table too long to keep its cubic segments: the lanes read its samples.
+const spacetables::SpaceTable& LongSpace()
+{
+  static const spacetables::SpaceTable table = RisingSpaceTable(spacetables::kSpaceSegmentMaxFrames + 1);
   return table;
 }
 const spacetables::SpaceTable& MainOnlySpace()
@@ -48,6 +55,7 @@ const spacetables::SpaceTable& MainOnlySpace()
     spacetables::SpaceTable t = RisingSpaceTable(8);
     t.extraA.clear();
     t.extraB.clear();
+    spacetables::FinishSpaceTable(t);
     return t;
   }();
   return table;
@@ -480,7 +488,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          std::fill(std::begin(s.mKlsGain[1]), std::end(s.mKlsGain[1]), 1.6); // beyond the soft limit's knee
          s.mCosineMultiply[3] = 1.0;
        }},
-      {"space tables with their cross-fade, blends past 100 % and sides apart", 1, -1,
+      {"space tables with their cross-fade, blends past 100 % and sides apart, one read from its samples", 1, -1,
        [](State& s)
        {
          SixAudible(s);
@@ -488,7 +496,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          for (int i = 0; i < 3; ++i)
          {
            s.mWaveMode[i] = 3;
-           s.mSpaceTable[i].store(&Space());
+           s.mSpaceTable[i].store(i == 1 ? &LongSpace() : &Space());
            s.mAB[i] = abs[i];
            s.mABC[i] = abcs[i];
            s.mPhaseMatrix[i][4] = 0.2; // oscillator 5's sides differ: so do the readers' positions

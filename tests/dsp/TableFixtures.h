@@ -53,7 +53,7 @@ inline double RisingHarmonics(int frame, double p)
   return std::sin(kTwoPi * (frame + 1) * p);
 }
 
-// A space table of the given frames with rising harmonics in all three arrays.
+// A space table of the given frames with rising harmonics in all three arrays, finished as a maker finishes it.
 inline spacetables::SpaceTable RisingSpaceTable(int frames)
 {
   spacetables::SpaceTable t;
@@ -61,6 +61,7 @@ inline spacetables::SpaceTable RisingSpaceTable(int frames)
   t.data = SyntheticSpaceArray(frames, RisingHarmonics);
   t.extraB = SyntheticSpaceArray(frames, RisingHarmonics);
   t.extraA = SyntheticSpaceArray(frames, RisingHarmonics);
+  spacetables::FinishSpaceTable(t);
   return t;
 }
 

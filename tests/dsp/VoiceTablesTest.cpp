@@ -1,12 +1,17 @@
 // Table, Morph and Space playback of synthetic tables whose spectrum is known, and the space frame counter.
 #include "instrument/dsp/VoiceTables.h"
+#include "instrument/dsp/CosineTable.h"
+#include "KIT/KIT_FlushDenormals.h"
 #include "tests/dsp/TableFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace
@@ -239,19 +244,17 @@ TEST(VoiceTables, AnUnheardCosineSideIsLeftAloneAndTheSidesBlendAsWhenHeard)
 
 TEST(VoiceTables, SpaceViewDropsArraysThatDoNotFitTheTable)
 {
-  // The record's field names as the registry stores them.
-  struct Record
-  {
-    std::vector<double> data, extraB, extraC, extraD, extraE, extraA;
-    int32_t frames = 2;
-    double scale = 1.0, scaleB = 2.0, scaleA = 3.0, scaleC = 4.0, scaleD = 5.0, scaleE = 6.0;
-  } rec;
+  spacetables::SpaceTable rec;
+  rec.frames = 2;
+  rec.scale = 1.0, rec.scaleB = 2.0, rec.scaleA = 3.0, rec.scaleC = 4.0, rec.scaleD = 5.0, rec.scaleE = 6.0;
   const size_t size = 2 * kSpaceFrameLength + 3;
   rec.data.resize(size);
   rec.extraB.resize(size);
   rec.extraC.resize(size - 1); // wrong length
   rec.extraD.resize(size);     // aux3 without aux4
   rec.extraA.resize(size);
+  spacetables::FinishSpaceTable(rec);
+  rec.segments[spacetables::kSpaceExtraD].resize(size - 3); // segments of an array the view drops go with it
   SpaceTableView v = MakeSpaceTableView(&rec);
   ASSERT_TRUE(v.Valid());
   EXPECT_EQ(v.aux[SpaceTableView::kAux1], rec.extraB.data());
@@ -260,10 +263,77 @@ TEST(VoiceTables, SpaceViewDropsArraysThatDoNotFitTheTable)
   EXPECT_EQ(v.aux[SpaceTableView::kAux5], rec.extraA.data());
   EXPECT_EQ(v.scale[SpaceTableView::kScaleAux5], 3.0);
   EXPECT_EQ(v.scale[SpaceTableView::kScaleAux4], 6.0);
+  EXPECT_EQ(v.mainSegments, rec.segments[spacetables::kSpaceData].data());
+  EXPECT_EQ(v.auxSegments[SpaceTableView::kAux1], rec.segments[spacetables::kSpaceExtraB].data());
+  EXPECT_EQ(v.auxSegments[SpaceTableView::kAux5], rec.segments[spacetables::kSpaceExtraA].data());
+  for (int k : {SpaceTableView::kAux2, SpaceTableView::kAux3, SpaceTableView::kAux4})
+    EXPECT_EQ(v.auxSegments[k], nullptr) << k;
 
   rec.frames = 0;
   EXPECT_FALSE(MakeSpaceTableView(&rec).Valid());
   rec.frames = 3; // the main array no longer fits
   EXPECT_FALSE(MakeSpaceTableView(&rec).Valid());
-  EXPECT_FALSE(MakeSpaceTableView<Record>(nullptr).Valid());
+  EXPECT_EQ(MakeSpaceTableView(&rec).mainSegments, nullptr);
+  EXPECT_FALSE(MakeSpaceTableView<spacetables::SpaceTable>(nullptr).Valid());
+}
+
+// A table's cubic segments give every read of its samples to the bit, in the floating-point mode the audio thread
+// renders in (denormals flushed) as in the default one, for samples of every size the segments are kept for;
+// samples whose reads they could not reproduce, and tables too long to be worth their memory, keep none.
+TEST(VoiceTables, SpaceSegmentsReadAsTheSamplesDo)
+{
+  std::mt19937_64 random(7);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const double magnitudes[] = {1.0, 0x1p-899, 0x1p899, 1e-17};
+  spacetables::SpaceTable t;
+  t.frames = 2;
+  const size_t size = 2 * kSpaceFrameLength + 3;
+  std::vector<double>* arrays[] = {&t.data, &t.extraA, &t.extraB, &t.extraC};
+  for (size_t k = 0; k < std::size(arrays); ++k)
+  {
+    arrays[k]->resize(size);
+    for (double& y : *arrays[k])
+    {
+      const double u = unit(random);
+      y = std::copysign(0.5 + 0.5 * std::fabs(u), u) * magnitudes[k]; // within a factor of 2 below the magnitude
+    }
+    (*arrays[k])[5] = 0.0;
+  }
+  // Beside one sample each that the segments could not reproduce: a denormal, an overflowing size, not finite.
+  t.extraD.assign(size, 0.5);
+  t.extraE.assign(size, 0.5);
+  t.extraD[7] = 0x1p-1030;
+  t.extraE[9] = std::nan("");
+  spacetables::FinishSpaceTable(t);
+  EXPECT_TRUE(t.segments[spacetables::kSpaceExtraD].empty());
+  EXPECT_TRUE(t.segments[spacetables::kSpaceExtraE].empty());
+  t.extraE[9] = 0x1p901;
+  spacetables::FinishSpaceTable(t);
+  EXPECT_TRUE(t.segments[spacetables::kSpaceExtraE].empty());
+
+  const spacetables::SpaceArray kept[] = {spacetables::kSpaceData, spacetables::kSpaceExtraA, spacetables::kSpaceExtraB,
+                                          spacetables::kSpaceExtraC};
+  for (bool flushed : {false, true})
+  {
+    std::optional<KIT_FlushDenormals> flush;
+    if (flushed) flush.emplace();
+    for (size_t k = 0; k < std::size(kept); ++k)
+    {
+      const std::vector<double>& a = *arrays[k];
+      const std::vector<spacetables::SpaceSegment>& segments = t.segments[kept[k]];
+      ASSERT_EQ(segments.size(), size - 3) << k;
+      for (size_t m = 0; m < segments.size(); ++m)
+        for (double f : {0.0, 0x1p-60, 0.25, unit(random) * 0.5 + 0.5, 0.999999999})
+        {
+          const spacetables::SpaceSegment& s = segments[m];
+          const double read = tonwell_sinlut::CatmullRom(a.data() + m, f);
+          ASSERT_EQ(std::bit_cast<uint64_t>(KIT_SegmentAt(s.a, s.b, s.c, s.d, f)), std::bit_cast<uint64_t>(read))
+              << "array " << k << " segment " << m << " at " << f << (flushed ? " flushed" : "");
+        }
+    }
+  }
+
+  spacetables::SpaceTable longTable = RisingSpaceTable(spacetables::kSpaceSegmentMaxFrames + 1);
+  EXPECT_TRUE(longTable.segments[spacetables::kSpaceData].empty());
+  EXPECT_FALSE(RisingSpaceTable(spacetables::kSpaceSegmentMaxFrames).segments[spacetables::kSpaceData].empty());
 }

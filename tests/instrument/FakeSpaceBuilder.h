@@ -99,7 +99,7 @@ private:
       table->periodDays = 29.53;
       table->data.assign(it->second.size() + 3, 0.0);
       std::copy(it->second.begin(), it->second.end(), table->data.begin() + 1);
-      spacetables::FillSpaceGuards(*table);
+      spacetables::FinishSpaceTable(*table);
       return table;
     }
   };

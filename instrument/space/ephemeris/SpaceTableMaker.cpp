@@ -287,7 +287,7 @@ SharedSpaceTable Assemble(const SpaceTableKey& key, const LineFit& fit, const Sa
   table->avgDev = stats.avgDev;
   table->vel = fit.rate;
   table->elli = hasDistance ? (stats.rMax - stats.rMin) / (stats.rMax + stats.rMin) : 0.0;
-  FillSpaceGuards(*table);
+  FinishSpaceTable(*table);
   return table;
 }
 
