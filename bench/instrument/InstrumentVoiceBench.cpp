@@ -136,13 +136,15 @@ template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int o
   heldvoices::Measure(st, rig, voices, oversample);
 }
 
+// Each sound plays its oscillators' space tables, built before the measure as a player hears them after the first
+// start, not the sines that stand in while they are built.
 void InstrumentVoices(benchmark::State& st)
 {
   RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
                [&](instrumenttest::PlugRig& rig)
                {
                  SetSound(rig, static_cast<int>(st.range(2)));
-                 return true;
+                 return WaitForSpaceTables(rig);
                });
 }
 
