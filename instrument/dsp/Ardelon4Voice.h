@@ -275,6 +275,8 @@ private:
     bool modConst[State::kNumModDestinations] = {};
     double modValue[State::kNumModDestinations] = {};
     double speedModGain = 0.0;
+    // Counts the changes to modConst and modValue (any bit of them): while it holds, so do they.
+    uint64_t writes = 0;
   };
 
   // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
@@ -294,6 +296,7 @@ private:
     bool plainPhaseRow[kNumOscs] = {};
     bool ampRow[kNumOscs] = {};
     unsigned readers = 0; // oscillators some other oscillator's row reads
+    uint64_t writes = 0;  // counts the takes: while it holds, so does phaseMode
   };
 
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
@@ -430,23 +433,22 @@ private:
   // Fills the lanes of keep's block afresh for the leading voices that fit (as RenderLanes describes) and
   // records them in keep; returns how many, 0 when the first does not fit.
   static int FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep);
-  // What a voice's lane in a kept block was filled from: the call's values, its routes' values, the phase
-  // modes, the count of smoothing writes and the few snapshot values FillLane reads directly. Where it is, and
-  // while all of it compares equal (bit for bit), the lane holds what a fill would write. Any render of the
-  // voice outside that lane, a note start or a reset clears where (LeaveLanes).
+  // What a voice's lane in a kept block was filled from: the call's values, the counts of writes to its routes'
+  // values, to its phase modes and to its smoothed values, and the few snapshot values FillLane reads directly.
+  // Where it is, and while all of it compares equal (bit for bit), the lane holds what a fill would write. Any
+  // render of the voice outside that lane, a note start or a reset clears where (LeaveLanes).
   struct LaneFill
   {
     const LaneKeep* keep = nullptr;
     int lane = 0;
     uint64_t smoothedWrites = 0;
+    uint64_t routeWrites = 0;
+    uint64_t matrixWrites = 0;
     unsigned poleGainsUsed = 0;
     int32_t pitchSource = 0;
     int32_t spaceXFade[kNumOscs] = {};
     double depths[4] = {}; // the snapshot's AM, FM, Speed and Time depths
     BlockValues b;
-    bool modConst[State::kNumModDestinations] = {};
-    double modValue[State::kNumModDestinations] = {};
-    uint8_t phaseMode[kNumOscs][7] = {};
   };
   // Records this voice's call as what lane `lane` of keep was filled from, and tells whether it still is.
   void KeepLaneFill(const LaneKeep& keep, int lane);

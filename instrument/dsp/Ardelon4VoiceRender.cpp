@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -732,6 +733,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   if (!matricesSame)
   {
     mu.valid = true;
+    ++mu.writes;
     std::memcpy(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase));
     std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
     std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
@@ -793,6 +795,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   {
     std::memcpy(rv.routes, routes, sizeof(rv.routes));
     rv.valid = true;
+    ++rv.writes;
     rv.velocity = mVelocity;
     rv.key = key;
     rv.random1 = mRandom1;
@@ -836,10 +839,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
     {
       if (!((rv.whileStill >> d) & 1u)) continue;
       const bool still = (rv.routes[d] & kControllerSourceBits & ~held) == 0;
+      if (rv.modConst[d] != still) ++rv.writes;
       rv.modConst[d] = still;
       if (!still) continue;
       const double value = ResolveMod(d, 0, mPrevEnvLevels, startIdx);
       const bool speedMoved = d == State::kDestSpeedDyn && !(value == rv.modValue[d]);
+      if (!SameBits(value, rv.modValue[d])) ++rv.writes;
       rv.modValue[d] = value;
       if (speedMoved) rv.speedModGain = std::pow(10.0, value * s.mSpeedDyn / 20.0);
     }
@@ -1518,12 +1523,26 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
       }
     }
     if (!blk.limit[q]) continue;
-    // The open filter's memories follow its input: after two samples they depend on the last two alone.
+    // The open filter's memories follow its input: after two samples they depend on the last two alone, each
+    // pole at the last input and moving by the step between the two, which is what tracking both gives.
     const int poles = c.b.osc[q].poles;
-    for (int k = nFrames >= 2 ? 0 : 1; k < 2; ++k)
+    if (nFrames < 2)
     {
-      double l = blk.filterInL[k][q][lane], r = blk.filterInR[k][q][lane];
+      double l = blk.filterInL[1][q][lane], r = blk.filterInR[1][q][lane];
       mFilter.Bypass(q, poles, l, r);
+      continue;
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const auto& in = ch == 0 ? blk.filterInL : blk.filterInR;
+      const double before = in[0][q][lane], last = in[1][q][lane];
+      double* pos = mFilter.Memories(ch, q);
+      double* vel = mFilter.Velocities(ch, q);
+      for (int k = 0; k < poles; ++k)
+      {
+        vel[k] = last - before;
+        pos[k] = last;
+      }
     }
   }
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
@@ -1544,9 +1563,8 @@ void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
   f.depths[2] = s.mSpeedDyn;
   f.depths[3] = s.mTimeDyn;
   std::memcpy(&f.b, &mCall.b, sizeof(f.b));
-  std::memcpy(f.modConst, mRoutes.modConst, sizeof(f.modConst));
-  std::memcpy(f.modValue, mRoutes.modValue, sizeof(f.modValue));
-  std::memcpy(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode));
+  f.routeWrites = mRoutes.writes;
+  f.matrixWrites = mMatrixUse.writes;
 }
 
 bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
@@ -1560,12 +1578,23 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
     if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
   // Compared as bits: a value that went NaN and back, or -0 for 0, fills afresh.
   const double depths[4] = {s.mAmDyn, s.mFmDyn, s.mSpeedDyn, s.mTimeDyn};
-  return f.smoothedWrites == mSmoothedWrites && f.poleGainsUsed == mPoleGainsUsed && f.pitchSource == s.mPitchSource &&
-         std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) == 0 &&
-         std::memcmp(f.depths, depths, sizeof(depths)) == 0 && std::memcmp(&f.b, &mCall.b, sizeof(f.b)) == 0 &&
-         std::memcmp(f.modConst, mRoutes.modConst, sizeof(f.modConst)) == 0 &&
-         std::memcmp(f.modValue, mRoutes.modValue, sizeof(f.modValue)) == 0 &&
-         std::memcmp(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode)) == 0;
+  if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
+      f.poleGainsUsed != mPoleGainsUsed || f.pitchSource != s.mPitchSource ||
+      std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) != 0 ||
+      std::memcmp(f.depths, depths, sizeof(depths)) != 0)
+    return false;
+  // The call's values, the space views apart: only the first lane's fill reads a view whole, the others its
+  // table and frame count alone.
+  constexpr size_t kViewsAt = offsetof(BlockValues, space);
+  constexpr size_t kViewsEnd = kViewsAt + sizeof(BlockValues::space);
+  const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
+  const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
+  if (std::memcmp(was, is, kViewsAt) != 0 || std::memcmp(was + kViewsEnd, is + kViewsEnd, sizeof(f.b) - kViewsEnd) != 0)
+    return false;
+  if (lane == 0) return std::memcmp(was + kViewsAt, is + kViewsAt, kViewsEnd - kViewsAt) == 0;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (f.b.space[q].main != mCall.b.space[q].main || f.b.space[q].frames != mCall.b.space[q].frames) return false;
+  return true;
 }
 
 int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep)
