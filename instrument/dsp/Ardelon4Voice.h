@@ -286,6 +286,7 @@ private:
   {
     bool valid = false;
     uint64_t smoothedWrites = 0; // mSmoothedWrites when smoothedPhase and smoothedAmp were taken
+    uint64_t reading = 0;        // the MatrixReading phase, amp, phaseMode and isLFO equal, 0 for none
     double smoothedPhase[kNumOscs][7];
     double smoothedAmp[kNumOscs][7];
     double phase[kNumOscs][7];
@@ -335,6 +336,18 @@ private:
     double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
   };
 
+  // The snapshot's matrices, phase modes and LFO switches as a group read them, numbered from a process-wide
+  // count each time they differ from the reading before: a voice whose matrix rows were taken from a reading
+  // with the same number has them from the same values, and compares nothing again. Number 0 is no reading.
+  struct MatrixReading
+  {
+    uint64_t number = 0;
+    double phase[kNumOscs][7];
+    double amp[kNumOscs][7];
+    uint8_t phaseMode[kNumOscs][7];
+    bool isLFO[kNumOscs];
+  };
+
   // What a call reads from the snapshot one field at a time and which is the same for every voice of a group:
   // the editor's cell modes, strip mutes and strip scales, each route's mask and law (its law shifted up by
   // 16), and the oscillators' plans as far as the snapshot alone settles them (not what is heard, the matrix
@@ -348,8 +361,13 @@ private:
     uint32_t routes[State::kNumModDestinations];
     OscPlan plan[kNumOscs];
     bool anyPoles; // some switched-on oscillator has a filter
+    // The group's reading of the matrices, or null where each voice reads them from the snapshot.
+    const MatrixReading* matrices;
   };
   static void ReadShared(const State& s, SharedReads& r);
+  // Brings m up to the snapshot's matrices and r's phase modes, numbering it afresh where they differ, and
+  // points r at it.
+  static void ReadMatrices(const State& s, SharedReads& r, MatrixReading& m);
 
   // The render in stages, so that a group of voices can run them in lockstep. BeginCall settles the call's
   // values and tells whether the voice renders at all (shared: what the group read from this voice's snapshot,
@@ -459,6 +477,7 @@ private:
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
+  MatrixReading mMatrixReading; // the reading of the groups this voice leads
   // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
   // BeginCall fills every part that a render reads.
   RenderCall mCall;
@@ -504,6 +523,7 @@ private:
   void ResetOscFilter(int q);
 
   static std::atomic<uint32_t> sSpaceTriggerSeq;
+  static std::atomic<uint64_t> sMatrixReadings;
   static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the processor's best
   static std::atomic<int64_t> sReleaseSeq;
 };

@@ -664,6 +664,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
       {
         sharedState = v->mState;
         ReadShared(*sharedState, shared);
+        ReadMatrices(*sharedState, shared, v->mMatrixReading);
       }
       const SharedReads* reads = v->mState == sharedState ? &shared : nullptr;
       if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames, reads)) live[lanes++] = v;
@@ -689,6 +690,7 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
     r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  r.matrices = nullptr;
   r.anyPoles = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
@@ -709,12 +711,35 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
   }
 }
 
+void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
+{
+  // The matrices as plain fields, like the voices' own reads of them; the phase modes as the group read them.
+  const bool same = m.number != 0 && std::memcmp(m.phase, s.mPhaseMatrix, sizeof(m.phase)) == 0 &&
+                    std::memcmp(m.amp, s.mAmpMatrix, sizeof(m.amp)) == 0 &&
+                    std::memcmp(m.phaseMode, r.phaseMode, sizeof(m.phaseMode)) == 0 &&
+                    std::memcmp(m.isLFO, s.mIsLFO, sizeof(m.isLFO)) == 0;
+  if (!same)
+  {
+    std::memcpy(m.phase, s.mPhaseMatrix, sizeof(m.phase));
+    std::memcpy(m.amp, s.mAmpMatrix, sizeof(m.amp));
+    std::memcpy(m.phaseMode, r.phaseMode, sizeof(m.phaseMode));
+    std::memcpy(m.isLFO, s.mIsLFO, sizeof(m.isLFO));
+    m.number = sMatrixReadings.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  r.matrices = &m;
+}
+
 void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
 {
   const State& s = *mState;
   const bool anyPoles = shared.anyPoles;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
-  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+  // The matrices and LFO switches as the group read them, where it did.
+  const MatrixReading* reading = shared.matrices;
+  const auto& phaseMatrix = reading ? reading->phase : s.mPhaseMatrix;
+  const auto& ampMatrix = reading ? reading->amp : s.mAmpMatrix;
+  const bool* isLFO = reading ? reading->isLFO : s.mIsLFO;
+  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = isLFO[q];
   const auto& phaseMode = shared.phaseMode;
   const bool* stripMute = shared.stripMute;
   std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
@@ -726,30 +751,33 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
                             (std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
                              std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0);
   mu.smoothedWrites = mSmoothedWrites;
-  const bool matricesSame = mu.valid && smoothedSame && std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
-                            std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
-                            std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
-                            std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
+  const bool sameReading = reading && mu.reading == reading->number;
+  const bool matricesSame = mu.valid && smoothedSame &&
+                            (sameReading || (std::memcmp(mu.phase, phaseMatrix, sizeof(mu.phase)) == 0 &&
+                                             std::memcmp(mu.amp, ampMatrix, sizeof(mu.amp)) == 0 &&
+                                             std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
+                                             std::memcmp(mu.isLFO, isLFO, sizeof(mu.isLFO)) == 0));
+  mu.reading = reading ? reading->number : 0;
   if (!matricesSame)
   {
     mu.valid = true;
     ++mu.writes;
     std::memcpy(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase));
     std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
-    std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
-    std::memcpy(mu.amp, s.mAmpMatrix, sizeof(mu.amp));
+    std::memcpy(mu.phase, phaseMatrix, sizeof(mu.phase));
+    std::memcpy(mu.amp, ampMatrix, sizeof(mu.amp));
     std::memcpy(mu.phaseMode, phaseMode, sizeof(mu.phaseMode));
-    std::memcpy(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO));
+    std::memcpy(mu.isLFO, isLFO, sizeof(mu.isLFO));
     mu.readers = 0;
     for (int q = 0; q < kNumOscs; ++q)
     {
       bool phaseRow = false, ampRow = false, plain = true;
       for (int c = 0; c < 7; ++c)
       {
-        const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
-        const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+        const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || phaseMatrix[q][c] != 0.0;
+        const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || ampMatrix[q][c] != 0.0;
         phaseRow = phaseRow || phaseCell;
-        plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !isLFO[c])));
         ampRow = ampRow || ampCell;
         if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
       }

@@ -572,6 +572,20 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 40) s.mSpaceTable[2].store(&FullSpace());
          if (b == 44) s.mSpaceTable[0].store(&Space());
        }},
+      {"phase modes and an LFO switch changed while the voices hold, without a parameter change", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = (i + c) % 3 ? 0.2 : 0.0;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 40) StoreShared(s.mPhaseMode[0][1], uint8_t{3});
+         if (b == 44) s.mIsLFO[5] = true;
+         if (b == 46) StoreShared(s.mPhaseMode[0][1], uint8_t{kPhaseScaleOne});
+       }},
       {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
        [](State& s)
        {
