@@ -477,6 +477,8 @@ private:
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
+  mutable double mKeyFollowDb = 0.0; // UpdateKeyFollowGain's last key follow (dB) and its gain
+  mutable double mKeyFollowGain = 1.0;
   MatrixReading mMatrixReading; // the reading of the groups this voice leads
   // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
   // BeginCall fills every part that a render reads.

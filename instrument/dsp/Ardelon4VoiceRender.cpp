@@ -931,7 +931,15 @@ void Ardelon4Voice::UpdatePoleGains()
 
 void Ardelon4Voice::UpdateKeyFollowGain(BlockValues& b) const
 {
-  b.keyFollowGain = VoiceKeyFollowGain(mSmoothed.mKeyFollow * b.keyFollowPitch);
+  // The key follow's dB value holds through a note while the smoothing does: its gain is worked out again only
+  // when the value differs, bit for bit, from the last.
+  const double db = mSmoothed.mKeyFollow * b.keyFollowPitch;
+  if (!SameBits(db, mKeyFollowDb))
+  {
+    mKeyFollowDb = db;
+    mKeyFollowGain = VoiceKeyFollowGain(db);
+  }
+  b.keyFollowGain = mKeyFollowGain;
 }
 
 void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const

@@ -286,6 +286,23 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSrcMaster = 0.3;
          s.mFollowOwn = 0.5;
        }},
+      {"key-followed voice filters in the lanes, the key follow moved in mid-note and gliding there", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+         s.mSpeedType = kSpeedTypeEco;
+         s.mSpeedCoef = 0.25;
+         s.mSpeedReso = 0.3;
+         s.mKeyFollow = 4.5;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b != 40) return;
+         s.mKeyFollow = -6.0;
+         s.mParamChangeCount.fetch_add(1);
+       }},
       {"ladder filters that follow their envelopes, the Speed envelope and the voice sum, poles spread", 1, -1,
        [](State& s)
        {
