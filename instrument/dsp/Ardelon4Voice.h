@@ -363,6 +363,10 @@ private:
     bool anyPoles; // some switched-on oscillator has a filter
     // The group's reading of the matrices, or null where each voice reads them from the snapshot.
     const MatrixReading* matrices;
+    // The tables the oscillators' wave modes read: a frame set, or a space table's view (of which only what
+    // Valid reads is written where the mode reads none).
+    const double* frames[kNumOscs];
+    SpaceTableView space[kNumOscs];
   };
   static void ReadShared(const State& s, SharedReads& r);
   // Brings m up to the snapshot's matrices and r's phase modes, numbering it afresh where they differ, and

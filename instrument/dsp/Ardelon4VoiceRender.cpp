@@ -708,6 +708,14 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
     const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
     o.levelRouted = level.mask != 0 || level.law != 0;
     r.anyPoles = r.anyPoles || (o.on && o.poles >= 1);
+    r.frames[q] = WaveModeReadsFrames(o.waveMode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
+    if (o.waveMode == kWaveModeSpace)
+      FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), r.space[q]);
+    else
+    {
+      r.space[q].main = nullptr;
+      r.space[q].frames = 0;
+    }
   }
 }
 
@@ -791,9 +799,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   {
     OscPlan& o = b.osc[q];
     const int mode = shared.plan[q].waveMode;
-    b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
+    b.frames[q] = shared.frames[q];
     if (mode == kWaveModeSpace)
-      FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), b.space[q]);
+      b.space[q] = shared.space[q];
     else
     {
       // Only what Valid reads: the rest of an invalid view is never looked at.
