@@ -277,6 +277,7 @@ private:
     double speedModGain = 0.0;
     // Counts the changes to modConst and modValue (any bit of them): while it holds, so do they.
     uint64_t writes = 0;
+    uint64_t reading = 0; // the MatrixReading whose routes equal routes, 0 for none
   };
 
   // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
@@ -336,9 +337,10 @@ private:
     double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
   };
 
-  // The snapshot's matrices, phase modes and LFO switches as a group read them, numbered from a process-wide
-  // count each time they differ from the reading before: a voice whose matrix rows were taken from a reading
-  // with the same number has them from the same values, and compares nothing again. Number 0 is no reading.
+  // The snapshot's matrices, phase modes, LFO switches and routes as a group read them, numbered from a
+  // process-wide count each time they differ from the reading before: a voice whose matrix rows or route values
+  // were taken from a reading with the same number has them from the same values, and compares nothing again.
+  // Number 0 is no reading.
   struct MatrixReading
   {
     uint64_t number = 0;
@@ -346,6 +348,7 @@ private:
     double amp[kNumOscs][7];
     uint8_t phaseMode[kNumOscs][7];
     bool isLFO[kNumOscs];
+    uint32_t routes[State::kNumModDestinations];
   };
 
   // What a call reads from the snapshot one field at a time and which is the same for every voice of a group:
@@ -369,8 +372,8 @@ private:
     SpaceTableView space[kNumOscs];
   };
   static void ReadShared(const State& s, SharedReads& r);
-  // Brings m up to the snapshot's matrices and r's phase modes, numbering it afresh where they differ, and
-  // points r at it.
+  // Brings m up to the snapshot's matrices and r's phase modes and routes, numbering it afresh where they
+  // differ, and points r at it.
   static void ReadMatrices(const State& s, SharedReads& r, MatrixReading& m);
 
   // The render in stages, so that a group of voices can run them in lockstep. BeginCall settles the call's

@@ -721,13 +721,16 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
 
 void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
 {
-  // The matrices as plain fields, like the voices' own reads of them; the phase modes as the group read them.
+  // The matrices as plain fields, like the voices' own reads of them; the phase modes and routes as the group
+  // read them.
   const bool same = m.number != 0 && std::memcmp(m.phase, s.mPhaseMatrix, sizeof(m.phase)) == 0 &&
                     std::memcmp(m.amp, s.mAmpMatrix, sizeof(m.amp)) == 0 &&
                     std::memcmp(m.phaseMode, r.phaseMode, sizeof(m.phaseMode)) == 0 &&
-                    std::memcmp(m.isLFO, s.mIsLFO, sizeof(m.isLFO)) == 0;
+                    std::memcmp(m.isLFO, s.mIsLFO, sizeof(m.isLFO)) == 0 &&
+                    std::memcmp(m.routes, r.routes, sizeof(m.routes)) == 0;
   if (!same)
   {
+    std::memcpy(m.routes, r.routes, sizeof(m.routes));
     std::memcpy(m.phase, s.mPhaseMatrix, sizeof(m.phase));
     std::memcpy(m.amp, s.mAmpMatrix, sizeof(m.amp));
     std::memcpy(m.phaseMode, r.phaseMode, sizeof(m.phaseMode));
@@ -825,8 +828,10 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
   const uint32_t* routes = shared.routes;
-  const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
-                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(rv.routes)) == 0;
+  const bool same =
+      rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 && rv.random2 == mRandom2 &&
+      ((reading && rv.reading == reading->number) || std::memcmp(rv.routes, routes, sizeof(rv.routes)) == 0);
+  rv.reading = reading ? reading->number : 0;
   if (!same)
   {
     std::memcpy(rv.routes, routes, sizeof(rv.routes));

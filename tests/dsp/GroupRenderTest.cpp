@@ -603,6 +603,20 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 44) s.mIsLFO[5] = true;
          if (b == 46) StoreShared(s.mPhaseMode[0][1], uint8_t{kPhaseScaleOne});
        }},
+      {"routes set and changed while the voices hold, without a parameter change", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mSineDyn[2] = 0.6;
+         s.mStripModRange[1] = 70.0;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 40) s.mModRoute[State::kDestOscLevel + 1] = {1, kModLawPlain};
+         if (b == 44) s.mModRoute[6 * 2 + State::kDestSine] = {1, kModLawRandom};
+         if (b == 46) s.mModRoute[State::kDestOscLevel + 1] = {1, kModLawRandom};
+       }},
       {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
        [](State& s)
        {
