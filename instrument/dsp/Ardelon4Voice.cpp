@@ -10,6 +10,7 @@
 
 std::atomic<uint32_t> Ardelon4Voice::sSpaceTriggerSeq{kTriggerSeqStep};
 std::atomic<int64_t> Ardelon4Voice::sReleaseSeq{kReleaseSeqStart};
+std::atomic<uint64_t> Ardelon4Voice::sMatrixReadings{0};
 
 namespace
 {

@@ -275,6 +275,9 @@ private:
     bool modConst[State::kNumModDestinations] = {};
     double modValue[State::kNumModDestinations] = {};
     double speedModGain = 0.0;
+    // Counts the changes to modConst and modValue (any bit of them): while it holds, so do they.
+    uint64_t writes = 0;
+    uint64_t reading = 0; // the MatrixReading whose routes equal routes, 0 for none
   };
 
   // Which matrix rows are in use, likewise kept from call to call: taken again only when the matrices (the
@@ -284,6 +287,7 @@ private:
   {
     bool valid = false;
     uint64_t smoothedWrites = 0; // mSmoothedWrites when smoothedPhase and smoothedAmp were taken
+    uint64_t reading = 0;        // the MatrixReading phase, amp, phaseMode and isLFO equal, 0 for none
     double smoothedPhase[kNumOscs][7];
     double smoothedAmp[kNumOscs][7];
     double phase[kNumOscs][7];
@@ -294,6 +298,7 @@ private:
     bool plainPhaseRow[kNumOscs] = {};
     bool ampRow[kNumOscs] = {};
     unsigned readers = 0; // oscillators some other oscillator's row reads
+    uint64_t writes = 0;  // counts the takes: while it holds, so does phaseMode
   };
 
   // The global destinations, resolved once per sample with the previous sample's envelope levels.
@@ -332,6 +337,20 @@ private:
     double curL[kNumOscs], curR[kNumOscs], oscLevel[kNumOscs];
   };
 
+  // The snapshot's matrices, phase modes, LFO switches and routes as a group read them, numbered from a
+  // process-wide count each time they differ from the reading before: a voice whose matrix rows or route values
+  // were taken from a reading with the same number has them from the same values, and compares nothing again.
+  // Number 0 is no reading.
+  struct MatrixReading
+  {
+    uint64_t number = 0;
+    double phase[kNumOscs][7];
+    double amp[kNumOscs][7];
+    uint8_t phaseMode[kNumOscs][7];
+    bool isLFO[kNumOscs];
+    uint32_t routes[State::kNumModDestinations];
+  };
+
   // What a call reads from the snapshot one field at a time and which is the same for every voice of a group:
   // the editor's cell modes, strip mutes and strip scales, each route's mask and law (its law shifted up by
   // 16), and the oscillators' plans as far as the snapshot alone settles them (not what is heard, the matrix
@@ -345,8 +364,17 @@ private:
     uint32_t routes[State::kNumModDestinations];
     OscPlan plan[kNumOscs];
     bool anyPoles; // some switched-on oscillator has a filter
+    // The group's reading of the matrices, or null where each voice reads them from the snapshot.
+    const MatrixReading* matrices;
+    // The tables the oscillators' wave modes read: a frame set, or a space table's view (of which only what
+    // Valid reads is written where the mode reads none).
+    const double* frames[kNumOscs];
+    SpaceTableView space[kNumOscs];
   };
   static void ReadShared(const State& s, SharedReads& r);
+  // Brings m up to the snapshot's matrices and r's phase modes and routes, numbering it afresh where they
+  // differ, and points r at it.
+  static void ReadMatrices(const State& s, SharedReads& r, MatrixReading& m);
 
   // The render in stages, so that a group of voices can run them in lockstep. BeginCall settles the call's
   // values and tells whether the voice renders at all (shared: what the group read from this voice's snapshot,
@@ -430,23 +458,22 @@ private:
   // Fills the lanes of keep's block afresh for the leading voices that fit (as RenderLanes describes) and
   // records them in keep; returns how many, 0 when the first does not fit.
   static int FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep);
-  // What a voice's lane in a kept block was filled from: the call's values, its routes' values, the phase
-  // modes, the count of smoothing writes and the few snapshot values FillLane reads directly. Where it is, and
-  // while all of it compares equal (bit for bit), the lane holds what a fill would write. Any render of the
-  // voice outside that lane, a note start or a reset clears where (LeaveLanes).
+  // What a voice's lane in a kept block was filled from: the call's values, the counts of writes to its routes'
+  // values, to its phase modes and to its smoothed values, and the few snapshot values FillLane reads directly.
+  // Where it is, and while all of it compares equal (bit for bit), the lane holds what a fill would write. Any
+  // render of the voice outside that lane, a note start or a reset clears where (LeaveLanes).
   struct LaneFill
   {
     const LaneKeep* keep = nullptr;
     int lane = 0;
     uint64_t smoothedWrites = 0;
+    uint64_t routeWrites = 0;
+    uint64_t matrixWrites = 0;
     unsigned poleGainsUsed = 0;
     int32_t pitchSource = 0;
     int32_t spaceXFade[kNumOscs] = {};
     double depths[4] = {}; // the snapshot's AM, FM, Speed and Time depths
     BlockValues b;
-    bool modConst[State::kNumModDestinations] = {};
-    double modValue[State::kNumModDestinations] = {};
-    uint8_t phaseMode[kNumOscs][7] = {};
   };
   // Records this voice's call as what lane `lane` of keep was filled from, and tells whether it still is.
   void KeepLaneFill(const LaneKeep& keep, int lane);
@@ -457,6 +484,9 @@ private:
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
+  mutable double mKeyFollowDb = 0.0; // UpdateKeyFollowGain's last key follow (dB) and its gain
+  mutable double mKeyFollowGain = 1.0;
+  MatrixReading mMatrixReading; // the reading of the groups this voice leads
   // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
   // BeginCall fills every part that a render reads.
   RenderCall mCall;
@@ -502,6 +532,7 @@ private:
   void ResetOscFilter(int q);
 
   static std::atomic<uint32_t> sSpaceTriggerSeq;
+  static std::atomic<uint64_t> sMatrixReadings;
   static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the processor's best
   static std::atomic<int64_t> sReleaseSeq;
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -663,6 +664,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
       {
         sharedState = v->mState;
         ReadShared(*sharedState, shared);
+        ReadMatrices(*sharedState, shared, v->mMatrixReading);
       }
       const SharedReads* reads = v->mState == sharedState ? &shared : nullptr;
       if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames, reads)) live[lanes++] = v;
@@ -688,6 +690,7 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
     r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  r.matrices = nullptr;
   r.anyPoles = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
@@ -705,7 +708,36 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
     const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
     o.levelRouted = level.mask != 0 || level.law != 0;
     r.anyPoles = r.anyPoles || (o.on && o.poles >= 1);
+    r.frames[q] = WaveModeReadsFrames(o.waveMode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
+    if (o.waveMode == kWaveModeSpace)
+      FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), r.space[q]);
+    else
+    {
+      r.space[q].main = nullptr;
+      r.space[q].frames = 0;
+    }
   }
+}
+
+void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
+{
+  // The matrices as plain fields, like the voices' own reads of them; the phase modes and routes as the group
+  // read them.
+  const bool same = m.number != 0 && std::memcmp(m.phase, s.mPhaseMatrix, sizeof(m.phase)) == 0 &&
+                    std::memcmp(m.amp, s.mAmpMatrix, sizeof(m.amp)) == 0 &&
+                    std::memcmp(m.phaseMode, r.phaseMode, sizeof(m.phaseMode)) == 0 &&
+                    std::memcmp(m.isLFO, s.mIsLFO, sizeof(m.isLFO)) == 0 &&
+                    std::memcmp(m.routes, r.routes, sizeof(m.routes)) == 0;
+  if (!same)
+  {
+    std::memcpy(m.routes, r.routes, sizeof(m.routes));
+    std::memcpy(m.phase, s.mPhaseMatrix, sizeof(m.phase));
+    std::memcpy(m.amp, s.mAmpMatrix, sizeof(m.amp));
+    std::memcpy(m.phaseMode, r.phaseMode, sizeof(m.phaseMode));
+    std::memcpy(m.isLFO, s.mIsLFO, sizeof(m.isLFO));
+    m.number = sMatrixReadings.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  r.matrices = &m;
 }
 
 void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
@@ -713,7 +745,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   const State& s = *mState;
   const bool anyPoles = shared.anyPoles;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
-  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = s.mIsLFO[q];
+  // The matrices and LFO switches as the group read them, where it did.
+  const MatrixReading* reading = shared.matrices;
+  const auto& phaseMatrix = reading ? reading->phase : s.mPhaseMatrix;
+  const auto& ampMatrix = reading ? reading->amp : s.mAmpMatrix;
+  const bool* isLFO = reading ? reading->isLFO : s.mIsLFO;
+  for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = isLFO[q];
   const auto& phaseMode = shared.phaseMode;
   const bool* stripMute = shared.stripMute;
   std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
@@ -725,29 +762,33 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
                             (std::memcmp(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase)) == 0 &&
                              std::memcmp(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp)) == 0);
   mu.smoothedWrites = mSmoothedWrites;
-  const bool matricesSame = mu.valid && smoothedSame && std::memcmp(mu.phase, s.mPhaseMatrix, sizeof(mu.phase)) == 0 &&
-                            std::memcmp(mu.amp, s.mAmpMatrix, sizeof(mu.amp)) == 0 &&
-                            std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
-                            std::memcmp(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO)) == 0;
+  const bool sameReading = reading && mu.reading == reading->number;
+  const bool matricesSame = mu.valid && smoothedSame &&
+                            (sameReading || (std::memcmp(mu.phase, phaseMatrix, sizeof(mu.phase)) == 0 &&
+                                             std::memcmp(mu.amp, ampMatrix, sizeof(mu.amp)) == 0 &&
+                                             std::memcmp(mu.phaseMode, phaseMode, sizeof(mu.phaseMode)) == 0 &&
+                                             std::memcmp(mu.isLFO, isLFO, sizeof(mu.isLFO)) == 0));
+  mu.reading = reading ? reading->number : 0;
   if (!matricesSame)
   {
     mu.valid = true;
+    ++mu.writes;
     std::memcpy(mu.smoothedPhase, mSmoothed.mPhaseMatrix, sizeof(mu.smoothedPhase));
     std::memcpy(mu.smoothedAmp, mSmoothed.mAmpMatrix, sizeof(mu.smoothedAmp));
-    std::memcpy(mu.phase, s.mPhaseMatrix, sizeof(mu.phase));
-    std::memcpy(mu.amp, s.mAmpMatrix, sizeof(mu.amp));
+    std::memcpy(mu.phase, phaseMatrix, sizeof(mu.phase));
+    std::memcpy(mu.amp, ampMatrix, sizeof(mu.amp));
     std::memcpy(mu.phaseMode, phaseMode, sizeof(mu.phaseMode));
-    std::memcpy(mu.isLFO, s.mIsLFO, sizeof(mu.isLFO));
+    std::memcpy(mu.isLFO, isLFO, sizeof(mu.isLFO));
     mu.readers = 0;
     for (int q = 0; q < kNumOscs; ++q)
     {
       bool phaseRow = false, ampRow = false, plain = true;
       for (int c = 0; c < 7; ++c)
       {
-        const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || s.mPhaseMatrix[q][c] != 0.0;
-        const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || s.mAmpMatrix[q][c] != 0.0;
+        const bool phaseCell = mSmoothed.mPhaseMatrix[q][c] != 0.0 || phaseMatrix[q][c] != 0.0;
+        const bool ampCell = mSmoothed.mAmpMatrix[q][c] != 0.0 || ampMatrix[q][c] != 0.0;
         phaseRow = phaseRow || phaseCell;
-        plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !s.mIsLFO[c])));
+        plain = plain && (!phaseCell || (phaseMode[q][c] == kPhaseScaleOne && (c == kMasterColumn || !isLFO[c])));
         ampRow = ampRow || ampCell;
         if ((phaseCell || ampCell) && c != q && c < kNumOscs) mu.readers |= 1u << c;
       }
@@ -761,9 +802,9 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   {
     OscPlan& o = b.osc[q];
     const int mode = shared.plan[q].waveMode;
-    b.frames[q] = WaveModeReadsFrames(mode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
+    b.frames[q] = shared.frames[q];
     if (mode == kWaveModeSpace)
-      FillSpaceTableView(s.mSpaceTable[q].load(std::memory_order_acquire), b.space[q]);
+      b.space[q] = shared.space[q];
     else
     {
       // Only what Valid reads: the rest of an invalid view is never looked at.
@@ -787,12 +828,15 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   RouteValues& rv = mRoutes;
   const double key = mInputs[kVoiceControlPitch].mEndValue;
   const uint32_t* routes = shared.routes;
-  const bool same = rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 &&
-                    rv.random2 == mRandom2 && std::memcmp(rv.routes, routes, sizeof(rv.routes)) == 0;
+  const bool same =
+      rv.valid && rv.velocity == mVelocity && rv.key == key && rv.random1 == mRandom1 && rv.random2 == mRandom2 &&
+      ((reading && rv.reading == reading->number) || std::memcmp(rv.routes, routes, sizeof(rv.routes)) == 0);
+  rv.reading = reading ? reading->number : 0;
   if (!same)
   {
     std::memcpy(rv.routes, routes, sizeof(rv.routes));
     rv.valid = true;
+    ++rv.writes;
     rv.velocity = mVelocity;
     rv.key = key;
     rv.random1 = mRandom1;
@@ -836,10 +880,12 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
     {
       if (!((rv.whileStill >> d) & 1u)) continue;
       const bool still = (rv.routes[d] & kControllerSourceBits & ~held) == 0;
+      if (rv.modConst[d] != still) ++rv.writes;
       rv.modConst[d] = still;
       if (!still) continue;
       const double value = ResolveMod(d, 0, mPrevEnvLevels, startIdx);
       const bool speedMoved = d == State::kDestSpeedDyn && !(value == rv.modValue[d]);
+      if (!SameBits(value, rv.modValue[d])) ++rv.writes;
       rv.modValue[d] = value;
       if (speedMoved) rv.speedModGain = std::pow(10.0, value * s.mSpeedDyn / 20.0);
     }
@@ -898,7 +944,15 @@ void Ardelon4Voice::UpdatePoleGains()
 
 void Ardelon4Voice::UpdateKeyFollowGain(BlockValues& b) const
 {
-  b.keyFollowGain = VoiceKeyFollowGain(mSmoothed.mKeyFollow * b.keyFollowPitch);
+  // The key follow's dB value holds through a note while the smoothing does: its gain is worked out again only
+  // when the value differs, bit for bit, from the last.
+  const double db = mSmoothed.mKeyFollow * b.keyFollowPitch;
+  if (!SameBits(db, mKeyFollowDb))
+  {
+    mKeyFollowDb = db;
+    mKeyFollowGain = VoiceKeyFollowGain(db);
+  }
+  b.keyFollowGain = mKeyFollowGain;
 }
 
 void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const
@@ -1518,12 +1572,26 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
       }
     }
     if (!blk.limit[q]) continue;
-    // The open filter's memories follow its input: after two samples they depend on the last two alone.
+    // The open filter's memories follow its input: after two samples they depend on the last two alone, each
+    // pole at the last input and moving by the step between the two, which is what tracking both gives.
     const int poles = c.b.osc[q].poles;
-    for (int k = nFrames >= 2 ? 0 : 1; k < 2; ++k)
+    if (nFrames < 2)
     {
-      double l = blk.filterInL[k][q][lane], r = blk.filterInR[k][q][lane];
+      double l = blk.filterInL[1][q][lane], r = blk.filterInR[1][q][lane];
       mFilter.Bypass(q, poles, l, r);
+      continue;
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const auto& in = ch == 0 ? blk.filterInL : blk.filterInR;
+      const double before = in[0][q][lane], last = in[1][q][lane];
+      double* pos = mFilter.Memories(ch, q);
+      double* vel = mFilter.Velocities(ch, q);
+      for (int k = 0; k < poles; ++k)
+      {
+        vel[k] = last - before;
+        pos[k] = last;
+      }
     }
   }
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
@@ -1544,9 +1612,8 @@ void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
   f.depths[2] = s.mSpeedDyn;
   f.depths[3] = s.mTimeDyn;
   std::memcpy(&f.b, &mCall.b, sizeof(f.b));
-  std::memcpy(f.modConst, mRoutes.modConst, sizeof(f.modConst));
-  std::memcpy(f.modValue, mRoutes.modValue, sizeof(f.modValue));
-  std::memcpy(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode));
+  f.routeWrites = mRoutes.writes;
+  f.matrixWrites = mMatrixUse.writes;
 }
 
 bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
@@ -1560,12 +1627,23 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
     if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
   // Compared as bits: a value that went NaN and back, or -0 for 0, fills afresh.
   const double depths[4] = {s.mAmDyn, s.mFmDyn, s.mSpeedDyn, s.mTimeDyn};
-  return f.smoothedWrites == mSmoothedWrites && f.poleGainsUsed == mPoleGainsUsed && f.pitchSource == s.mPitchSource &&
-         std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) == 0 &&
-         std::memcmp(f.depths, depths, sizeof(depths)) == 0 && std::memcmp(&f.b, &mCall.b, sizeof(f.b)) == 0 &&
-         std::memcmp(f.modConst, mRoutes.modConst, sizeof(f.modConst)) == 0 &&
-         std::memcmp(f.modValue, mRoutes.modValue, sizeof(f.modValue)) == 0 &&
-         std::memcmp(f.phaseMode, mMatrixUse.phaseMode, sizeof(f.phaseMode)) == 0;
+  if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
+      f.poleGainsUsed != mPoleGainsUsed || f.pitchSource != s.mPitchSource ||
+      std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) != 0 ||
+      std::memcmp(f.depths, depths, sizeof(depths)) != 0)
+    return false;
+  // The call's values, the space views apart: only the first lane's fill reads a view whole, the others its
+  // table and frame count alone.
+  constexpr size_t kViewsAt = offsetof(BlockValues, space);
+  constexpr size_t kViewsEnd = kViewsAt + sizeof(BlockValues::space);
+  const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
+  const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
+  if (std::memcmp(was, is, kViewsAt) != 0 || std::memcmp(was + kViewsEnd, is + kViewsEnd, sizeof(f.b) - kViewsEnd) != 0)
+    return false;
+  if (lane == 0) return std::memcmp(was + kViewsAt, is + kViewsAt, kViewsEnd - kViewsAt) == 0;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (f.b.space[q].main != mCall.b.space[q].main || f.b.space[q].frames != mCall.b.space[q].frames) return false;
+  return true;
 }
 
 int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startIdx, LaneKeep& keep)

@@ -68,6 +68,7 @@ struct Scenario
   int voiceCount; // voice count choice, -1 for all 32
   std::function<void(State&)> setUp;
   std::function<void(Render::Engine&)> setUpEngine = nullptr; // after the engine's reset
+  std::function<void(State&, int)> beforeBlock = nullptr;     // with the block's number, before its events
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -149,6 +150,7 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
   std::vector<double> l, rr;
   for (int b = 0; b < 90; ++b)
   {
+    if (sc.beforeBlock) sc.beforeBlock(r->State(), b);
     if (b == 1)
       for (int k = 0; k < 5; ++k) r->NoteOn(7 * k, 48 + 4 * k, 60 + 12 * k);
     if (b == 12) r->NoteOn(5, 52, 127);                      // retrigger
@@ -283,6 +285,23 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpeedPower = 2.0;
          s.mSrcMaster = 0.3;
          s.mFollowOwn = 0.5;
+       }},
+      {"key-followed voice filters in the lanes, the key follow moved in mid-note and gliding there", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+         s.mSpeedType = kSpeedTypeEco;
+         s.mSpeedCoef = 0.25;
+         s.mSpeedReso = 0.3;
+         s.mKeyFollow = 4.5;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b != 40) return;
+         s.mKeyFollow = -6.0;
+         s.mParamChangeCount.fetch_add(1);
        }},
       {"ladder filters that follow their envelopes, the Speed envelope and the voice sum, poles spread", 1, -1,
        [](State& s)
@@ -549,6 +568,54 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mWaveMode[0] = 3;
          s.mSpaceXFade[4] = 512;
          s.mOscSyncMode = 2;
+       }},
+      {"space tables swapped for others while the voices hold, without a parameter change", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 3; ++i)
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&Space());
+           s.mABC[i] = 0.6 + 0.4 * i;
+         }
+         s.mOscSyncMode = 2;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 6) s.mSpaceTable[0].store(&FullSpace());
+         if (b == 8) s.mSpaceTable[1].store(&MainOnlySpace());
+         if (b == 40) s.mSpaceTable[2].store(&FullSpace());
+         if (b == 44) s.mSpaceTable[0].store(&Space());
+       }},
+      {"phase modes and an LFO switch changed while the voices hold, without a parameter change", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = (i + c) % 3 ? 0.2 : 0.0;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 40) StoreShared(s.mPhaseMode[0][1], uint8_t{3});
+         if (b == 44) s.mIsLFO[5] = true;
+         if (b == 46) StoreShared(s.mPhaseMode[0][1], uint8_t{kPhaseScaleOne});
+       }},
+      {"routes set and changed while the voices hold, without a parameter change", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mSineDyn[2] = 0.6;
+         s.mStripModRange[1] = 70.0;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 40) s.mModRoute[State::kDestOscLevel + 1] = {1, kModLawPlain};
+         if (b == 44) s.mModRoute[6 * 2 + State::kDestSine] = {1, kModLawRandom};
+         if (b == 46) s.mModRoute[State::kDestOscLevel + 1] = {1, kModLawRandom};
        }},
       {"frame sets in Table mode up to and past 100 % and in Morph mode, sides apart", 1, -1,
        [](State& s)
