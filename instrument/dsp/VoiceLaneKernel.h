@@ -383,6 +383,9 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   double* const outL = b.outL;
   double* const outR = b.outR;
   const int length = b.frames;
+  // Each sample's lane sums per side, added into the output lane after lane once the chunk is through: the
+  // chain's loop keeps to the chain.
+  alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
@@ -473,7 +476,8 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
 
     // The voice sums, the right side's worked out only for vectors whose sides part somewhere: elsewhere it is
     // the left's, by the same operations.
-    alignas(64) double sumsL[Vecs * W], sumsR[Vecs * W];
+    double* const sumsL = laneSums[0][n];
+    double* const sumsR = laneSums[1][n];
     Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
       constexpr int j = decltype(vec)::value;
       V sumL = zero;
@@ -490,8 +494,11 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         if (b.inSum[q]) sumR = sumR + prevR(q, j) * Ops::Load(&b.level[q][j * W]);
       Ops::Store(sumsR + j * W, sumR);
     });
-    AddLanes(outL, n, sumsL, live);
-    AddLanes(outR, n, sumsR, live);
+  }
+  for (int n = 0; n < length; ++n)
+  {
+    AddLanes(outL, n, laneSums[0][n], live);
+    AddLanes(outR, n, laneSums[1][n], live);
   }
 
   for (int q = 0; q < kOscs; ++q)
