@@ -444,7 +444,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         const V sinePartL = sines * sineL;
         const V gain = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         const bool keep = n >= length - 2;
-        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0)
+        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
         {
           // A sine part that is no zero is left as it is by the cosine part's zero, added or taken away: the
           // right side is the left's, and so is its soft limit; and the output is the gain times the sine part,
