@@ -127,7 +127,8 @@ struct Avx512Ops
     const __m512i index = _mm512_maskz_and_epi64(
         kKeep, _mm512_maskz_cvt_roundpd_epi64(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
         _mm512_set1_epi64(kSize - 1));
-    // The cubic starting at the point comes whole from the table of cubics, four doubles per point.
+    // The cubic starting at the point comes whole from the table of cubics, four doubles (32 bytes) per point:
+    // each lane's byte offset, 64 bits wide, goes into the address as it is.
     alignas(64) int64_t at[kWidth];
     _mm512_store_si512(at, _mm512_maskz_slli_epi64(kKeep, index, 5));
     const char* const cubics = reinterpret_cast<const char*>(b.cosCubics);
