@@ -346,13 +346,16 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
 
   // With the cosine side silent in every lane, its part is the signed level times 0, for the whole call.
-  V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs],
-      cosPart[kOscs][Vecs];
+  V phase[kOscs][Vecs], prevL[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs], cosPart[kOscs][Vecs];
   bool held[kOscs], limit[kOscs], cosZero[kOscs];
   // Per vector, bit q: oscillator q's two sides differ somewhere in its last outputs. A row that reads no such
   // oscillator adds the same bits on both sides, so it is worked out once and both sides read the same sine. In
   // this chain the sides part only where a sine part is -0, which the cosine part's zero turns into +0 on one side.
   unsigned apart[Vecs] = {};
+  // The right side's last outputs, held here only where they part from the left's (the bit of apart set): the
+  // left's registers stand for both sides otherwise, so the chain's state is one side's.
+  alignas(64) double right[kOscs][Vecs * W];
+  const auto prevR = [&](int c, int j) { return apart[j] & 1u << c ? Ops::Load(&right[c][j * W]) : prevL[c][j]; };
   for (int q = 0; q < kOscs; ++q)
   {
     for (int j = 0; j < Vecs; ++j)
@@ -360,8 +363,12 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       const int at = j * W;
       phase[q][j] = Ops::Load(&b.phase[q][at]);
       prevL[q][j] = Ops::Load(&b.prevL[q][at]);
-      prevR[q][j] = Ops::Load(&b.prevR[q][at]);
-      if (!Ops::SameBits(prevL[q][j], prevR[q][j])) apart[j] |= 1u << q;
+      const V prevRight = Ops::Load(&b.prevR[q][at]);
+      if (!Ops::SameBits(prevL[q][j], prevRight))
+      {
+        apart[j] |= 1u << q;
+        Ops::Store(&right[q][at], prevRight);
+      }
       const V env = Ops::Load(&b.envValue[q][at]);
       posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
       gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
@@ -376,6 +383,9 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   double* const outL = b.outL;
   double* const outR = b.outR;
   const int length = b.frames;
+  // Each sample's lane sums per side, added into the output lane after lane once the chunk is through: the
+  // chain's loop keeps to the chain.
+  alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
@@ -385,7 +395,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       {
         for (int j = 0; j < Vecs; ++j)
         {
-          prevL[q][j] = prevR[q][j] = zero;
+          prevL[q][j] = zero;
           apart[j] &= ~(1u << q);
         }
         return;
@@ -408,13 +418,13 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
             if (!Full && !(columns & 1u << c)) return;
             const V r = Ops::Load(&b.cell[q][c][at]);
             rowL = rowL + r * prevL[c][j];
-            rowR = rowR + r * prevR[c][j];
+            rowR = rowR + r * prevR(c, j);
           });
         V wrapped;
         phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&b.inc[q][at]), wrapped);
         if (kind == kOscSilent)
         {
-          prevL[q][j] = prevR[q][j] = zero;
+          prevL[q][j] = zero;
           apart[j] &= ~(1u << q);
           return;
         }
@@ -434,30 +444,61 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         const V sinePartL = sines * sineL;
         const V gain = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         const bool keep = n >= length - 2;
-        V outL = oscformula::OutputLeft(gain, sinePartL, cosPart[q][j]);
-        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0)
+        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
         {
           // A sine part that is no zero is left as it is by the cosine part's zero, added or taken away: the
-          // right side is the left's, and so is its soft limit.
+          // right side is the left's, and so is its soft limit; and the output is the gain times the sine part,
+          // one step less on the chain from oscillator to oscillator.
+          V outL = gain * sinePartL;
           if (limit[q])
           {
             if (keep) KeepFilterInputs<Ops>(b, q, at, outL, outL);
             outL = SoftLimitWhereOver<Ops>(outL);
           }
-          prevL[q][j] = prevR[q][j] = outL;
+          prevL[q][j] = outL;
           apart[j] &= ~(1u << q);
           return;
         }
+        V outL = oscformula::OutputLeft(gain, sinePartL, cosPart[q][j]);
         const V sinePartR = sines * sineR;
         V outR = oscformula::OutputRight(gain, sinePartR, cosPart[q][j]);
         if (limit[q]) LimitOutputs<Ops>(b, q, at, keep, outL, outR);
         prevL[q][j] = outL;
-        prevR[q][j] = outR;
-        apart[j] = Ops::SameBits(outL, outR) ? apart[j] & ~(1u << q) : apart[j] | 1u << q;
+        if (Ops::SameBits(outL, outR))
+          apart[j] &= ~(1u << q);
+        else
+        {
+          apart[j] |= 1u << q;
+          Ops::Store(&right[q][at], outR);
+        }
       });
     });
 
-    AddVoiceSums<Ops, Vecs>(b, prevL, prevR, outL, outR, n, live);
+    // The voice sums, the right side's worked out only for vectors whose sides part somewhere: elsewhere it is
+    // the left's, by the same operations.
+    double* const sumsL = laneSums[0][n];
+    double* const sumsR = laneSums[1][n];
+    Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+      constexpr int j = decltype(vec)::value;
+      V sumL = zero;
+      for (int q = 0; q < kOscs; ++q)
+        if (b.inSum[q]) sumL = sumL + prevL[q][j] * Ops::Load(&b.level[q][j * W]);
+      Ops::Store(sumsL + j * W, sumL);
+      if (apart[j] == 0)
+      {
+        Ops::Store(sumsR + j * W, sumL);
+        return;
+      }
+      V sumR = zero;
+      for (int q = 0; q < kOscs; ++q)
+        if (b.inSum[q]) sumR = sumR + prevR(q, j) * Ops::Load(&b.level[q][j * W]);
+      Ops::Store(sumsR + j * W, sumR);
+    });
+  }
+  for (int n = 0; n < length; ++n)
+  {
+    AddLanes(outL, n, laneSums[0][n], live);
+    AddLanes(outR, n, laneSums[1][n], live);
   }
 
   for (int q = 0; q < kOscs; ++q)
@@ -465,7 +506,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     {
       Ops::Store(&b.phase[q][j * W], phase[q][j]);
       Ops::Store(&b.prevL[q][j * W], prevL[q][j]);
-      Ops::Store(&b.prevR[q][j * W], prevR[q][j]);
+      Ops::Store(&b.prevR[q][j * W], prevR(q, j));
     }
 }
 

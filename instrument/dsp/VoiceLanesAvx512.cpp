@@ -121,13 +121,19 @@ struct Avx512Ops
       for (double& v : p) v = b.cosScalar(b.lut, v);
       return Load(p);
     }
+    // The index is converted rounding down, beside the floor that gives the fraction: one step less before
+    // the reads.
     const V k = Floor(x);
-    const __m256i index = _mm256_and_si256(TruncInt(k), _mm256_set1_epi32(kSize - 1));
-    // The cubic starting at the point comes whole from the table of cubics, four doubles per point.
-    alignas(32) int32_t at[kWidth];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(index, 2));
+    const __m512i index = _mm512_maskz_and_epi64(
+        kKeep, _mm512_maskz_cvt_roundpd_epi64(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+        _mm512_set1_epi64(kSize - 1));
+    // The cubic starting at the point comes whole from the table of cubics, four doubles (32 bytes) per point:
+    // each lane's byte offset, 64 bits wide, goes into the address as it is.
+    alignas(64) int64_t at[kWidth];
+    _mm512_store_si512(at, _mm512_maskz_slli_epi64(kKeep, index, 5));
+    const char* const cubics = reinterpret_cast<const char*>(b.cosCubics);
     V a, bb, c, y1;
-    Columns([&](int i) { return b.cosCubics + at[i]; }, a, bb, c, y1);
+    Columns([&](int i) { return reinterpret_cast<const double*>(cubics + at[i]); }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
 };
