@@ -121,8 +121,11 @@ struct Avx512Ops
       for (double& v : p) v = b.cosScalar(b.lut, v);
       return Load(p);
     }
+    // The point's index comes from x by the conversion's own rounding down, beside the floor the fraction takes
+    // rather than after it: the same whole number (x fits an int32), a step less before the cubic's loads.
     const V k = Floor(x);
-    const __m256i index = _mm256_and_si256(TruncInt(k), _mm256_set1_epi32(kSize - 1));
+    const __m256i whole = _mm512_maskz_cvt_roundpd_epi32(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    const __m256i index = _mm256_and_si256(whole, _mm256_set1_epi32(kSize - 1));
     // The cubic starting at the point comes whole from the table of cubics, four doubles per point.
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_slli_epi32(index, 2));
