@@ -42,6 +42,23 @@ const spacetables::SpaceTable& FullSpace()
   }();
   return table;
 }
+// A table with the second and fifth arrays but not the third and fourth, as the factory's space sounds have: the
+// cosine side reads both at the sides' mean position. Its arrays differ, so that one read in another's place shows.
+const spacetables::SpaceTable& MeanPositionSpace()
+{
+  static const spacetables::SpaceTable table = []
+  {
+    spacetables::SpaceTable t = RisingSpaceTable(8);
+    t.extraC = SyntheticSpaceArray(8, [](int frame, double p) { return std::cos(kTwoPi * (frame + 2) * p); });
+    t.extraA = SyntheticSpaceArray(8, [](int frame, double p) { return p * (frame + 1) / 8.0 - 0.5; });
+    t.scaleA = 0.9;
+    t.scaleB = 0.4;
+    t.scaleC = -0.7;
+    spacetables::FinishSpaceTable(t);
+    return t;
+  }();
+  return table;
+}
 // A table too long to keep its cubic segments: the lanes read its samples.
 const spacetables::SpaceTable& LongSpace()
 {
@@ -551,6 +568,27 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mCosineMultiply[1] = 1.0;
          s.mCosineDyn[3] = 1.0; // velocity takes the cosine side away in the louder notes only
          s.mSpaceXFade[0] = 512;
+         s.mOscSyncMode = 2;
+       }},
+      {"space tables whose cosine sides read the second and fifth arrays at the sides' mean position, sides alike "
+       "and apart, one fading",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const double abs[3] = {0.7, 1.5, 0.3}, abcs[3] = {1.4, 0.8, 1.8};
+         for (int i = 0; i < 3; ++i)
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&MeanPositionSpace());
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mCosineLevel[i] = i % 2 ? -0.8 : 0.6;
+           s.mCosPhase[i] = 0.15 * i;
+         }
+         s.mCosineLevel[4] = 0.7;
+         s.mPhaseMatrix[1][4] = 0.25; // oscillator 5's sides differ, so do oscillator 2's; 1 and 3 keep theirs alike
+         s.mSpaceXFade[2] = 512;
          s.mOscSyncMode = 2;
        }},
       {"space tables nothing hears, moving on through their frames and loops until one is heard", 1, -1,
