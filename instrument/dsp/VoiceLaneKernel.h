@@ -91,22 +91,53 @@ template <class Ops>
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
+// Where each lane reads a frame set in the call: its two frames as offsets into the set, whole samples, worked out
+// once from the block's. A lane on the set's last frame has the same frame as both; where every lane does, the
+// second read would repeat the first and is not made.
+struct FrameRows
+{
+  alignas(32) int32_t first[kLanes];
+  alignas(32) int32_t second[kLanes];
+  bool oneFrame;
+};
+
+template <class Ops> inline void SettleFrameRows(const LaneBlock& b, int q, int lanes, FrameRows& rows)
+{
+  for (int at = 0; at < lanes; at += Ops::kWidth)
+  {
+    Ops::TruncTo(&rows.first[at], Ops::Load(&b.frameOffset[0][q][at]));
+    Ops::TruncTo(&rows.second[at], Ops::Load(&b.frameOffset[1][q][at]));
+  }
+  rows.oneFrame = std::equal(rows.first, rows.first + lanes, rows.second);
+}
+
 // A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
-// two frames.
+// two frames. The whole sample is split off once and added to each frame's offset as an integer: the same
+// index as the offset and sample added as doubles (both are whole numbers well inside 2^31).
 template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, int q, int at, typename Ops::V p)
+[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, const FrameRows& rows, int q, int at,
+                                                           typename Ops::V p)
 {
   using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
   const V size = Ops::Set1(4096.0);
   V x = p * size;
   const V inside = Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size));
   if (Ops::Mask(inside) != Ops::kAll) x = Ops::And(x, inside); // a mask of every lane changes nothing
-  const V whole = Ops::Trunc(x);
-  const V t = x - whole;
+  alignas(32) int32_t whole[W], first[W];
+  Ops::TruncTo(whole, x);
+  const V t = x - Ops::Trunc(x);
+  for (int i = 0; i < W; ++i) first[i] = rows.first[at + i] + whole[i];
   const V w = Ops::Load(&b.frameMix[q][at]);
-  const V first = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[0][q][at]) + whole, t);
-  const V second = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[1][q][at]) + whole, t);
-  return (Ops::Set1(1.0) - w) * first + w * second;
+  const V one = Ops::CubicAt(b.frameSet[q], first, t);
+  V other = one;
+  if (!rows.oneFrame)
+  {
+    alignas(32) int32_t second[W];
+    for (int i = 0; i < W; ++i) second[i] = rows.second[at + i] + whole[i];
+    other = Ops::CubicAt(b.frameSet[q], second, t);
+  }
+  return (Ops::Set1(1.0) - w) * one + w * other;
 }
 
 // Select(mask, high(), low()) with only the ways some lane takes worked out. The masks it is given follow from
@@ -123,7 +154,8 @@ template <class Ops, class High, class Low>
 
 // One side's frame-set blend.
 template <class Ops>
-typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, typename Ops::V side, typename Ops::V table)
+[[gnu::always_inline]] inline typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight,
+                                                            typename Ops::V side, typename Ops::V table)
 {
   const auto morph = [&] { return side + weight * (table - side); };
   const auto low = [&] { return (Ops::Set1(1.0) - weight) * side + weight * table; };
@@ -534,6 +566,10 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     }
   }
 
+  FrameRows frameRows[kOscs];
+  for (int q = 0; q < kOscs; ++q)
+    if (b.frameSet[q]) SettleFrameRows<Ops>(b, q, Vecs * W, frameRows[q]);
+
   // Held apart from the block, which the loop writes through.
   double* const outL = b.outL;
   double* const outR = b.outR;
@@ -758,16 +794,24 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 
         if (b.frameSet[q])
         {
+          const FrameRows& rows = frameRows[q];
           const V fracL = Ops::Fraction(pos + u0);
-          const V tl = FrameSetRead<Ops>(b, q, at, fracL);
+          const V tl = FrameSetRead<Ops>(b, rows, q, at, fracL);
           const bool sameSides = Ops::Mask(same) == Ops::kAll;
-          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, q, at, Ops::Fraction(pos + u1));
+          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, rows, q, at, Ops::Fraction(pos + u1));
           const V kind = Ops::Load(&b.blendKind[q][at]);
           const V weight = Ops::Load(&b.blendWeight[q][at]);
           sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
           sideR = sameSides ? sideL : FrameSetBlend<Ops>(kind, weight, sineR, tr);
           if (b.cosRead[q])
-            cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, FrameSetRead<Ops>(b, q, at, Ops::Fraction(cosAt)));
+          {
+            // The cosine side at the left side's fraction (its phase and modulation 0, the sides alike) reads
+            // what the left side read. A fraction is never -0, so equal fractions are the same bits.
+            const V fracC = Ops::Fraction(cosAt);
+            const bool atLeft = Ops::Mask(Ops::Eq(fracC, fracL)) == Ops::kAll;
+            const V tc = atLeft ? tl : FrameSetRead<Ops>(b, rows, q, at, fracC);
+            cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
+          }
         }
         cosValue = Ops::And(cosOn, cosValue);
 
