@@ -93,12 +93,16 @@ template <class Ops>
 
 // Where each lane reads a frame set in the call: its two frames as offsets into the set, whole samples, worked out
 // once from the block's. A lane on the set's last frame has the same frame as both; where every lane does, the
-// second read would repeat the first and is not made.
+// second read would repeat the first and is not made. Where every lane gives the second frame no weight, as at
+// the set's first frame, (1 - 0) x first + 0 x second is the first read itself, unless that is -0: the sets
+// hold finite samples (their makers keep every sample finite), so 0 x second is a zero, and only its sign can
+// tell, where the first read is -0.
 struct FrameRows
 {
   alignas(32) int32_t first[kLanes];
   alignas(32) int32_t second[kLanes];
   bool oneFrame;
+  bool secondUnweighted;
 };
 
 template <class Ops> inline void SettleFrameRows(const LaneBlock& b, int q, int lanes, FrameRows& rows)
@@ -109,6 +113,8 @@ template <class Ops> inline void SettleFrameRows(const LaneBlock& b, int q, int 
     Ops::TruncTo(&rows.second[at], Ops::Load(&b.frameOffset[1][q][at]));
   }
   rows.oneFrame = std::equal(rows.first, rows.first + lanes, rows.second);
+  const double* mix = b.frameMix[q];
+  rows.secondUnweighted = std::all_of(mix, mix + lanes, [](double w) { return w == 0.0; });
 }
 
 // A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
@@ -130,6 +136,7 @@ template <class Ops>
   for (int i = 0; i < W; ++i) first[i] = rows.first[at + i] + whole[i];
   const V w = Ops::Load(&b.frameMix[q][at]);
   const V one = Ops::CubicAt(b.frameSet[q], first, t);
+  if (rows.secondUnweighted && Ops::Mask(Ops::Eq(one, Ops::Zero())) == 0) return one;
   V other = one;
   if (!rows.oneFrame)
   {

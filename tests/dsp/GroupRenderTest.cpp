@@ -566,13 +566,14 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
          s.mCosineLevel[4] = 0.7;
        }},
-      {"frame sets on one frame and on two, hearing their cosine sides where the sides read", 1, -1,
+      {"frame sets on their last frame, their first and between two, hearing their cosine sides where the sides read",
+       1, -1,
        [](State& s)
        {
          SixAudible(s);
-         const int modes[4] = {1, 2, 2, 1};
-         const double abs[4] = {0.0, 0.0, 0.55, 1.0}, abcs[4] = {1.0, 1.3, 0.8, 1.0};
-         for (int i = 0; i < 4; ++i)
+         const int modes[5] = {1, 2, 2, 1, 2};
+         const double abs[5] = {0.0, 0.0, 0.55, 1.0, 1.2}, abcs[5] = {1.0, 1.3, 0.8, 1.0, 0.6};
+         for (int i = 0; i < 5; ++i)
          {
            s.mWaveMode[i] = modes[i];
            s.mWaveFrames[i] = SyntheticFrameSet().data();
