@@ -91,60 +91,33 @@ template <class Ops>
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
-// Where each lane reads a frame set in the call: its two frames as offsets into the set, whole samples, worked out
-// once from the block's. A lane on the set's last frame has the same frame as both; where every lane does, the
-// second read would repeat the first and is not made. Where every lane gives the second frame no weight, as at
-// the set's first frame, (1 - 0) x first + 0 x second is the first read itself, unless that is -0: the sets
-// hold finite samples (their makers keep every sample finite), so 0 x second is a zero, and only its sign can
-// tell, where the first read is -0.
-struct FrameRows
+// Whether every lane gives its second frame no weight in the call, as at either end of the set. Then
+// (1 - 0) x first + 0 x second is the first read itself, unless that is -0: the sets hold finite samples (their
+// makers keep every sample finite), so 0 x second is a zero, and only its sign can tell, where the first read is -0.
+inline bool SecondFrameUnweighted(const LaneBlock& b, int q, int lanes)
 {
-  alignas(32) int32_t first[kLanes];
-  alignas(32) int32_t second[kLanes];
-  bool oneFrame;
-  bool secondUnweighted;
-};
-
-template <class Ops> inline void SettleFrameRows(const LaneBlock& b, int q, int lanes, FrameRows& rows)
-{
-  for (int at = 0; at < lanes; at += Ops::kWidth)
-  {
-    Ops::TruncTo(&rows.first[at], Ops::Load(&b.frameOffset[0][q][at]));
-    Ops::TruncTo(&rows.second[at], Ops::Load(&b.frameOffset[1][q][at]));
-  }
-  rows.oneFrame = std::equal(rows.first, rows.first + lanes, rows.second);
   const double* mix = b.frameMix[q];
-  rows.secondUnweighted = std::all_of(mix, mix + lanes, [](double w) { return w == 0.0; });
+  return std::all_of(mix, mix + lanes, [](double w) { return w == 0.0; });
 }
 
 // A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
-// two frames. The whole sample is split off once and added to each frame's offset as an integer: the same
-// index as the offset and sample added as doubles (both are whole numbers well inside 2^31).
+// two frames.
 template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, const FrameRows& rows, int q, int at,
+[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, bool secondUnweighted, int q, int at,
                                                            typename Ops::V p)
 {
   using V = typename Ops::V;
-  constexpr int W = Ops::kWidth;
   const V size = Ops::Set1(4096.0);
   V x = p * size;
   const V inside = Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size));
   if (Ops::Mask(inside) != Ops::kAll) x = Ops::And(x, inside); // a mask of every lane changes nothing
-  alignas(32) int32_t whole[W], first[W];
-  Ops::TruncTo(whole, x);
-  const V t = x - Ops::Trunc(x);
-  for (int i = 0; i < W; ++i) first[i] = rows.first[at + i] + whole[i];
+  const V whole = Ops::Trunc(x);
+  const V t = x - whole;
+  const V first = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[0][q][at]) + whole, t);
+  if (secondUnweighted && Ops::Mask(Ops::Eq(first, Ops::Zero())) == 0) return first;
   const V w = Ops::Load(&b.frameMix[q][at]);
-  const V one = Ops::CubicAt(b.frameSet[q], first, t);
-  if (rows.secondUnweighted && Ops::Mask(Ops::Eq(one, Ops::Zero())) == 0) return one;
-  V other = one;
-  if (!rows.oneFrame)
-  {
-    alignas(32) int32_t second[W];
-    for (int i = 0; i < W; ++i) second[i] = rows.second[at + i] + whole[i];
-    other = Ops::CubicAt(b.frameSet[q], second, t);
-  }
-  return (Ops::Set1(1.0) - w) * one + w * other;
+  const V second = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[1][q][at]) + whole, t);
+  return (Ops::Set1(1.0) - w) * first + w * second;
 }
 
 // Select(mask, high(), low()) with only the ways some lane takes worked out. The masks it is given follow from
@@ -573,9 +546,9 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     }
   }
 
-  FrameRows frameRows[kOscs];
+  bool secondUnweighted[kOscs] = {};
   for (int q = 0; q < kOscs; ++q)
-    if (b.frameSet[q]) SettleFrameRows<Ops>(b, q, Vecs * W, frameRows[q]);
+    if (b.frameSet[q]) secondUnweighted[q] = SecondFrameUnweighted(b, q, Vecs * W);
 
   // Held apart from the block, which the loop writes through.
   double* const outL = b.outL;
@@ -801,11 +774,11 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 
         if (b.frameSet[q])
         {
-          const FrameRows& rows = frameRows[q];
+          const bool unweighted = secondUnweighted[q];
           const V fracL = Ops::Fraction(pos + u0);
-          const V tl = FrameSetRead<Ops>(b, rows, q, at, fracL);
+          const V tl = FrameSetRead<Ops>(b, unweighted, q, at, fracL);
           const bool sameSides = Ops::Mask(same) == Ops::kAll;
-          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, rows, q, at, Ops::Fraction(pos + u1));
+          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, unweighted, q, at, Ops::Fraction(pos + u1));
           const V kind = Ops::Load(&b.blendKind[q][at]);
           const V weight = Ops::Load(&b.blendWeight[q][at]);
           sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
@@ -816,7 +789,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             // what the left side read. A fraction is never -0, so equal fractions are the same bits.
             const V fracC = Ops::Fraction(cosAt);
             const bool atLeft = Ops::Mask(Ops::Eq(fracC, fracL)) == Ops::kAll;
-            const V tc = atLeft ? tl : FrameSetRead<Ops>(b, rows, q, at, fracC);
+            const V tc = atLeft ? tl : FrameSetRead<Ops>(b, unweighted, q, at, fracC);
             cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
           }
         }
