@@ -104,14 +104,16 @@ void SetSound(instrumenttest::PlugRig& rig, int sound)
   Edit(rig, kParamSpdFollowOwn, 50.0);
 }
 
-// A space sound's tables are built in the background the first time; until they are installed its oscillators
-// play sines, which is not the sound to measure.
-bool WaitForSpaceTables(instrumenttest::PlugRig& rig)
+// A space sound's tables are built in the background the first time, and so are a Table or Morph sound's frame
+// sets, one at a time; until they are installed its oscillators play sines, which is not the sound to measure.
+bool WaitForTables(instrumenttest::PlugRig& rig)
 {
   const auto waiting = [&]
   {
+    const MorphBaker& baker = Probe(*rig.plug).Baker();
+    if (baker.BakingOsc() >= 0) return true;
     for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
-      if (!Probe(*rig.plug).Space().WaitOf(osc).building.empty()) return true;
+      if (!Probe(*rig.plug).Space().WaitOf(osc).building.empty() || baker.IsDirty(osc)) return true;
     return false;
   };
   for (int tick = 0; tick < 6000 && waiting(); ++tick) // at most two minutes
@@ -208,7 +210,7 @@ const bool gFactoryCases = []
                                    RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
                                                 [&](instrumenttest::PlugRig& rig) {
                                                   return rig.plug->ApplyPresetFromFile(path.c_str()) &&
-                                                         WaitForSpaceTables(rig);
+                                                         WaitForTables(rig);
                                                 });
                                  })
         ->ArgNames({"voices", "os"})

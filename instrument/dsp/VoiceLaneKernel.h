@@ -91,10 +91,20 @@ template <class Ops>
   return Ops::Select(Ops::Gt(fade, Ops::Zero()), v + fade * (ahead - v), v);
 }
 
+// Whether every lane gives its second frame no weight in the call, as at either end of the set. Then
+// (1 - 0) x first + 0 x second is the first read itself, unless that is -0: the sets hold finite samples (their
+// makers keep every sample finite), so 0 x second is a zero, and only its sign can tell, where the first read is -0.
+inline bool SecondFrameUnweighted(const LaneBlock& b, int q, int lanes)
+{
+  const double* mix = b.frameMix[q];
+  return std::all_of(mix, mix + lanes, [](double w) { return w == 0.0; });
+}
+
 // A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
 // two frames.
 template <class Ops>
-[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, int q, int at, typename Ops::V p)
+[[gnu::always_inline]] inline typename Ops::V FrameSetRead(const LaneBlock& b, bool secondUnweighted, int q, int at,
+                                                           typename Ops::V p)
 {
   using V = typename Ops::V;
   const V size = Ops::Set1(4096.0);
@@ -103,8 +113,9 @@ template <class Ops>
   if (Ops::Mask(inside) != Ops::kAll) x = Ops::And(x, inside); // a mask of every lane changes nothing
   const V whole = Ops::Trunc(x);
   const V t = x - whole;
-  const V w = Ops::Load(&b.frameMix[q][at]);
   const V first = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[0][q][at]) + whole, t);
+  if (secondUnweighted && Ops::Mask(Ops::Eq(first, Ops::Zero())) == 0) return first;
+  const V w = Ops::Load(&b.frameMix[q][at]);
   const V second = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[1][q][at]) + whole, t);
   return (Ops::Set1(1.0) - w) * first + w * second;
 }
@@ -123,7 +134,8 @@ template <class Ops, class High, class Low>
 
 // One side's frame-set blend.
 template <class Ops>
-typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight, typename Ops::V side, typename Ops::V table)
+[[gnu::always_inline]] inline typename Ops::V FrameSetBlend(typename Ops::V kind, typename Ops::V weight,
+                                                            typename Ops::V side, typename Ops::V table)
 {
   const auto morph = [&] { return side + weight * (table - side); };
   const auto low = [&] { return (Ops::Set1(1.0) - weight) * side + weight * table; };
@@ -575,6 +587,10 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     }
   }
 
+  bool secondUnweighted[kOscs] = {};
+  for (int q = 0; q < kOscs; ++q)
+    if (b.frameSet[q]) secondUnweighted[q] = SecondFrameUnweighted(b, q, Vecs * W);
+
   // Held apart from the block, which the loop writes through.
   double* const outL = b.outL;
   double* const outR = b.outR;
@@ -799,16 +815,24 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 
         if (b.frameSet[q])
         {
+          const bool unweighted = secondUnweighted[q];
           const V fracL = Ops::Fraction(pos + u0);
-          const V tl = FrameSetRead<Ops>(b, q, at, fracL);
+          const V tl = FrameSetRead<Ops>(b, unweighted, q, at, fracL);
           const bool sameSides = Ops::Mask(same) == Ops::kAll;
-          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, q, at, Ops::Fraction(pos + u1));
+          const V tr = sameSides ? tl : FrameSetRead<Ops>(b, unweighted, q, at, Ops::Fraction(pos + u1));
           const V kind = Ops::Load(&b.blendKind[q][at]);
           const V weight = Ops::Load(&b.blendWeight[q][at]);
           sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
           sideR = sameSides ? sideL : FrameSetBlend<Ops>(kind, weight, sineR, tr);
           if (b.cosRead[q])
-            cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, FrameSetRead<Ops>(b, q, at, Ops::Fraction(cosAt)));
+          {
+            // The cosine side at the left side's fraction (its phase and modulation 0, the sides alike) reads
+            // what the left side read. A fraction is never -0, so equal fractions are the same bits.
+            const V fracC = Ops::Fraction(cosAt);
+            const bool atLeft = Ops::Mask(Ops::Eq(fracC, fracL)) == Ops::kAll;
+            const V tc = atLeft ? tl : FrameSetRead<Ops>(b, unweighted, q, at, fracC);
+            cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
+          }
         }
         cosValue = Ops::And(cosOn, cosValue);
 

@@ -671,6 +671,24 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
          s.mCosineLevel[4] = 0.7;
        }},
+      {"frame sets on their last frame, their first and between two, hearing their cosine sides where the sides read",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const int modes[5] = {1, 2, 2, 1, 2};
+         const double abs[5] = {0.0, 0.0, 0.55, 1.0, 1.2}, abcs[5] = {1.0, 1.3, 0.8, 1.0, 0.6};
+         for (int i = 0; i < 5; ++i)
+         {
+           s.mWaveMode[i] = modes[i];
+           s.mWaveFrames[i] = SyntheticFrameSet().data();
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mCosineLevel[i] = i % 2 ? -0.7 : 0.6;
+           s.mCosPhase[i] = i < 3 ? 0.0 : 0.25; // at 0 the cosine side reads where the sides do
+         }
+         s.mCosineMultiply[2] = 1.0;
+       }},
       {"strip-muted modulators in stacks, a keyed LFO on every row and a pitch envelope from a decaying envelope", 0,
        -1,
        [](State& s)

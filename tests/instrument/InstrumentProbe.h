@@ -22,6 +22,7 @@ public:
   UserTunings& Tunings() { return mPlug.mUserTunings; }
   SpaceStackRef WaveStack(int osc) { return mPlug.WaveStack(osc); }
   OscSpaceTables& Space() { return mPlug.mSpace; }
+  MorphBaker& Baker() { return mPlug.mMorphBaker; }
   const std::string& LastSpaceFallback(int osc) { return mPlug.mLastSpaceFallback[osc]; }
 
   auto& EnvLUTs() { return mPlug.mEnvLUTs; }
