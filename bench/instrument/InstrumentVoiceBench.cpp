@@ -138,7 +138,7 @@ template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int o
   heldvoices::Measure(st, rig, voices, oversample);
 }
 
-// Each sound plays its oscillators' space tables, built before the measure as a player hears them after the first
+// Each sound plays its oscillators' tables, built before the measure as a player hears them after the first
 // start, not the sines that stand in while they are built.
 void InstrumentVoices(benchmark::State& st)
 {
@@ -146,7 +146,7 @@ void InstrumentVoices(benchmark::State& st)
                [&](instrumenttest::PlugRig& rig)
                {
                  SetSound(rig, static_cast<int>(st.range(2)));
-                 return WaitForSpaceTables(rig);
+                 return WaitForTables(rig);
                });
 }
 
