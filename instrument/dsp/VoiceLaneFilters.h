@@ -170,18 +170,25 @@ template <class Ops>
 // voice sum (VoiceFilterBaseWithGain), times the gain of the level offset from the oscillator's envelope and the
 // Speed envelope (VoiceFilterOpeningWithGain). The gain of the offset is taken again where it moves, by the
 // lanes' power of ten, which gives the bits of the scalar power (LevelGain.h).
+//
+// Oscillators that follow only the Speed envelope (no own follow) have the same offsets, so each sample keeps the
+// last offsets whose gains were taken, and an oscillator with the same offsets in every lane takes those gains.
+// Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
 template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
+  static_assert(kChunk <= 32, "one bit per sample of the kept gains");
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
-  for (int q = 0; q < kOscs; ++q)
+  alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W];
+  for (int j = 0; j < Vecs; ++j)
   {
-    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
-    const bool envHeld = b.envConst[q];
-    for (int j = 0; j < Vecs; ++j)
+    const int at = j * W;
+    uint32_t kept = 0; // the samples whose offsets and gains are kept
+    for (int q = 0; q < kOscs; ++q)
     {
-      const int at = j * W;
+      if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+      const bool envHeld = b.envConst[q];
       const V amount = Ops::Load(&b.openAmount[at]), master = Ops::Load(&b.srcMaster[at]);
       const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
       const V masterOn = Ops::Neq(master, zero), masterUp = Ops::Gt(master, zero);
@@ -199,7 +206,13 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
         if (Ops::Mask(moved) != 0)
         {
           db = Ops::Select(moved, levelDb, db);
-          gain = Ops::Select(moved, levelgain::Gain<Ops>(levelDb), gain);
+          if (!(kept >> n & 1) || Ops::Mask(Ops::Eq(levelDb, Ops::Load(keptDb[n]))) != Ops::kAll)
+          {
+            Ops::Store(keptDb[n], levelDb);
+            Ops::Store(keptGain[n], levelgain::Gain<Ops>(levelDb));
+            kept |= 1u << n;
+          }
+          gain = Ops::Select(moved, Ops::Load(keptGain[n]), gain);
         }
         const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
         Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
