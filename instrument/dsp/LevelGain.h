@@ -169,12 +169,12 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
   const V u = uHi + uRest;
   const V uLo = SumError<Ops>(uHi, uRest, u);
 
-  // exp(u) - 1 = u + uLo + q: the series past its second term is below 2^-75 at |u| <= ln(2) / 128.
-  const V q = u * u *
-              (Ops::Set1(1.0 / 2) +
-               u * (Ops::Set1(1.0 / 6) +
-                    u * (Ops::Set1(1.0 / 24) +
-                         u * (Ops::Set1(1.0 / 120) + u * (Ops::Set1(1.0 / 720) + u * Ops::Set1(1.0 / 5040))))));
+  // exp(u) - 1 = u + uLo + q: the series past its last term here is below 2^-75 at |u| <= ln(2) / 128. Its terms
+  // are summed in pairs, which shortens the chain of dependent steps; q's own rounding stays near 2^-67.
+  const V u2 = u * u;
+  const V q = u2 * ((Ops::Set1(1.0 / 2) + u * Ops::Set1(1.0 / 6)) +
+                    u2 * ((Ops::Set1(1.0 / 24) + u * Ops::Set1(1.0 / 120)) +
+                          u2 * (Ops::Set1(1.0 / 720) + u * Ops::Set1(1.0 / 5040))));
   const V eLo = uLo + q;
 
   // 2^(j / 64) and 2^k of every lane.
