@@ -193,16 +193,27 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
       const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
       const V masterOn = Ops::Neq(master, zero), masterUp = Ops::Gt(master, zero);
       V db = Ops::Load(&b.openingDb[q][at]), gain = Ops::Load(&b.openingGain[q][at]);
+      // Without a follow or the source master in any lane and no offset from before, the offsets stay 0 while the
+      // envelopes are finite, and the opening is the amount: a sample whose offsets did not move stores it as is.
+      const bool plain = Ops::Mask(Ops::Or(Ops::Or(Ops::Neq(own, zero), Ops::Neq(speed, zero)),
+                                           Ops::Or(masterOn, Ops::Neq(db, zero)))) == 0;
+      const V amountOnly = amount * one;
+      const V plainOpening = Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one);
       for (int n = 0; n < b.frames; ++n)
       {
+        const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
+        const V moved = Ops::Neq(levelDb, db);
+        if (plain && Ops::Mask(moved) == 0)
+        {
+          Ops::Store(&b.opening[n][q][at], plainOpening);
+          continue;
+        }
         // The source master scales by how loud the voice sum was (halving by a product gives the quotient).
         const V loud = (Ops::Abs(Ops::Set1(b.sumL[n])) + Ops::Abs(Ops::Set1(b.sumR[n]))) * half;
         const V m = Ops::Select(Ops::Lt(loud, one), loud, one);
         const V srcGain = Ops::Select(masterOn, Ops::Select(masterUp, one - master * (one - m), one + master * m), one);
         const V base = amount * srcGain;
-        const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
-        const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
-        const V moved = Ops::Neq(levelDb, db);
         if (Ops::Mask(moved) != 0)
         {
           db = Ops::Select(moved, levelDb, db);
