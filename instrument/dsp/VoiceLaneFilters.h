@@ -171,8 +171,9 @@ template <class Ops>
 // Speed envelope (VoiceFilterOpeningWithGain). The gain of the offset is taken again where it moves, by the
 // lanes' power of ten, which gives the bits of the scalar power (LevelGain.h).
 //
-// Oscillators that follow only the Speed envelope (no own follow) have the same offsets, so each sample keeps the
-// last offsets whose gains were taken, and an oscillator with the same offsets in every lane takes those gains.
+// Oscillators with the same envelopes, or that follow only the Speed envelope (no own follow), have the same
+// offsets, so each sample keeps the last offsets whose gains were taken, and an oscillator with the same offsets
+// in every lane takes those gains.
 // Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
 template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
 {
