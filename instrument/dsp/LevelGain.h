@@ -8,12 +8,18 @@
 //
 // The power 10^t (t = levelDb / 20, as the library's power is handed it) is 2^k x 2^(j / 64) x exp(u): k and j
 // from t log2(10) rounded to 64ths, |u| <= ln(2) / 128. Every step carries its rounding error along (products
-// split in halves, sums with their error), so the sum before the last rounding is within 2^-64 of 10^t relative.
-// Where that sum lies farther than 1/32 of a unit in the last place from the midpoint between two doubles, its
-// rounding is the correctly rounded 10^t, and so is what any power accurate to 0.5 + 1/32 units returns (the
-// system library states 0.52; its results off the correct rounding lie within 1/64 of a midpoint). The values
-// near a midpoint (one in sixteen), offsets beyond +-1280 dB and a NaN take the library's power itself. Without
-// fused multiply-adds (the build contracts none) a vector of any width gives the bits of one value at a time.
+// split in halves, sums with their error), so the sum before the last rounding is within 2^-64 of 10^t relative:
+// at most 2^-11 of a unit in the last place, for the sum lies in [2^(-1/128), 2) before the scaling by 2^k, its
+// unit 2^-52 above 1 and 2^-53 below. The rest d of the last rounding is worked out exactly, but for its own
+// rounding of 2^-53 of it.
+//
+// The library's power is within 0.52 units of 10^t (the system library states so), so it can return other than
+// the correctly rounded 10^t only where 10^t lies within 0.02 units of a midpoint between two doubles. Where
+// |d| < (0.5 - 1/48) units, 10^t is more than 1/48 - 2^-11 - 2^-54 > 0.02 units from the midpoint, so the
+// rounded sum is the correctly rounded 10^t and the library's power. The values near a midpoint (one in 24),
+// offsets beyond +-1280 dB and a NaN take the library's power itself. The band is the library's 0.02 with what
+// the sum's error adds to it: a still closer sum would narrow it by 2^-11 of a unit at most. Without fused
+// multiply-adds (the build contracts none) a vector of any width gives the bits of one value at a time.
 // Pure, any thread, no allocation.
 
 #include <bit>
@@ -101,7 +107,7 @@ constexpr double kLn2Lo = 0x1.abc9e3b39803fp-56;
 constexpr double kSplitter = 134217729.0;          // 2^27 + 1: splits a double into two halves of 26 bits
 constexpr double kRoundToWhole = 0x1.8p52;         // added and taken away, rounds to the nearest whole number
 constexpr double kMaxPowerOfTen = 64.0;            // |t| beyond this (1280 dB) takes the library's power
-constexpr double kMidpointMargin = 0.5 - 1.0 / 32; // |d| below this many last places: clear of the midpoint
+constexpr double kMidpointMargin = 0.5 - 1.0 / 48; // |d| below this many last places: clear of the midpoint
 
 // One value as a vector of one lane (LevelGain).
 struct ScalarOps
@@ -163,12 +169,12 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
   const V u = uHi + uRest;
   const V uLo = SumError<Ops>(uHi, uRest, u);
 
-  // exp(u) - 1 = u + uLo + q: the series past its second term is below 2^-75 at |u| <= ln(2) / 128.
-  const V q = u * u *
-              (Ops::Set1(1.0 / 2) +
-               u * (Ops::Set1(1.0 / 6) +
-                    u * (Ops::Set1(1.0 / 24) +
-                         u * (Ops::Set1(1.0 / 120) + u * (Ops::Set1(1.0 / 720) + u * Ops::Set1(1.0 / 5040))))));
+  // exp(u) - 1 = u + uLo + q: the series past its last term here is below 2^-75 at |u| <= ln(2) / 128. Its terms
+  // are summed in pairs, which shortens the chain of dependent steps; q's own rounding stays near 2^-67.
+  const V u2 = u * u;
+  const V q = u2 * ((Ops::Set1(1.0 / 2) + u * Ops::Set1(1.0 / 6)) +
+                    u2 * ((Ops::Set1(1.0 / 24) + u * Ops::Set1(1.0 / 120)) +
+                          u2 * (Ops::Set1(1.0 / 720) + u * Ops::Set1(1.0 / 5040))));
   const V eLo = uLo + q;
 
   // 2^(j / 64) and 2^k of every lane.

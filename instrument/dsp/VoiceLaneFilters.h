@@ -170,36 +170,61 @@ template <class Ops>
 // voice sum (VoiceFilterBaseWithGain), times the gain of the level offset from the oscillator's envelope and the
 // Speed envelope (VoiceFilterOpeningWithGain). The gain of the offset is taken again where it moves, by the
 // lanes' power of ten, which gives the bits of the scalar power (LevelGain.h).
+//
+// Oscillators with the same envelopes, or that follow only the Speed envelope (no own follow), have the same
+// offsets, so each sample keeps the last offsets whose gains were taken, and an oscillator with the same offsets
+// in every lane takes those gains.
+// Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
 template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
+  static_assert(kChunk <= 32, "one bit per sample of the kept gains");
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
-  for (int q = 0; q < kOscs; ++q)
+  alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W];
+  for (int j = 0; j < Vecs; ++j)
   {
-    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
-    const bool envHeld = b.envConst[q];
-    for (int j = 0; j < Vecs; ++j)
+    const int at = j * W;
+    uint32_t kept = 0; // the samples whose offsets and gains are kept
+    for (int q = 0; q < kOscs; ++q)
     {
-      const int at = j * W;
+      if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+      const bool envHeld = b.envConst[q];
       const V amount = Ops::Load(&b.openAmount[at]), master = Ops::Load(&b.srcMaster[at]);
       const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
       const V masterOn = Ops::Neq(master, zero), masterUp = Ops::Gt(master, zero);
       V db = Ops::Load(&b.openingDb[q][at]), gain = Ops::Load(&b.openingGain[q][at]);
+      // Without a follow or the source master in any lane and no offset from before, the offsets stay 0 while the
+      // envelopes are finite, and the opening is the amount: a sample whose offsets did not move stores it as is.
+      const bool plain = Ops::Mask(Ops::Or(Ops::Or(Ops::Neq(own, zero), Ops::Neq(speed, zero)),
+                                           Ops::Or(masterOn, Ops::Neq(db, zero)))) == 0;
+      const V amountOnly = amount * one;
+      const V plainOpening = Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one);
       for (int n = 0; n < b.frames; ++n)
       {
+        const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
+        const V moved = Ops::Neq(levelDb, db);
+        if (plain && Ops::Mask(moved) == 0)
+        {
+          Ops::Store(&b.opening[n][q][at], plainOpening);
+          continue;
+        }
         // The source master scales by how loud the voice sum was (halving by a product gives the quotient).
         const V loud = (Ops::Abs(Ops::Set1(b.sumL[n])) + Ops::Abs(Ops::Set1(b.sumR[n]))) * half;
         const V m = Ops::Select(Ops::Lt(loud, one), loud, one);
         const V srcGain = Ops::Select(masterOn, Ops::Select(masterUp, one - master * (one - m), one + master * m), one);
         const V base = amount * srcGain;
-        const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
-        const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
-        const V moved = Ops::Neq(levelDb, db);
         if (Ops::Mask(moved) != 0)
         {
           db = Ops::Select(moved, levelDb, db);
-          gain = Ops::Select(moved, levelgain::Gain<Ops>(levelDb), gain);
+          if (!(kept >> n & 1) || Ops::Mask(Ops::Eq(levelDb, Ops::Load(keptDb[n]))) != Ops::kAll)
+          {
+            Ops::Store(keptDb[n], levelDb);
+            Ops::Store(keptGain[n], levelgain::Gain<Ops>(levelDb));
+            kept |= 1u << n;
+          }
+          gain = Ops::Select(moved, Ops::Load(keptGain[n]), gain);
         }
         const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
         Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));

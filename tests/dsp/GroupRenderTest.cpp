@@ -351,6 +351,15 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpeedMix = 0.4;
          s.mFollowOwn = -0.2;
        }},
+      {"ladder and one-pole filters that follow nothing, their openings held at the amount", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.2;
+         s.mSpeedReso = 0.5;
+       }},
       {"one-pole chains with feedback, inverted, that follow their envelopes", 0, -1,
        [](State& s)
        {

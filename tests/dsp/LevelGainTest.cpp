@@ -30,6 +30,7 @@ TEST(LevelGain, GivesTheLibraryPowerBitForBit)
   const Range ranges[] = {
       {"envelope offsets", -60.0, 60.0, 2000000},
       {"near 0 dB", -1e-9, 1e-9, 200000},
+      {"across 0 dB, where the last place halves", -0.2, 0.2, 500000},
       {"up to the fast range's ends", -1280.0, 1280.0, 500000},
       {"beyond it, to under- and overflow", -7000.0, 7000.0, 100000},
   };
