@@ -5,16 +5,15 @@
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7VoiceMapping.h"
 #include "tests/instrument/InstrumentProbe.h"
+#include "tests/instrument/WaitForTables.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf" counter
@@ -104,27 +103,6 @@ void SetSound(instrumenttest::PlugRig& rig, int sound)
   Edit(rig, kParamSpdFollowOwn, 50.0);
 }
 
-// A space sound's tables are built in the background the first time, and so are a Table or Morph sound's frame
-// sets, one at a time; until they are installed its oscillators play sines, which is not the sound to measure.
-bool WaitForTables(instrumenttest::PlugRig& rig)
-{
-  const auto waiting = [&]
-  {
-    const MorphBaker& baker = Probe(*rig.plug).Baker();
-    if (baker.BakingOsc() >= 0) return true;
-    for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
-      if (!Probe(*rig.plug).Space().WaitOf(osc).building.empty() || baker.IsDirty(osc)) return true;
-    return false;
-  };
-  for (int tick = 0; tick < 6000 && waiting(); ++tick) // at most two minutes
-  {
-    rig.plug->OnIdle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  rig.plug->OnIdle();
-  return !waiting();
-}
-
 // The held voices of one sound, set up by setSound on a started instrument (false: the case cannot run).
 template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int oversample, SetUp setSound)
 {
@@ -146,7 +124,7 @@ void InstrumentVoices(benchmark::State& st)
                [&](instrumenttest::PlugRig& rig)
                {
                  SetSound(rig, static_cast<int>(st.range(2)));
-                 return WaitForTables(rig);
+                 return instrumenttest::WaitForTables(*rig.plug);
                });
 }
 
@@ -210,7 +188,7 @@ const bool gFactoryCases = []
                                    RenderVoices(st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
                                                 [&](instrumenttest::PlugRig& rig) {
                                                   return rig.plug->ApplyPresetFromFile(path.c_str()) &&
-                                                         WaitForTables(rig);
+                                                         instrumenttest::WaitForTables(*rig.plug);
                                                 });
                                  })
         ->ArgNames({"voices", "os"})

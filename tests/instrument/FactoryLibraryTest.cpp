@@ -3,20 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "InstrumentProbe.h"
 #include "InstrumentRig.h"
+#include "WaitForTables.h"
 
 namespace
 {
@@ -65,28 +64,10 @@ struct Player : InstrumentRig
     StartAudio(kRate, kBlock);
     Set(kParamOversample, 0);
     loaded = plug->ApplyPresetFromFile(path.c_str());
-    WaitForSpaceTables();
+    EXPECT_TRUE(WaitForTables(*plug)) << "the sound's tables were not built";
     Render(4, left, right); // applies the oversampling request
     left.clear();
     right.clear();
-  }
-
-  // A Space sound's tables are built from the ephemeris in the background when the wave bank lacks them; until
-  // then its oscillators play sines. The idle tick installs each table once built (or notes why it failed).
-  void WaitForSpaceTables()
-  {
-    const auto waiting = [&]
-    {
-      for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
-        if (!Probe(*plug).Space().WaitOf(osc).building.empty()) return true;
-      return false;
-    };
-    for (int tick = 0; tick < 6000 && waiting(); ++tick) // at most two minutes
-    {
-      plug->OnIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    plug->OnIdle();
   }
 
   // Notes on at the start, off after the held time; both channels of held + release seconds.
