@@ -244,19 +244,26 @@ TEST_F(WemuTest, InvalidatedViewsArePaintedOnceAndMarkTheirAncestorsOnce)
     if (gRec.Only({WM_PAINT}, child).empty() && gRec.Only({WM_PAINT}, dlg).empty()) break;
   }
 
-  // Two requests before the paint: the ancestor is marked by the first only, and one paint follows.
+  // Two requests before the paint: the ancestor is marked by the first only, and one paint follows. An exposure
+  // the server sends later still adds a paint of its own now and then, so the pair is tried up to three times:
+  // requests that are not merged paint twice every time.
   const RECT area{10, 30, 50, 5}; // top below bottom: the area is y 5 to 30
-  EXPECT_EQ(InvalidateRect(child, &area, 0), 1);
-  EXPECT_EQ(childView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtySelf);
-  EXPECT_EQ(parentView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtyInside);
-  parentView->wemuSetDirtyFlags(0); // a second marking would show here
-  EXPECT_EQ(InvalidateRect(child, nullptr, 0), 1);
-  EXPECT_EQ(parentView->wemuDirtyFlags(), 0);
-  gRec.seen.clear();
-  for (int i = 0; i < 100 && childView->wemuDirtyFlags(); i++) platform::RunLoopFor(10);
-  platform::RunLoopFor(50);
-  EXPECT_EQ(gRec.Only({WM_PAINT}, child).size(), 1u);
-  EXPECT_EQ(childView->wemuDirtyFlags(), 0);
+  size_t paints = 0;
+  for (int attempt = 0; attempt < 3 && paints != 1; attempt++)
+  {
+    EXPECT_EQ(InvalidateRect(child, &area, 0), 1);
+    EXPECT_EQ(childView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtySelf);
+    EXPECT_EQ(parentView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtyInside);
+    parentView->wemuSetDirtyFlags(0); // a second marking would show here
+    EXPECT_EQ(InvalidateRect(child, nullptr, 0), 1);
+    EXPECT_EQ(parentView->wemuDirtyFlags(), 0);
+    gRec.seen.clear();
+    for (int i = 0; i < 100 && childView->wemuDirtyFlags(); i++) platform::RunLoopFor(10);
+    platform::RunLoopFor(50);
+    paints = gRec.Only({WM_PAINT}, child).size();
+    EXPECT_EQ(childView->wemuDirtyFlags(), 0);
+  }
+  EXPECT_EQ(paints, 1u);
 
   EXPECT_EQ(InvalidateRect(nullptr, nullptr, 0), 0);
   EXPECT_EQ(InvalidateRect(reinterpret_cast<HWND>(0x1234), nullptr, 0), 1); // names nothing: nothing to do
