@@ -1572,27 +1572,11 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
       }
     }
     if (!blk.limit[q]) continue;
-    // The open filter's memories follow its input: after two samples they depend on the last two alone, each
-    // pole at the last input and moving by the step between the two, which is what tracking both gives.
+    // The open filter's memories follow its input: after two samples they depend on the last two alone. Only
+    // the memories are wanted, not the soft-limited pair.
     const int poles = c.b.osc[q].poles;
-    if (nFrames < 2)
-    {
-      double l = blk.filterInL[1][q][lane], r = blk.filterInR[1][q][lane];
-      mFilter.Bypass(q, poles, l, r);
-      continue;
-    }
-    for (int ch = 0; ch < 2; ++ch)
-    {
-      const auto& in = ch == 0 ? blk.filterInL : blk.filterInR;
-      const double before = in[0][q][lane], last = in[1][q][lane];
-      double* pos = mFilter.Memories(ch, q);
-      double* vel = mFilter.Velocities(ch, q);
-      for (int k = 0; k < poles; ++k)
-      {
-        vel[k] = last - before;
-        pos[k] = last;
-      }
-    }
+    for (int k = nFrames >= 2 ? 0 : 1; k < 2; ++k)
+      mFilter.Follow(q, poles, blk.filterInL[k][q][lane], blk.filterInR[k][q][lane]);
   }
   mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
 }

@@ -57,10 +57,16 @@ public:
   // The bypass itself for oscillator q (0..5) and 1..4 poles: the memories follow the pair, which is soft-limited.
   void Bypass(int q, int poles, double& left, double& right)
   {
-    SpeedFollowTrack(left, mFilterPos[0][q], mFilterVel[0][q], poles);
-    SpeedFollowTrack(right, mFilterPos[1][q], mFilterVel[1][q], poles);
+    Follow(q, poles, left, right);
     left = SpeedSoftLimit(left);
     right = SpeedSoftLimit(right);
+  }
+  // The bypass's memories alone: each pole of oscillator q takes the pair as its position, and the step from
+  // its last position as its velocity.
+  void Follow(int q, int poles, double left, double right)
+  {
+    SpeedFollowTrack(left, mFilterPos[0][q], mFilterVel[0][q], poles);
+    SpeedFollowTrack(right, mFilterPos[1][q], mFilterVel[1][q], poles);
   }
 
   // The pole memories of channel ch (0 left, 1 right) and oscillator q: positions (a ladder's four stages, a
