@@ -84,6 +84,9 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   DeclareArdelon4Params(*this);
 
   mDSP.mSynth.GetVoiceAllocator().SetKeyToPitchFunction([this](int key) { return float(MidiNoteToPitch(key)); });
+  // Many voices of a heavy sound at a high oversampling need more than one core: the engine spreads its voice
+  // groups over a few threads beside the audio thread.
+  mDSP.SetRenderThreads(iplugin::ParallelJobs::SuggestedWorkers());
 
   for (int d = 0; d < Ardelon4MatrixState::kNumModDestinations; ++d)
     mSound.modRouting[d] = Ardelon4MatrixState::DefaultModRoute(d);

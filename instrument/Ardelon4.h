@@ -406,6 +406,11 @@ public:
   void OpenKnobSetPane(int destination);
   void OpenSliderSetPane(int strip);
 
+  // The threads that render voice groups beside the audio thread (the constructor starts a few; 0 renders every
+  // voice on the audio thread). Main thread, while the audio is stopped.
+  void SetRenderThreads(int workers) { mDSP.SetRenderThreads(workers); }
+  int GetRenderThreads() const { return mDSP.GetRenderThreads(); }
+
   // True exactly once per instance, at the first editor open: the only open that may load a first preset.
   bool MarkFirstEditorOpen()
   {

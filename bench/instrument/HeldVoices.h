@@ -25,11 +25,14 @@ inline void Edit(instrumenttest::PlugRig& rig, int idx, double value)
 }
 
 // Sets the oversampling mode (the "Oversample" choice: 0 off .. 4 16x) and 32 voices on a rig whose sound is set,
-// holds `voices` notes past their attacks and measures. The "rtf" counter is audio seconds rendered per CPU second
-// on one thread at 48 kHz in 64-frame blocks.
-inline void Measure(benchmark::State& st, instrumenttest::PlugRig& rig, int voices, int oversample)
+// holds `voices` notes past their attacks and measures. The "rtf" counter is audio seconds rendered per second at
+// 48 kHz in 64-frame blocks: per CPU second of one thread with no render threads (the default), per second of
+// wall-clock time with them (measure those cases with UseRealTime).
+inline void Measure(benchmark::State& st, instrumenttest::PlugRig& rig, int voices, int oversample,
+                    int renderThreads = 0)
 {
   constexpr int kBlocksPerIteration = 188; // 0.25 s
+  rig.plug->SetRenderThreads(renderThreads);
   Edit(rig, kParamOversample, static_cast<double>(oversample));
   Edit(rig, kParamMaxVoices, 5.0); // 32
   std::vector<double> l, r;

@@ -104,7 +104,8 @@ void SetSound(instrumenttest::PlugRig& rig, int sound)
 }
 
 // The held voices of one sound, set up by setSound on a started instrument (false: the case cannot run).
-template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int oversample, SetUp setSound)
+template <class SetUp>
+void RenderVoices(benchmark::State& st, int voices, int oversample, SetUp setSound, int renderThreads = 0)
 {
   instrumenttest::PlugRig rig;
   rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
@@ -113,7 +114,7 @@ template <class SetUp> void RenderVoices(benchmark::State& st, int voices, int o
     st.SkipWithError("the sound did not load");
     return;
   }
-  heldvoices::Measure(st, rig, voices, oversample);
+  heldvoices::Measure(st, rig, voices, oversample, renderThreads);
 }
 
 // Each sound plays its oscillators' tables, built before the measure as a player hears them after the first
@@ -128,6 +129,20 @@ void InstrumentVoices(benchmark::State& st)
                });
 }
 
+// The same sounds as the running instrument plays them, with its voice groups spread over render threads beside
+// the calling thread: audio seconds per second of wall-clock time.
+void InstrumentVoicesThreaded(benchmark::State& st)
+{
+  RenderVoices(
+      st, static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+      [&](instrumenttest::PlugRig& rig)
+      {
+        SetSound(rig, static_cast<int>(st.range(2)));
+        return instrumenttest::WaitForTables(*rig.plug);
+      },
+      static_cast<int>(st.range(3)));
+}
+
 // The first 0.1 s of held notes, struck together: the attacks, where every envelope and the pitch envelope move.
 // Between iterations the notes are let go and ring out, untimed.
 void InstrumentAttacks(benchmark::State& st)
@@ -137,6 +152,7 @@ void InstrumentAttacks(benchmark::State& st)
   instrumenttest::PlugRig rig;
   rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
   SetSound(rig, static_cast<int>(st.range(2)));
+  rig.plug->SetRenderThreads(0); // one thread, as the other cases
   heldvoices::Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
   heldvoices::Edit(rig, kParamMaxVoices, 5.0); // 32
   std::vector<double> l, r;
@@ -201,6 +217,12 @@ const bool gFactoryCases = []
 BENCHMARK(InstrumentVoices)
     ->ArgNames({"voices", "os", "sound"})
     ->ArgsProduct({{16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(InstrumentVoicesThreaded)
+    ->ArgNames({"voices", "os", "sound", "threads"})
+    ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(InstrumentAttacks)

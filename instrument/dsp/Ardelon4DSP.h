@@ -85,6 +85,24 @@ public:
       mSynth.GetVoiceAllocator().SetGroupRender(&TVoice::ProcessGroup, TVoice::kMaxGroup);
   }
 
+  // Renders the voices on `workers` threads beside the audio thread, in groups of TVoice::kParallelGroup (see
+  // iplugin::VoiceAllocator::SetParallelJobs); 0 renders them on the audio thread alone, as a single core
+  // measures them. Main thread, while no block runs.
+  void SetRenderThreads(int workers)
+  {
+    iplugin::VoiceAllocator& voices = mSynth.GetVoiceAllocator();
+    voices.SetParallelJobs(nullptr, 0);
+    mRenderThreads.reset();
+    if constexpr (requires { TVoice::kParallelGroup; })
+    {
+      if (workers <= 0) return;
+      mRenderThreads = std::make_unique<iplugin::ParallelJobs>(workers);
+      voices.SetParallelJobs(mRenderThreads.get(), TVoice::kParallelGroup);
+      if (mPrepared) voices.PrepareParallel(ParallelFrames());
+    }
+  }
+  int GetRenderThreads() const { return mRenderThreads ? mRenderThreads->GetWorkers() : 0; }
+
   Ardelon4DSP(const Ardelon4DSP&) = delete;
   Ardelon4DSP& operator=(const Ardelon4DSP&) = delete;
 
@@ -306,6 +324,8 @@ private:
 
 public:
   iplugin::MidiSynth mSynth{iplugin::VoiceAllocator::kPolyModePoly, kFrontEndBlock};
+  // Declared after the front end, whose allocator points at it, so that its workers stop first.
+  std::unique_ptr<iplugin::ParallelJobs> mRenderThreads;
   iplugin::OverSampler<T> mOverSampler{iplugin::k2x, true, 2, 2};
   Ardelon4MatrixState mState;
   int32_t mRequestedOversampleMode = 1;
@@ -354,13 +374,19 @@ private:
     if (mQuietBlock.GetSize() < 2 * bytes) mQuietBlock.Resize(2 * bytes, false);
     for (KIT_HeapBuf& b : mSourceSmoothBufs)
       if (b.GetSize() < bytes) b.Resize(bytes, false);
-    // The resonator's lines for the highest oversampling, so a later switch of factor allocates nothing.
+    // The resonator's lines for the highest oversampling, so a later switch of factor allocates nothing; the
+    // voice groups' buffers likewise.
     mResonator.Reserve(16.0 * mSampleRate);
+    mSynth.GetVoiceAllocator().PrepareParallel(ParallelFrames());
     bool ok = mSpeedEnvBuf.GetSize() >= bytes && mPostSum.Prepare(mBlockSize);
     for (const KIT_HeapBuf& b : mSourceSmoothBufs) ok = ok && b.GetSize() >= bytes;
     // Out of memory: take only the blocks the buffers can hold.
     if (!ok) mBlockSize = std::min({mSpeedEnvBuf.GetSize() / 8, mPostSum.GetCapacity(), SmallestSourceBuffer()});
   }
+
+  // The oversampled frames a block body can hold at the highest factor; beyond 2^16 (huge host blocks) the rest
+  // of a body renders on the audio thread alone rather than holding megabytes per group.
+  int ParallelFrames() const { return std::min(16 * mBlockSize, 1 << 16); }
 
   int SmallestSourceBuffer() const
   {

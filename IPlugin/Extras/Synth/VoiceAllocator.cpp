@@ -180,6 +180,7 @@ void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
 void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
                                    int nFrames)
 {
+  if (ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, nFrames)) return;
   if (!mGroupRender)
   {
     for (SynthVoice* v : mVoicePtrs)
@@ -206,6 +207,79 @@ void VoiceAllocator::SetGroupRender(GroupRender render, int groupSize)
 {
   mGroupRender = groupSize >= 2 ? render : nullptr;
   mGroupSize = std::clamp(groupSize, 1, kMaxGroupSize);
+}
+
+void VoiceAllocator::SetParallelJobs(ParallelJobs* jobs, int groupSize)
+{
+  mParallel = groupSize >= 1 ? jobs : nullptr;
+  mParallelGroup = std::clamp(groupSize, 1, kMaxGroupSize);
+  mBusyVoices.assign(mVoicePtrs.size(), nullptr);
+}
+
+void VoiceAllocator::PrepareParallel(int frames)
+{
+  if (!mParallel || frames <= mParallelFrames) return;
+  const size_t groups = (mVoicePtrs.size() + size_t(mParallelGroup) - 1) / size_t(mParallelGroup);
+  mBusyVoices.assign(mVoicePtrs.size(), nullptr);
+  mJobBuffers.assign(groups > 1 ? (groups - 1) * 2 * size_t(frames) : 0, 0.0);
+  mParallelFrames = frames;
+}
+
+bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
+                                         int nFrames)
+{
+  if (!mParallel || !mGroupRender || nOutputs < 0 || nOutputs > 2 || nFrames <= 0 || startIdx < 0 ||
+      startIdx + nFrames > mParallelFrames)
+    return false;
+  const int size = mParallelGroup;
+  int busy = 0;
+  for (SynthVoice* v : mVoicePtrs)
+    if (v->GetBusy() && busy < int(mBusyVoices.size())) mBusyVoices[size_t(busy++)] = v;
+  const int groups = (busy + size - 1) / size;
+  // One group renders as it would without the jobs.
+  if (groups < 2 || size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size()) return false;
+
+  for (int g = 1; g < groups; ++g)
+    for (int c = 0; c < nOutputs; ++c)
+    {
+      double* buffer = mJobBuffers.data() + (size_t(g - 1) * 2 + size_t(c)) * size_t(mParallelFrames);
+      std::fill(buffer + startIdx, buffer + startIdx + nFrames, 0.0);
+    }
+  mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, nFrames, busy, outputs};
+  mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
+  for (int c = 0; c < nOutputs; ++c)
+  {
+    double* out = outputs[c] + startIdx;
+    for (int g = 1; g < groups; ++g)
+    {
+      const double* buffer =
+          mJobBuffers.data() + (size_t(g - 1) * 2 + size_t(c)) * size_t(mParallelFrames) + size_t(startIdx);
+      for (int i = 0; i < nFrames; ++i) out[i] += buffer[i];
+    }
+  }
+  return true;
+}
+
+void VoiceAllocator::RenderJob(void* allocator, int job)
+{
+  VoiceAllocator& a = *static_cast<VoiceAllocator*>(allocator);
+  const JobCall& call = a.mJobCall;
+  double* buffers[2] = {};
+  double** outputs = call.outputs;
+  if (job > 0)
+  {
+    for (int c = 0; c < call.nOutputs; ++c)
+      buffers[c] = a.mJobBuffers.data() + (size_t(job - 1) * 2 + size_t(c)) * size_t(a.mParallelFrames);
+    outputs = buffers;
+  }
+  const int first = job * a.mParallelGroup;
+  const int count = std::min(a.mParallelGroup, call.busy - first);
+  SynthVoice* const* voices = a.mBusyVoices.data() + first;
+  if (count == 1)
+    voices[0]->ProcessSamplesAccumulating(call.inputs, outputs, call.nInputs, call.nOutputs, call.startIdx,
+                                          call.nFrames);
+  else
+    a.mGroupRender(voices, count, outputs, call.nOutputs, call.startIdx, call.nFrames);
 }
 
 void VoiceAllocator::NoteOn(const VoiceInputEvent& e, int64_t sampleTime)

@@ -14,6 +14,7 @@
 // which takes no lock and allocates nothing here.
 
 #include "IPlugin/Extras/Synth/ControlRampProcessor.h"
+#include "IPlugin/Extras/Synth/ParallelJobs.h"
 #include "IPlugin/Extras/Synth/SynthVoice.h"
 #include "IPlugin/Extras/Synth/VoiceEvent.h"
 #include "KIT/KIT_HeapBuf.h"
@@ -72,6 +73,17 @@ public:
   static constexpr int kMaxGroupSize = 16;
   void SetGroupRender(GroupRender render, int groupSize);
 
+  // Spreads the busy voices over jobs's threads (nullptr: the audio thread alone, as before). With more than
+  // groupSize busy voices ProcessVoices renders them as groups of groupSize (the last may be shorter), one job
+  // each: the first group adds into the outputs, every other into a buffer of its own, and the buffers are added
+  // into the outputs in group order once all have run. The samples therefore do not depend on the number of
+  // threads or on which thread ran a group; they differ from one group's render only in the order of the sum,
+  // in the last bits. Main thread, while no block runs; not owned. PrepareParallel then sizes the buffers.
+  void SetParallelJobs(ParallelJobs* jobs, int groupSize);
+  // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
+  // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
+  void PrepareParallel(int frames);
+
   void NoteOn(const VoiceInputEvent& e, int64_t sampleTime);
   void NoteOff(const VoiceInputEvent& e, int64_t sampleTime);
 
@@ -128,6 +140,26 @@ private:
   std::vector<SynthVoice*> mVoicePtrs;
   GroupRender mGroupRender = nullptr;
   int32_t mGroupSize = 1;
+  // The parallel render: the jobs, their group size, the busy voices of the sub-block, and each group after the
+  // first's buffers (two outputs of mParallelFrames each, one pair per group).
+  struct JobCall
+  {
+    double** inputs;
+    int nInputs;
+    int nOutputs;
+    int startIdx;
+    int nFrames;
+    int busy;
+    double** outputs; // the first group's
+  };
+  static void RenderJob(void* allocator, int job);
+  bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
+  ParallelJobs* mParallel = nullptr;
+  int32_t mParallelGroup = 0;
+  int32_t mParallelFrames = 0;
+  JobCall mJobCall{};
+  std::vector<SynthVoice*> mBusyVoices;
+  std::vector<double> mJobBuffers;
   std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
   std::vector<int> mHeldKeys;
   std::vector<int> mSustainedKeys;

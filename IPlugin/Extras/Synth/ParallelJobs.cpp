@@ -1,0 +1,226 @@
+// ParallelJobs: the batch word, the workers' wait and the caller's share of the jobs.
+#include "IPlugin/Extras/Synth/ParallelJobs.h"
+
+#include "KIT/KIT_FlushDenormals.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#if defined(__unix__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+#if defined(__linux__)
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#endif
+
+namespace iplugin
+{
+
+namespace
+{
+
+// How long a worker keeps looking for the next batch before it sleeps: longer than the gap between the
+// sub-blocks of one period, far shorter than a period.
+constexpr auto kSpin = std::chrono::microseconds(40);
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+unsigned ReadCsr()
+{
+#ifdef KIT_HAS_MXCSR
+  return _mm_getcsr();
+#else
+  return 0;
+#endif
+}
+
+void WriteCsr(unsigned csr)
+{
+#ifdef KIT_HAS_MXCSR
+  if (_mm_getcsr() != csr) _mm_setcsr(csr);
+#else
+  (void)csr;
+#endif
+}
+
+// The workers' sleep on the wake word, and the wake of every sleeper. The futex itself, not the library's atomic
+// wait, whose waiter bookkeeping can miss a wake on the compilers this builds with.
+void SleepWhile(std::atomic<uint32_t>& word, uint32_t value)
+{
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+#else
+  if (word.load(std::memory_order_acquire) == value) std::this_thread::sleep_for(std::chrono::microseconds(200));
+#endif
+}
+
+void WakeAll(std::atomic<uint32_t>& word)
+{
+#if defined(__linux__)
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+#else
+  (void)word;
+#endif
+}
+
+} // namespace
+
+ParallelJobs::ParallelJobs(int workers)
+{
+  workers = std::clamp(workers, 0, kMaxWorkers);
+  mWorkers.reserve(static_cast<size_t>(workers));
+  for (int i = 0; i < workers; ++i)
+  {
+    try
+    {
+      mWorkers.emplace_back([this] { WorkerLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+      break; // the system gives no more threads: the jobs share the ones that started
+    }
+  }
+}
+
+ParallelJobs::~ParallelJobs()
+{
+  mStop.store(true, std::memory_order_seq_cst);
+  mWake.fetch_add(1, std::memory_order_seq_cst);
+  WakeAll(mWake);
+  for (std::thread& t : mWorkers) t.join();
+}
+
+int ParallelJobs::SuggestedWorkers()
+{
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 0, 3);
+}
+
+void ParallelJobs::Run(int count, Job job, void* context)
+{
+  count = std::clamp(count, 0, kMaxJobs);
+  if (count == 0 || !job) return;
+  if (mWorkers.empty() || count == 1)
+  {
+    for (int i = 0; i < count; ++i) job(context, i);
+    return;
+  }
+  if (!mCallerSeen)
+  {
+    mCallerSeen = true;
+#if defined(__unix__)
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) == 0)
+    {
+      mCallerPriority.store(param.sched_priority, std::memory_order_relaxed);
+      mCallerPolicy.store(policy, std::memory_order_relaxed);
+    }
+#endif
+  }
+  mJob = job;
+  mContext = context;
+  mCallerCsr = ReadCsr();
+  mDone.store(0, std::memory_order_relaxed);
+  mBatch.store(Pack(++mBatchNumber, count, 0), std::memory_order_release);
+  // A worker counts itself asleep before it looks at the word one last time; seen together in this order, no
+  // sleeper misses the batch and a spinning one costs no system call.
+  mWake.fetch_add(1, std::memory_order_seq_cst);
+  if (mSleepers.load(std::memory_order_seq_cst) > 0) WakeAll(mWake);
+
+  TakeJobs(false);
+  // The rest were claimed by workers that are running them now.
+  while (mDone.load(std::memory_order_acquire) < count) Pause();
+}
+
+int ParallelJobs::TakeJobs(bool onWorker)
+{
+  int ran = 0;
+  uint64_t word = mBatch.load(std::memory_order_acquire);
+  while (NextOf(word) < CountOf(word))
+  {
+    if (!mBatch.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    // The claim makes the batch's job, context and mode visible; the batch cannot end before this job has run.
+    if (onWorker) WriteCsr(mCallerCsr);
+    mJob(mContext, NextOf(word));
+    ++ran;
+    mDone.fetch_add(1, std::memory_order_acq_rel);
+    word = mBatch.load(std::memory_order_acquire);
+  }
+  return ran;
+}
+
+void ParallelJobs::AdoptCallerMode()
+{
+#if defined(__unix__)
+  // Once per change of the caller's scheduling; refused without the right to real-time scheduling, which leaves
+  // the worker as it was.
+  const int policy = mCallerPolicy.load(std::memory_order_relaxed);
+  const int priority = mCallerPriority.load(std::memory_order_relaxed);
+  int mine = SCHED_OTHER;
+  sched_param param{};
+  if (pthread_getschedparam(pthread_self(), &mine, &param) != 0) return;
+  if (mine == policy && param.sched_priority == priority) return;
+  param.sched_priority = priority;
+  pthread_setschedparam(pthread_self(), policy, &param);
+#endif
+}
+
+void ParallelJobs::WorkerLoop()
+{
+  int adoptedPolicy = -1, adoptedPriority = -1;
+  uint32_t seen = mWake.load(std::memory_order_acquire);
+  for (;;)
+  {
+    // A short spin for the next sub-block's batch, then sleep until the caller or the stop wakes the worker.
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    uint32_t now = mWake.load(std::memory_order_acquire);
+    while (now == seen && std::chrono::steady_clock::now() < until)
+    {
+      for (int i = 0; i < 64 && now == seen; ++i)
+      {
+        Pause();
+        now = mWake.load(std::memory_order_acquire);
+      }
+    }
+    while (now == seen)
+    {
+      mSleepers.fetch_add(1, std::memory_order_seq_cst);
+      // A worker that first runs after the stop has seen no change of the word: it reads the stop itself.
+      if (mStop.load(std::memory_order_seq_cst))
+      {
+        mSleepers.fetch_sub(1, std::memory_order_relaxed);
+        return;
+      }
+      if (mWake.load(std::memory_order_seq_cst) == seen) SleepWhile(mWake, seen);
+      mSleepers.fetch_sub(1, std::memory_order_relaxed);
+      now = mWake.load(std::memory_order_acquire);
+    }
+    seen = now;
+    if (mStop.load(std::memory_order_acquire)) return;
+
+    const int policy = mCallerPolicy.load(std::memory_order_relaxed);
+    const int priority = mCallerPriority.load(std::memory_order_relaxed);
+    if (policy != adoptedPolicy || priority != adoptedPriority)
+    {
+      adoptedPolicy = policy;
+      adoptedPriority = priority;
+      AdoptCallerMode();
+    }
+
+    if (const int ran = TakeJobs(true); ran > 0) mJobsOnWorkers.fetch_add(ran, std::memory_order_relaxed);
+  }
+}
+
+} // namespace iplugin

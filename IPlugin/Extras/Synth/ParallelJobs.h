@@ -1,0 +1,83 @@
+// ParallelJobs: worker threads that run a batch of jobs beside the thread that asks for it.
+#pragma once
+
+// The audio thread hands the voice groups of a sub-block over as one batch (Run): job i for i in 0..count-1.
+// The caller does not wait for the workers to start: it takes jobs itself, like each worker, by claiming the next
+// index of the batch, so a worker that wakes late only takes fewer jobs; the caller waits only for jobs a worker
+// has begun. A batch ends when every job has run; Run returns then, and the jobs' writes are visible to the caller.
+//
+// Workers sleep on a futex between batches and spin a short while after each one, since the sub-blocks of a
+// period follow one another closely. They run every job with the caller's floating-point mode (flush-to-zero and
+// rounding as the audio thread has them), and take the caller's real-time scheduling where the system lets them,
+// so the audio thread does not wait on a worker that a lower-priority thread has put aside.
+//
+// Threads: construction and destruction on the main thread (they start and join the workers); Run on one thread at
+// a time (the audio thread), which takes no lock and allocates nothing there. Jobs must not call Run.
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace iplugin
+{
+
+class ParallelJobs
+{
+public:
+  using Job = void (*)(void* context, int index);
+
+  // Starts workers threads (held to 0..kMaxWorkers); with 0, Run runs every job on the calling thread.
+  explicit ParallelJobs(int workers);
+  ~ParallelJobs();
+  ParallelJobs(const ParallelJobs&) = delete;
+  ParallelJobs& operator=(const ParallelJobs&) = delete;
+
+  static constexpr int kMaxWorkers = 15;
+  static constexpr int kMaxJobs = 0xffff;
+
+  int GetWorkers() const { return static_cast<int>(mWorkers.size()); }
+
+  // Runs job(context, i) for every i in [0, count) and returns once all have run; count is held to kMaxJobs.
+  void Run(int count, Job job, void* context);
+
+  // Jobs the workers (not the caller) have run since the start: a test's proof that work was shared.
+  int64_t GetJobsOnWorkers() const { return mJobsOnWorkers.load(std::memory_order_relaxed); }
+
+  // A useful number of workers for voice rendering on this machine: one fewer than its cores, at most three.
+  static int SuggestedWorkers();
+
+private:
+  void WorkerLoop();
+  // Claims and runs jobs of the current batch until none is left, counting each in mDone; returns how many it
+  // ran. A worker runs them in the caller's floating-point mode.
+  int TakeJobs(bool onWorker);
+  void AdoptCallerMode();
+
+  // The batch word: the batch number in the high 32 bits, its job count in the next 16 and the next unclaimed
+  // index in the low 16. Run publishes a batch by storing it (release); a claim is a compare-exchange on it.
+  static constexpr uint64_t Pack(uint32_t batch, int count, int next)
+  {
+    return static_cast<uint64_t>(batch) << 32 | static_cast<uint64_t>(count) << 16 | static_cast<uint64_t>(next);
+  }
+  static int CountOf(uint64_t word) { return static_cast<int>(word >> 16 & 0xffff); }
+  static int NextOf(uint64_t word) { return static_cast<int>(word & 0xffff); }
+
+  std::atomic<uint64_t> mBatch{0};
+  std::atomic<int> mDone{0};      // jobs of the current batch that have run
+  std::atomic<uint32_t> mWake{0}; // bumped by each batch and by the stop; the workers' futex word
+  std::atomic<int> mSleepers{0};  // workers asleep on mWake, or about to be
+  std::atomic<bool> mStop{false};
+  std::atomic<int64_t> mJobsOnWorkers{0};
+  // Written by Run before the batch word is published; read by a worker after it claims a job of that batch.
+  Job mJob = nullptr;
+  void* mContext = nullptr;
+  unsigned mCallerCsr = 0;
+  std::atomic<int> mCallerPolicy{0};
+  std::atomic<int> mCallerPriority{0};
+  bool mCallerSeen = false;  // Run has read its thread's scheduling (the caller's own field)
+  uint32_t mBatchNumber = 0; // Run's own count
+  std::vector<std::thread> mWorkers;
+};
+
+} // namespace iplugin

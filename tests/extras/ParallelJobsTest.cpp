@@ -1,0 +1,88 @@
+// The worker threads that share a batch of jobs with the audio thread: every job of every batch runs exactly once,
+// its writes are seen when the batch returns, the workers take part, and they run in the caller's floating-point
+// mode. Also run under ThreadSanitizer.
+#include "IPlugin/Extras/Synth/ParallelJobs.h"
+#include "KIT/KIT_FlushDenormals.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace iplugin;
+
+namespace
+{
+
+struct Batch
+{
+  std::vector<int> runs;     // how often each job ran in this batch (plain: the batch's end must publish them)
+  std::vector<int> flushing; // 1 where the job ran with denormals flushed
+  std::chrono::microseconds work{0};
+};
+
+void CountJob(void* context, int i)
+{
+  Batch& b = *static_cast<Batch*>(context);
+  ++b.runs[size_t(i)];
+  b.flushing[size_t(i)] = KIT_FlushDenormals::Active() ? 1 : 0;
+  if (b.work.count() > 0) std::this_thread::sleep_for(b.work);
+}
+
+} // namespace
+
+TEST(ParallelJobs, EveryJobOfEveryBatchRunsOnceAndIsSeenWhenTheBatchReturns)
+{
+  for (int workers : {0, 1, 3})
+  {
+    ParallelJobs jobs(workers);
+    EXPECT_EQ(jobs.GetWorkers(), workers);
+    for (int round = 0; round < 2000; ++round)
+    {
+      const int count = round % 9; // 0 and 1 run on the caller alone
+      Batch b;
+      b.runs.assign(size_t(count), 0);
+      b.flushing.assign(size_t(count), 0);
+      jobs.Run(count, &CountJob, &b);
+      for (int i = 0; i < count; ++i) ASSERT_EQ(b.runs[size_t(i)], 1) << workers << " workers, batch " << round;
+    }
+  }
+}
+
+TEST(ParallelJobs, WorkersTakeJobsInTheCallersFloatingPointMode)
+{
+  ParallelJobs jobs(3);
+  const KIT_FlushDenormals flush;
+  // Jobs long enough that the workers wake while the caller still works: each batch is shared.
+  Batch b;
+  b.work = std::chrono::microseconds(300);
+  for (int round = 0; round < 20; ++round)
+  {
+    b.runs.assign(8, 0);
+    b.flushing.assign(8, 0);
+    jobs.Run(8, &CountJob, &b);
+    for (int i = 0; i < 8; ++i)
+    {
+      EXPECT_EQ(b.runs[size_t(i)], 1);
+      EXPECT_EQ(b.flushing[size_t(i)], 1) << "job " << i << " of batch " << round;
+    }
+  }
+  EXPECT_GT(jobs.GetJobsOnWorkers(), 0);
+}
+
+TEST(ParallelJobs, StopsWhileWorkersSleepOrSpin)
+{
+  // Destroyed at once, right after a batch (workers spinning) and after they have gone to sleep.
+  for (int wait_us : {0, 0, 2000})
+  {
+    ParallelJobs jobs(3);
+    Batch b;
+    b.runs.assign(4, 0);
+    b.flushing.assign(4, 0);
+    jobs.Run(4, &CountJob, &b);
+    std::this_thread::sleep_for(std::chrono::microseconds(wait_us));
+  }
+  SUCCEED();
+}
