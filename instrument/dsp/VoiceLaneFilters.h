@@ -511,10 +511,29 @@ template <class Ops, int Vecs>
       wetL[j] = zero - wetL[j];
       wetR[j] = zero - wetR[j];
     }
+    // A mix of 1 in every lane leaves the difference as it is (1 x d is d to the bit); only a follower's lanes
+    // may be open.
     const V mix = Ops::Load(&b.mix[j * W]);
-    left[j] = SoftLimitWhereOver<Ops>(Ops::Select(open[j], xL[j], mix * (wetL[j] - xL[j]) + xL[j]));
-    right[j] = SoftLimitWhereOver<Ops>(Ops::Select(open[j], xR[j], mix * (wetR[j] - xR[j]) + xR[j]));
+    const bool full = Ops::Mask(Ops::Eq(mix, one)) == Ops::kAll;
+    left[j] = full ? (wetL[j] - xL[j]) + xL[j] : mix * (wetL[j] - xL[j]) + xL[j];
+    right[j] = full ? (wetR[j] - xR[j]) + xR[j] : mix * (wetR[j] - xR[j]) + xR[j];
+    if (b.filterKind == LaneBlock::kFollower)
+    {
+      left[j] = Ops::Select(open[j], xL[j], left[j]);
+      right[j] = Ops::Select(open[j], xR[j], right[j]);
+    }
   }
+  // The soft limit, worked out only when some lane of some vector is beyond full scale: within it, it changes
+  // nothing.
+  int over = 0;
+  for (int j = 0; j < Vecs; ++j)
+    over |= Ops::Mask(Ops::Or(Ops::Gt(Ops::Abs(left[j]), one), Ops::Gt(Ops::Abs(right[j]), one)));
+  if (over != 0)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      left[j] = SoftLimit<Ops>(left[j]);
+      right[j] = SoftLimit<Ops>(right[j]);
+    }
 }
 } // namespace
 } // namespace voicelanes
