@@ -249,12 +249,13 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
   return true;
 }
 
-// Both channels of oscillator q's filter with coefficients c at opening w, from the lanes at `at`, in place,
-// then wet/dry and the soft limit.
-template <class Ops>
-[[gnu::always_inline]] inline void FilterPair(LaneBlock& b, int q, int at, typename Ops::V w,
-                                              const LaneFilterCoefs<Ops>& c, typename Ops::V& left,
-                                              typename Ops::V& right)
+// Both channels of oscillator q's filter for the first Vecs vectors of lanes (vector j at lanes j x W), each with
+// its coefficients c[j] at its opening w[j], in place, then wet/dry and the soft limit. The vectors' chains are
+// independent, so each step runs for all of them before the next: their latencies overlap.
+template <class Ops, int Vecs>
+[[gnu::always_inline]] inline void FilterLanes(LaneBlock& b, int q, const typename Ops::V (&w)[Vecs],
+                                               const LaneFilterCoefs<Ops> (&c)[Vecs], typename Ops::V (&left)[Vecs],
+                                               typename Ops::V (&right)[Vecs])
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -265,194 +266,274 @@ template <class Ops>
   double(*memR)[kLanes] = b.filterMem[1][q];
   double(*velL)[kLanes] = b.filterVel[0][q];
   double(*velR)[kLanes] = b.filterVel[1][q];
-  const V xL = left, xR = right;
   // With the power curve, every type but the followers filters the shaped input and unshapes its output; the
   // dry side stays as it is.
   const bool shaped = b.curveA != nullptr && b.filterKind != LaneBlock::kFollower;
-  const V sL = shaped ? CurveLanes<Ops>(b.curveA, xL) : xL;
-  const V sR = shaped ? CurveLanes<Ops>(b.curveA, xR) : xR;
-  V wetL, wetR;
+  V xL[Vecs], xR[Vecs], sL[Vecs], sR[Vecs], wetL[Vecs], wetR[Vecs];
   // The follower's open lanes bypass it: their memories track the input and only the soft limit applies.
-  V open = zero;
+  V open[Vecs];
+  for (int j = 0; j < Vecs; ++j)
+  {
+    xL[j] = left[j];
+    xR[j] = right[j];
+    sL[j] = shaped ? CurveLanes<Ops>(b.curveA, xL[j]) : xL[j];
+    sR[j] = shaped ? CurveLanes<Ops>(b.curveA, xR[j]) : xR[j];
+    open[j] = zero;
+  }
   switch (b.filterKind)
   {
   case LaneBlock::kLadder:
   {
     // Four stages whatever the pole count, which picks the stage the output and the resonance come from.
     const int tap = std::min(std::max(poles - 1, 0), 3);
-    const V kq = Ops::Load(&b.ladderFeedback[at]);
-    V inL = sL - kq * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
-    V inR = sR - kq * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
-    for (int k = 0; k < 4; ++k)
+    V kq[Vecs], inL[Vecs], inR[Vecs], tapL[Vecs], tapR[Vecs];
+    for (int j = 0; j < Vecs; ++j)
     {
-      if (b.ladderSaturate)
-      {
-        inL = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inL);
-        inR = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inR);
-      }
-      const V sL = Ops::Load(&memL[k][at]), sR = Ops::Load(&memR[k][at]);
-      inL = sL + c.a[k] * (inL - sL);
-      inR = sR + c.a[k] * (inR - sR);
-      Ops::Store(&memL[k][at], inL);
-      Ops::Store(&memR[k][at], inR);
+      const int at = j * W;
+      kq[j] = Ops::Load(&b.ladderFeedback[at]);
+      tapL[j] = tapR[j] = zero;
+      inL[j] = sL[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
+      inR[j] = sR[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
     }
-    wetL = (one + kq) * Ops::Load(&memL[tap][at]);
-    wetR = (one + kq) * Ops::Load(&memR[tap][at]);
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        if (b.ladderSaturate)
+        {
+          inL[j] = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inL[j]);
+          inR[j] = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inR[j]);
+        }
+        const V mL = Ops::Load(&memL[k][at]), mR = Ops::Load(&memR[k][at]);
+        inL[j] = mL + c[j].a[k] * (inL[j] - mL);
+        inR[j] = mR + c[j].a[k] * (inR[j] - mR);
+        Ops::Store(&memL[k][at], inL[j]);
+        Ops::Store(&memR[k][at], inR[j]);
+        // The tapped stage's new memory, kept rather than read back.
+        if (k == tap)
+        {
+          tapL[j] = inL[j];
+          tapR[j] = inR[j];
+        }
+      }
+    for (int j = 0; j < Vecs; ++j)
+    {
+      wetL[j] = (one + kq[j]) * tapL[j];
+      wetR[j] = (one + kq[j]) * tapR[j];
+    }
     break;
   }
   case LaneBlock::kOnePoles:
   {
-    V yL = sL, yR = sR, inL = sL, inR = sR;
-    for (int k = 0; k < poles; ++k)
+    V yL[Vecs], yR[Vecs], inL[Vecs], inR[Vecs];
+    for (int j = 0; j < Vecs; ++j)
     {
-      inL = yL;
-      inR = yR;
-      const V sL = Ops::Load(&memL[k][at]), sR = Ops::Load(&memR[k][at]);
-      yL = sL + c.a[k] * (yL - sL);
-      yR = sR + c.a[k] * (yR - sR);
-      Ops::Store(&memL[k][at], yL);
-      Ops::Store(&memR[k][at], yR);
+      yL[j] = inL[j] = sL[j];
+      yR[j] = inR[j] = sR[j];
     }
-    const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
-    wetL = (fb * (inL - yL) + yL) / div;
-    wetR = (fb * (inR - yR) + yR) / div;
+    for (int k = 0; k < poles; ++k)
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        inL[j] = yL[j];
+        inR[j] = yR[j];
+        const V mL = Ops::Load(&memL[k][at]), mR = Ops::Load(&memR[k][at]);
+        yL[j] = mL + c[j].a[k] * (yL[j] - mL);
+        yR[j] = mR + c[j].a[k] * (yR[j] - mR);
+        Ops::Store(&memL[k][at], yL[j]);
+        Ops::Store(&memR[k][at], yR[j]);
+      }
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const int at = j * W;
+      const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+      wetL[j] = (fb * (inL[j] - yL[j]) + yL[j]) / div;
+      wetR[j] = (fb * (inR[j] - yR[j]) + yR[j]) / div;
+    }
     break;
   }
   case LaneBlock::kStateVariable:
   {
     const V two = Ops::Set1(2.0);
-    V yL = sL, yR = sR;
-    for (int j = 0; j < poles; ++j)
+    V yL[Vecs], yR[Vecs];
+    for (int j = 0; j < Vecs; ++j)
     {
-      const bool band = b.brake && j == poles - 1;
-      const V ic1L = Ops::Load(&memL[j][at]), ic2L = Ops::Load(&velL[j][at]);
-      const V ic1R = Ops::Load(&memR[j][at]), ic2R = Ops::Load(&velR[j][at]);
-      const V y1L = c.h[j] * ic1L + c.a[j] * (yL - ic2L);
-      const V y2L = ic2L + c.a[j] * ic1L + c.a2[j] * (yL - ic2L);
-      const V y1R = c.h[j] * ic1R + c.a[j] * (yR - ic2R);
-      const V y2R = ic2R + c.a[j] * ic1R + c.a2[j] * (yR - ic2R);
-      Ops::Store(&memL[j][at], two * y1L - ic1L);
-      Ops::Store(&velL[j][at], two * y2L - ic2L);
-      Ops::Store(&memR[j][at], two * y1R - ic1R);
-      Ops::Store(&velR[j][at], two * y2R - ic2R);
-      yL = band ? y1L : y2L;
-      yR = band ? y1R : y2R;
+      yL[j] = sL[j];
+      yR[j] = sR[j];
     }
-    wetL = yL;
-    wetR = yR;
+    for (int k = 0; k < poles; ++k)
+    {
+      const bool band = b.brake && k == poles - 1;
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        const V ic1L = Ops::Load(&memL[k][at]), ic2L = Ops::Load(&velL[k][at]);
+        const V ic1R = Ops::Load(&memR[k][at]), ic2R = Ops::Load(&velR[k][at]);
+        const V y1L = c[j].h[k] * ic1L + c[j].a[k] * (yL[j] - ic2L);
+        const V y2L = ic2L + c[j].a[k] * ic1L + c[j].a2[k] * (yL[j] - ic2L);
+        const V y1R = c[j].h[k] * ic1R + c[j].a[k] * (yR[j] - ic2R);
+        const V y2R = ic2R + c[j].a[k] * ic1R + c[j].a2[k] * (yR[j] - ic2R);
+        Ops::Store(&memL[k][at], two * y1L - ic1L);
+        Ops::Store(&velL[k][at], two * y2L - ic2L);
+        Ops::Store(&memR[k][at], two * y1R - ic1R);
+        Ops::Store(&velR[k][at], two * y2R - ic2R);
+        yL[j] = band ? y1L : y2L;
+        yR[j] = band ? y1R : y2R;
+      }
+    }
+    for (int j = 0; j < Vecs; ++j)
+    {
+      wetL[j] = yL[j];
+      wetR[j] = yR[j];
+    }
     break;
   }
   case LaneBlock::kMovingAverage:
-  {
     // Each pole as SpeedFavPole: the input goes into the ring at the write position and into the running sum,
     // and what leaves the window (nothing while it grows, one sample while it holds, two while it shrinks) comes
     // off the sum in ring order; the pole gives the sum over the window's length. The rings are each voice's
     // own, read and written lane by lane; what leaves is read before the write, so a window of the whole ring
     // reads the sample the write replaces.
-    alignas(64) double input[2][W], oldLength[W], leaving[2][2][W] = {};
-    V yL = sL, yR = sR, lastL = sL, lastR = sR;
-    for (int k = 0; k < poles; ++k)
+    for (int j = 0; j < Vecs; ++j)
     {
-      // The window moves toward its target by a sample at most, never below 1, once for both channels.
-      const V length = Ops::Load(&b.boxcarLength[q][k][at]), target = c.a[k];
-      const V next = Ops::Select(Ops::Ge(target, length), length + one,
-                                 Ops::Select(Ops::Lt(target + one, length), length - one, length));
-      const V moved = Ops::Select(Ops::Lt(next, one), one, next);
-      Ops::Store(&b.boxcarLength[q][k][at], moved);
-      Ops::Store(oldLength, length);
-      Ops::Store(input[0], yL);
-      Ops::Store(input[1], yR);
-      for (int i = 0; i < W && at + i < b.lanes; ++i)
+      const int at = j * W;
+      alignas(64) double input[2][W], oldLength[W], leaving[2][2][W] = {};
+      V yL = sL[j], yR = sR[j], lastL = sL[j], lastR = sR[j];
+      for (int k = 0; k < poles; ++k)
       {
-        const int32_t write = b.boxcarWrite[q][at + i];
-        const int32_t first = write - static_cast<int32_t>(oldLength[i]);
-        for (int ch = 0; ch < 2; ++ch)
+        // The window moves toward its target by a sample at most, never below 1, once for both channels.
+        const V length = Ops::Load(&b.boxcarLength[q][k][at]), target = c[j].a[k];
+        const V next = Ops::Select(Ops::Ge(target, length), length + one,
+                                   Ops::Select(Ops::Lt(target + one, length), length - one, length));
+        const V moved = Ops::Select(Ops::Lt(next, one), one, next);
+        Ops::Store(&b.boxcarLength[q][k][at], moved);
+        Ops::Store(oldLength, length);
+        Ops::Store(input[0], yL);
+        Ops::Store(input[1], yR);
+        for (int i = 0; i < W && at + i < b.lanes; ++i)
         {
-          float* ring = b.boxcarRing[ch][q][k][at + i];
-          leaving[0][ch][i] = ring[first & (kSpeedBoxcarLength - 1)];
-          leaving[1][ch][i] = ring[(first + 1) & (kSpeedBoxcarLength - 1)];
-          ring[write] = static_cast<float>(input[ch][i]);
+          const int32_t write = b.boxcarWrite[q][at + i];
+          const int32_t first = write - static_cast<int32_t>(oldLength[i]);
+          for (int ch = 0; ch < 2; ++ch)
+          {
+            float* ring = b.boxcarRing[ch][q][k][at + i];
+            leaving[0][ch][i] = ring[first & (kSpeedBoxcarLength - 1)];
+            leaving[1][ch][i] = ring[(first + 1) & (kSpeedBoxcarLength - 1)];
+            ring[write] = static_cast<float>(input[ch][i]);
+          }
         }
+        const V count = length - moved; // one less than the samples that leave
+        const V once = Ops::Ge(count, zero), twice = Ops::Ge(count, one);
+        V sumL = Ops::Load(&b.boxcarSum[0][q][k][at]) + yL;
+        V sumR = Ops::Load(&b.boxcarSum[1][q][k][at]) + yR;
+        sumL = Ops::Select(once, sumL - Ops::Load(leaving[0][0]), sumL);
+        sumR = Ops::Select(once, sumR - Ops::Load(leaving[0][1]), sumR);
+        sumL = Ops::Select(twice, sumL - Ops::Load(leaving[1][0]), sumL);
+        sumR = Ops::Select(twice, sumR - Ops::Load(leaving[1][1]), sumR);
+        Ops::Store(&b.boxcarSum[0][q][k][at], sumL);
+        Ops::Store(&b.boxcarSum[1][q][k][at], sumR);
+        lastL = yL;
+        lastR = yR;
+        yL = sumL / moved;
+        yR = sumR / moved;
       }
-      const V count = length - moved; // one less than the samples that leave
-      const V once = Ops::Ge(count, zero), twice = Ops::Ge(count, one);
-      V sumL = Ops::Load(&b.boxcarSum[0][q][k][at]) + yL;
-      V sumR = Ops::Load(&b.boxcarSum[1][q][k][at]) + yR;
-      sumL = Ops::Select(once, sumL - Ops::Load(leaving[0][0]), sumL);
-      sumR = Ops::Select(once, sumR - Ops::Load(leaving[0][1]), sumR);
-      sumL = Ops::Select(twice, sumL - Ops::Load(leaving[1][0]), sumL);
-      sumR = Ops::Select(twice, sumR - Ops::Load(leaving[1][1]), sumR);
-      Ops::Store(&b.boxcarSum[0][q][k][at], sumL);
-      Ops::Store(&b.boxcarSum[1][q][k][at], sumR);
-      lastL = yL;
-      lastR = yR;
-      yL = sumL / moved;
-      yR = sumR / moved;
-    }
-    for (int i = 0; i < W && at + i < b.lanes; ++i)
-      b.boxcarWrite[q][at + i] = (b.boxcarWrite[q][at + i] + 1) & (kSpeedBoxcarLength - 1);
-    // The feedback of the last pole's difference (SpeedFavOutput); with Brake the complement of the input.
-    const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
-    wetL = (fb * (lastL - yL) + yL) / div;
-    wetR = (fb * (lastR - yR) + yR) / div;
-    if (b.brake)
-    {
-      wetL = sL - wetL;
-      wetR = sR - wetR;
+      for (int i = 0; i < W && at + i < b.lanes; ++i)
+        b.boxcarWrite[q][at + i] = (b.boxcarWrite[q][at + i] + 1) & (kSpeedBoxcarLength - 1);
+      // The feedback of the last pole's difference (SpeedFavOutput); with Brake the complement of the input.
+      const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+      wetL[j] = (fb * (lastL - yL) + yL) / div;
+      wetR[j] = (fb * (lastR - yR) + yR) / div;
+      if (b.brake)
+      {
+        wetL[j] = sL[j] - wetL[j];
+        wetR[j] = sR[j] - wetR[j];
+      }
     }
     break;
-  }
   default: // kFollower
   {
     // Each pole moves its velocity toward the scaled distance; without Brake, while the distance is within the
     // velocity, at the resonance's rate instead.
-    // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
-    open = Ops::And(Ops::Eq(Ops::Load(&b.bypassable[q][at]), one), Ops::Or(Ops::Ge(w, one), Ops::Neq(w, w)));
-    const V reso = Ops::Load(&b.resonance[at]);
     // The power curve scales each step through its tables (SpeedCurve::Scaled).
     const bool curve = b.curveA != nullptr;
-    V yL = xL, yR = xR;
-    for (int j = 0; j < poles; ++j)
+    V yL[Vecs], yR[Vecs], reso[Vecs];
+    for (int j = 0; j < Vecs; ++j)
     {
-      const V a = c.a[j];
-      const V slow = one - (one - a) * reso;
-      const V pL = Ops::Load(&memL[j][at]), vL = Ops::Load(&velL[j][at]);
-      const V pR = Ops::Load(&memR[j][at]), vR = Ops::Load(&velR[j][at]);
-      const V dL = curve ? ScaledLanes<Ops>(b, yL - pL, a) : (yL - pL) * a;
-      const V dR = curve ? ScaledLanes<Ops>(b, yR - pR, a) : (yR - pR) * a;
-      const V aL = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dL), Ops::Abs(vL)), a, slow);
-      const V aR = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dR), Ops::Abs(vR)), a, slow);
-      const V nvL = vL + (curve ? ScaledLanes<Ops>(b, dL - vL, aL) : (dL - vL) * aL);
-      const V nvR = vR + (curve ? ScaledLanes<Ops>(b, dR - vR, aR) : (dR - vR) * aR);
-      const V npL = pL + nvL, npR = pR + nvR;
-      // An open lane's memories follow its input instead.
-      Ops::Store(&velL[j][at], Ops::Select(open, xL - pL, nvL));
-      Ops::Store(&velR[j][at], Ops::Select(open, xR - pR, nvR));
-      Ops::Store(&memL[j][at], Ops::Select(open, xL, npL));
-      Ops::Store(&memR[j][at], Ops::Select(open, xR, npR));
-      yL = npL;
-      yR = npR;
+      reso[j] = Ops::Load(&b.resonance[j * W]);
+      // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
+      open[j] =
+          Ops::And(Ops::Eq(Ops::Load(&b.bypassable[q][j * W]), one), Ops::Or(Ops::Ge(w[j], one), Ops::Neq(w[j], w[j])));
+      yL[j] = xL[j];
+      yR[j] = xR[j];
     }
-    wetL = yL;
-    wetR = yR;
+    for (int k = 0; k < poles; ++k)
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        const V a = c[j].a[k];
+        const V slow = one - (one - a) * reso[j];
+        const V pL = Ops::Load(&memL[k][at]), vL = Ops::Load(&velL[k][at]);
+        const V pR = Ops::Load(&memR[k][at]), vR = Ops::Load(&velR[k][at]);
+        const V dL = curve ? ScaledLanes<Ops>(b, yL[j] - pL, a) : (yL[j] - pL) * a;
+        const V dR = curve ? ScaledLanes<Ops>(b, yR[j] - pR, a) : (yR[j] - pR) * a;
+        const V aL = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dL), Ops::Abs(vL)), a, slow);
+        const V aR = b.brake ? a : Ops::Select(Ops::Gt(Ops::Abs(dR), Ops::Abs(vR)), a, slow);
+        const V nvL = vL + (curve ? ScaledLanes<Ops>(b, dL - vL, aL) : (dL - vL) * aL);
+        const V nvR = vR + (curve ? ScaledLanes<Ops>(b, dR - vR, aR) : (dR - vR) * aR);
+        const V npL = pL + nvL, npR = pR + nvR;
+        // An open lane's memories follow its input instead.
+        Ops::Store(&velL[k][at], Ops::Select(open[j], xL[j] - pL, nvL));
+        Ops::Store(&velR[k][at], Ops::Select(open[j], xR[j] - pR, nvR));
+        Ops::Store(&memL[k][at], Ops::Select(open[j], xL[j], npL));
+        Ops::Store(&memR[k][at], Ops::Select(open[j], xR[j], npR));
+        yL[j] = npL;
+        yR[j] = npR;
+      }
+    for (int j = 0; j < Vecs; ++j)
+    {
+      wetL[j] = yL[j];
+      wetR[j] = yR[j];
+    }
     break;
   }
   }
-  if (shaped)
+  for (int j = 0; j < Vecs; ++j)
   {
-    wetL = CurveLanes<Ops>(b.curveB, wetL);
-    wetR = CurveLanes<Ops>(b.curveB, wetR);
+    if (shaped)
+    {
+      wetL[j] = CurveLanes<Ops>(b.curveB, wetL[j]);
+      wetR[j] = CurveLanes<Ops>(b.curveB, wetR[j]);
+    }
+    // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
+    // x + m (wet - x) gives the same for either sign.
+    if (b.mixFlip)
+    {
+      wetL[j] = zero - wetL[j];
+      wetR[j] = zero - wetR[j];
+    }
+    // A mix of 1 in every lane leaves the difference as it is (1 x d is d to the bit); only a follower's lanes
+    // may be open.
+    const V mix = Ops::Load(&b.mix[j * W]);
+    const bool full = Ops::Mask(Ops::Eq(mix, one)) == Ops::kAll;
+    left[j] = full ? (wetL[j] - xL[j]) + xL[j] : mix * (wetL[j] - xL[j]) + xL[j];
+    right[j] = full ? (wetR[j] - xR[j]) + xR[j] : mix * (wetR[j] - xR[j]) + xR[j];
+    if (b.filterKind == LaneBlock::kFollower)
+    {
+      left[j] = Ops::Select(open[j], xL[j], left[j]);
+      right[j] = Ops::Select(open[j], xR[j], right[j]);
+    }
   }
-  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
-  // x + m (wet - x) gives the same for either sign.
-  if (b.mixFlip)
-  {
-    wetL = zero - wetL;
-    wetR = zero - wetR;
-  }
-  const V mix = Ops::Load(&b.mix[at]);
-  left = SoftLimitWhereOver<Ops>(Ops::Select(open, xL, mix * (wetL - xL) + xL));
-  right = SoftLimitWhereOver<Ops>(Ops::Select(open, xR, mix * (wetR - xR) + xR));
+  // The soft limit, worked out only when some lane of some vector is beyond full scale: within it, it changes
+  // nothing.
+  int over = 0;
+  for (int j = 0; j < Vecs; ++j)
+    over |= Ops::Mask(Ops::Or(Ops::Gt(Ops::Abs(left[j]), one), Ops::Gt(Ops::Abs(right[j]), one)));
+  if (over != 0)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      left[j] = SoftLimit<Ops>(left[j]);
+      right[j] = SoftLimit<Ops>(right[j]);
+    }
 }
 } // namespace
 } // namespace voicelanes

@@ -701,6 +701,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         continue;
       }
 
+      // The outputs of every vector of lanes, then their filters side by side.
+      V outsL[Vecs], outsR[Vecs];
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
@@ -857,21 +859,30 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           lfoSine[q][j] = oscformula::LfoSine(sinePartL, sinePartR, lfoGain);
           lfoCos[q][j] = oscformula::LfoCosine(lfoGain, cosPart);
         }
-        V outL = oscformula::OutputLeft(gain, sinePartL, cosL);
-        V outR = oscformula::OutputRight(gain, sinePartR, cosR);
+        outsL[j] = oscformula::OutputLeft(gain, sinePartL, cosL);
+        outsR[j] = oscformula::OutputRight(gain, sinePartR, cosR);
+      }
 
-        if (b.limit[q])
-          LimitOutputs<Ops>(b, q, at, n >= length - 2, outL, outR);
-        else if (b.laneFilter[q])
+      if (b.limit[q])
+        for (int j = 0; j < Vecs; ++j) LimitOutputs<Ops>(b, q, j * W, n >= length - 2, outsL[j], outsR[j]);
+      else if (b.laneFilter[q])
+      {
+        V w[Vecs];
+        LaneFilterCoefs<Ops> coefs[Vecs];
+        for (int j = 0; j < Vecs; ++j)
         {
-          const V w = Ops::Load(&b.opening[n][q][at]);
-          LaneFilterCoefs<Ops> coefs;
+          w[j] = Ops::Load(&b.opening[n][q][j * W]);
           if (coefsHeld[q])
-            LoadFilterCoefs<Ops>(b, q, at, coefs);
+            LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else
-            MakeFilterCoefs<Ops>(b, q, at, w, coefs);
-          FilterPair<Ops>(b, q, at, w, coefs, outL, outR);
+            MakeFilterCoefs<Ops>(b, q, j * W, w[j], coefs[j]);
         }
+        FilterLanes<Ops, Vecs>(b, q, w, coefs, outsL, outsR);
+      }
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        V outL = outsL[j], outR = outsR[j];
         // The amplitude row after the filter, cell by cell: a lane whose weight is 0 is left as it is.
         if (b.ampRow[q])
           for (int c = 0; c < kCells; ++c)

@@ -39,7 +39,9 @@ enum OscKind : uint8_t
 // lanes past the live ones (which the kernel computes on, and must find harmless) to 0. A block may be kept
 // from call to call for the same voices: then its lanes still hold their values, and only the state the kernel
 // moved in the lanes past the live ones goes back to 0 (ClearLaneState).
-struct alignas(32) LaneBlock
+// The filters' rows, the openings and the envelope levels start on 64 bytes, so that an eight-lane register
+// reads and writes them within one cache line: the filter memories are stored and read back at every sample.
+struct alignas(64) LaneBlock
 {
   // The group's plan.
   OscKind kind[kOscs] = {};
@@ -160,24 +162,24 @@ struct alignas(32) LaneBlock
 
   // Per call, the ladder filters: pole-spread gains of each oscillator's pole count, resonance feedback
   // (4 x resonance, at most 3.5) and wet/dry mix.
-  alignas(32) double poleGain[kOscs][4][kLanes];
-  alignas(32) double ladderFeedback[kLanes];
-  alignas(32) double mix[kLanes];
+  alignas(64) double poleGain[kOscs][4][kLanes];
+  alignas(64) double ladderFeedback[kLanes];
+  alignas(64) double mix[kLanes];
   // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor, the moving
   // averages' (8 x (poles x resonance)) and theirs; the state-variable stages' damping.
-  alignas(32) double onePoleFeedback[kOscs][kLanes];
-  alignas(32) double onePoleDivisor[kOscs][kLanes];
-  alignas(32) double damping[kLanes];
+  alignas(64) double onePoleFeedback[kOscs][kLanes];
+  alignas(64) double onePoleDivisor[kOscs][kLanes];
+  alignas(64) double damping[kLanes];
   // The followers' resonance, and 1 in a lane whose follower of this oscillator bypasses while open (no Mix Flip,
   // one pole or unspread poles: the oscillator's own pole count decides), else 0.
-  alignas(32) double resonance[kLanes];
-  alignas(32) double bypassable[kOscs][kLanes];
+  alignas(64) double resonance[kLanes];
+  alignas(64) double bypassable[kOscs][kLanes];
   // The parts of a lane filter's opening that hold for the call: the Speed amount clamped to 0..1 times the key
   // follow's gain, the source master (0: the voice sum is not read), Follow Own and Follow Speed.
-  alignas(32) double openAmount[kLanes];
-  alignas(32) double srcMaster[kLanes];
-  alignas(32) double followOwn[kLanes];
-  alignas(32) double followSpeed[kLanes];
+  alignas(64) double openAmount[kLanes];
+  alignas(64) double srcMaster[kLanes];
+  alignas(64) double followOwn[kLanes];
+  alignas(64) double followSpeed[kLanes];
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
@@ -187,34 +189,34 @@ struct alignas(32) LaneBlock
   alignas(32) double lfoSine[kOscs][kLanes]; // LFO outputs of the previous sample, 0 for an oscillator not an LFO
   alignas(32) double lfoCos[kOscs][kLanes];
   // The open filter's last two inputs ([1] the latest), from which its memories are set at the end of the call.
-  alignas(32) double filterInL[2][kOscs][kLanes];
-  alignas(32) double filterInR[2][kOscs][kLanes];
+  alignas(64) double filterInL[2][kOscs][kLanes];
+  alignas(64) double filterInR[2][kOscs][kLanes];
 
   // The filters' memories per channel (left, right), oscillator and pole: positions (a state-variable stage's
   // band memory) and velocities (its low memory).
-  alignas(32) double filterMem[2][kOscs][4][kLanes];
-  alignas(32) double filterVel[2][kOscs][4][kLanes];
+  alignas(64) double filterMem[2][kOscs][4][kLanes];
+  alignas(64) double filterVel[2][kOscs][4][kLanes];
   // The pole coefficients of a filter whose opening holds for the chunk, worked out by the kernel at its start.
-  alignas(32) double filterCoef[3][kOscs][4][kLanes];
+  alignas(64) double filterCoef[3][kOscs][4][kLanes];
   // The moving averages: running sums per channel, oscillator and pole, window lengths per oscillator and pole
   // (whole numbers, shared by the channels), the write position per oscillator, and each voice's rings, which
   // are read and written where they are.
-  alignas(32) double boxcarSum[2][kOscs][4][kLanes];
-  alignas(32) double boxcarLength[kOscs][4][kLanes];
+  alignas(64) double boxcarSum[2][kOscs][4][kLanes];
+  alignas(64) double boxcarLength[kOscs][4][kLanes];
   int32_t boxcarWrite[kOscs][kLanes];
   float* boxcarRing[2][kOscs][4][kLanes];
   // Each lane filter's last level offset (dB) and its gain, carried from chunk to chunk: the power is taken
   // again only when the offset moves.
-  alignas(32) double openingDb[kOscs][kLanes];
-  alignas(32) double openingGain[kOscs][kLanes];
+  alignas(64) double openingDb[kOscs][kLanes];
+  alignas(64) double openingGain[kOscs][kLanes];
 
   // Per chunk: envelope levels, held in envValue where every lane's is constant (envConst), and the previous
   // block's voice sum.
   bool envConst[kOscs] = {};
-  alignas(32) double envValue[kOscs][kLanes];
-  alignas(32) double env[kChunk][kOscs][kLanes];     // every lane written for each chunk
+  alignas(64) double envValue[kOscs][kLanes];
+  alignas(64) double env[kChunk][kOscs][kLanes];     // every lane written for each chunk
   alignas(32) double freq[kChunk][kLanes];           // the note frequency with the pitch envelope, while pitchMoves
-  alignas(32) double opening[kChunk][kOscs][kLanes]; // a lane filter's opening W at each sample, by the kernel
+  alignas(64) double opening[kChunk][kOscs][kLanes]; // a lane filter's opening W at each sample, by the kernel
   alignas(32) double sumL[kChunk] = {};
   alignas(32) double sumR[kChunk] = {};
   alignas(32) double speedEnv[kChunk] = {}; // the Speed envelope, 0 where it is not published
