@@ -99,6 +99,8 @@ struct Avx512Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
   static V Trunc(V x) { return FromInt(TruncInt(x)); }
+  // The same for x from +0 up (where rounding toward 0 gives no -0), in one step and without conversions.
+  static V TruncPositive(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
   static void TruncTo(int32_t* at, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), TruncInt(x)); }
   // The entries of array at whole-number indices held as doubles.

@@ -32,6 +32,7 @@ struct Sse2Ops
   static V Neg(V v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
   static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
   static V Trunc(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
+  static V TruncPositive(V x) { return Trunc(x); }
   // The entries of array at whole-number indices held as doubles.
   static V Gather(const double* array, V index)
   {
