@@ -74,7 +74,7 @@ template <class Ops>
 {
   if (!segments) return Ops::CubicAt(array, at, t);
   typename Ops::V a, b, c, d;
-  Ops::Columns([&](int i) { return &segments[at[i]].a; }, a, b, c, d);
+  Ops::ColumnsByQuarters([&](int i) { return &segments[at[i]].a; }, a, b, c, d);
   return KIT_SegmentAt(a, b, c, d, t);
 }
 

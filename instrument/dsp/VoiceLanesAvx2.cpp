@@ -60,6 +60,11 @@ struct Avx2Ops
     c2 = _mm256_permute2f128_pd(lo01, lo23, 0x31);
     c3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
   }
+  // The same, for reads that are many per sample: one way serves both here.
+  template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
+  {
+    Columns(row, c0, c1, c2, c3);
+  }
   // The same from indexes already stored, as reads of several arrays at one position share them.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {

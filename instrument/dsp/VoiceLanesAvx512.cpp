@@ -73,9 +73,29 @@ struct Avx512Ops
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
   template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
-    // Lanes i and i + 2 side by side in one register, the pairs unpacked so that each 128-bit quarter holds
-    // two neighbouring lanes' values, then the quarters picked into the columns: every step is a fixed pattern,
-    // with no table of indexes to keep in a register and no operand overwritten.
+    // Lanes i and i + 4 side by side in one register, then the columns gathered across the pairs.
+    auto pair = [&](int i)
+    {
+      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),
+                                      _mm256_loadu_pd(row(i + 4)), 1);
+    };
+    const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
+    const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
+    const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
+    const __m512i even = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
+    const __m512i odd = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
+    c0 = _mm512_permutex2var_pd(lo01, even, lo23);
+    c1 = _mm512_permutex2var_pd(hi01, even, hi23);
+    c2 = _mm512_permutex2var_pd(lo01, odd, lo23);
+    c3 = _mm512_permutex2var_pd(hi01, odd, hi23);
+  }
+  // The same columns by fixed patterns that keep no index table in a register and overwrite no operand: lanes i
+  // and i + 2 side by side, the pairs unpacked so that each 128-bit quarter holds two neighbouring lanes' values,
+  // then the quarters picked into the columns. Its steps take the shuffle units less but a little longer, which
+  // pays where many rows are read per sample beside one another (the space tables) and not where each read waits
+  // on the one before (the cosine of a plain chain).
+  template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
+  {
     auto pair = [&](int i)
     {
       return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),

@@ -78,6 +78,11 @@ struct Sse2Ops
     c2 = _mm_unpacklo_pd(a23, b23);
     c3 = _mm_unpackhi_pd(a23, b23);
   }
+  // The same, for reads that are many per sample: one way serves both here.
+  template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
+  {
+    Columns(row, c0, c1, c2, c3);
+  }
   // The same from indexes already stored, as reads of several arrays at one position share them.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
