@@ -70,15 +70,16 @@ struct Avx512Ops
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return CubicAt(array, at, t);
   }
+  // The rows of lanes i and j (four doubles each) side by side in one register.
+  template <class Row> [[gnu::always_inline]] static V RowPair(Row row, int i, int j)
+  {
+    return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))), _mm256_loadu_pd(row(j)), 1);
+  }
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
   template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
     // Lanes i and i + 4 side by side in one register, then the columns gathered across the pairs.
-    auto pair = [&](int i)
-    {
-      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),
-                                      _mm256_loadu_pd(row(i + 4)), 1);
-    };
+    auto pair = [&](int i) { return RowPair(row, i, i + 4); };
     const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
     const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
     const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
@@ -96,12 +97,7 @@ struct Avx512Ops
   // on the one before (the cosine of a plain chain).
   template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
   {
-    auto pair = [&](int i)
-    {
-      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),
-                                      _mm256_loadu_pd(row(i + 2)), 1);
-    };
-    const V p0 = pair(0), p1 = pair(1), p4 = pair(4), p5 = pair(5);
+    const V p0 = RowPair(row, 0, 2), p1 = RowPair(row, 1, 3), p4 = RowPair(row, 4, 6), p5 = RowPair(row, 5, 7);
     const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
     const V lo45 = _mm512_maskz_unpacklo_pd(kKeep, p4, p5), hi45 = _mm512_maskz_unpackhi_pd(kKeep, p4, p5);
     c0 = _mm512_maskz_shuffle_f64x2(kKeep, lo01, lo45, 0x88);
