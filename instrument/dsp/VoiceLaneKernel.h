@@ -49,7 +49,7 @@ template <class Ops>
     y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
   }
   Ops::TruncTo(at, y);
-  t = y - Ops::Trunc(y);
+  t = y - Ops::TruncPositive(y); // y is +0 or above here
 }
 
 // The point at unwrapped phase positions at (cycles) from the cursor's frame.
@@ -74,7 +74,7 @@ template <class Ops>
 {
   if (!segments) return Ops::CubicAt(array, at, t);
   typename Ops::V a, b, c, d;
-  Ops::Columns([&](int i) { return &segments[at[i]].a; }, a, b, c, d);
+  Ops::ColumnsByQuarters([&](int i) { return &segments[at[i]].a; }, a, b, c, d);
   return KIT_SegmentAt(a, b, c, d, t);
 }
 
@@ -123,8 +123,8 @@ template <class Ops>
 // Select(mask, high(), low()) with only the ways some lane takes worked out. The masks it is given follow from
 // settings that hold for the call, so the branch costs next to nothing, and a lane's value is the one Select
 // would give it.
-template <class Ops, class High, class Low>
-[[gnu::always_inline]] inline typename Ops::V Choose(typename Ops::V mask, High high, Low low)
+template <class Ops, class Mask, class High, class Low>
+[[gnu::always_inline]] inline typename Ops::V Choose(Mask mask, High high, Low low)
 {
   const int m = Ops::Mask(mask);
   if (m == 0) return low();
@@ -715,13 +715,12 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 
         // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
         const V sineL = Ops::CosTab(b, pos + u0);
-        const V same = Ops::Eq(u1, u0);
+        const auto same = Ops::Eq(u1, u0);
         const V sineR = Ops::Mask(same) == Ops::kAll ? sineL : Ops::Select(same, sineL, Ops::CosTab(b, pos + u1));
         // A table blends into the cosine side as into the sines, in the lanes that hear it; the others keep 0.
-        V cosValue = zero, cosOn = zero, cosAt = zero;
+        V cosValue = zero, cosAt = zero;
         if (b.cosRead[q])
         {
-          cosOn = Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero);
           cosAt = oscformula::CosinePosition(pos, u0, u1, Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
           cosValue = Ops::CosTab(b, cosAt);
         }
@@ -731,13 +730,14 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         {
           // The cursor: past the fade start the frame blends toward the material after the loop point.
           V fade = zero;
+          bool fading = false;
           if (table.loop >= 1.0)
           {
             const V from = p + frame - Ops::Set1(table.fadeStart);
             const V on = Ops::Gt(p + frame, Ops::Set1(table.fadeStart));
             fade = Ops::And(on, Ops::Min(from / Ops::Set1(table.loop), one));
+            fading = Ops::Mask(Ops::Gt(fade, zero)) != 0;
           }
-          const bool fading = Ops::Mask(Ops::Gt(fade, zero)) != 0;
           const bool sameSides = Ops::Mask(same) == Ops::kAll;
           const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, fading, pos + u0);
           const V mL = SpaceRead<Ops>(atL, table.main, table.mainSegments, fade, fading);
@@ -752,7 +752,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
           const V two = Ops::Set1(2.0);
           const V ab = Ops::Load(&b.ab[q][at]);
-          const V abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
+          const auto abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
           const V a = two - ab, bb = ab - one;
           // The blends in the ways the lanes take (A/B and AB/C hold for the call); with the sides alike the right
           // side's inputs are the left's, and so is its blend.
@@ -763,7 +763,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
                 [&] { return sine + s1 * m + ab * s2 * aux; });
           };
           const V k = Ops::Load(&b.abc[q][at]);
-          const V kHigh = Ops::Nle(k, one);
+          const auto kHigh = Ops::Nle(k, one);
           const auto blendABC = [&](V sine, V blend, V m)
           {
             return Choose<Ops>(
@@ -836,7 +836,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
           }
         }
-        cosValue = Ops::And(cosOn, cosValue);
+        if (b.cosRead[q]) cosValue = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue);
 
         // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
         // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply

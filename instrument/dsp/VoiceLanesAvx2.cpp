@@ -60,6 +60,11 @@ struct Avx2Ops
     c2 = _mm256_permute2f128_pd(lo01, lo23, 0x31);
     c3 = _mm256_permute2f128_pd(hi01, hi23, 0x31);
   }
+  // The same, for reads that are many per sample: one way serves both here.
+  template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
+  {
+    Columns(row, c0, c1, c2, c3);
+  }
   // The same from indexes already stored, as reads of several arrays at one position share them.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
@@ -70,6 +75,8 @@ struct Avx2Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, _mm256_cvttpd_epi32(index), t); }
   static V Trunc(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
+  // The same for x from +0 up (where rounding toward 0 gives no -0), in one step and without conversions.
+  static V TruncPositive(V x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
   static void TruncTo(int32_t* at, V x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(x)); }
   // The entries of array at whole-number indices held as doubles. The masked form, every lane kept, starts from

@@ -70,15 +70,16 @@ struct Avx512Ops
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     return CubicAt(array, at, t);
   }
+  // The rows of lanes i and j (four doubles each) side by side in one register.
+  template <class Row> [[gnu::always_inline]] static V RowPair(Row row, int i, int j)
+  {
+    return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))), _mm256_loadu_pd(row(j)), 1);
+  }
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
   template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
     // Lanes i and i + 4 side by side in one register, then the columns gathered across the pairs.
-    auto pair = [&](int i)
-    {
-      return _mm512_maskz_insertf64x4(kKeep, _mm512_castpd256_pd512(_mm256_loadu_pd(row(i))),
-                                      _mm256_loadu_pd(row(i + 4)), 1);
-    };
+    auto pair = [&](int i) { return RowPair(row, i, i + 4); };
     const V p0 = pair(0), p1 = pair(1), p2 = pair(2), p3 = pair(3);
     const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
     const V lo23 = _mm512_maskz_unpacklo_pd(kKeep, p2, p3), hi23 = _mm512_maskz_unpackhi_pd(kKeep, p2, p3);
@@ -88,6 +89,21 @@ struct Avx512Ops
     c1 = _mm512_permutex2var_pd(hi01, even, hi23);
     c2 = _mm512_permutex2var_pd(lo01, odd, lo23);
     c3 = _mm512_permutex2var_pd(hi01, odd, hi23);
+  }
+  // The same columns by fixed patterns that keep no index table in a register and overwrite no operand: lanes i
+  // and i + 2 side by side, the pairs unpacked so that each 128-bit quarter holds two neighbouring lanes' values,
+  // then the quarters picked into the columns. Its steps take the shuffle units less but a little longer, which
+  // pays where many rows are read per sample beside one another (the space tables) and not where each read waits
+  // on the one before (the cosine of a plain chain).
+  template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
+  {
+    const V p0 = RowPair(row, 0, 2), p1 = RowPair(row, 1, 3), p4 = RowPair(row, 4, 6), p5 = RowPair(row, 5, 7);
+    const V lo01 = _mm512_maskz_unpacklo_pd(kKeep, p0, p1), hi01 = _mm512_maskz_unpackhi_pd(kKeep, p0, p1);
+    const V lo45 = _mm512_maskz_unpacklo_pd(kKeep, p4, p5), hi45 = _mm512_maskz_unpackhi_pd(kKeep, p4, p5);
+    c0 = _mm512_maskz_shuffle_f64x2(kKeep, lo01, lo45, 0x88);
+    c1 = _mm512_maskz_shuffle_f64x2(kKeep, hi01, hi45, 0x88);
+    c2 = _mm512_maskz_shuffle_f64x2(kKeep, lo01, lo45, 0xDD);
+    c3 = _mm512_maskz_shuffle_f64x2(kKeep, hi01, hi45, 0xDD);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
@@ -99,6 +115,8 @@ struct Avx512Ops
   // The same at whole-number indices held as doubles.
   static V CubicAt(const double* array, V index, V t) { return CubicAt(array, TruncInt(index), t); }
   static V Trunc(V x) { return FromInt(TruncInt(x)); }
+  // The same for x from +0 up (where rounding toward 0 gives no -0), in one step and without conversions.
+  static V TruncPositive(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
   static void TruncTo(int32_t* at, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), TruncInt(x)); }
   // The entries of array at whole-number indices held as doubles.

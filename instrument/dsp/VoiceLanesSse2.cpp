@@ -32,6 +32,7 @@ struct Sse2Ops
   static V Neg(V v) { return _mm_xor_pd(v, _mm_set1_pd(-0.0)); }
   static V CosTab(const LaneBlock& b, V phase) { return pairlanes::CosTab(b.lut, phase); }
   static V Trunc(V x) { return _mm_cvtepi32_pd(_mm_cvttpd_epi32(x)); }
+  static V TruncPositive(V x) { return Trunc(x); }
   // The entries of array at whole-number indices held as doubles.
   static V Gather(const double* array, V index)
   {
@@ -76,6 +77,11 @@ struct Sse2Ops
     c1 = _mm_unpackhi_pd(a01, b01);
     c2 = _mm_unpacklo_pd(a23, b23);
     c3 = _mm_unpackhi_pd(a23, b23);
+  }
+  // The same, for reads that are many per sample: one way serves both here.
+  template <class Row> [[gnu::always_inline]] static void ColumnsByQuarters(Row row, V& c0, V& c1, V& c2, V& c3)
+  {
+    Columns(row, c0, c1, c2, c3);
   }
   // The same from indexes already stored, as reads of several arrays at one position share them.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
