@@ -41,7 +41,7 @@ TEST(ParallelJobs, EveryJobOfEveryBatchRunsOnceAndIsSeenWhenTheBatchReturns)
     EXPECT_EQ(jobs.GetWorkers(), workers);
     for (int round = 0; round < 2000; ++round)
     {
-      const int count = round % 9; // 0 and 1 run on the caller alone
+      const int count = round % (ParallelJobs::kMaxJobs + 1); // 0 and 1 run on the caller alone
       Batch b;
       b.runs.assign(size_t(count), 0);
       b.flushing.assign(size_t(count), 0);

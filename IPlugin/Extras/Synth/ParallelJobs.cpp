@@ -84,7 +84,7 @@ ParallelJobs::ParallelJobs(int workers)
   {
     try
     {
-      mWorkers.emplace_back([this] { WorkerLoop(); });
+      mWorkers.emplace_back([this, i] { WorkerLoop(i + 1); });
     }
     catch (const std::system_error&)
     {
@@ -133,32 +133,40 @@ void ParallelJobs::Run(int count, Job job, void* context)
   mContext = context;
   mCallerCsr = ReadCsr();
   mDone.store(0, std::memory_order_relaxed);
-  mBatch.store(Pack(++mBatchNumber, count, 0), std::memory_order_release);
+  mBatch.store(Pack(++mBatchNumber, count), std::memory_order_release);
   // A worker counts itself asleep before it looks at the word one last time; seen together in this order, no
   // sleeper misses the batch and a spinning one costs no system call.
   mWake.fetch_add(1, std::memory_order_seq_cst);
   if (mSleepers.load(std::memory_order_seq_cst) > 0) WakeAll(mWake);
 
-  TakeJobs(false);
+  TakeJobs(0, false);
   // The rest were claimed by workers that are running them now.
   while (mDone.load(std::memory_order_acquire) < count) Pause();
 }
 
-int ParallelJobs::TakeJobs(bool onWorker)
+int ParallelJobs::TakeJobs(int own, bool onWorker)
 {
   int ran = 0;
   uint64_t word = mBatch.load(std::memory_order_acquire);
-  while (NextOf(word) < CountOf(word))
+  for (;;)
   {
-    if (!mBatch.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+    const int count = CountOf(word);
+    const uint32_t all = count >= 32 ? 0xffffffffu : (1u << count) - 1u;
+    const uint32_t open = all & ~ClaimedOf(word);
+    if (open == 0) return ran;
+    // Its own job while it is open, else the next open one after it (the first at the front when none is).
+    const uint32_t after = own < 31 ? open & ~((2u << own) - 1u) : 0u;
+    const int index = (open >> own & 1u) ? own : __builtin_ctz(after != 0 ? after : open);
+    if (!mBatch.compare_exchange_weak(word, word | uint64_t{1} << index, std::memory_order_acq_rel,
+                                      std::memory_order_acquire))
+      continue;
     // The claim makes the batch's job, context and mode visible; the batch cannot end before this job has run.
     if (onWorker) WriteCsr(mCallerCsr);
-    mJob(mContext, NextOf(word));
+    mJob(mContext, index);
     ++ran;
     mDone.fetch_add(1, std::memory_order_acq_rel);
     word = mBatch.load(std::memory_order_acquire);
   }
-  return ran;
 }
 
 void ParallelJobs::AdoptCallerMode()
@@ -177,7 +185,7 @@ void ParallelJobs::AdoptCallerMode()
 #endif
 }
 
-void ParallelJobs::WorkerLoop()
+void ParallelJobs::WorkerLoop(int own)
 {
   int adoptedPolicy = -1, adoptedPriority = -1;
   uint32_t seen = mWake.load(std::memory_order_acquire);
@@ -219,7 +227,7 @@ void ParallelJobs::WorkerLoop()
       AdoptCallerMode();
     }
 
-    if (const int ran = TakeJobs(true); ran > 0) mJobsOnWorkers.fetch_add(ran, std::memory_order_relaxed);
+    if (const int ran = TakeJobs(own, true); ran > 0) mJobsOnWorkers.fetch_add(ran, std::memory_order_relaxed);
   }
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 // The audio thread hands the voice groups of a sub-block over as one batch (Run): job i for i in 0..count-1.
-// The caller does not wait for the workers to start: it takes jobs itself, like each worker, by claiming the next
-// index of the batch, so a worker that wakes late only takes fewer jobs; the caller waits only for jobs a worker
-// has begun. A batch ends when every job has run; Run returns then, and the jobs' writes are visible to the caller.
+// Each thread has a job of its own: the caller job 0, worker k job k. A job keeps the data it works on (a voice
+// group's state, tens of kilobytes) in the cache of the core that ran it the last time, so a thread takes its own
+// job first, and then any job still unclaimed. The caller does not wait for the workers to start: a worker that
+// wakes late finds its job taken, and the caller waits only for jobs a worker has begun. A batch ends when every
+// job has run; Run returns then, and the jobs' writes are visible to the caller.
 //
 // Workers sleep on a futex between batches and spin a short while after each one, since the sub-blocks of a
 // period follow one another closely. They run every job with the caller's floating-point mode (flush-to-zero and
@@ -34,7 +36,7 @@ public:
   ParallelJobs& operator=(const ParallelJobs&) = delete;
 
   static constexpr int kMaxWorkers = 15;
-  static constexpr int kMaxJobs = 0xffff;
+  static constexpr int kMaxJobs = 32;
 
   int GetWorkers() const { return static_cast<int>(mWorkers.size()); }
 
@@ -48,20 +50,21 @@ public:
   static int SuggestedWorkers();
 
 private:
-  void WorkerLoop();
-  // Claims and runs jobs of the current batch until none is left, counting each in mDone; returns how many it
-  // ran. A worker runs them in the caller's floating-point mode.
-  int TakeJobs(bool onWorker);
+  void WorkerLoop(int own);
+  // Claims and runs jobs of the current batch, job `own` first, until none is left, counting each in mDone;
+  // returns how many it ran. A worker runs them in the caller's floating-point mode.
+  int TakeJobs(int own, bool onWorker);
   void AdoptCallerMode();
 
-  // The batch word: the batch number in the high 32 bits, its job count in the next 16 and the next unclaimed
-  // index in the low 16. Run publishes a batch by storing it (release); a claim is a compare-exchange on it.
-  static constexpr uint64_t Pack(uint32_t batch, int count, int next)
+  // The batch word: the batch number (wrapping) in the high 24 bits, its job count in the next 8 and one bit per
+  // claimed job in the low 32. Run publishes a batch by storing it (release); a claim sets a bit by
+  // compare-exchange.
+  static constexpr uint64_t Pack(uint32_t batch, int count)
   {
-    return static_cast<uint64_t>(batch) << 32 | static_cast<uint64_t>(count) << 16 | static_cast<uint64_t>(next);
+    return static_cast<uint64_t>(batch & 0xffffff) << 40 | static_cast<uint64_t>(count) << 32;
   }
-  static int CountOf(uint64_t word) { return static_cast<int>(word >> 16 & 0xffff); }
-  static int NextOf(uint64_t word) { return static_cast<int>(word & 0xffff); }
+  static int CountOf(uint64_t word) { return static_cast<int>(word >> 32 & 0xff); }
+  static uint32_t ClaimedOf(uint64_t word) { return static_cast<uint32_t>(word); }
 
   std::atomic<uint64_t> mBatch{0};
   std::atomic<int> mDone{0};      // jobs of the current batch that have run

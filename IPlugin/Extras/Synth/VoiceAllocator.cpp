@@ -237,7 +237,9 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
     if (v->GetBusy() && busy < int(mBusyVoices.size())) mBusyVoices[size_t(busy++)] = v;
   const int groups = (busy + size - 1) / size;
   // One group renders as it would without the jobs.
-  if (groups < 2 || size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size()) return false;
+  if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
+      size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())
+    return false;
 
   for (int g = 1; g < groups; ++g)
     for (int c = 0; c < nOutputs; ++c)
