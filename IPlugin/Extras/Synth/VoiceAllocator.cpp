@@ -236,8 +236,9 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
   for (SynthVoice* v : mVoicePtrs)
     if (v->GetBusy() && busy < int(mBusyVoices.size())) mBusyVoices[size_t(busy++)] = v;
   const int groups = (busy + size - 1) / size;
-  // One group renders as it would without the jobs.
-  if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
+  // Voices that fit one group render as they would without the jobs: two half groups on two threads take about
+  // as long as one whole group on one, whose lanes keep two vectors in flight.
+  if (busy <= mGroupSize || groups < 2 || groups > ParallelJobs::kMaxJobs ||
       size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())
     return false;
 

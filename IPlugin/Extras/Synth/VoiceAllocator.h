@@ -73,12 +73,13 @@ public:
   static constexpr int kMaxGroupSize = 16;
   void SetGroupRender(GroupRender render, int groupSize);
 
-  // Spreads the busy voices over jobs's threads (nullptr: the audio thread alone, as before). With more than
-  // groupSize busy voices ProcessVoices renders them as groups of groupSize (the last may be shorter), one job
-  // each: the first group adds into the outputs, every other into a buffer of its own, and the buffers are added
-  // into the outputs in group order once all have run. The samples therefore do not depend on the number of
-  // threads or on which thread ran a group; they differ from one group's render only in the order of the sum,
-  // in the last bits. Main thread, while no block runs; not owned. PrepareParallel then sizes the buffers.
+  // Spreads the busy voices over jobs's threads (nullptr: the audio thread alone, as before). With more busy
+  // voices than one group render takes (SetGroupRender's size), ProcessVoices renders them as groups of groupSize
+  // (the last may be shorter), one job each: the first group adds into the outputs, every other into a buffer of its
+  // own, and the buffers are added into the outputs in group order once all have run. The samples therefore do not
+  // depend on the number of threads or on which thread ran a group; they differ from one group's render only in the
+  // order of the sum, in the last bits. Main thread, while no block runs; not owned. PrepareParallel then sizes the
+  // buffers.
   void SetParallelJobs(ParallelJobs* jobs, int groupSize);
   // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
   // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
