@@ -103,8 +103,8 @@ public:
   // ProcessSamplesAccumulating would, and the voices add into the output in the order given. voices are
   // Ardelon4Voices handed over as the allocator holds them; like the single render, a group reads no inputs.
   static constexpr int kMaxGroup = voicelanes::kLanes;
-  // The group each render thread takes: half a full group costs a little more per voice, but lets 32 voices
-  // spread over four threads (and 16 over two), where a heavy sound at 16x needs them.
+  // The group each render thread takes once more voices sound than a full group holds: half a full group costs
+  // more per voice, but lets 32 voices spread over four threads, where a heavy sound at 16x needs them.
   static constexpr int kParallelGroup = kMaxGroup / 2;
   static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                            int nFrames);
