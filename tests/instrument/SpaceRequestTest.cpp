@@ -308,8 +308,16 @@ TEST(SpaceRequest, AFailedBuildAlertsOnceAndIsNotLookedForAtEveryTick)
   Probe(s.p).Slots().SetTracking(false); // edits leave their alerts to the next tick
   s.Dial(3, late);
   s.Dial(4, other);
+  // Both builds fail before a tick looks: a tick between the two failures would rightly alert twice. The worker
+  // holds the first build until the tick has asked for both.
+  builder.Hold();
   s.SpaceMode(3, true);
   s.SpaceMode(4, true);
+  s.p.OnIdle();
+  builder.Release();
+  for (int i = 0; i < 2000 && builder.Builds(late) + builder.Builds(other) < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   s.Settle();
   for (int tick = 0; tick < 20; ++tick) s.p.OnIdle();
   // Two oscillators failing before one flush give one text of two lines; the ticks after it repeat nothing and
