@@ -245,7 +245,7 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
   for (int g = 1; g < groups; ++g)
     for (int c = 0; c < nOutputs; ++c)
     {
-      double* buffer = mJobBuffers.data() + (size_t(g - 1) * 2 + size_t(c)) * size_t(mParallelFrames);
+      double* buffer = JobBuffer(g, c);
       std::fill(buffer + startIdx, buffer + startIdx + nFrames, 0.0);
     }
   mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, nFrames, busy, outputs};
@@ -255,12 +255,16 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
     double* out = outputs[c] + startIdx;
     for (int g = 1; g < groups; ++g)
     {
-      const double* buffer =
-          mJobBuffers.data() + (size_t(g - 1) * 2 + size_t(c)) * size_t(mParallelFrames) + size_t(startIdx);
+      const double* buffer = JobBuffer(g, c) + startIdx;
       for (int i = 0; i < nFrames; ++i) out[i] += buffer[i];
     }
   }
   return true;
+}
+
+double* VoiceAllocator::JobBuffer(int group, int channel)
+{
+  return mJobBuffers.data() + (size_t(group - 1) * 2 + size_t(channel)) * size_t(mParallelFrames);
 }
 
 void VoiceAllocator::RenderJob(void* allocator, int job)
@@ -271,8 +275,7 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
   double** outputs = call.outputs;
   if (job > 0)
   {
-    for (int c = 0; c < call.nOutputs; ++c)
-      buffers[c] = a.mJobBuffers.data() + (size_t(job - 1) * 2 + size_t(c)) * size_t(a.mParallelFrames);
+    for (int c = 0; c < call.nOutputs; ++c) buffers[c] = a.JobBuffer(job, c);
     outputs = buffers;
   }
   const int first = job * a.mParallelGroup;

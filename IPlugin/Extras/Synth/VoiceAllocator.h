@@ -154,6 +154,8 @@ private:
     double** outputs; // the first group's
   };
   static void RenderJob(void* allocator, int job);
+  // The buffer of group 1 and up for output channel 0 or 1, mParallelFrames long.
+  double* JobBuffer(int group, int channel);
   bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
   ParallelJobs* mParallel = nullptr;
   int32_t mParallelGroup = 0;
