@@ -42,8 +42,15 @@ Render PlayChord(int renderThreads)
   out.r.clear();
   for (int v = 0; v < 24; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
   rig.Render(40, out.l, out.r);
-  // Half the notes let go mid-way: the groups change size while they play.
-  for (int v = 0; v < 24; v += 2) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, uint8_t(40 + v), 0));
+  // Six notes end at offsets spread over the block, some within the sub-blocks the threads render together, while
+  // the wheel glides (every voice's control ramps move between those sub-blocks); 18 voices sound on.
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscRelease), 2.0);
+  const iplugin::IMidiMsg mid[] = {{0, 0x80, 40, 0},  {16, 0x80, 56, 0}, {17, 0xE0, 0, 100}, {20, 0x80, 44, 0},
+                                   {36, 0x80, 60, 0}, {40, 0x80, 48, 0}, {60, 0x80, 52, 0}};
+  for (const iplugin::IMidiMsg& m : mid) rig.plug->ProcessMidiMsg(m);
+  rig.Render(20, out.l, out.r);
+  // Half the rest let go: the groups change size while they play, and fewer voices sound than need the threads.
+  for (int v = 1; v < 24; v += 2) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, uint8_t(40 + v), 0));
   rig.Render(40, out.l, out.r);
   return out;
 }

@@ -121,6 +121,15 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
       if (e.mAction != kActionNone) mVoiceAllocator.AddEvent(e);
     }
     mVoiceAllocator.ProcessEvents(n, mSampleTime);
+    // The sub-blocks after this one that bring no message change nothing between their renders but the control
+    // ramps: the render threads take them with this one, which saves a hand-over per sub-block.
+    const int span = QuietSpan(start, n, nFrames);
+    if (span > n && mVoiceAllocator.ProcessVoiceSpan(inputs, outputs, nInputs, nOutputs, start, span, n))
+    {
+      mSampleTime += span;
+      start += span;
+      continue;
+    }
     mVoiceAllocator.ProcessVoices(inputs, outputs, nInputs, nOutputs, start, n);
     mSampleTime += n;
     start = end;
@@ -132,6 +141,19 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
 
   mMidiQueue.Flush(nFrames);
   return false;
+}
+
+int MidiSynth::QuietSpan(int start, int n, int nFrames) const
+{
+  int end = start + n;
+  while (end < nFrames)
+  {
+    const int next = std::min(nFrames - end, int(mBlockSize));
+    // A message is applied in the sub-block that ends at or after its offset.
+    if (!mMidiQueue.Empty() && mMidiQueue.Peek().mOffset <= end + next) break;
+    end += next;
+  }
+  return end - start;
 }
 
 void MidiSynth::SetSampleRateAndBlockSize(double sampleRate, int blockSize)

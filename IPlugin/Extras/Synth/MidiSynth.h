@@ -5,7 +5,9 @@
 // at the rate the voices run at. ProcessBlock then walks the block in sub-blocks of at most mBlockSize samples:
 // the messages due in a sub-block become voice events (basic conversion, or MPE conversion once an MPE zone is
 // configured), RPN data entries set pitch-bend ranges and MPE zones, and the allocator applies the events and
-// renders the busy voices. Messages beyond the block stay queued, moved one block earlier.
+// renders the busy voices. Messages beyond the block stay queued, moved one block earlier. Where the allocator
+// spreads the voices over render threads, a sub-block and the ones after it that bring no message are handed over
+// together (VoiceAllocator::ProcessVoiceSpan): the same renders, one hand-over.
 //
 // Pitch-bend events carry octaves: the wheel position times the channel's range in semitones, over 12. Outside
 // MPE the engine sets that range to 1 and the voices scale the wheel by the sound's own bend ranges. In MPE a
@@ -106,6 +108,10 @@ public:
 private:
   // Formats a diagnostic line into the ring (audio thread); dropped and counted when the ring is full.
   void QueueDiagnostic(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Frames from start through the sub-block of n frames there and the following ones of the block (nFrames long) up
+  // to the first that a queued message falls in.
+  int QuietSpan(int start, int n, int nFrames) const;
 
   // First and last channel whose bend range an RPN 0 on channel c sets.
   void ZoneRange(int c, int& first, int& last) const;

@@ -173,14 +173,18 @@ void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
     }
   }
 
-  for (auto& procs : mRampProcessors)
-    for (ControlRampProcessor& p : *procs) p.Process(blockSize);
+  for (int i = 0; i < int(mRampProcessors.size()); ++i) AdvanceRamps(i, blockSize);
+}
+
+void VoiceAllocator::AdvanceRamps(int voiceIdx, int nFrames)
+{
+  for (ControlRampProcessor& p : *mRampProcessors[size_t(voiceIdx)]) p.Process(nFrames);
 }
 
 void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
                                    int nFrames)
 {
-  if (ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, nFrames)) return;
+  if (ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, nFrames, nFrames)) return;
   if (!mGroupRender)
   {
     for (SynthVoice* v : mVoicePtrs)
@@ -214,6 +218,8 @@ void VoiceAllocator::SetParallelJobs(ParallelJobs* jobs, int groupSize)
   mParallel = groupSize >= 1 ? jobs : nullptr;
   mParallelGroup = std::clamp(groupSize, 1, kMaxGroupSize);
   mBusyVoices.assign(mVoicePtrs.size(), nullptr);
+  mBusyIndex.assign(mVoicePtrs.size(), 0);
+  mVoiceInJob.assign(mVoicePtrs.size(), 0);
 }
 
 void VoiceAllocator::PrepareParallel(int frames)
@@ -221,20 +227,34 @@ void VoiceAllocator::PrepareParallel(int frames)
   if (!mParallel || frames <= mParallelFrames) return;
   const size_t groups = (mVoicePtrs.size() + size_t(mParallelGroup) - 1) / size_t(mParallelGroup);
   mBusyVoices.assign(mVoicePtrs.size(), nullptr);
+  mBusyIndex.assign(mVoicePtrs.size(), 0);
+  mVoiceInJob.assign(mVoicePtrs.size(), 0);
   mJobBuffers.assign(groups > 1 ? (groups - 1) * 2 * size_t(frames) : 0, 0.0);
   mParallelFrames = frames;
 }
 
-bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
-                                         int nFrames)
+bool VoiceAllocator::ProcessVoiceSpan(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
+                                      int spanFrames, int partFrames)
 {
-  if (!mParallel || !mGroupRender || nOutputs < 0 || nOutputs > 2 || nFrames <= 0 || startIdx < 0 ||
-      startIdx + nFrames > mParallelFrames)
+  // A pending event would have to be applied between the sub-blocks.
+  if (partFrames <= 0 || spanFrames <= partFrames || mQueueRead != mQueueWrite) return false;
+  return ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, spanFrames, partFrames);
+}
+
+bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
+                                         int spanFrames, int partFrames)
+{
+  if (!mParallel || !mGroupRender || nOutputs < 0 || nOutputs > 2 || spanFrames <= 0 || partFrames <= 0 ||
+      startIdx < 0 || startIdx + spanFrames > mParallelFrames || mBusyIndex.size() != mVoicePtrs.size())
     return false;
   const int size = mParallelGroup;
   int busy = 0;
-  for (SynthVoice* v : mVoicePtrs)
-    if (v->GetBusy() && busy < int(mBusyVoices.size())) mBusyVoices[size_t(busy++)] = v;
+  for (int i = 0; i < int(mVoicePtrs.size()); ++i)
+  {
+    if (!mVoicePtrs[size_t(i)]->GetBusy() || busy >= int(mBusyVoices.size())) continue;
+    mBusyVoices[size_t(busy)] = mVoicePtrs[size_t(i)];
+    mBusyIndex[size_t(busy++)] = i;
+  }
   const int groups = (busy + size - 1) / size;
   // Voices that fit one group render as they would without the jobs: two half groups on two threads take about
   // as long as one whole group on one, whose lanes keep two vectors in flight.
@@ -246,17 +266,31 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
     for (int c = 0; c < nOutputs; ++c)
     {
       double* buffer = JobBuffer(g, c);
-      std::fill(buffer + startIdx, buffer + startIdx + nFrames, 0.0);
+      std::fill(buffer + startIdx, buffer + startIdx + spanFrames, 0.0);
     }
-  mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, nFrames, busy, outputs};
+  mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, busy, outputs};
   mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
+
+  // The voices no job rendered move their ramps through the later sub-blocks here; nothing reads them meanwhile.
+  if (spanFrames > partFrames)
+  {
+    for (int b = 0; b < busy; ++b) mVoiceInJob[size_t(mBusyIndex[size_t(b)])] = 1;
+    for (int i = 0; i < int(mVoicePtrs.size()); ++i)
+    {
+      if (mVoiceInJob[size_t(i)]) continue;
+      for (int at = partFrames; at < spanFrames; at += partFrames)
+        AdvanceRamps(i, std::min(partFrames, spanFrames - at));
+    }
+    for (int b = 0; b < busy; ++b) mVoiceInJob[size_t(mBusyIndex[size_t(b)])] = 0;
+  }
+
   for (int c = 0; c < nOutputs; ++c)
   {
     double* out = outputs[c] + startIdx;
     for (int g = 1; g < groups; ++g)
     {
       const double* buffer = JobBuffer(g, c) + startIdx;
-      for (int i = 0; i < nFrames; ++i) out[i] += buffer[i];
+      for (int i = 0; i < spanFrames; ++i) out[i] += buffer[i];
     }
   }
   return true;
@@ -265,6 +299,16 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
 double* VoiceAllocator::JobBuffer(int group, int channel)
 {
   return mJobBuffers.data() + (size_t(group - 1) * 2 + size_t(channel)) * size_t(mParallelFrames);
+}
+
+void VoiceAllocator::RenderVoices(SynthVoice* const* voices, int count, double** outputs, int startIdx,
+                                  int nFrames) const
+{
+  const JobCall& call = mJobCall;
+  if (count == 1)
+    voices[0]->ProcessSamplesAccumulating(call.inputs, outputs, call.nInputs, call.nOutputs, startIdx, nFrames);
+  else if (count > 1)
+    mGroupRender(voices, count, outputs, call.nOutputs, startIdx, nFrames);
 }
 
 void VoiceAllocator::RenderJob(void* allocator, int job)
@@ -281,11 +325,23 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
   const int first = job * a.mParallelGroup;
   const int count = std::min(a.mParallelGroup, call.busy - first);
   SynthVoice* const* voices = a.mBusyVoices.data() + first;
-  if (count == 1)
-    voices[0]->ProcessSamplesAccumulating(call.inputs, outputs, call.nInputs, call.nOutputs, call.startIdx,
-                                          call.nFrames);
-  else
-    a.mGroupRender(voices, count, outputs, call.nOutputs, call.startIdx, call.nFrames);
+  a.RenderVoices(voices, count, outputs, call.startIdx, call.partFrames);
+
+  // Each later sub-block as ProcessEvents and ProcessVoices would take it: the group's ramps move on, and the
+  // group's voices that still sound render.
+  const int end = call.startIdx + call.spanFrames;
+  for (int at = call.startIdx + call.partFrames; at < end; at += call.partFrames)
+  {
+    const int n = std::min(call.partFrames, end - at);
+    SynthVoice* sounding[kMaxGroupSize];
+    int live = 0;
+    for (int i = 0; i < count; ++i)
+    {
+      a.AdvanceRamps(a.mBusyIndex[size_t(first + i)], n);
+      if (voices[i]->GetBusy()) sounding[live++] = voices[i];
+    }
+    a.RenderVoices(sounding, live, outputs, at, n);
+  }
 }
 
 void VoiceAllocator::NoteOn(const VoiceInputEvent& e, int64_t sampleTime)

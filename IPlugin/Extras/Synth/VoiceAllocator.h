@@ -85,6 +85,16 @@ public:
   // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
   void PrepareParallel(int frames);
 
+  // Renders a span of sub-blocks whose later ones bring no event: the first partFrames frames from startIdx, then
+  // the rest partFrames at a time (the last may be shorter), advancing every voice's control ramps before each
+  // later sub-block as ProcessEvents would. Only on the render threads, each group rendering the whole span in one
+  // job: false, with nothing done, where ProcessVoices would render the span's first sub-block on the audio thread
+  // alone or an event is still pending; the caller then goes on sub-block by sub-block. The groups are formed at
+  // the span's start and keep their voices through it: a voice that ends renders no more, and the others stay in
+  // their group, so the samples still do not depend on the number of threads.
+  bool ProcessVoiceSpan(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int spanFrames,
+                        int partFrames);
+
   void NoteOn(const VoiceInputEvent& e, int64_t sampleTime);
   void NoteOff(const VoiceInputEvent& e, int64_t sampleTime);
 
@@ -141,7 +151,7 @@ private:
   std::vector<SynthVoice*> mVoicePtrs;
   GroupRender mGroupRender = nullptr;
   int32_t mGroupSize = 1;
-  // The parallel render: the jobs, their group size, the busy voices of the sub-block, and each group after the
+  // The parallel render: the jobs, their group size, the busy voices of the sub-block or span, and each group after the
   // first's buffers (two outputs of mParallelFrames each, one pair per group).
   struct JobCall
   {
@@ -149,19 +159,26 @@ private:
     int nInputs;
     int nOutputs;
     int startIdx;
-    int nFrames;
+    int spanFrames;
+    int partFrames;
     int busy;
     double** outputs; // the first group's
   };
   static void RenderJob(void* allocator, int job);
   // The buffer of group 1 and up for output channel 0 or 1, mParallelFrames long.
   double* JobBuffer(int group, int channel);
-  bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
+  bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int spanFrames,
+                           int partFrames);
+  // Renders count voices (none, one alone, or as a group) over one sub-block.
+  void RenderVoices(SynthVoice* const* voices, int count, double** outputs, int startIdx, int nFrames) const;
+  void AdvanceRamps(int voiceIdx, int nFrames);
   ParallelJobs* mParallel = nullptr;
   int32_t mParallelGroup = 0;
   int32_t mParallelFrames = 0;
   JobCall mJobCall{};
   std::vector<SynthVoice*> mBusyVoices;
+  std::vector<int32_t> mBusyIndex;  // each busy voice's index, in mBusyVoices' order
+  std::vector<uint8_t> mVoiceInJob; // per voice: 1 while a job renders it through the span
   std::vector<double> mJobBuffers;
   std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
   std::vector<int> mHeldKeys;
