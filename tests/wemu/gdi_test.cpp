@@ -6,6 +6,8 @@
 #include "wemu/wemu-imagelist.h"
 #include "platform/platform_App.h"
 
+#include <X11/Xlib.h>
+#include <gdk/gdk.h>
 #include <pango/pangocairo.h>
 
 #include <chrono>
@@ -481,6 +483,25 @@ TEST_F(WemuTest, SystemColoursFollowTheAppearance)
   }
 }
 
+namespace
+{
+// Parallel tests share one display and put their windows in the same place: one that closes over ours has the
+// server expose ours, and the toolkit paints the exposed area again. While one lives, the server's exposures are
+// dropped and only what the test asks for is painted.
+class PaintsFromTestOnly
+{
+public:
+  PaintsFromTestOnly() { gdk_window_add_filter(nullptr, DropExposure, nullptr); }
+  ~PaintsFromTestOnly() { gdk_window_remove_filter(nullptr, DropExposure, nullptr); }
+
+private:
+  static GdkFilterReturn DropExposure(GdkXEvent* native, GdkEvent*, gpointer)
+  {
+    return static_cast<XEvent*>(native)->type == Expose ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+  }
+};
+} // namespace
+
 TEST_F(WemuTest, InvalidatedAreaIsRepaintedOnce)
 {
   std::vector<RECT> painted;
@@ -505,6 +526,7 @@ TEST_F(WemuTest, InvalidatedAreaIsRepaintedOnce)
     seen = painted.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  PaintsFromTestOnly ownPaintsOnly;
   platform::ProcessPendingEvents();
   painted.clear();
   // Bottom above top: the area is x 10, y 20, 100 by 30. Asked twice, drawn once.

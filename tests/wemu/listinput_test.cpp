@@ -374,24 +374,38 @@ TEST_F(WemuTest, TreeDragFollowsThePointerWhileTheDialogHoldsTheCapture)
     return answer;
   };
   const double row = platform::Table::kRowHeight;
+  const auto kinds = []
+  {
+    std::vector<UINT> seen;
+    for (const Notice& n : gSeen)
+      if (n.msg != WM_NOTIFY || n.code != NM_CLICK) seen.push_back(n.msg == WM_NOTIFY ? UINT(n.code) : n.msg);
+    return seen;
+  };
+  const auto heard = [kinds](size_t count) { return [kinds, count] { return kinds().size() >= count; }; };
   for (HWND t : {tree, fixed})
   {
     WemuView* view = WemuViewFromHandle(t);
+    const bool drags = t == tree;
     gSeen.clear();
+    // Each step waits until the dialog has heard of the one before: the toolkit merges pointer motions that reach
+    // it together (as a loaded server delivers them), which would leave a move unheard.
     xinput::MoveTo(view, 40, row * 0.5);
     xinput::Press(1);
-    for (int i = 1; i <= 4; i++) xinput::MoveTo(view, 40 + i, row * 0.5 + 4 * i);
+    xinput::WaitFor(heard(1)); // the selection
+    for (int i = 1; i <= 4; i++)
+    {
+      xinput::MoveTo(view, 40 + i, row * 0.5 + 4 * i);
+      if (drags) xinput::WaitFor(heard(size_t(i) + 1)); // the drag's start, then one move each
+    }
     xinput::Release(1);
+    if (drags) xinput::WaitFor(heard(7));
     xinput::Pump(80);
     ReleaseCapture();
-    std::vector<UINT> kinds;
-    for (const Notice& n : gSeen)
-      if (n.msg != WM_NOTIFY || n.code != NM_CLICK) kinds.push_back(n.msg == WM_NOTIFY ? UINT(n.code) : n.msg);
-    if (t == tree)
-      EXPECT_EQ(kinds, (std::vector<UINT>{UINT(TVN_SELCHANGED), UINT(TVN_BEGINDRAG), WM_MOUSEMOVE, WM_MOUSEMOVE,
-                                          WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONUP}));
+    if (drags)
+      EXPECT_EQ(kinds(), (std::vector<UINT>{UINT(TVN_SELCHANGED), UINT(TVN_BEGINDRAG), WM_MOUSEMOVE, WM_MOUSEMOVE,
+                                            WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONUP}));
     else
-      EXPECT_EQ(kinds, (std::vector<UINT>{UINT(TVN_SELCHANGED)})); // selects, never drags
+      EXPECT_EQ(kinds(), (std::vector<UINT>{UINT(TVN_SELCHANGED)})); // selects, never drags
   }
 }
 
