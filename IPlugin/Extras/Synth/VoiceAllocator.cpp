@@ -262,12 +262,6 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
       size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())
     return false;
 
-  for (int g = 1; g < groups; ++g)
-    for (int c = 0; c < nOutputs; ++c)
-    {
-      double* buffer = JobBuffer(g, c);
-      std::fill(buffer + startIdx, buffer + startIdx + spanFrames, 0.0);
-    }
   mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, busy, outputs};
   mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
 
@@ -319,7 +313,12 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
   double** outputs = call.outputs;
   if (job > 0)
   {
-    for (int c = 0; c < call.nOutputs; ++c) buffers[c] = a.JobBuffer(job, c);
+    // Cleared here rather than by the caller, so the buffer's lines stay in the cache of the thread that fills it.
+    for (int c = 0; c < call.nOutputs; ++c)
+    {
+      buffers[c] = a.JobBuffer(job, c);
+      std::fill(buffers[c] + call.startIdx, buffers[c] + call.startIdx + call.spanFrames, 0.0);
+    }
     outputs = buffers;
   }
   const int first = job * a.mParallelGroup;
