@@ -651,7 +651,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
 {
   // A longer group than asked for still renders every voice, kMaxGroup at a time.
   const State* sharedState = nullptr;
-  SharedReads shared;
+  const SharedReads* shared = nullptr;
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
@@ -663,10 +663,9 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
       if (v->mState && !sharedState)
       {
         sharedState = v->mState;
-        ReadShared(*sharedState, shared);
-        ReadMatrices(*sharedState, shared, v->mMatrixReading);
+        shared = &v->ReadGroup();
       }
-      const SharedReads* reads = v->mState == sharedState ? &shared : nullptr;
+      const SharedReads* reads = v->mState == sharedState ? shared : nullptr;
       if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames, reads)) live[lanes++] = v;
     }
     if (lanes > 0) RenderCalls(live, lanes, startIdx, nFrames);
@@ -690,12 +689,14 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
     r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  r.number = 0;
   r.matrices = nullptr;
   r.anyPoles = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
+    // Field by field, so that a kept reading's padding stays as it was (GroupReads).
     OscPlan& o = r.plan[q];
-    o = OscPlan{};
+    o.heard = o.phaseRow = o.ampRow = o.plainPhaseRow = o.spaceTable = false;
     o.on = s.mOscOn[q];
     o.lfo = s.mIsLFO[q];
     o.beatLfo = o.lfo && !s.mKeyMode[q];
@@ -717,6 +718,22 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
       r.space[q].frames = 0;
     }
   }
+}
+
+const Ardelon4Voice::SharedReads& Ardelon4Voice::ReadGroup()
+{
+  GroupReads& g = mGroupReads;
+  ReadShared(*mState, g.fresh);
+  constexpr size_t kReadAt = offsetof(SharedReads, phaseMode);
+  const auto* fresh = reinterpret_cast<const unsigned char*>(&g.fresh);
+  auto* kept = reinterpret_cast<unsigned char*>(&g.kept);
+  if (g.kept.number == 0 || std::memcmp(kept + kReadAt, fresh + kReadAt, sizeof(SharedReads) - kReadAt) != 0)
+  {
+    std::memcpy(kept + kReadAt, fresh + kReadAt, sizeof(SharedReads) - kReadAt);
+    g.kept.number = sSharedReadings.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  ReadMatrices(*mState, g.kept, mMatrixReading);
+  return g.kept;
 }
 
 void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
@@ -743,7 +760,6 @@ void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& 
 void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
 {
   const State& s = *mState;
-  const bool anyPoles = shared.anyPoles;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   // The matrices and LFO switches as the group read them, where it did.
   const MatrixReading* reading = shared.matrices;
@@ -753,8 +769,26 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = isLFO[q];
   const auto& phaseMode = shared.phaseMode;
   const bool* stripMute = shared.stripMute;
-  std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
-  std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
+  // What the call takes from the group's reading as it is: already in place after a call from the same one.
+  if (shared.number == 0 || b.shared != shared.number)
+  {
+    b.shared = shared.number;
+    std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
+    std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
+    b.anyPoles = shared.anyPoles;
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      b.frames[q] = shared.frames[q];
+      if (shared.plan[q].waveMode == kWaveModeSpace)
+        b.space[q] = shared.space[q];
+      else
+      {
+        // Only what Valid reads: the rest of an invalid view is never looked at.
+        b.space[q].main = nullptr;
+        b.space[q].frames = 0;
+      }
+    }
+  }
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
@@ -802,15 +836,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   {
     OscPlan& o = b.osc[q];
     const int mode = shared.plan[q].waveMode;
-    b.frames[q] = shared.frames[q];
-    if (mode == kWaveModeSpace)
-      b.space[q] = shared.space[q];
-    else
-    {
-      // Only what Valid reads: the rest of an invalid view is never looked at.
-      b.space[q].main = nullptr;
-      b.space[q].frames = 0;
-    }
     o = shared.plan[q];
     o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
     o.phaseRow = mu.phaseRow[q];
@@ -905,7 +930,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   if (b.modConst[State::kDestSpeedDyn]) b.speedModGain = rv.speedModGain;
   b.lfoInc = s.mTempo / 60.0;
 
-  b.anyPoles = anyPoles;
   b.filter.type = s.mSpeedType;
   b.filter.brake = s.mBrake;
   b.filter.mixFlip = s.mMixFlip;
@@ -1616,12 +1640,15 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
       std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) != 0 ||
       std::memcmp(f.depths, depths, sizeof(depths)) != 0)
     return false;
-  // The call's values, the space views apart: only the first lane's fill reads a view whole, the others its
+  // The call's values. Those taken from the same numbered reading of the group are the same.
+  const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
+  const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
+  constexpr size_t kSharedAt = offsetof(BlockValues, shared) + sizeof(BlockValues::shared);
+  if (f.b.shared != 0 && f.b.shared == mCall.b.shared) return std::memcmp(was, is, kSharedAt) == 0;
+  // Otherwise all of them, the space views apart: only the first lane's fill reads a view whole, the others its
   // table and frame count alone.
   constexpr size_t kViewsAt = offsetof(BlockValues, space);
   constexpr size_t kViewsEnd = kViewsAt + sizeof(BlockValues::space);
-  const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
-  const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
   if (std::memcmp(was, is, kViewsAt) != 0 || std::memcmp(was + kViewsEnd, is + kViewsEnd, sizeof(f.b) - kViewsEnd) != 0)
     return false;
   if (lane == 0) return std::memcmp(was + kViewsAt, is + kViewsAt, kViewsEnd - kViewsAt) == 0;
