@@ -1789,6 +1789,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   bool anyPitchEnv = false;
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.lanes = count;
+  const int run = std::min(LanesRun(count), kLanes); // the lanes the kernel computes on
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
   blk.cosScalar = &tonwell_sinlut::CosTab;
@@ -1813,7 +1814,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
           blk.envConst[q] = false;
       if (!blk.envConst[q])
         for (int n = 0; n < blk.frames; ++n)
-          for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
+          for (int l = count; l < run; ++l) blk.env[n][q][l] = 0.0;
     }
     // Envelopes that move advance in the lanes; the others, and any that do not fit them, voice by voice.
     bool advanced[kNumOscs] = {};
@@ -1835,7 +1836,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
       else
       {
         for (int n = 0; n < blk.frames; ++n)
-          for (int l = count; l < kLanes; ++l) blk.freq[n][l] = 0.0;
+          for (int l = count; l < run; ++l) blk.freq[n][l] = 0.0;
       }
     }
     blk.pitchMoves = !pitchHeld;
