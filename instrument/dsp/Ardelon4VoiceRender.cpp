@@ -1382,11 +1382,12 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
     }
     else if (e.mStage == LUTEnvelope<double>::kSustain)
     {
-      // A sustaining envelope gives its sustain level at every sample.
+      // A sustaining envelope gives its sustain level at every sample. It is written only where it moves: the
+      // audio thread reads the envelope's stage, perhaps on the same cache line, at every call.
       const double sustain = s.mSustain[q];
       level = sustain * e.mLevelScale;
-      e.mOutput = sustain;
-      e.mScaledOutput = level;
+      if (!SameBits(e.mOutput, sustain)) e.mOutput = sustain;
+      if (!SameBits(e.mScaledOutput, level)) e.mScaledOutput = level;
     }
     else
     {
@@ -1572,7 +1573,9 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mOutR[q] = blk.prevR[q][lane];
     mLfoSine[q] = blk.lfo[q] ? blk.lfoSine[q][lane] : 0.0;
     mLfoCos[q] = blk.lfo[q] ? blk.lfoCos[q][lane] : 0.0;
-    mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
+    // Written only where they move: the audio thread reads the voice's busy state beside them at every call.
+    const double level = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
+    if (!SameBits(mPrevEnvLevels[q], level)) mPrevEnvLevels[q] = level;
     if (kind == kOscSilent) mUnheard[q] = true;
     if (blk.laneFilter[q])
     {
@@ -1596,13 +1599,31 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
       }
     }
     if (!blk.limit[q]) continue;
-    // The open filter's memories follow its input: after two samples they depend on the last two alone. Only
-    // the memories are wanted, not the soft-limited pair.
+    // The open filter's memories follow its input: after two samples they depend on the last two alone, each
+    // pole at the last input, moved on by the last step (the last input less the one before, where the
+    // following left each pole). Only the memories are wanted, not the soft-limited pair.
     const int poles = c.b.osc[q].poles;
-    for (int k = nFrames >= 2 ? 0 : 1; k < 2; ++k)
-      mFilter.Follow(q, poles, blk.filterInL[k][q][lane], blk.filterInR[k][q][lane]);
+    if (nFrames < 2)
+    {
+      mFilter.Follow(q, poles, blk.filterInL[1][q][lane], blk.filterInR[1][q][lane]);
+      continue;
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const double before = ch == 0 ? blk.filterInL[0][q][lane] : blk.filterInR[0][q][lane];
+      const double x = ch == 0 ? blk.filterInL[1][q][lane] : blk.filterInR[1][q][lane];
+      const double step = x - before;
+      double* pos = mFilter.Memories(ch, q);
+      double* vel = mFilter.Velocities(ch, q);
+      for (int k = 0; k < poles; ++k)
+      {
+        vel[k] = step;
+        pos[k] = x;
+      }
+    }
   }
-  mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
+  const double speedLevel = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
+  if (!SameBits(mPrevEnvLevels[kNumOscs], speedLevel)) mPrevEnvLevels[kNumOscs] = speedLevel;
 }
 
 void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
