@@ -375,7 +375,8 @@ private:
     double stripModRange[kNumOscs];
     uint32_t routes[State::kNumModDestinations];
     OscPlan plan[kNumOscs];
-    bool anyPoles; // some switched-on oscillator has a filter
+    bool anyPoles;       // some switched-on oscillator has a filter
+    unsigned poleCounts; // PoleCountsInUse
     // The tables the oscillators' wave modes read: a frame set, or a space table's view (of which only what
     // Valid reads is written where the mode reads none).
     const double* frames[kNumOscs];
@@ -523,7 +524,10 @@ private:
   bool SmoothingStill(const State& s) const;
   void ComputeBlockValues(BlockValues& b) const;
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
-  void UpdatePoleGains();
+  // The pole counts (bit n: n poles, 1..4) of the switched-on oscillators with a filter, which the pole-spread
+  // factors are worked out for.
+  static unsigned PoleCountsInUse(const State& s);
+  void UpdatePoleGains(unsigned used);
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;
   // Fills g, which comes with its member initialisers (the voice sum stays 0 outside the published block).

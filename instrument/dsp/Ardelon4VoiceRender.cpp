@@ -290,20 +290,19 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
-  if (shared)
-    CaptureBlockState(b, *shared, startIdx, nFrames);
-  else
+  SharedReads own;
+  if (!shared)
   {
-    SharedReads own;
     ReadShared(s, own);
-    CaptureBlockState(b, own, startIdx, nFrames);
+    shared = &own;
   }
+  CaptureBlockState(b, *shared, startIdx, nFrames);
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
-  UpdatePoleGains();
+  UpdatePoleGains(shared->poleCounts);
   UpdateKeyFollowGain(b);
 
   const int64_t changeCount = static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed));
@@ -347,7 +346,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     mSmoothed.StepToward(s, mSmoothCoef);
     ++mSmoothedWrites;
     if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
-    UpdatePoleGains();
+    UpdatePoleGains(PoleCountsInUse(s));
     UpdateKeyFollowGain(b);
   }
 
@@ -718,6 +717,7 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
       r.space[q].frames = 0;
     }
   }
+  r.poleCounts = PoleCountsInUse(s);
 }
 
 const Ardelon4Voice::SharedReads& Ardelon4Voice::ReadGroup()
@@ -948,15 +948,20 @@ bool Ardelon4Voice::SmoothingStill(const State& s) const
   return std::memcmp(&probe, &mSmoothed, sizeof(probe)) == 0;
 }
 
-void Ardelon4Voice::UpdatePoleGains()
+unsigned Ardelon4Voice::PoleCountsInUse(const State& s)
 {
-  const double spread = mSmoothed.mPoleSpread;
   unsigned used = 0;
   for (int q = 0; q < kNumOscs; ++q)
   {
-    const int poles = mState->mOscPoles[q];
-    if (mState->mOscOn[q] && poles >= 1 && poles <= kSpeedMaxPoles) used |= 1u << poles;
+    const int poles = s.mOscPoles[q];
+    if (s.mOscOn[q] && poles >= 1 && poles <= kSpeedMaxPoles) used |= 1u << poles;
   }
+  return used;
+}
+
+void Ardelon4Voice::UpdatePoleGains(unsigned used)
+{
+  const double spread = mSmoothed.mPoleSpread;
   if (mPoleGainsValid && used == mPoleGainsUsed && SameBits(spread, mPoleGainsSpread)) return;
   mPoleGainsValid = true;
   mPoleGainsUsed = used;
