@@ -290,19 +290,25 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
-  SharedReads own;
-  if (!shared)
+  unsigned poleCounts;
+  if (shared)
   {
-    ReadShared(s, own);
-    shared = &own;
+    CaptureBlockState(b, *shared, startIdx, nFrames);
+    poleCounts = shared->poleCounts;
   }
-  CaptureBlockState(b, *shared, startIdx, nFrames);
+  else
+  {
+    SharedReads own; // made only here, where it is read: its space views initialise themselves
+    ReadShared(s, own);
+    CaptureBlockState(b, own, startIdx, nFrames);
+    poleCounts = own.poleCounts;
+  }
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
-  UpdatePoleGains(shared->poleCounts);
+  UpdatePoleGains(poleCounts);
   UpdateKeyFollowGain(b);
 
   const int64_t changeCount = static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed));
