@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 std::atomic<uint32_t> Ardelon4Voice::sSpaceTriggerSeq{kTriggerSeqStep};
 std::atomic<int64_t> Ardelon4Voice::sReleaseSeq{kReleaseSeqStart};
 std::atomic<uint64_t> Ardelon4Voice::sMatrixReadings{0};
+std::atomic<uint64_t> Ardelon4Voice::sSharedReadings{0};
 
 namespace
 {
@@ -22,6 +24,8 @@ Ardelon4Voice::Ardelon4Voice() : mLaneKeep(std::make_unique<LaneKeep>())
 {
   mLastTriggerTime = std::numeric_limits<int64_t>::max();
   std::fill(std::begin(mSpaceFrame), std::end(mSpaceFrame), -1);
+  // Padding and all: the group's reads are compared as bytes.
+  std::memset(static_cast<void*>(&mGroupReads), 0, sizeof(mGroupReads));
   for (int i = 0; i < kNumOscs; ++i)
     mEnv[i].mRetriggerDoneFunc = [this, i]
     {

@@ -224,15 +224,8 @@ private:
     double invSampleRate = 0.0;
     double lfoInc = 0.0; // an LFO's cycles per second at ratio 1 (tempo / 60)
     // Captured from the snapshot for the whole call.
-    const double* frames[kNumOscs] = {};
-    SpaceTableView space[kNumOscs];
     OscPlan osc[kNumOscs];
     bool isLFO[kNumOscs] = {}; // which sources the phase matrix reads as LFOs
-    bool anyPoles = false;     // some switched-on oscillator has a filter
-    // The editor's cell modes of the amplitude rows and strip scales, taken for the call (the phase modes are
-    // in the voice's MatrixUse).
-    uint8_t ampMode[kNumOscs][7];
-    double stripModRange[kNumOscs];
     VoiceFilter::Settings filter;
     // Destinations whose routing gives the same value at every sample of the call (no controller source, no
     // per-sample law): their value, resolved once. Both point into the voice's RouteValues.
@@ -242,6 +235,16 @@ private:
     double speedModGain = 0.0;
     bool speedDefault = false;  // the default Speed route: the velocity gain fixed at the trigger
     double keyFollowGain = 1.0; // the key follow's gain for the current smoothed key follow
+    // The number of the group's reading (SharedReads) the values from here on were taken from, 0 for a call
+    // that read them alone: a call from a reading with the same number finds them in place and copies nothing.
+    uint64_t shared = 0;
+    const double* frames[kNumOscs] = {};
+    SpaceTableView space[kNumOscs];
+    // The editor's cell modes of the amplitude rows and strip scales, taken for the call (the phase modes are
+    // in the voice's MatrixUse).
+    uint8_t ampMode[kNumOscs][7];
+    double stripModRange[kNumOscs];
+    bool anyPoles = false; // some switched-on oscillator has a filter
   };
 
   // The note frequency and the envelopes' keyboard rate factors, likewise kept from call to call: worked out
@@ -360,21 +363,36 @@ private:
   // rows or the tables). A group takes them once, for all of its voices' calls.
   struct SharedReads
   {
+    // Numbered like a MatrixReading, from a count of its own, by the group that keeps them (GroupReads); 0
+    // where a voice reads them alone.
+    uint64_t number;
+    // The group's reading of the matrices, or null where each voice reads them from the snapshot.
+    const MatrixReading* matrices;
+    // What is read, and compared from here on.
     uint8_t phaseMode[kNumOscs][7];
     uint8_t ampMode[kNumOscs][7];
     bool stripMute[kNumOscs];
     double stripModRange[kNumOscs];
     uint32_t routes[State::kNumModDestinations];
     OscPlan plan[kNumOscs];
-    bool anyPoles; // some switched-on oscillator has a filter
-    // The group's reading of the matrices, or null where each voice reads them from the snapshot.
-    const MatrixReading* matrices;
+    bool anyPoles;       // some switched-on oscillator has a filter
+    unsigned poleCounts; // PoleCountsInUse
     // The tables the oscillators' wave modes read: a frame set, or a space table's view (of which only what
     // Valid reads is written where the mode reads none).
     const double* frames[kNumOscs];
     SpaceTableView space[kNumOscs];
   };
   static void ReadShared(const State& s, SharedReads& r);
+  // The shared reads of the groups a voice leads: the last numbered reading, and the one being taken, which
+  // replaces it under a new number only where it differs, bit for bit. Both start zeroed, padding and all, and
+  // are written field by field, so equal reads compare equal.
+  struct GroupReads
+  {
+    SharedReads kept;
+    SharedReads fresh;
+  };
+  // Reads this voice's snapshot for the group it leads, numbered as GroupReads keeps it, with the matrices.
+  const SharedReads& ReadGroup();
   // Brings m up to the snapshot's matrices and r's phase modes and routes, numbering it afresh where they
   // differ, and points r at it.
   static void ReadMatrices(const State& s, SharedReads& r, MatrixReading& m);
@@ -490,6 +508,7 @@ private:
   mutable double mKeyFollowDb = 0.0; // UpdateKeyFollowGain's last key follow (dB) and its gain
   mutable double mKeyFollowGain = 1.0;
   MatrixReading mMatrixReading; // the reading of the groups this voice leads
+  GroupReads mGroupReads;
   // The render call in progress, kept with the voice so that a group's calls are not set up afresh each time;
   // BeginCall fills every part that a render reads.
   RenderCall mCall;
@@ -505,7 +524,10 @@ private:
   bool SmoothingStill(const State& s) const;
   void ComputeBlockValues(BlockValues& b) const;
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
-  void UpdatePoleGains();
+  // The pole counts (bit n: n poles, 1..4) of the switched-on oscillators with a filter, which the pole-spread
+  // factors are worked out for.
+  static unsigned PoleCountsInUse(const State& s);
+  void UpdatePoleGains(unsigned used);
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;
   // Fills g, which comes with its member initialisers (the voice sum stays 0 outside the published block).
@@ -536,6 +558,7 @@ private:
 
   static std::atomic<uint32_t> sSpaceTriggerSeq;
   static std::atomic<uint64_t> sMatrixReadings;
+  static std::atomic<uint64_t> sSharedReadings;
   static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the processor's best
   static std::atomic<int64_t> sReleaseSeq;
 };

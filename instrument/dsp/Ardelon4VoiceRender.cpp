@@ -290,20 +290,25 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
+  unsigned poleCounts;
   if (shared)
+  {
     CaptureBlockState(b, *shared, startIdx, nFrames);
+    poleCounts = shared->poleCounts;
+  }
   else
   {
-    SharedReads own;
+    SharedReads own; // made only here, where it is read: its space views initialise themselves
     ReadShared(s, own);
     CaptureBlockState(b, own, startIdx, nFrames);
+    poleCounts = own.poleCounts;
   }
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
-  UpdatePoleGains();
+  UpdatePoleGains(poleCounts);
   UpdateKeyFollowGain(b);
 
   const int64_t changeCount = static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed));
@@ -347,7 +352,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     mSmoothed.StepToward(s, mSmoothCoef);
     ++mSmoothedWrites;
     if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
-    UpdatePoleGains();
+    UpdatePoleGains(PoleCountsInUse(s));
     UpdateKeyFollowGain(b);
   }
 
@@ -651,7 +656,7 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
 {
   // A longer group than asked for still renders every voice, kMaxGroup at a time.
   const State* sharedState = nullptr;
-  SharedReads shared;
+  const SharedReads* shared = nullptr;
   for (int at = 0; at < count; at += kMaxGroup)
   {
     Ardelon4Voice* live[kMaxGroup];
@@ -663,10 +668,9 @@ void Ardelon4Voice::ProcessGroup(iplugin::SynthVoice* const* voices, int count, 
       if (v->mState && !sharedState)
       {
         sharedState = v->mState;
-        ReadShared(*sharedState, shared);
-        ReadMatrices(*sharedState, shared, v->mMatrixReading);
+        shared = &v->ReadGroup();
       }
-      const SharedReads* reads = v->mState == sharedState ? &shared : nullptr;
+      const SharedReads* reads = v->mState == sharedState ? shared : nullptr;
       if (v->BeginCall(v->mCall, outputs, nOutputs, startIdx, nFrames, reads)) live[lanes++] = v;
     }
     if (lanes > 0) RenderCalls(live, lanes, startIdx, nFrames);
@@ -690,12 +694,14 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
     r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  r.number = 0;
   r.matrices = nullptr;
   r.anyPoles = false;
   for (int q = 0; q < kNumOscs; ++q)
   {
+    // Field by field, so that a kept reading's padding stays as it was (GroupReads).
     OscPlan& o = r.plan[q];
-    o = OscPlan{};
+    o.heard = o.phaseRow = o.ampRow = o.plainPhaseRow = o.spaceTable = false;
     o.on = s.mOscOn[q];
     o.lfo = s.mIsLFO[q];
     o.beatLfo = o.lfo && !s.mKeyMode[q];
@@ -717,6 +723,23 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
       r.space[q].frames = 0;
     }
   }
+  r.poleCounts = PoleCountsInUse(s);
+}
+
+const Ardelon4Voice::SharedReads& Ardelon4Voice::ReadGroup()
+{
+  GroupReads& g = mGroupReads;
+  ReadShared(*mState, g.fresh);
+  constexpr size_t kReadAt = offsetof(SharedReads, phaseMode);
+  const auto* fresh = reinterpret_cast<const unsigned char*>(&g.fresh);
+  auto* kept = reinterpret_cast<unsigned char*>(&g.kept);
+  if (g.kept.number == 0 || std::memcmp(kept + kReadAt, fresh + kReadAt, sizeof(SharedReads) - kReadAt) != 0)
+  {
+    std::memcpy(kept + kReadAt, fresh + kReadAt, sizeof(SharedReads) - kReadAt);
+    g.kept.number = sSharedReadings.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  ReadMatrices(*mState, g.kept, mMatrixReading);
+  return g.kept;
 }
 
 void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
@@ -743,7 +766,6 @@ void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& 
 void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const
 {
   const State& s = *mState;
-  const bool anyPoles = shared.anyPoles;
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   // The matrices and LFO switches as the group read them, where it did.
   const MatrixReading* reading = shared.matrices;
@@ -753,8 +775,26 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = isLFO[q];
   const auto& phaseMode = shared.phaseMode;
   const bool* stripMute = shared.stripMute;
-  std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
-  std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
+  // What the call takes from the group's reading as it is: already in place after a call from the same one.
+  if (shared.number == 0 || b.shared != shared.number)
+  {
+    b.shared = shared.number;
+    std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
+    std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
+    b.anyPoles = shared.anyPoles;
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      b.frames[q] = shared.frames[q];
+      if (shared.plan[q].waveMode == kWaveModeSpace)
+        b.space[q] = shared.space[q];
+      else
+      {
+        // Only what Valid reads: the rest of an invalid view is never looked at.
+        b.space[q].main = nullptr;
+        b.space[q].frames = 0;
+      }
+    }
+  }
 
   // A cell that is 0 in both the snapshot and the voice's copy stays 0 for the whole call.
   MatrixUse& mu = mMatrixUse;
@@ -802,15 +842,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   {
     OscPlan& o = b.osc[q];
     const int mode = shared.plan[q].waveMode;
-    b.frames[q] = shared.frames[q];
-    if (mode == kWaveModeSpace)
-      b.space[q] = shared.space[q];
-    else
-    {
-      // Only what Valid reads: the rest of an invalid view is never looked at.
-      b.space[q].main = nullptr;
-      b.space[q].frames = 0;
-    }
     o = shared.plan[q];
     o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
     o.phaseRow = mu.phaseRow[q];
@@ -905,7 +936,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   if (b.modConst[State::kDestSpeedDyn]) b.speedModGain = rv.speedModGain;
   b.lfoInc = s.mTempo / 60.0;
 
-  b.anyPoles = anyPoles;
   b.filter.type = s.mSpeedType;
   b.filter.brake = s.mBrake;
   b.filter.mixFlip = s.mMixFlip;
@@ -924,15 +954,20 @@ bool Ardelon4Voice::SmoothingStill(const State& s) const
   return std::memcmp(&probe, &mSmoothed, sizeof(probe)) == 0;
 }
 
-void Ardelon4Voice::UpdatePoleGains()
+unsigned Ardelon4Voice::PoleCountsInUse(const State& s)
 {
-  const double spread = mSmoothed.mPoleSpread;
   unsigned used = 0;
   for (int q = 0; q < kNumOscs; ++q)
   {
-    const int poles = mState->mOscPoles[q];
-    if (mState->mOscOn[q] && poles >= 1 && poles <= kSpeedMaxPoles) used |= 1u << poles;
+    const int poles = s.mOscPoles[q];
+    if (s.mOscOn[q] && poles >= 1 && poles <= kSpeedMaxPoles) used |= 1u << poles;
   }
+  return used;
+}
+
+void Ardelon4Voice::UpdatePoleGains(unsigned used)
+{
+  const double spread = mSmoothed.mPoleSpread;
   if (mPoleGainsValid && used == mPoleGainsUsed && SameBits(spread, mPoleGainsSpread)) return;
   mPoleGainsValid = true;
   mPoleGainsUsed = used;
@@ -1358,11 +1393,12 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
     }
     else if (e.mStage == LUTEnvelope<double>::kSustain)
     {
-      // A sustaining envelope gives its sustain level at every sample.
+      // A sustaining envelope gives its sustain level at every sample. It is written only where it moves: the
+      // audio thread reads the envelope's stage, perhaps on the same cache line, at every call.
       const double sustain = s.mSustain[q];
       level = sustain * e.mLevelScale;
-      e.mOutput = sustain;
-      e.mScaledOutput = level;
+      if (!SameBits(e.mOutput, sustain)) e.mOutput = sustain;
+      if (!SameBits(e.mScaledOutput, level)) e.mScaledOutput = level;
     }
     else
     {
@@ -1548,7 +1584,9 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
     mOutR[q] = blk.prevR[q][lane];
     mLfoSine[q] = blk.lfo[q] ? blk.lfoSine[q][lane] : 0.0;
     mLfoCos[q] = blk.lfo[q] ? blk.lfoCos[q][lane] : 0.0;
-    mPrevEnvLevels[q] = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
+    // Written only where they move: the audio thread reads the voice's busy state beside them at every call.
+    const double level = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
+    if (!SameBits(mPrevEnvLevels[q], level)) mPrevEnvLevels[q] = level;
     if (kind == kOscSilent) mUnheard[q] = true;
     if (blk.laneFilter[q])
     {
@@ -1572,13 +1610,31 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
       }
     }
     if (!blk.limit[q]) continue;
-    // The open filter's memories follow its input: after two samples they depend on the last two alone. Only
-    // the memories are wanted, not the soft-limited pair.
+    // The open filter's memories follow its input: after two samples they depend on the last two alone, each
+    // pole at the last input, moved on by the last step (the last input less the one before, where the
+    // following left each pole). Only the memories are wanted, not the soft-limited pair.
     const int poles = c.b.osc[q].poles;
-    for (int k = nFrames >= 2 ? 0 : 1; k < 2; ++k)
-      mFilter.Follow(q, poles, blk.filterInL[k][q][lane], blk.filterInR[k][q][lane]);
+    if (nFrames < 2)
+    {
+      mFilter.Follow(q, poles, blk.filterInL[1][q][lane], blk.filterInR[1][q][lane]);
+      continue;
+    }
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      const double before = ch == 0 ? blk.filterInL[0][q][lane] : blk.filterInR[0][q][lane];
+      const double x = ch == 0 ? blk.filterInL[1][q][lane] : blk.filterInR[1][q][lane];
+      const double step = x - before;
+      double* pos = mFilter.Memories(ch, q);
+      double* vel = mFilter.Velocities(ch, q);
+      for (int k = 0; k < poles; ++k)
+      {
+        vel[k] = step;
+        pos[k] = x;
+      }
+    }
   }
-  mPrevEnvLevels[kNumOscs] = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
+  const double speedLevel = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
+  if (!SameBits(mPrevEnvLevels[kNumOscs], speedLevel)) mPrevEnvLevels[kNumOscs] = speedLevel;
 }
 
 void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
@@ -1616,12 +1672,15 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
       std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) != 0 ||
       std::memcmp(f.depths, depths, sizeof(depths)) != 0)
     return false;
-  // The call's values, the space views apart: only the first lane's fill reads a view whole, the others its
+  // The call's values. Those taken from the same numbered reading of the group are the same.
+  const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
+  const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
+  constexpr size_t kSharedAt = offsetof(BlockValues, shared) + sizeof(BlockValues::shared);
+  if (f.b.shared != 0 && f.b.shared == mCall.b.shared) return std::memcmp(was, is, kSharedAt) == 0;
+  // Otherwise all of them, the space views apart: only the first lane's fill reads a view whole, the others its
   // table and frame count alone.
   constexpr size_t kViewsAt = offsetof(BlockValues, space);
   constexpr size_t kViewsEnd = kViewsAt + sizeof(BlockValues::space);
-  const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
-  const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
   if (std::memcmp(was, is, kViewsAt) != 0 || std::memcmp(was + kViewsEnd, is + kViewsEnd, sizeof(f.b) - kViewsEnd) != 0)
     return false;
   if (lane == 0) return std::memcmp(was + kViewsAt, is + kViewsAt, kViewsEnd - kViewsAt) == 0;
@@ -1762,6 +1821,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   bool anyPitchEnv = false;
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.lanes = count;
+  const int run = std::min(LanesRun(count), kLanes); // the lanes the kernel computes on
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
   blk.cosScalar = &tonwell_sinlut::CosTab;
@@ -1786,7 +1846,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
           blk.envConst[q] = false;
       if (!blk.envConst[q])
         for (int n = 0; n < blk.frames; ++n)
-          for (int l = count; l < kLanes; ++l) blk.env[n][q][l] = 0.0;
+          for (int l = count; l < run; ++l) blk.env[n][q][l] = 0.0;
     }
     // Envelopes that move advance in the lanes; the others, and any that do not fit them, voice by voice.
     bool advanced[kNumOscs] = {};
@@ -1808,7 +1868,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
       else
       {
         for (int n = 0; n < blk.frames; ++n)
-          for (int l = count; l < kLanes; ++l) blk.freq[n][l] = 0.0;
+          for (int l = count; l < run; ++l) blk.freq[n][l] = 0.0;
       }
     }
     blk.pitchMoves = !pitchHeld;

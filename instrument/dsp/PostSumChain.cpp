@@ -8,6 +8,7 @@
 #include "instrument/dsp/Ardelon4EngineChoices.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -225,12 +226,23 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   mResoLen = nFrames;
 
   // The compressor's times are made for the rate the coefficient was made for.
-  const double rate = (coef > 0.0 && coef < 1.0) ? -1.0 / (0.01 * std::log(1.0 - coef)) : mSampleRate;
-  const double ct = std::max(mState.mCompTime, 0.01);
-  const double ta = 0.001 * 50.0 * ct * rate;
-  const double tb = 0.001 * 25.0 * ct * rate;
-  b.a = (rate > 0.0 && ta > 0.0) ? 1.0 - std::exp(-1.0 / ta) : 1.0;
-  b.b = (rate > 0.0 && tb > 0.0) ? 1.0 - std::exp(-1.0 / tb) : 1.0;
+  CompCoefs& cc = mCompCoefs;
+  const double compTime = mState.mCompTime;
+  if (std::bit_cast<uint64_t>(coef) != cc.coef || std::bit_cast<uint64_t>(compTime) != cc.time ||
+      std::bit_cast<uint64_t>(mSampleRate) != cc.rate)
+  {
+    cc.coef = std::bit_cast<uint64_t>(coef);
+    cc.time = std::bit_cast<uint64_t>(compTime);
+    cc.rate = std::bit_cast<uint64_t>(mSampleRate);
+    const double rate = (coef > 0.0 && coef < 1.0) ? -1.0 / (0.01 * std::log(1.0 - coef)) : mSampleRate;
+    const double ct = std::max(compTime, 0.01);
+    const double ta = 0.001 * 50.0 * ct * rate;
+    const double tb = 0.001 * 25.0 * ct * rate;
+    cc.a = (rate > 0.0 && ta > 0.0) ? 1.0 - std::exp(-1.0 / ta) : 1.0;
+    cc.b = (rate > 0.0 && tb > 0.0) ? 1.0 - std::exp(-1.0 / tb) : 1.0;
+  }
+  b.a = cc.a;
+  b.b = cc.b;
 
   const int64_t changes = static_cast<int64_t>(mState.mParamChangeCount.load(std::memory_order_relaxed));
   if (changes != mSeenParamChangeCount)
@@ -257,7 +269,9 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   double* out0 = outputs[0];
   double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
 
-  float clipMax = 0.f;
+  // The largest amount clipped, kept as a double and rounded once: rounding to float leaves any two values in
+  // their order (or makes them equal), so the meter gets the float of the largest, the largest of the floats.
+  double clipMax = 0.0;
   double detMax = 0.0;
   double reductionMax = 0.0;
 
@@ -331,7 +345,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
         clipped = y < 0.0 ? -c : c;
       }
       out[i] = clipped;
-      clipMax = std::max(clipMax, static_cast<float>(std::fabs(y - clipped)));
+      clipMax = std::max(clipMax, std::fabs(y - clipped));
     }
 
     if (b.needsComp)
@@ -355,7 +369,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   }
 
   mSumLen = mCompLen = nFrames;
-  RaiseMeter(mClipMeter, clipMax);
+  RaiseMeter(mClipMeter, static_cast<float>(clipMax));
   RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
   RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
 }

@@ -157,6 +157,17 @@ private:
   };
   DbGain mKeyGain;
   DbGain mFollowGain;
+  // The compressor's detector and gain coefficients, worked out again only when the one-pole coefficient, the
+  // compressor time or the fallback rate they come from differs, bit for bit, from what they were taken for.
+  struct CompCoefs
+  {
+    uint64_t coef = ~uint64_t{0};
+    uint64_t time = ~uint64_t{0};
+    uint64_t rate = ~uint64_t{0};
+    double a = 1.0;
+    double b = 1.0;
+  };
+  CompCoefs mCompCoefs;
 
   double mDetector = 0.0;
   double mCompGain = 1.0;

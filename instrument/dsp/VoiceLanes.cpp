@@ -1,17 +1,19 @@
 // The run-time choice between the lane kernels.
 #include "instrument/dsp/VoiceLanes.h"
 
+#include <algorithm>
+
 namespace voicelanes
 {
 namespace
 {
-// Lanes from..kLanes-1 of each row of a per-lane array (any number of leading dimensions).
-template <class Rows> void ClearRows(Rows& rows, int from)
+// Lanes from..to-1 (to at most kLanes) of each row of a per-lane array (any number of leading dimensions).
+template <class Rows> void ClearRows(Rows& rows, int from, int to = kLanes)
 {
   constexpr int kRows = static_cast<int>(sizeof(Rows) / (sizeof(double) * kLanes));
   auto* row = reinterpret_cast<double(*)[kLanes]>(&rows);
   for (int r = 0; r < kRows; ++r)
-    for (int l = from; l < kLanes; ++l) row[r][l] = 0.0;
+    for (int l = from; l < to; ++l) row[r][l] = 0.0;
 }
 } // namespace
 
@@ -70,21 +72,22 @@ void LaneBlock::ClearLanes(int from)
 
 void LaneBlock::ClearLaneState(int from)
 {
-  if (from >= kLanes) return;
-  ClearRows(phase, from);
-  ClearRows(frame, from);
-  ClearRows(prevL, from);
-  ClearRows(prevR, from);
-  ClearRows(lfoSine, from);
-  ClearRows(lfoCos, from);
-  ClearRows(filterInL, from);
-  ClearRows(filterInR, from);
-  ClearRows(filterMem, from);
-  ClearRows(filterVel, from);
-  ClearRows(boxcarSum, from);
-  ClearRows(boxcarLength, from);
-  ClearRows(openingDb, from);
-  ClearRows(openingGain, from);
+  const int to = std::min(LanesRun(from), kLanes);
+  if (from >= to) return;
+  ClearRows(phase, from, to);
+  ClearRows(frame, from, to);
+  ClearRows(prevL, from, to);
+  ClearRows(prevR, from, to);
+  ClearRows(lfoSine, from, to);
+  ClearRows(lfoCos, from, to);
+  ClearRows(filterInL, from, to);
+  ClearRows(filterInR, from, to);
+  ClearRows(filterMem, from, to);
+  ClearRows(filterVel, from, to);
+  ClearRows(boxcarSum, from, to);
+  ClearRows(boxcarLength, from, to);
+  ClearRows(openingDb, from, to);
+  ClearRows(openingGain, from, to);
 }
 
 LaneSet BestLaneSet()

@@ -26,6 +26,13 @@ constexpr int kLanes = 16; // voices per group
 constexpr int kChunk = 32; // samples per envelope chunk
 constexpr int kOscs = 6;
 constexpr int kCells = 7; // phase-matrix columns: six oscillators and the voice sum
+// Lanes per register of the widest set. A kernel runs whole registers, and never more of them than hold the
+// live lanes rounded up to a multiple of this: the lanes past that bound are neither read nor written.
+constexpr int kWidestRegister = 8;
+constexpr int LanesRun(int live)
+{
+  return (live + kWidestRegister - 1) / kWidestRegister * kWidestRegister;
+}
 
 // What an oscillator does in the call, the same for every voice of the group.
 enum OscKind : uint8_t
@@ -38,7 +45,7 @@ enum OscKind : uint8_t
 // The per-lane arrays are not cleared for each call: the voices fill their own lanes, and ClearLanes sets the
 // lanes past the live ones (which the kernel computes on, and must find harmless) to 0. A block may be kept
 // from call to call for the same voices: then its lanes still hold their values, and only the state the kernel
-// moved in the lanes past the live ones goes back to 0 (ClearLaneState).
+// moved in the lanes past the live ones (up to LanesRun) goes back to 0 (ClearLaneState).
 // The filters' rows, the openings and the envelope levels start on 64 bytes, so that an eight-lane register
 // reads and writes them within one cache line: the filter memories are stored and read back at every sample.
 struct alignas(64) LaneBlock
@@ -250,7 +257,8 @@ struct alignas(64) LaneBlock
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);
   // Likewise for the arrays the kernel writes (the state carried from sample to sample and call to call), which
-  // is all that a render moves in the lanes past the live ones.
+  // is all that a render moves in the lanes past the live ones, and only in lanes from..LanesRun(from)-1: a
+  // render with from live lanes moves none beyond.
   void ClearLaneState(int from);
 };
 

@@ -533,6 +533,20 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          std::fill(std::begin(s.mKlsGain[1]), std::end(s.mKlsGain[1]), 1.6); // beyond the soft limit's knee
          s.mCosineMultiply[3] = 1.0;
        }},
+      {"open followers of up to four poles that close in mid-note, from the memories their open run left", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+         s.mSpeedReso = 0.4;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b != 20) return;
+         s.mSpeedCoef = 0.3;
+         s.mParamChangeCount.fetch_add(1);
+       }},
       {"space tables with their cross-fade, blends past 100 % and sides apart, one read from its samples", 1, -1,
        [](State& s)
        {
