@@ -154,6 +154,40 @@ struct Avx512Ops
     Columns([&](int i) { return reinterpret_cast<const double*>(cubics + at[i]); }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
+  // The cosine reads of N vectors of lanes, each in place of its phase, step by step side by side: the reads of
+  // chains that do not wait on one another are in flight together. Where some lane leaves the fast path, each
+  // vector takes CosTab.
+  template <int N> [[gnu::always_inline]] static void CosTabs(const LaneBlock& b, V (&v)[N])
+  {
+    using tonwell_sinlut::kSize;
+    V x[N];
+    __mmask8 inside = kAll;
+    for (int i = 0; i < N; ++i)
+    {
+      x[i] = v[i] * static_cast<double>(kSize);
+      inside &= _mm512_cmp_pd_mask(Abs(x[i]), Set1(2147483647.0), _CMP_LT_OQ);
+    }
+    if (inside != kAll) [[unlikely]]
+    {
+      for (int i = 0; i < N; ++i) v[i] = CosTab(b, v[i]);
+      return;
+    }
+    V k[N];
+    alignas(64) int64_t at[N][kWidth];
+    for (int i = 0; i < N; ++i)
+    {
+      k[i] = Floor(x[i]);
+      const __m512i index = _mm512_maskz_and_epi64(
+          kKeep, _mm512_maskz_cvt_roundpd_epi64(kKeep, x[i], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+          _mm512_set1_epi64(kSize - 1));
+      _mm512_store_si512(at[i], _mm512_maskz_slli_epi64(kKeep, index, 5));
+    }
+    const char* const cubics = reinterpret_cast<const char*>(b.cosCubics);
+    V a[N], bb[N], c[N], y1[N];
+    for (int i = 0; i < N; ++i)
+      Columns([&](int l) { return reinterpret_cast<const double*>(cubics + at[i][l]); }, a[i], bb[i], c[i], y1[i]);
+    for (int i = 0; i < N; ++i) v[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
+  }
 };
 } // namespace
 
