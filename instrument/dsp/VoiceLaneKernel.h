@@ -347,15 +347,29 @@ inline bool PlainChainOf(const LaneBlock& b, PlainChain& chain)
   return true;
 }
 
-// The cosine reads of several vectors of lanes at once, each in place of its phase: side by side where the set
-// has a read for several vectors, else one after another.
+// The cosine reads of several vectors of lanes at once, each in place of its phase: where the set reads several
+// vectors side by side (CosTabsScaled, given the phases scaled to table points, every lane within CosTab's fast
+// path), that way, else one after another.
 template <class Ops, int Vecs>
 [[gnu::always_inline]] inline void CosTabs(const LaneBlock& b, typename Ops::V (&v)[Vecs])
 {
-  if constexpr (requires { Ops::template CosTabs<Vecs>(b, v); })
-    Ops::template CosTabs<Vecs>(b, v);
-  else
-    for (int j = 0; j < Vecs; ++j) v[j] = Ops::CosTab(b, v[j]);
+  using V = typename Ops::V;
+  if constexpr (requires(V(&x)[Vecs]) { Ops::template CosTabsScaled<Vecs>(b, x, v); })
+  {
+    V x[Vecs];
+    int inside = Ops::kAll;
+    for (int j = 0; j < Vecs; ++j)
+    {
+      x[j] = v[j] * static_cast<double>(tonwell_sinlut::kSize);
+      inside &= Ops::Mask(Ops::Lt(Ops::Abs(x[j]), Ops::Set1(2147483647.0)));
+    }
+    if (inside == Ops::kAll) [[likely]]
+    {
+      Ops::template CosTabsScaled<Vecs>(b, x, v);
+      return;
+    }
+  }
+  for (int j = 0; j < Vecs; ++j) v[j] = Ops::CosTab(b, v[j]);
 }
 
 // Whether every lane's phase of oscillator q and its increment lie within one cycle (0 up to 1, or -0), so that a

@@ -154,24 +154,12 @@ struct Avx512Ops
     Columns([&](int i) { return reinterpret_cast<const double*>(cubics + at[i]); }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
-  // The cosine reads of N vectors of lanes, each in place of its phase, step by step side by side: the reads of
-  // chains that do not wait on one another are in flight together. Where some lane leaves the fast path, each
-  // vector takes CosTab.
-  template <int N> [[gnu::always_inline]] static void CosTabs(const LaneBlock& b, V (&v)[N])
+  // The cosine reads of N vectors of lanes, written to out, from their phases scaled to table points, x, every
+  // lane within CosTab's fast path: CosTab's steps, side by side, so that the reads of chains that do not wait on
+  // one another are in flight together.
+  template <int N> [[gnu::always_inline]] static void CosTabsScaled(const LaneBlock& b, const V (&x)[N], V (&out)[N])
   {
     using tonwell_sinlut::kSize;
-    V x[N];
-    __mmask8 inside = kAll;
-    for (int i = 0; i < N; ++i)
-    {
-      x[i] = v[i] * static_cast<double>(kSize);
-      inside &= _mm512_cmp_pd_mask(Abs(x[i]), Set1(2147483647.0), _CMP_LT_OQ);
-    }
-    if (inside != kAll) [[unlikely]]
-    {
-      for (int i = 0; i < N; ++i) v[i] = CosTab(b, v[i]);
-      return;
-    }
     V k[N];
     alignas(64) int64_t at[N][kWidth];
     for (int i = 0; i < N; ++i)
@@ -186,7 +174,7 @@ struct Avx512Ops
     V a[N], bb[N], c[N], y1[N];
     for (int i = 0; i < N; ++i)
       Columns([&](int l) { return reinterpret_cast<const double*>(cubics + at[i][l]); }, a[i], bb[i], c[i], y1[i]);
-    for (int i = 0; i < N; ++i) v[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
+    for (int i = 0; i < N; ++i) out[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
   }
 };
 } // namespace
