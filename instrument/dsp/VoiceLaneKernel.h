@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -346,6 +347,65 @@ inline bool PlainChainOf(const LaneBlock& b, PlainChain& chain)
   return true;
 }
 
+// The cosine reads of several vectors of lanes at once, each in place of its phase: where the set reads several
+// vectors side by side (CosTabsScaled, given the phases scaled to table points, every lane within CosTab's fast
+// path), that way, else one after another.
+template <class Ops, int Vecs>
+[[gnu::always_inline]] inline void CosTabs(const LaneBlock& b, typename Ops::V (&v)[Vecs])
+{
+  using V = typename Ops::V;
+  if constexpr (requires(V(&x)[Vecs]) { Ops::template CosTabsScaled<Vecs>(b, x, v); })
+  {
+    V x[Vecs];
+    int inside = Ops::kAll;
+    for (int j = 0; j < Vecs; ++j)
+    {
+      x[j] = v[j] * static_cast<double>(tonwell_sinlut::kSize);
+      inside &= Ops::Mask(Ops::Lt(Ops::Abs(x[j]), Ops::Set1(2147483647.0)));
+    }
+    if (inside == Ops::kAll) [[likely]]
+    {
+      Ops::template CosTabsScaled<Vecs>(b, x, v);
+      return;
+    }
+  }
+  for (int j = 0; j < Vecs; ++j) v[j] = Ops::CosTab(b, v[j]);
+}
+
+// Whether every lane's phase of oscillator q and its increment lie within one cycle (0 up to 1, or -0), so that a
+// step is their sum less one cycle where it reaches a cycle, and stays within.
+template <class Ops, int Vecs> inline bool PhaseStaysInCycle(const LaneBlock& b, int q)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  int inside = Ops::kAll;
+  for (int j = 0; j < Vecs; ++j)
+  {
+    const V p = Ops::Load(&b.phase[q][j * W]), inc = Ops::Load(&b.inc[q][j * W]);
+    inside &= Ops::Mask(
+        Ops::And(Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)), Ops::And(Ops::Ge(inc, zero), Ops::Lt(inc, one))));
+  }
+  return inside == Ops::kAll;
+}
+
+// Whether oscillator q's phase offset holds through the chunk's frames although its envelope moves: no lane has
+// a modulation depth, and every envelope level is finite, so that depth x level is a zero at every sample. Its
+// sign may change with the level's, which moves the offset by the sign of a zero at most; the position reads
+// the same cosine either way.
+template <class Ops, int Vecs> inline bool PhaseOffsetUnmoved(const LaneBlock& b, int q, int frames)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero(), huge = Ops::Set1(std::numeric_limits<double>::max());
+  for (int j = 0; j < Vecs; ++j)
+    if (Ops::Mask(Ops::Eq(Ops::Load(&b.posDyn[q][j * W]), zero)) != Ops::kAll) return false;
+  int finite = Ops::kAll;
+  for (int n = 0; n < frames; ++n)
+    for (int j = 0; j < Vecs; ++j) finite &= Ops::Mask(Ops::Ge(huge, Ops::Abs(Ops::Load(&b.env[n][q][j * W]))));
+  return finite == Ops::kAll;
+}
+
 // The plain chain through the chunk for the first Vecs vectors of lanes, of which the first live are added into
 // the output. The operations are RenderVecs' for this shape, in its order. Everything it calls is inlined: a call
 // would spill the vector registers, which the calling convention does not preserve.
@@ -356,10 +416,11 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   const V zero = Ops::Zero();
   const V scale = Ops::Set1(kOutputScale);
   const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
+  const int length = b.frames;
 
   // With the cosine side silent in every lane, its part is the signed level times 0, for the whole call.
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs], cosPart[kOscs][Vecs];
-  bool held[kOscs], limit[kOscs], cosZero[kOscs];
+  bool held[kOscs], limit[kOscs], cosZero[kOscs], offsetHeld[kOscs], phaseInCycle[kOscs];
   // Per vector, bit q: oscillator q's two sides differ somewhere in its last outputs. A row that reads no such
   // oscillator adds the same bits on both sides, so it is worked out once and both sides read the same sine. In
   // this chain the sides part only where a sine part is -0, which the cosine part's zero turns into +0 on one side.
@@ -390,11 +451,16 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     limit[q] = b.limit[q];
     cosZero[q] = true;
     for (int j = 0; j < Vecs; ++j) cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(cosPart[q][j], zero)) == Ops::kAll;
+    phaseInCycle[q] = PhaseStaysInCycle<Ops, Vecs>(b, q);
+    offsetHeld[q] = held[q] || (b.kind[q] == kOscHeard && PhaseOffsetUnmoved<Ops, Vecs>(b, q, length));
+    if (!held[q] && offsetHeld[q])
+      for (int j = 0; j < Vecs; ++j)
+        posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), Ops::Load(&b.env[0][q][j * W]),
+                                                Ops::Load(&b.posDeg[q][j * W]));
   }
 
   double* const outL = b.outL;
   double* const outR = b.outR;
-  const int length = b.frames;
   // Each sample's lane sums per side, added into the output lane after lane once the chunk is through: the
   // chain's loop keeps to the chain.
   alignas(64) double laneSums[2][kChunk][Vecs * W];
@@ -413,55 +479,97 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         return;
       }
       const unsigned columns = Full ? (1u << kOscs) - 1 : chain.columns[q];
+      // The vectors of lanes go through each step side by side: their chains do not meet, so one's reads are in
+      // flight while the other's wait.
+      bool alike[Vecs];
+      V rowL[Vecs], rowR[Vecs];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
         const int at = j * W;
-        const bool alike = (apart[j] & columns) == 0;
-        V rowL = zero, rowR = zero;
-        if (alike)
+        alike[j] = (apart[j] & columns) == 0;
+        // The row starts at its first cell's term rather than at 0 + that term: the two differ only in the sign
+        // of a zero, which the cosine read below does not tell apart (a position of -0 reads as one of +0), and
+        // the sides' comparison takes the zeros as equal. A row of no cells leaves the position as it is.
+        rowL[j] = rowR[j] = zero;
+        if (alike[j])
           Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
             constexpr int c = decltype(column)::value;
             if (!Full && !(columns & 1u << c)) return;
-            rowL = rowL + Ops::Load(&b.cell[q][c][at]) * prevL[c][j];
+            const V term = Ops::Load(&b.cell[q][c][at]) * prevL[c][j];
+            rowL[j] = (Full ? c == 0 : (columns & ((1u << c) - 1)) == 0) ? term : rowL[j] + term;
           });
         else
           Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
             constexpr int c = decltype(column)::value;
             if (!Full && !(columns & 1u << c)) return;
             const V r = Ops::Load(&b.cell[q][c][at]);
-            rowL = rowL + r * prevL[c][j];
-            rowR = rowR + r * prevR(c, j);
+            const bool first = Full ? c == 0 : (columns & ((1u << c) - 1)) == 0;
+            rowL[j] = first ? r * prevL[c][j] : rowL[j] + r * prevL[c][j];
+            rowR[j] = first ? r * prevR(c, j) : rowR[j] + r * prevR(c, j);
           });
-        V wrapped;
-        phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&b.inc[q][at]), wrapped);
-        if (kind == kOscSilent)
+      });
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
+        const int at = j * W;
+        // Where every lane's phase and increment are within a cycle, the step stays within it: past 1 it comes
+        // back by exactly 1, and nothing else of the wrap is left to do.
+        if (phaseInCycle[q])
+        {
+          const V one = Ops::Set1(1.0);
+          const V p = phase[q][j] + Ops::Load(&b.inc[q][at]);
+          phase[q][j] = p - Ops::And(Ops::Ge(p, one), one);
+        }
+        else
+        {
+          V wrapped;
+          phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&b.inc[q][at]), wrapped);
+        }
+      });
+      if (kind == kOscSilent)
+      {
+        for (int j = 0; j < Vecs; ++j)
         {
           prevL[q][j] = zero;
           apart[j] &= ~(1u << q);
-          return;
         }
+        return;
+      }
 
+      // The gain and, where the sides part, the right side's position are made before the reads, which leaves
+      // fewer values waiting across them.
+      V gain[Vecs], posR[Vecs], sineL[Vecs];
+      const bool rowless = !Full && columns == 0;
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
+        const int at = j * W;
         const V env = held[q] ? zero : Ops::Load(&b.env[n][q][at]);
-        const V pos = phase[q][j] + (held[q] ? posHeld[q][j]
-                                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env,
-                                                                       Ops::Load(&b.posDeg[q][at])));
-        const V sineL = Ops::CosTab(b, pos + rowL);
-        V sineR = sineL;
-        if (!alike)
+        const V offset = offsetHeld[q]
+                             ? posHeld[q][j]
+                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
+        gain[j] = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
+        const V pos = phase[q][j] + offset;
+        sineL[j] = rowless ? pos : pos + rowL[j];
+        posR[j] = alike[j] || Ops::Mask(Ops::Eq(rowR[j], rowL[j])) == Ops::kAll ? sineL[j] : pos + rowR[j];
+      });
+      CosTabs<Ops, Vecs>(b, sineL);
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
+        const int at = j * W;
+        V sineR = sineL[j];
+        if (!alike[j])
         {
-          const auto same = Ops::Eq(rowR, rowL);
-          if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL, Ops::CosTab(b, pos + rowR));
+          const auto same = Ops::Eq(rowR[j], rowL[j]);
+          if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL[j], Ops::CosTab(b, posR[j]));
         }
         const V sines = Ops::Load(&b.sineLevel[q][at]);
-        const V sinePartL = sines * sineL;
-        const V gain = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
+        const V sinePartL = sines * sineL[j];
         const bool keep = n >= length - 2;
-        if (alike && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
+        if (alike[j] && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
         {
           // A sine part that is no zero is left as it is by the cosine part's zero, added or taken away: the
           // right side is the left's, and so is its soft limit; and the output is the gain times the sine part,
           // one step less on the chain from oscillator to oscillator.
-          V outL = gain * sinePartL;
+          V outL = gain[j] * sinePartL;
           if (limit[q])
           {
             if (keep) KeepFilterInputs<Ops>(b, q, at, outL, outL);
@@ -471,9 +579,9 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
           apart[j] &= ~(1u << q);
           return;
         }
-        V outL = oscformula::OutputLeft(gain, sinePartL, cosPart[q][j]);
+        V outL = oscformula::OutputLeft(gain[j], sinePartL, cosPart[q][j]);
         const V sinePartR = sines * sineR;
-        V outR = oscformula::OutputRight(gain, sinePartR, cosPart[q][j]);
+        V outR = oscformula::OutputRight(gain[j], sinePartR, cosPart[q][j]);
         if (limit[q]) LimitOutputs<Ops>(b, q, at, keep, outL, outR);
         prevL[q][j] = outL;
         if (Ops::SameBits(outL, outR))

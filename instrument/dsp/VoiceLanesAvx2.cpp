@@ -109,6 +109,23 @@ struct Avx2Ops
     Columns([&](int i) { return b.cosCubics + at[i]; }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
+  // CosTab's steps for N vectors of lanes side by side, from their phases scaled to table points (x, every lane
+  // within the fast path) into out: reads of chains that do not wait on one another go out together.
+  template <int N> [[gnu::always_inline]] static void CosTabsScaled(const LaneBlock& b, const V (&x)[N], V (&out)[N])
+  {
+    using tonwell_sinlut::kSize;
+    V k[N];
+    alignas(16) int32_t at[N][kWidth];
+    for (int i = 0; i < N; ++i)
+    {
+      k[i] = _mm256_floor_pd(x[i]);
+      const __m128i index = _mm_and_si128(_mm256_cvttpd_epi32(k[i]), _mm_set1_epi32(kSize - 1));
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[i]), _mm_slli_epi32(index, 2));
+    }
+    V a[N], bb[N], c[N], y1[N];
+    for (int i = 0; i < N; ++i) Columns([&](int l) { return b.cosCubics + at[i][l]; }, a[i], bb[i], c[i], y1[i]);
+    for (int i = 0; i < N; ++i) out[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
+  }
 };
 } // namespace
 

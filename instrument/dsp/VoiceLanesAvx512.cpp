@@ -154,6 +154,28 @@ struct Avx512Ops
     Columns([&](int i) { return reinterpret_cast<const double*>(cubics + at[i]); }, a, bb, c, y1);
     return tonwell_sinlut::CatmullRomAt(a, bb, c, y1, x - k);
   }
+  // The cosine reads of N vectors of lanes, written to out, from their phases scaled to table points, x, every
+  // lane within CosTab's fast path: CosTab's steps, side by side, so that the reads of chains that do not wait on
+  // one another are in flight together.
+  template <int N> [[gnu::always_inline]] static void CosTabsScaled(const LaneBlock& b, const V (&x)[N], V (&out)[N])
+  {
+    using tonwell_sinlut::kSize;
+    V k[N];
+    alignas(64) int64_t at[N][kWidth];
+    for (int i = 0; i < N; ++i)
+    {
+      k[i] = Floor(x[i]);
+      const __m512i index = _mm512_maskz_and_epi64(
+          kKeep, _mm512_maskz_cvt_roundpd_epi64(kKeep, x[i], _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC),
+          _mm512_set1_epi64(kSize - 1));
+      _mm512_store_si512(at[i], _mm512_maskz_slli_epi64(kKeep, index, 5));
+    }
+    const char* const cubics = reinterpret_cast<const char*>(b.cosCubics);
+    V a[N], bb[N], c[N], y1[N];
+    for (int i = 0; i < N; ++i)
+      Columns([&](int l) { return reinterpret_cast<const double*>(cubics + at[i][l]); }, a[i], bb[i], c[i], y1[i]);
+    for (int i = 0; i < N; ++i) out[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
+  }
 };
 } // namespace
 

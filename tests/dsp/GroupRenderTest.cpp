@@ -846,6 +846,29 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mAmpMatrix[6][4] = 0.0; // read by nothing: unheard
          std::fill(std::begin(s.mKlsGain[1]), std::end(s.mKlsGain[1]), 1.6);
        }},
+      {"six oscillators each phase-modulating every other through x1 cells, the mid-note change set beforehand, "
+       "phase offsets fixed and moved by the envelopes",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = 0.25 + 0.02 * i;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+         s.mPhaseDyn[2] = 40.0;
+         s.mPhaseDeg[4] = -30.0;
+       },
+       TimedEnvelopes},
+      {"six carriers, the last modulating itself, the mid-note change set beforehand", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mPhaseMatrix[5][5] = 0.4;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
