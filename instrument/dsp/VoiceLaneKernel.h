@@ -741,8 +741,10 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         continue;
       }
 
-      // The outputs of every vector of lanes, then their filters side by side.
+      // The outputs of every vector of lanes, then their filters side by side. Two vectors' reads written out one
+      // after the other come into the processor's window together, where a loop's second turn would wait.
       V outsL[Vecs], outsR[Vecs];
+#pragma GCC unroll 2
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
