@@ -630,6 +630,27 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     }
 }
 
+// Whether oscillator q's phase offset holds through the chunk while its envelope moves: its depth is 0 and its
+// offset not -0 in every lane, and its envelope finite at every sample.
+template <class Ops, int Vecs> bool PhaseOffsetFixed(const LaneBlock& b, int q)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero();
+  const V huge = Ops::Set1(std::numeric_limits<double>::max());
+  for (int j = 0; j < Vecs; ++j)
+  {
+    const V deg = Ops::Load(&b.posDeg[q][j * W]);
+    // The sign of the lanes whose offset is a zero.
+    if (Ops::Mask(Ops::Eq(Ops::Load(&b.posDyn[q][j * W]), zero)) != Ops::kAll ||
+        Ops::Mask(Ops::And(Ops::Eq(deg, zero), deg)) != 0)
+      return false;
+    for (int n = 0; n < b.frames; ++n)
+      if (Ops::Mask(Ops::Nle(Ops::Abs(Ops::Load(&b.env[n][q][j * W])), huge)) != 0) return false;
+  }
+  return true;
+}
+
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
 // out, so the plain oscillator chain keeps its registers.
@@ -679,6 +700,21 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       lfoGainHeld[q][j] = env * Ops::Load(&b.kls[q][at]);
       gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
+  // So has an oscillator whose phase offset does not follow its envelope: a depth of 0 times a finite level is a
+  // zero, and a zero added to an offset that is not -0 gives the offset itself, whatever the zero's sign.
+  bool posFixed[kOscs];
+  for (int q = 0; q < kOscs; ++q)
+  {
+    posFixed[q] = b.envConst[q] || (b.kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q));
+    if (b.envConst[q] || !posFixed[q]) continue;
+    for (int j = 0; j < Vecs; ++j)
+      posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
+  }
+
+  // A space table's frames, which move only where a phase wraps.
+  V frameKept[kOscs][Vecs];
+  for (int q = 0; q < kOscs; ++q)
+    for (int j = 0; j < Vecs; ++j) frameKept[q][j] = b.space[q] ? Ops::Load(&b.frame[q][j * W]) : zero;
 
   // A lane filter whose opening holds for the chunk has its coefficients worked out once, here.
   LaneOpenings<Ops, Vecs>(b);
@@ -794,11 +830,14 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         if (b.space[q])
         {
           // A space table moves on one frame per wrap, back to the loop frame past its end.
-          V frame = Ops::Load(&b.frame[q][at]);
-          V next = frame + one;
-          next = Ops::Select(Ops::Ge(next, Ops::Set1(table.frames)), Ops::Set1(table.loopFrame), next);
-          frames[j] = Ops::Select(wrapped, next, frame);
-          Ops::Store(&b.frame[q][at], frames[j]);
+          if (Ops::Mask(wrapped) != 0)
+          {
+            const V frame = frameKept[q][j];
+            V next = frame + one;
+            next = Ops::Select(Ops::Ge(next, Ops::Set1(table.frames)), Ops::Set1(table.loopFrame), next);
+            frameKept[q][j] = Ops::Select(wrapped, next, frame);
+          }
+          frames[j] = frameKept[q][j];
         }
       }
       if (kind == kOscSilent)
@@ -809,8 +848,10 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         continue;
       }
 
-      // The outputs of every vector of lanes, then their filters side by side.
+      // The outputs of every vector of lanes, then their filters side by side. Two vectors' reads written out one
+      // after the other come into the processor's window together, where a loop's second turn would wait.
       V outsL[Vecs], outsR[Vecs];
+#pragma GCC unroll 2
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
@@ -818,8 +859,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         const bool held = b.envConst[q];
         const V env = held ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V pos =
-            p + (held ? posHeld[q][j]
-                      : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
+            p + (posFixed[q] ? posHeld[q][j]
+                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
 
         // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
         const V sineL = Ops::CosTab(b, pos + u0);
@@ -1028,6 +1069,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       Ops::Store(&b.prevR[q][j * W], prevR[q][j]);
       Ops::Store(&b.lfoSine[q][j * W], lfoSine[q][j]);
       Ops::Store(&b.lfoCos[q][j * W], lfoCos[q][j]);
+      if (b.space[q]) Ops::Store(&b.frame[q][j * W], frameKept[q][j]);
     }
 }
 

@@ -746,6 +746,35 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mPitchSource = 7;
          s.mEgToPitch = -3.0;
        }},
+      {"space tables on every oscillator hearing their cosine sides, pushed apart by an LFO, in modulator stacks with "
+       "feedback, a pitch envelope, a phase depth on decaying envelopes and frames past their loop",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mWaveMode[i] = 3;
+           s.mSpaceTable[i].store(&MeanPositionSpace());
+           s.mCosineLevel[i] = i % 2 ? 0.15 : 0.2;
+           s.mCosPhase[i] = 0.25;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+           if (i != 4) s.mPhaseMatrix[i][4] = 0.05;
+         }
+         s.mIsLFO[4] = true;
+         s.mRatio[4] = 3.0;
+         s.mRatio[5] = 4.0; // several wraps per block: the frames pass the loop point
+         s.mPhaseMatrix[0][1] = 0.4;
+         for (int i : {2, 3, 5}) s.mPhaseMatrix[i][5] = 0.3; // 5 onto itself: feedback
+         s.mPhaseDyn[3] = 40.0;
+         s.mModRoute[6 * 3 + State::kDestPhase] = {1, kModLawPlain}; // the velocity sets the phase depth
+         s.mPhaseDeg[2] = 30.0;
+         s.mSpaceXFade[5] = 512;
+         s.mPitchSource = 1;
+         s.mEgToPitch = 1.5;
+         s.mOscSyncMode = 2;
+       },
+       TimedEnvelopes},
       {"timed envelopes through every stage, shaped and blended, key-rate scaled, a pitch envelope from one", 1, -1,
        [](State& s)
        {
