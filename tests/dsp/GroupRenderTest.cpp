@@ -769,6 +769,29 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          SlowEnvelopes(e);
          e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
        }},
+      {"slow envelopes at 16x with one straight segment beside shaped ones, a blend over a straight decay", 4, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mSustain[i] = 0.25 + 0.1 * i;
+           s.mKbdRate[i] = 7 - i;
+         }
+       },
+       [](Render::Engine& e)
+       {
+         SlowEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+         for (int v = 0; v < 32; ++v)
+           for (int q = 0; q < 6; ++q)
+           {
+             LUTEnvelope<double>& env = e.GetVoice(v).GetEnvelope(q);
+             if (q % 3 == 0) env.mAttackLUT = nullptr;
+             if (q % 3 == 1) env.mDecayLUT = nullptr; // the blend still shapes it
+             if (q % 3 == 2) env.mReleaseLUT = nullptr;
+           }
+       }},
       {"timed straight envelopes without blend, one without sustain, one voice's tables apart", 0, -1,
        [](State& s)
        {
