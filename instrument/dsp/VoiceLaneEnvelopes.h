@@ -28,7 +28,19 @@ template <class Ops> struct EnvelopeAt
   {
     const V zero = Ops::Zero(), one = Ops::Set1(1.0);
     // Past 1 is 1; below 0, and NaN, is 0.
-    x = Ops::Select(Ops::Ge(at, zero), Ops::Select(Ops::Lt(one, at), one, at), zero);
+    Locate(Ops::Select(Ops::Ge(at, zero), Ops::Select(Ops::Lt(one, at), one, at), zero));
+  }
+
+  // A position known to lie in 0..1 in every lane, which the clamp would leave as it is.
+  struct InRange
+  {
+  };
+  [[gnu::always_inline]] EnvelopeAt(V at, InRange) { Locate(at); }
+
+  [[gnu::always_inline]] void Locate(V clamped)
+  {
+    const V one = Ops::Set1(1.0);
+    x = clamped;
     const V p = x * Ops::Set1(kLast);
     i = Ops::Trunc(p);
     f = p - i;
@@ -86,6 +98,7 @@ template <class Ops> struct KeptCubic
 template <class Ops> struct FreshCubics
 {
   using V = typename Ops::V;
+  static constexpr bool kInRange = false;
   FreshCubics(const LaneBlock::EnvelopeLanes&, V, V, V) {}
   void Next(const EnvelopeAt<Ops>&) {}
   [[gnu::always_inline]] V Segment(const double* table, const EnvelopeAt<Ops>& at) const { return at.Read(table); }
@@ -93,12 +106,14 @@ template <class Ops> struct FreshCubics
 };
 
 // The kept reads: each lane's own stage's cubic, one polynomial for the register whatever stages its lanes are
-// in (and one more for the decay blend). Lanes whose stage has no table read the straight segment, x.
+// in (and one more for the decay blend). Lanes whose stage has no table read the straight segment, x. Taken only
+// for positions in 0..1 (see AdvanceEnvelopeLanes), which are read without the clamp.
 template <class Ops> class StageCubics
 {
   using V = typename Ops::V;
 
 public:
+  static constexpr bool kInRange = true;
   StageCubics(const LaneBlock::EnvelopeLanes& e, V attack, V decay, V release)
       : mE(e), mAttack(attack), mDecay(decay), mRelease(release)
   {
@@ -166,7 +181,8 @@ public:
   {
     const V zero = Ops::Zero(), one = Ops::Set1(1.0);
     // One table position for the segments: every lane reads its own stage's table there.
-    const EnvelopeAt<Ops> at(pos);
+    const EnvelopeAt<Ops> at =
+        Reads<Ops>::kInRange ? EnvelopeAt<Ops>(pos, typename EnvelopeAt<Ops>::InRange{}) : EnvelopeAt<Ops>(pos);
     if (mAnyAttack || mAnyDecay || mAnyRelease) mReads.Next(at);
     V v = zero; // idle, and any stage no operation writes
     if (mAnyAttack) v = Ops::Select(mAttack, mBase + mSpan * mReads.Segment(mE.attack, at), v);
@@ -254,8 +270,13 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
   // A segment without time ends at its first sample.
   if (Ops::Mask(Ops::And(moving, Ops::Eq(Ops::Load(&e.inc[lane]), Ops::Zero()))) != 0) return from;
   if (!e.everySample) return EnvelopeRun<Ops, FreshCubics, false>(b, q, lane, from);
-  const V entrySteps = Ops::Load(&e.step[lane]) * Ops::Set1(Env::kLUTSize - 1);
-  if (Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
+  const V step = Ops::Load(&e.step[lane]), pos = Ops::Load(&e.pos[lane]);
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+  // Positions from 0 to 1 that step forward stay there: a moving lane stops before it reaches 1, the others hold.
+  const bool inRange =
+      Ops::Mask(Ops::And(Ops::And(Ops::Ge(pos, zero), Ops::Ge(one, pos)), Ops::Ge(step, zero))) == Ops::kAll;
+  const V entrySteps = step * Ops::Set1(Env::kLUTSize - 1);
+  if (inRange && Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
     return EnvelopeRun<Ops, StageCubics, true>(b, q, lane, from);
   return EnvelopeRun<Ops, FreshCubics, true>(b, q, lane, from);
 }
