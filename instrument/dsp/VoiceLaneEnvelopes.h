@@ -11,6 +11,8 @@
 #include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/dsp/VoiceLanes.h"
 
+#include <algorithm>
+
 namespace voicelanes
 {
 namespace
@@ -211,6 +213,28 @@ private:
   Reads<Ops> mReads;
 };
 
+// How many samples from here on no moving lane can reach the end of its segment, each stepping pos by step. Each
+// sum below 1 rounds off at most 2^-54, so after k steps a lane lies at most pos + k (step + 2^-54); k at most the
+// quotient below less 1 keeps that under 1 - 2^-40, the quotient's own roundings included. A NaN, a lane near its
+// end or one that steps back past -2^-50 gives 0.
+template <class Ops> int StepsClearOfEnd(typename Ops::V pos, typename Ops::V step, typename Ops::V moving)
+{
+  constexpr int W = Ops::kWidth;
+  alignas(64) double at[W], by[W];
+  Ops::Store(at, pos);
+  Ops::Store(by, step);
+  const int mask = Ops::Mask(moving);
+  int clear = kChunk;
+  for (int l = 0; l < W; ++l)
+  {
+    if (!(mask >> l & 1)) continue;
+    const double k = (1.0 - at[l] - 0x1p-40) / (by[l] + 0x1p-50);
+    if (!(k >= 2.0)) return 0;
+    clear = std::min(clear, static_cast<int>(std::min(k, double(kChunk) + 1.0)) - 1);
+  }
+  return clear;
+}
+
 // The samples from..frames-1 of one oscillator's envelopes in a register of lanes. With EverySample each sample's
 // level is taken and written; without, only the last one's: the positions step sample by sample all the same, so
 // the stages end at the same samples and the last level is the same.
@@ -226,11 +250,13 @@ int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
   const V step = Ops::Load(&e.step[lane]), scale = Ops::Load(&e.scale[lane]);
   V pos = Ops::Load(&e.pos[lane]), last = pos;
   V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
+  // Before sample clear no segment ends: those samples do not look.
+  const int clear = anyMoving ? from + StepsClearOfEnd<Ops>(pos, step, moving) : b.frames;
   int n = from;
   for (; n < b.frames; ++n)
   {
     const V next = pos + step;
-    if (anyMoving && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
+    if (n >= clear && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
     if constexpr (EverySample)
     {
       out = levels.At(pos);
