@@ -381,6 +381,23 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mFollowSpeed = 0.3;
          s.mSpeedMix = 0.7;
        }},
+      {"key-followed ladders on every oscillator that follow their envelopes and the voice sum, each lane its own base",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+         }
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.25;
+         s.mSpeedReso = 0.4;
+         s.mKeyFollow = 4.5;
+         s.mSrcMaster = 0.4;
+         s.mFollowOwn = 0.5;
+       }},
       {"saturating ladders with the wet side inverted", 0, -1,
        [](State& s)
        {
