@@ -173,7 +173,7 @@ template <class Ops>
 //
 // Oscillators with the same envelopes, or that follow only the Speed envelope (no own follow), have the same
 // offsets, so each sample keeps the last offsets whose gains were taken, and an oscillator with the same offsets
-// in every lane takes those gains.
+// in every lane takes those gains. The base is every oscillator's: each sample takes it once.
 // Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
 template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
 {
@@ -181,11 +181,12 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
   constexpr int W = Ops::kWidth;
   static_assert(kChunk <= 32, "one bit per sample of the kept gains");
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
-  alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W];
+  alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W], keptBase[kChunk][W];
   for (int j = 0; j < Vecs; ++j)
   {
     const int at = j * W;
-    uint32_t kept = 0; // the samples whose offsets and gains are kept
+    uint32_t kept = 0;  // the samples whose offsets and gains are kept
+    uint32_t based = 0; // the samples whose bases are kept: every oscillator's are the same
     for (int q = 0; q < kOscs; ++q)
     {
       if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
@@ -210,11 +211,20 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
           Ops::Store(&b.opening[n][q][at], plainOpening);
           continue;
         }
-        // The source master scales by how loud the voice sum was (halving by a product gives the quotient).
-        const V loud = (Ops::Abs(Ops::Set1(b.sumL[n])) + Ops::Abs(Ops::Set1(b.sumR[n]))) * half;
-        const V m = Ops::Select(Ops::Lt(loud, one), loud, one);
-        const V srcGain = Ops::Select(masterOn, Ops::Select(masterUp, one - master * (one - m), one + master * m), one);
-        const V base = amount * srcGain;
+        V base;
+        if (based >> n & 1)
+          base = Ops::Load(keptBase[n]);
+        else
+        {
+          // The source master scales by how loud the voice sum was (halving by a product gives the quotient).
+          const V loud = (Ops::Abs(Ops::Set1(b.sumL[n])) + Ops::Abs(Ops::Set1(b.sumR[n]))) * half;
+          const V m = Ops::Select(Ops::Lt(loud, one), loud, one);
+          const V srcGain =
+              Ops::Select(masterOn, Ops::Select(masterUp, one - master * (one - m), one + master * m), one);
+          base = amount * srcGain;
+          Ops::Store(keptBase[n], base);
+          based |= 1u << n;
+        }
         if (Ops::Mask(moved) != 0)
         {
           db = Ops::Select(moved, levelDb, db);

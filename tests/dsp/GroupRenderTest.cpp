@@ -84,8 +84,9 @@ struct Scenario
   int oversampleMode;
   int voiceCount; // voice count choice, -1 for all 32
   std::function<void(State&)> setUp;
-  std::function<void(Render::Engine&)> setUpEngine = nullptr; // after the engine's reset
-  std::function<void(State&, int)> beforeBlock = nullptr;     // with the block's number, before its events
+  std::function<void(Render::Engine&)> setUpEngine = nullptr;            // after the engine's reset
+  std::function<void(State&, int)> beforeBlock = nullptr;                // with the block's number, before its events
+  std::function<void(Render::Engine&, int)> engineBeforeBlock = nullptr; // likewise, on the engine's voices
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -168,6 +169,7 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
   for (int b = 0; b < 90; ++b)
   {
     if (sc.beforeBlock) sc.beforeBlock(r->State(), b);
+    if (sc.engineBeforeBlock) sc.engineBeforeBlock(r->GetEngine(), b);
     if (b == 1)
       for (int k = 0; k < 5; ++k) r->NoteOn(7 * k, 48 + 4 * k, 60 + 12 * k);
     if (b == 12) r->NoteOn(5, 52, 127);                      // retrigger
@@ -200,6 +202,46 @@ void SixAudible(State& s)
     s.mAmpMatrix[6][i] = 0.4;
     s.mRatio[i] = 1.0 + 0.5 * i;
   }
+}
+
+// Envelopes the lanes read by their kept cubics: unscaled by the key and slow enough at 16x for every attack and
+// decay to stay at one table entry for more than 32 samples. Each oscillator has its own mix of straight and
+// shaped segments, plain and blended decays. The decays start within their curves, so that the attacks before
+// plain ones rise to a level of their own (those before the blended decays here rise to 0), and end above 0. The
+// mid-note change is set beforehand: a change that moves something has the voices smooth it for 150 ms, one by
+// one outside the lanes, which would take the first chord's decays away from them.
+void KeptEnvelopeLevels(State& s)
+{
+  SixAudible(s);
+  for (int i = 0; i < 6; ++i)
+  {
+    s.mSustain[i] = 0.3 + 0.1 * i;
+    s.mDecayLo[i] = 0.2 + 0.1 * i;
+  }
+  s.mRatio[1] = 2.5;
+  s.mAmpMatrix[6][1] = 0.6;
+}
+
+void KeptEnvelopes(Render::Engine& e)
+{
+  for (int q = 0; q < 6; ++q)
+  {
+    e.SetEnvStage(q, kEnvStageAttack, 50.0 + 2.3 * q);
+    e.SetEnvStage(q, kEnvStageDecay, 47.0 + 5.1 * q);
+    e.SetEnvStage(q, kEnvStageRelease, 52.0 + 3.7 * q);
+  }
+  e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+  constexpr bool kStraightAttack[6] = {true, false, true, false, false, true};
+  constexpr bool kStraightDecay[6] = {false, true, true, true, false, false};
+  constexpr bool kBlended[6] = {false, false, false, true, false, true};
+  for (int v = 0; v < 32; ++v)
+    for (int q = 0; q < 6; ++q)
+    {
+      LUTEnvelope<double>& env = e.GetVoice(v).GetEnvelope(q);
+      if (kStraightAttack[q]) env.mAttackLUT = nullptr;
+      if (kStraightDecay[q]) env.mDecayLUT = nullptr;
+      if (!kBlended[q]) env.mDecayBlendLUT = nullptr;
+    }
 }
 } // namespace
 
@@ -338,6 +380,23 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mFollowOwn = 0.5;
          s.mFollowSpeed = 0.3;
          s.mSpeedMix = 0.7;
+       }},
+      {"key-followed ladders on every oscillator that follow their envelopes and the voice sum, each lane its own base",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+         }
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.25;
+         s.mSpeedReso = 0.4;
+         s.mKeyFollow = 4.5;
+         s.mSrcMaster = 0.4;
+         s.mFollowOwn = 0.5;
        }},
       {"saturating ladders with the wet side inverted", 0, -1,
        [](State& s)
@@ -811,6 +870,46 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
        {
          SlowEnvelopes(e);
          e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+       }},
+      {"slow envelopes at 16x with one straight segment beside shaped ones, a blend over a straight decay", 4, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mSustain[i] = 0.25 + 0.1 * i;
+           s.mKbdRate[i] = 7 - i;
+         }
+       },
+       [](Render::Engine& e)
+       {
+         SlowEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+         for (int v = 0; v < 32; ++v)
+           for (int q = 0; q < 6; ++q)
+           {
+             LUTEnvelope<double>& env = e.GetVoice(v).GetEnvelope(q);
+             if (q % 3 == 0) env.mAttackLUT = nullptr;
+             if (q % 3 == 1) env.mDecayLUT = nullptr; // the blend still shapes it
+             if (q % 3 == 2) env.mReleaseLUT = nullptr;
+           }
+       }},
+      {"slow unscaled envelopes at 16x, straight and shaped attacks and decays side by side, plain and blended", 4, -1,
+       KeptEnvelopeLevels, KeptEnvelopes},
+      // A segment position outside 0..1, which no note leaves but the envelope's fields allow, reads as the nearest
+      // end until the envelope steps back in.
+      {"slow unscaled envelopes at 16x whose attacks and decays are put back before their starts", 4, -1,
+       KeptEnvelopeLevels, KeptEnvelopes, nullptr,
+       [](Render::Engine& e, int b)
+       {
+         if (b != 6 && b != 22 && b != 44) return;
+         for (int v = 0; v < 32; v += 3)
+           for (int q = 0; q < 6; ++q)
+           {
+             LUTEnvelope<double>& env = e.GetVoice(v).GetEnvelope(q);
+             if (env.mStage == LUTEnvelope<double>::kAttack || env.mStage == LUTEnvelope<double>::kDecay)
+               env.mPos = -0.0004 * (1 + q);
+           }
        }},
       {"timed straight envelopes without blend, one without sustain, one voice's tables apart", 0, -1,
        [](State& s)
