@@ -201,10 +201,7 @@ void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInput
     mGroupRender(group, count, outputs, nOutputs, startIdx, nFrames);
     count = 0;
   }
-  if (count == 1)
-    group[0]->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
-  else if (count > 1)
-    mGroupRender(group, count, outputs, nOutputs, startIdx, nFrames);
+  RenderVoices(group, count, inputs, nInputs, outputs, nOutputs, startIdx, nFrames);
 }
 
 void VoiceAllocator::SetGroupRender(GroupRender render, int groupSize)
@@ -219,7 +216,6 @@ void VoiceAllocator::SetParallelJobs(ParallelJobs* jobs, int groupSize)
   mParallelGroup = std::clamp(groupSize, 1, kMaxGroupSize);
   mBusyVoices.assign(mVoicePtrs.size(), nullptr);
   mBusyIndex.assign(mVoicePtrs.size(), 0);
-  mVoiceInJob.assign(mVoicePtrs.size(), 0);
 }
 
 void VoiceAllocator::PrepareParallel(int frames)
@@ -228,7 +224,6 @@ void VoiceAllocator::PrepareParallel(int frames)
   const size_t groups = (mVoicePtrs.size() + size_t(mParallelGroup) - 1) / size_t(mParallelGroup);
   mBusyVoices.assign(mVoicePtrs.size(), nullptr);
   mBusyIndex.assign(mVoicePtrs.size(), 0);
-  mVoiceInJob.assign(mVoicePtrs.size(), 0);
   mJobBuffers.assign(groups > 1 ? (groups - 1) * 2 * size_t(frames) : 0, 0.0);
   mParallelFrames = frames;
 }
@@ -265,17 +260,16 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
   mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, busy, outputs};
   mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
 
-  // The voices no job rendered move their ramps through the later sub-blocks here; nothing reads them meanwhile.
-  if (spanFrames > partFrames)
+  // The voices no job rendered (those between the busy ones, whose indexes ascend) move their ramps through the
+  // later sub-blocks here; nothing reads them meanwhile.
+  for (int i = 0, b = 0; i < int(mVoicePtrs.size()) && spanFrames > partFrames; ++i)
   {
-    for (int b = 0; b < busy; ++b) mVoiceInJob[size_t(mBusyIndex[size_t(b)])] = 1;
-    for (int i = 0; i < int(mVoicePtrs.size()); ++i)
+    if (b < busy && mBusyIndex[size_t(b)] == i)
     {
-      if (mVoiceInJob[size_t(i)]) continue;
-      for (int at = partFrames; at < spanFrames; at += partFrames)
-        AdvanceRamps(i, std::min(partFrames, spanFrames - at));
+      ++b;
+      continue;
     }
-    for (int b = 0; b < busy; ++b) mVoiceInJob[size_t(mBusyIndex[size_t(b)])] = 0;
+    for (int at = partFrames; at < spanFrames; at += partFrames) AdvanceRamps(i, std::min(partFrames, spanFrames - at));
   }
 
   for (int c = 0; c < nOutputs; ++c)
@@ -295,14 +289,13 @@ double* VoiceAllocator::JobBuffer(int group, int channel)
   return mJobBuffers.data() + (size_t(group - 1) * 2 + size_t(channel)) * size_t(mParallelFrames);
 }
 
-void VoiceAllocator::RenderVoices(SynthVoice* const* voices, int count, double** outputs, int startIdx,
-                                  int nFrames) const
+void VoiceAllocator::RenderVoices(SynthVoice* const* voices, int count, double** inputs, int nInputs, double** outputs,
+                                  int nOutputs, int startIdx, int nFrames) const
 {
-  const JobCall& call = mJobCall;
   if (count == 1)
-    voices[0]->ProcessSamplesAccumulating(call.inputs, outputs, call.nInputs, call.nOutputs, startIdx, nFrames);
+    voices[0]->ProcessSamplesAccumulating(inputs, outputs, nInputs, nOutputs, startIdx, nFrames);
   else if (count > 1)
-    mGroupRender(voices, count, outputs, call.nOutputs, startIdx, nFrames);
+    mGroupRender(voices, count, outputs, nOutputs, startIdx, nFrames);
 }
 
 void VoiceAllocator::RenderJob(void* allocator, int job)
@@ -324,7 +317,7 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
   const int first = job * a.mParallelGroup;
   const int count = std::min(a.mParallelGroup, call.busy - first);
   SynthVoice* const* voices = a.mBusyVoices.data() + first;
-  a.RenderVoices(voices, count, outputs, call.startIdx, call.partFrames);
+  a.RenderVoices(voices, count, call.inputs, call.nInputs, outputs, call.nOutputs, call.startIdx, call.partFrames);
 
   // Each later sub-block as ProcessEvents and ProcessVoices would take it: the group's ramps move on, and the
   // group's voices that still sound render.
@@ -339,7 +332,7 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
       a.AdvanceRamps(a.mBusyIndex[size_t(first + i)], n);
       if (voices[i]->GetBusy()) sounding[live++] = voices[i];
     }
-    a.RenderVoices(sounding, live, outputs, at, n);
+    a.RenderVoices(sounding, live, call.inputs, call.nInputs, outputs, call.nOutputs, at, n);
   }
 }
 

@@ -169,16 +169,16 @@ private:
   double* JobBuffer(int group, int channel);
   bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int spanFrames,
                            int partFrames);
-  // Renders count voices (none, one alone, or as a group) over one sub-block.
-  void RenderVoices(SynthVoice* const* voices, int count, double** outputs, int startIdx, int nFrames) const;
+  // Renders count busy voices (none, one alone, or as a group) over one sub-block.
+  void RenderVoices(SynthVoice* const* voices, int count, double** inputs, int nInputs, double** outputs, int nOutputs,
+                    int startIdx, int nFrames) const;
   void AdvanceRamps(int voiceIdx, int nFrames);
   ParallelJobs* mParallel = nullptr;
   int32_t mParallelGroup = 0;
   int32_t mParallelFrames = 0;
   JobCall mJobCall{};
   std::vector<SynthVoice*> mBusyVoices;
-  std::vector<int32_t> mBusyIndex;  // each busy voice's index, in mBusyVoices' order
-  std::vector<uint8_t> mVoiceInJob; // per voice: 1 while a job renders it through the span
+  std::vector<int32_t> mBusyIndex; // each busy voice's index, in mBusyVoices' order (ascending)
   std::vector<double> mJobBuffers;
   std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
   std::vector<int> mHeldKeys;
