@@ -143,6 +143,47 @@ void InstrumentVoicesThreaded(benchmark::State& st)
       static_cast<int>(st.range(3)));
 }
 
+// The held voices while a player turns a knob: the modulation depth moves a step every 12 blocks (16 ms, a
+// change per pointer move while dragging), so every voice keeps gliding toward a new value. On one thread, or
+// with render threads as the running instrument has them: audio seconds per second of wall-clock time.
+void InstrumentKnobTurn(benchmark::State& st)
+{
+  constexpr int kBlocksPerStep = 12;
+  constexpr int kStepsPerIteration = 16; // 0.26 s
+  instrumenttest::PlugRig rig;
+  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
+  SetSound(rig, static_cast<int>(st.range(2)));
+  if (!instrumenttest::WaitForTables(*rig.plug))
+  {
+    st.SkipWithError("the sound did not load");
+    return;
+  }
+  rig.plug->SetRenderThreads(static_cast<int>(st.range(3)));
+  heldvoices::Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
+  heldvoices::Edit(rig, kParamMaxVoices, 5.0); // 32
+  std::vector<double> l, r;
+  rig.Render(4, l, r);
+  for (int v = 0; v < st.range(0); ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
+  const KIT_FlushDenormals flush;
+  rig.Render(20, l, r);
+  const double from = rig.plug->GetParam(kParamFmMaster)->Value();
+  int step = 0;
+  for (auto _ : st)
+  {
+    l.clear();
+    r.clear();
+    for (int i = 0; i < kStepsPerIteration; ++i, ++step)
+    {
+      heldvoices::Edit(rig, kParamFmMaster, from + (step % 8 < 4 ? 1.0 : -1.0) * (step % 4 + 1));
+      rig.Render(kBlocksPerStep, l, r);
+    }
+    benchmark::DoNotOptimize(l.data());
+  }
+  st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()) * kStepsPerIteration * kBlocksPerStep *
+                                              heldvoices::kBlock / heldvoices::kRate,
+                                          benchmark::Counter::kIsRate);
+}
+
 // The first 0.1 s of held notes, struck together: the attacks, where every envelope and the pitch envelope move.
 // Between iterations the notes are let go and ring out, untimed.
 void InstrumentAttacks(benchmark::State& st)
@@ -222,6 +263,12 @@ BENCHMARK(InstrumentVoices)
 BENCHMARK(InstrumentVoicesThreaded)
     ->ArgNames({"voices", "os", "sound", "threads"})
     ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(InstrumentKnobTurn)
+    ->ArgNames({"voices", "os", "sound", "threads"})
+    ->ArgsProduct({{16, 32}, {1, 4}, {kDefaultPreset, kDX7Brass}, {0, 3}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
