@@ -169,6 +169,7 @@ void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
   LeaveLanes();
   mSampleRate = sampleRate;
   mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * sampleRate));
+  mSmoothMotion.SetAll();
   mSmoothLen = static_cast<int32_t>(std::min(0.15 * sampleRate, 2147483647.0));
   for (LUTEnvelope<double>& e : mEnv) e.SetRate(sampleRate);
 }
@@ -176,6 +177,7 @@ void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 void Ardelon4Voice::SnapSmoothToTarget(const Ardelon4MatrixState& state)
 {
   mSmoothed.SnapTo(state);
+  mSmoothMotion.SetAll();
   ++mSmoothedWrites;
 }
 

@@ -64,6 +64,8 @@ public:
 
   // Busy while any envelope runs, and always while the voice is beyond the active voice count.
   bool GetBusy() const override;
+  // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change).
+  bool GetRendersSlowly() const override { return mRendersSlowly; }
   // level: note velocity 0..1 (clamped). isRetrigger: the allocator stole the voice from a sounding note.
   void Trigger(double level, bool isRetrigger) override;
   void Release() override;
@@ -168,6 +170,7 @@ public:
   int64_t mSeenChangeCount = -1;
   int32_t mSmoothCount = 0;
   SmoothedParams mSmoothed;
+  SmoothedParams::Motion mSmoothMotion; // the values of mSmoothed a step may still move
   // Counts the steps and snaps of mSmoothed: while it holds, so do the smoothed matrices.
   uint64_t mSmoothedWrites = 0;
 
@@ -500,6 +503,7 @@ private:
   void KeepLaneFill(const LaneKeep& keep, int lane);
   bool LaneFillHolds(const LaneKeep& keep, int lane) const;
   void LeaveLanes() { mLaneFill.keep = nullptr; }
+  bool mRendersSlowly = false; // the last render was sample by sample
   std::unique_ptr<LaneKeep> mLaneKeep;
   LaneFill mLaneFill;
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread

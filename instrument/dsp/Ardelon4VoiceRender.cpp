@@ -316,6 +316,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   {
     mSeenChangeCount = changeCount;
     mSmoothCount = 0;
+    mSmoothMotion.SetAll();
     // A change that moves no smoothed value (a switch, a choice, a value set back) leaves nothing to glide: the
     // voice stays settled, and in the lanes, where its steps and snap would only give it what it holds.
     if (SmoothingStill(s)) mSmoothCount = mSmoothLen;
@@ -349,7 +350,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
 
   if (mSmoothCount < mSmoothLen)
   {
-    mSmoothed.StepToward(s, mSmoothCoef);
+    mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
     ++mSmoothedWrites;
     if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
     UpdatePoleGains(PoleCountsInUse(s));
@@ -595,8 +596,12 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
 
 template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices, int startIdx, int nFrames)
 {
-  PairLanes lanes[kNumOscs] = {};                      // oscillators the pair renders in vector lanes
-  for (int l = 0; l < N; ++l) voices[l]->LeaveLanes(); // their lanes no longer hold their state
+  PairLanes lanes[kNumOscs] = {}; // oscillators the pair renders in vector lanes
+  for (int l = 0; l < N; ++l)
+  {
+    voices[l]->LeaveLanes(); // their lanes no longer hold their state
+    voices[l]->mRendersSlowly = true;
+  }
   if constexpr (N == 2)
     for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
   for (int n = startIdx; n < startIdx + nFrames; ++n)
@@ -1883,6 +1888,10 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);
   }
-  for (int l = 0; l < count; ++l) voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
+  for (int l = 0; l < count; ++l)
+  {
+    voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
+    voices[l]->mRendersSlowly = false;
+  }
   return count;
 }

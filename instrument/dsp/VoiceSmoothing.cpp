@@ -2,6 +2,9 @@
 #include "instrument/dsp/VoiceSmoothing.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -52,7 +55,58 @@ template <typename F> void ForEachValue(SmoothedParams& p, const Ardelon4MatrixS
   f(p.mFollowSpeed, s.mFollowSpeed, false);
   f(p.mSrcMaster, s.mSrcMaster, false);
 }
+
+// One smoothing step of a value toward its target.
+inline double Stepped(double v, double target, bool isPhase, double coef)
+{
+  return isPhase ? WrapDegrees(v + WrapDegrees(target - v) * coef) : v + (target - v) * coef;
+}
+
+// Where each value lives, in the smoothed copies and in the snapshot, in ForEachValue's order.
+struct ValuePlace
+{
+  uint32_t own, target;
+  bool isPhase;
+};
+
+struct ValuePlaces
+{
+  ValuePlace at[SmoothedParams::kCount];
+  int count = 0;
+};
+
+ValuePlaces MakePlaces()
+{
+  static SmoothedParams p;
+  static Ardelon4MatrixState s;
+  const char* const own = reinterpret_cast<const char*>(&p);
+  const char* const targets = reinterpret_cast<const char*>(&s);
+  ValuePlaces places;
+  int count = 0;
+  ForEachValue(p, s,
+               [&](double& v, auto& target, bool isPhase)
+               {
+                 static_assert(std::is_same_v<std::remove_cvref_t<decltype(target)>, double>,
+                               "a smoothed value's target is a plain double of the snapshot");
+                 if (count < SmoothedParams::kCount)
+                   places.at[count] = {static_cast<uint32_t>(reinterpret_cast<const char*>(&v) - own),
+                                       static_cast<uint32_t>(reinterpret_cast<const char*>(&target) - targets),
+                                       isPhase};
+                 ++count;
+               });
+  places.count = count;
+  return places;
+}
+
+// Made once when the program loads, so that the audio thread never waits on a first use.
+const ValuePlaces gPlaces = MakePlaces();
 } // namespace
+
+void SmoothedParams::Motion::SetAll()
+{
+  std::fill(std::begin(words), std::end(words), ~uint64_t{0});
+  words[(kCount - 1) / 64] = ~uint64_t{0} >> (63 - (kCount - 1) % 64);
+}
 
 SmoothedParams::SmoothedParams()
 {
@@ -90,12 +144,26 @@ void SmoothedParams::SnapTo(const Ardelon4MatrixState& state)
 
 void SmoothedParams::StepToward(const Ardelon4MatrixState& state, double coef)
 {
-  ForEachValue(*this, state,
-               [coef](double& v, double target, bool isPhase)
-               {
-                 if (isPhase)
-                   v = WrapDegrees(v + WrapDegrees(target - v) * coef);
-                 else
-                   v = v + (target - v) * coef;
-               });
+  ForEachValue(*this, state, [coef](double& v, double target, bool isPhase) { v = Stepped(v, target, isPhase, coef); });
+}
+
+void SmoothedParams::StepToward(const Ardelon4MatrixState& state, double coef, Motion& moving)
+{
+  if (gPlaces.count != kCount) return StepToward(state, coef); // a value kCount does not count yet
+  char* own = reinterpret_cast<char*>(this);
+  const char* targets = reinterpret_cast<const char*>(&state);
+  for (int w = 0; w < static_cast<int>(std::size(moving.words)); ++w)
+    for (uint64_t bits = moving.words[w]; bits != 0; bits &= bits - 1)
+    {
+      const int i = 64 * w + __builtin_ctzll(bits);
+      const ValuePlace& place = gPlaces.at[i];
+      double v, target;
+      std::memcpy(&v, own + place.own, sizeof v);
+      std::memcpy(&target, targets + place.target, sizeof target);
+      const double next = Stepped(v, target, place.isPhase, coef);
+      if (std::memcmp(&next, &v, sizeof v) == 0)
+        moving.words[w] &= ~(uint64_t{1} << (i % 64));
+      else
+        std::memcpy(own + place.own, &next, sizeof next);
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "instrument/dsp/Ardelon4MatrixState.h"
 
+#include <cstdint>
+
 // A voice never reads these values from the snapshot directly: the controller writes the snapshot field by field
 // from the main thread, so a voice copies them outright at a note start and otherwise moves its copies toward the
 // snapshot with a 10 ms one-pole smoother for 0.15 s after each parameter change. A torn update is then never
@@ -51,4 +53,21 @@ struct SmoothedParams
   // One smoothing step toward the snapshot with the per-sample coefficient coef (mSpeedVelGain excepted). The
   // phase values take the short way round the circle and stay within -180..180.
   void StepToward(const Ardelon4MatrixState& state, double coef);
+
+  // The values a step may still move, one bit each. A step is a function of the value, its target and the
+  // coefficient alone: a value that one step leaves as it is, to the bit, every later step leaves so too, until
+  // the target or the coefficient changes. After a knob turn only the few values it moved keep gliding, and a
+  // step need not visit the other hundred and eighty.
+  static constexpr int kCount = 14 * kNumOscs + 7 * 7 + 6 * 7 + 14;
+  struct Motion
+  {
+    uint64_t words[(kCount + 63) / 64];
+    Motion() { SetAll(); }
+    // Every value may move again: after a change of the targets or the coefficient, or values set from outside.
+    void SetAll();
+  };
+
+  // StepToward for the values in moving alone, which then drops those the step left as they were. Gives the
+  // values StepToward gives, while moving was set again at each change of the targets or the coefficient.
+  void StepToward(const Ardelon4MatrixState& state, double coef, Motion& moving);
 };

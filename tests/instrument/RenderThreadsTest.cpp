@@ -55,6 +55,35 @@ Render PlayChord(int renderThreads)
   return out;
 }
 
+// 12 held notes, fewer than one group, while a knob moves the modulation depth: every voice glides toward each
+// new value, sample by sample, for 0.15 s. Also returns how many groups the render threads took.
+Render TurnKnob(int renderThreads, int64_t& jobsOnThreads)
+{
+  InstrumentRig rig;
+  rig.StartAudio(48000.0, 64);
+  rig.plug->SetRenderThreads(renderThreads);
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscWaveMode), 0.0);
+  for (int i = 0; i < 3; ++i) rig.Set(kParamOscLevelBase + i, 60.0 - 10.0 * i);
+  rig.Set(kParamFmMatrixBase + 0 * kMatrixSources + 1, 40.0);
+  rig.Set(kParamOversample, 1.0); // 2x
+  rig.Set(kParamMaxVoices, 5.0);  // 32
+  Render out;
+  rig.Render(4, out.l, out.r);
+  out.l.clear();
+  out.r.clear();
+  for (int v = 0; v < 12; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + 3 * v), 100));
+  rig.Render(10, out.l, out.r);
+  const int64_t before = rig.plug->GetJobsOnRenderThreads();
+  for (int step = 0; step < 6; ++step)
+  {
+    rig.Set(kParamFmMaster, 80.0 - 7.0 * step);
+    rig.Render(12, out.l, out.r);
+  }
+  rig.Render(120, out.l, out.r); // the glide ends; the voices settle back into one group
+  jobsOnThreads = rig.plug->GetJobsOnRenderThreads() - before;
+  return out;
+}
+
 double Peak(const std::vector<double>& x)
 {
   double p = 0.0;
@@ -62,24 +91,33 @@ double Peak(const std::vector<double>& x)
   return p;
 }
 
-} // namespace
-
-TEST(RenderThreads, SoundAsOnTheAudioThreadAloneAndAlikeForAnyNumberOfThreads)
+// The render on the audio thread alone, and with one and three render threads: the groups' sums are added as
+// wholes, so only the last bits may differ from one group's render; which thread renders a group changes nothing.
+void ExpectTheSameSound(const Render& alone, const Render& one, const Render& three)
 {
-  const Render alone = PlayChord(0);
-  const Render one = PlayChord(1);
-  const Render three = PlayChord(3);
   ASSERT_EQ(alone.l.size(), three.l.size());
   const double peak = Peak(alone.l);
-  ASSERT_GT(peak, 0.01) << "the chord sounds";
-
-  // The groups' sums are added as wholes: only the last bits may differ from one group's render.
+  ASSERT_GT(peak, 0.01) << "the notes sound";
   double worst = 0.0;
   for (size_t i = 0; i < alone.l.size(); ++i)
     worst = std::max({worst, std::abs(alone.l[i] - three.l[i]), std::abs(alone.r[i] - three.r[i])});
   EXPECT_LE(worst, 1e-12 * peak);
-
-  // Which thread renders a group changes nothing.
   EXPECT_EQ(one.l, three.l);
   EXPECT_EQ(one.r, three.r);
+}
+} // namespace
+
+TEST(RenderThreads, SoundAsOnTheAudioThreadAloneAndAlikeForAnyNumberOfThreads)
+{
+  ExpectTheSameSound(PlayChord(0), PlayChord(1), PlayChord(3));
+}
+
+TEST(RenderThreads, VoicesGlidingToAChangeShareTheThreadsAndSoundAsOnTheAudioThreadAlone)
+{
+  int64_t jobsAlone = 0, jobsOne = 0, jobsThree = 0;
+  const Render alone = TurnKnob(0, jobsAlone);
+  const Render one = TurnKnob(1, jobsOne);
+  const Render three = TurnKnob(3, jobsThree);
+  EXPECT_GT(jobsThree, 0) << "the gliding voices were spread over the threads";
+  ExpectTheSameSound(alone, one, three);
 }

@@ -47,6 +47,10 @@ public:
   // Adds the voice's output into outputs[..][startIdx .. startIdx + nFrames - 1].
   virtual void ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
                                           int nFrames) = 0;
+  // Whether the voice renders slowly for now, outside what makes a group of voices fast (a voice type that renders
+  // groups side by side may have to take such a voice sample by sample). A few of these are worth spreading over
+  // the render threads where as many settled voices are not. Audio thread.
+  virtual bool GetRendersSlowly() const { return false; }
   virtual void SetSampleRateAndBlockSize(double sampleRate, int blockSize)
   {
     (void)sampleRate;

@@ -221,7 +221,8 @@ void VoiceAllocator::SetParallelJobs(ParallelJobs* jobs, int groupSize)
 void VoiceAllocator::PrepareParallel(int frames)
 {
   if (!mParallel || frames <= mParallelFrames) return;
-  const size_t groups = (mVoicePtrs.size() + size_t(mParallelGroup) - 1) / size_t(mParallelGroup);
+  const size_t groups = std::max((mVoicePtrs.size() + size_t(mParallelGroup) - 1) / size_t(mParallelGroup),
+                                 std::min(mVoicePtrs.size(), size_t(kSlowJobs)));
   mBusyVoices.assign(mVoicePtrs.size(), nullptr);
   mBusyIndex.assign(mVoicePtrs.size(), 0);
   mJobBuffers.assign(groups > 1 ? (groups - 1) * 2 * size_t(frames) : 0, 0.0);
@@ -242,22 +243,30 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
   if (!mParallel || !mGroupRender || nOutputs < 0 || nOutputs > 2 || spanFrames <= 0 || partFrames <= 0 ||
       startIdx < 0 || startIdx + spanFrames > mParallelFrames || mBusyIndex.size() != mVoicePtrs.size())
     return false;
-  const int size = mParallelGroup;
-  int busy = 0;
+  int busy = 0, slow = 0;
   for (int i = 0; i < int(mVoicePtrs.size()); ++i)
   {
-    if (!mVoicePtrs[size_t(i)]->GetBusy() || busy >= int(mBusyVoices.size())) continue;
-    mBusyVoices[size_t(busy)] = mVoicePtrs[size_t(i)];
+    SynthVoice* v = mVoicePtrs[size_t(i)];
+    if (!v->GetBusy() || busy >= int(mBusyVoices.size())) continue;
+    slow += v->GetRendersSlowly() ? 1 : 0;
+    mBusyVoices[size_t(busy)] = v;
     mBusyIndex[size_t(busy++)] = i;
   }
+  // Settled voices that fit one group render as they would without the jobs: two half groups on two threads take
+  // about as long as one whole group on one, whose lanes keep two vectors in flight. Voices that render slowly
+  // gain nothing from sharing a group, and much from sharing the threads.
+  int size = mParallelGroup;
+  if (busy <= mGroupSize)
+  {
+    if (2 * slow < busy) return false;
+    size = std::max(2, (busy + kSlowJobs - 1) / kSlowJobs);
+  }
   const int groups = (busy + size - 1) / size;
-  // Voices that fit one group render as they would without the jobs: two half groups on two threads take about
-  // as long as one whole group on one, whose lanes keep two vectors in flight.
-  if (busy <= mGroupSize || groups < 2 || groups > ParallelJobs::kMaxJobs ||
+  if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
       size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())
     return false;
 
-  mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, busy, outputs};
+  mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, busy, size, outputs};
   mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
 
   // The voices no job rendered (those between the busy ones, whose indexes ascend) move their ramps through the
@@ -314,8 +323,8 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
     }
     outputs = buffers;
   }
-  const int first = job * a.mParallelGroup;
-  const int count = std::min(a.mParallelGroup, call.busy - first);
+  const int first = job * call.groupSize;
+  const int count = std::min(call.groupSize, call.busy - first);
   SynthVoice* const* voices = a.mBusyVoices.data() + first;
   a.RenderVoices(voices, count, call.inputs, call.nInputs, outputs, call.nOutputs, call.startIdx, call.partFrames);
 

@@ -80,7 +80,11 @@ public:
   // depend on the number of threads or on which thread ran a group; they differ from one group's render only in the
   // order of the sum, in the last bits. Main thread, while no block runs; not owned. PrepareParallel then sizes the
   // buffers.
+  // Busy voices that render slowly (SynthVoice::GetRendersSlowly), if at least half of them do, spread over the
+  // threads even when one group would take them all: in up to kSlowJobs groups of at least two, whose size
+  // depends on the number of busy voices alone.
   void SetParallelJobs(ParallelJobs* jobs, int groupSize);
+  static constexpr int kSlowJobs = 4;
   // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
   // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
   void PrepareParallel(int frames);
@@ -162,6 +166,7 @@ private:
     int spanFrames;
     int partFrames;
     int busy;
+    int groupSize;
     double** outputs; // the first group's
   };
   static void RenderJob(void* allocator, int job);
