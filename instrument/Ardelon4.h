@@ -410,7 +410,7 @@ public:
   // voice on the audio thread). Main thread, while the audio is stopped.
   void SetRenderThreads(int workers) { mDSP.SetRenderThreads(workers); }
   int GetRenderThreads() const { return mDSP.GetRenderThreads(); }
-  int64_t GetJobsOnRenderThreads() const { return mDSP.GetJobsOnRenderThreads(); }
+  int64_t GetRenderBatches() const { return mDSP.GetRenderBatches(); }
 
   // True exactly once per instance, at the first editor open: the only open that may load a first preset.
   bool MarkFirstEditorOpen()

@@ -102,8 +102,8 @@ public:
     }
   }
   int GetRenderThreads() const { return mRenderThreads ? mRenderThreads->GetWorkers() : 0; }
-  // Voice groups the render threads (not the audio thread) have rendered since they started.
-  int64_t GetJobsOnRenderThreads() const { return mRenderThreads ? mRenderThreads->GetJobsOnWorkers() : 0; }
+  // Batches of voice groups handed to the render threads since they started.
+  int64_t GetRenderBatches() const { return mRenderThreads ? mRenderThreads->GetBatches() : 0; }
 
   Ardelon4DSP(const Ardelon4DSP&) = delete;
   Ardelon4DSP& operator=(const Ardelon4DSP&) = delete;

@@ -64,6 +64,8 @@ public:
 
   // Busy while any envelope runs, and always while the voice is beyond the active voice count.
   bool GetBusy() const override;
+  // A voice past the active count stays busy, but renders only until its envelopes end.
+  bool GetSounding() const override { return mState && AnyEnvelopeActive(); }
   // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change).
   bool GetRendersSlowly() const override { return mRendersSlowly; }
   // level: note velocity 0..1 (clamped). isRetrigger: the allocator stole the voice from a sounding note.

@@ -56,8 +56,8 @@ Render PlayChord(int renderThreads)
 }
 
 // 12 held notes, fewer than one group, while a knob moves the modulation depth: every voice glides toward each
-// new value, sample by sample, for 0.15 s. Also returns how many groups the render threads took.
-Render TurnKnob(int renderThreads, int64_t& jobsOnThreads)
+// new value, sample by sample, for 0.15 s. Also returns how many batches of groups went to the render threads.
+Render TurnKnob(int renderThreads, int64_t& batches)
 {
   InstrumentRig rig;
   rig.StartAudio(48000.0, 64);
@@ -73,14 +73,14 @@ Render TurnKnob(int renderThreads, int64_t& jobsOnThreads)
   out.r.clear();
   for (int v = 0; v < 12; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + 3 * v), 100));
   rig.Render(10, out.l, out.r);
-  const int64_t before = rig.plug->GetJobsOnRenderThreads();
+  const int64_t before = rig.plug->GetRenderBatches();
   for (int step = 0; step < 6; ++step)
   {
     rig.Set(kParamFmMaster, 80.0 - 7.0 * step);
     rig.Render(12, out.l, out.r);
   }
   rig.Render(120, out.l, out.r); // the glide ends; the voices settle back into one group
-  jobsOnThreads = rig.plug->GetJobsOnRenderThreads() - before;
+  batches = rig.plug->GetRenderBatches() - before;
   return out;
 }
 
@@ -114,10 +114,25 @@ TEST(RenderThreads, SoundAsOnTheAudioThreadAloneAndAlikeForAnyNumberOfThreads)
 
 TEST(RenderThreads, VoicesGlidingToAChangeShareTheThreadsAndSoundAsOnTheAudioThreadAlone)
 {
-  int64_t jobsAlone = 0, jobsOne = 0, jobsThree = 0;
-  const Render alone = TurnKnob(0, jobsAlone);
-  const Render one = TurnKnob(1, jobsOne);
-  const Render three = TurnKnob(3, jobsThree);
-  EXPECT_GT(jobsThree, 0) << "the gliding voices were spread over the threads";
+  int64_t batchesAlone = 0, batchesOne = 0, batchesThree = 0;
+  const Render alone = TurnKnob(0, batchesAlone);
+  const Render one = TurnKnob(1, batchesOne);
+  const Render three = TurnKnob(3, batchesThree);
+  EXPECT_GT(batchesThree, 0) << "the gliding voices were spread over the threads";
   ExpectTheSameSound(alone, one, three);
+}
+
+// At the default voice count the voices past it stay busy, with nothing to render: a few notes leave the render
+// threads asleep.
+TEST(RenderThreads, AFewNotesAtTheDefaultVoiceCountWakeNoThread)
+{
+  InstrumentRig rig;
+  rig.StartAudio(48000.0, 64);
+  rig.plug->SetRenderThreads(3);
+  std::vector<double> l, r;
+  rig.Render(4, l, r);
+  for (int v = 0; v < 3; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(48 + 4 * v), 100));
+  rig.Render(40, l, r);
+  ASSERT_GT(Peak(l), 0.01) << "the notes sound";
+  EXPECT_EQ(rig.plug->GetRenderBatches(), 0);
 }

@@ -129,6 +129,7 @@ void ParallelJobs::Run(int count, Job job, void* context)
     }
 #endif
   }
+  mBatches.store(mBatches.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   mJob = job;
   mContext = context;
   mCallerCsr = ReadCsr();

@@ -45,6 +45,8 @@ public:
 
   // Jobs the workers (not the caller) have run since the start: a test's proof that work was shared.
   int64_t GetJobsOnWorkers() const { return mJobsOnWorkers.load(std::memory_order_relaxed); }
+  // Batches handed to the workers since the start (Run with more than one job and workers to share them).
+  int64_t GetBatches() const { return mBatches.load(std::memory_order_relaxed); }
 
   // A useful number of workers for voice rendering on this machine: one fewer than its cores, at most three.
   static int SuggestedWorkers();
@@ -72,6 +74,7 @@ private:
   std::atomic<int> mSleepers{0};  // workers asleep on mWake, or about to be
   std::atomic<bool> mStop{false};
   std::atomic<int64_t> mJobsOnWorkers{0};
+  std::atomic<int64_t> mBatches{0}; // written by Run alone
   // Written by Run before the batch word is published; read by a worker after it claims a job of that batch.
   Job mJob = nullptr;
   void* mContext = nullptr;

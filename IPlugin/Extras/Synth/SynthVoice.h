@@ -42,6 +42,9 @@ public:
   virtual ~SynthVoice() = default;
 
   virtual bool GetBusy() const = 0;
+  // Whether a render of the voice would add anything: a voice may stay busy, so that no note is given to it, with
+  // nothing left to render (the instrument's voices past its active count do). The render threads take only these.
+  virtual bool GetSounding() const { return GetBusy(); }
   virtual void Trigger(double level, bool isRetrigger) = 0;
   virtual void Release() = 0;
   // Adds the voice's output into outputs[..][startIdx .. startIdx + nFrames - 1].

@@ -247,7 +247,7 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
   for (int i = 0; i < int(mVoicePtrs.size()); ++i)
   {
     SynthVoice* v = mVoicePtrs[size_t(i)];
-    if (!v->GetBusy() || busy >= int(mBusyVoices.size())) continue;
+    if (!v->GetSounding() || busy >= int(mBusyVoices.size())) continue;
     slow += v->GetRendersSlowly() ? 1 : 0;
     mBusyVoices[size_t(busy)] = v;
     mBusyIndex[size_t(busy++)] = i;
@@ -339,7 +339,7 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
     for (int i = 0; i < count; ++i)
     {
       a.AdvanceRamps(a.mBusyIndex[size_t(first + i)], n);
-      if (voices[i]->GetBusy()) sounding[live++] = voices[i];
+      if (voices[i]->GetSounding()) sounding[live++] = voices[i];
     }
     a.RenderVoices(sounding, live, call.inputs, call.nInputs, outputs, call.nOutputs, at, n);
   }

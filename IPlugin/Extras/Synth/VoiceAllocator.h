@@ -73,16 +73,15 @@ public:
   static constexpr int kMaxGroupSize = 16;
   void SetGroupRender(GroupRender render, int groupSize);
 
-  // Spreads the busy voices over jobs's threads (nullptr: the audio thread alone, as before). With more busy
-  // voices than one group render takes (SetGroupRender's size), ProcessVoices renders them as groups of groupSize
-  // (the last may be shorter), one job each: the first group adds into the outputs, every other into a buffer of its
-  // own, and the buffers are added into the outputs in group order once all have run. The samples therefore do not
-  // depend on the number of threads or on which thread ran a group; they differ from one group's render only in the
-  // order of the sum, in the last bits. Main thread, while no block runs; not owned. PrepareParallel then sizes the
-  // buffers.
-  // Busy voices that render slowly (SynthVoice::GetRendersSlowly), if at least half of them do, spread over the
-  // threads even when one group would take them all: in up to kSlowJobs groups of at least two, whose size
-  // depends on the number of busy voices alone.
+  // Spreads the sounding voices (SynthVoice::GetSounding) over jobs's threads (nullptr: the audio thread alone, as
+  // before). With more of them than one group render takes (SetGroupRender's size), ProcessVoices renders them as
+  // groups of groupSize (the last may be shorter), one job each: the first group adds into the outputs, every other
+  // into a buffer of its own, and the buffers are added into the outputs in group order once all have run. The
+  // samples therefore do not depend on the number of threads or on which thread ran a group; they differ from one
+  // group's render only in the order of the sum, in the last bits. Sounding voices that render slowly
+  // (SynthVoice::GetRendersSlowly), when at least half of them do, spread over the threads even where one group
+  // would take them all: in up to kSlowJobs groups of at least two, whose size depends on their number alone. Main
+  // thread, while no block runs; not owned. PrepareParallel then sizes the buffers.
   void SetParallelJobs(ParallelJobs* jobs, int groupSize);
   static constexpr int kSlowJobs = 4;
   // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
