@@ -64,6 +64,27 @@ struct PostSumChain::BlockSetup
   double b; // falling-gain coefficient
 };
 
+// The block's buffers: the outputs processed in place and the five the chain publishes.
+struct PostSumChain::BlockIo
+{
+  double** outputs;
+  int nOutputs;
+  const double* speedEnv; // or null
+  double* sumL;
+  double* sumR;
+  double* detBuf;
+  double* gainBuf;
+  double* resoBuf;
+};
+
+// The largest amounts of the block for the meters.
+struct PostSumChain::Peaks
+{
+  double clip = 0.0;
+  double detector = 0.0;
+  double reduction = 0.0;
+};
+
 bool PostSumChain::Prepare(int maxFrames)
 {
   if (maxFrames <= mCapacity) return true;
@@ -261,21 +282,54 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
     return;
   }
 
-  double* sumL = static_cast<double*>(mSumBufL.Get());
-  double* sumR = static_cast<double*>(mSumBufR.Get());
-  double* detBuf = static_cast<double*>(mDetectorBuf.Get());
-  double* gainBuf = static_cast<double*>(mCompGainBuf.Get());
-  double* resoBuf = static_cast<double*>(mResoLevelBuf.Get());
+  BlockIo io;
+  io.outputs = outputs;
+  io.nOutputs = nOutputs;
+  io.speedEnv = speedEnv;
+  io.sumL = static_cast<double*>(mSumBufL.Get());
+  io.sumR = static_cast<double*>(mSumBufR.Get());
+  io.detBuf = static_cast<double*>(mDetectorBuf.Get());
+  io.gainBuf = static_cast<double*>(mCompGainBuf.Get());
+  io.resoBuf = static_cast<double*>(mResoLevelBuf.Get());
+
+  // The resonator and a modulated master level resolve values of their own at every sample, and a glide moves
+  // the block values: those samples take every stage in turn, the rest the steady passes.
+  Peaks peaks;
+  int steadyFrom = 0;
+  if (mReferenceLoop || b.modulateMaster || b.resoActive)
+    steadyFrom = nFrames;
+  else if (mGlideCounter < mGlideLength)
+    steadyFrom = std::min(nFrames, mGlideLength - mGlideCounter);
+  if (steadyFrom > 0) SampleLoop(b, io, 0, steadyFrom, targets, coef, p, peaks);
+  if (steadyFrom < nFrames) SteadyLoop(b, io, steadyFrom, nFrames, p, peaks);
+  const double clipMax = peaks.clip;
+  const double detMax = peaks.detector;
+  const double reductionMax = peaks.reduction;
+
+  mSumLen = mCompLen = nFrames;
+  RaiseMeter(mClipMeter, static_cast<float>(clipMax));
+  RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
+  RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
+}
+
+void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1,
+                              const double (&targets)[kNumGlides], double coef, double (&p)[kMaxPoles], Peaks& peaks)
+{
+  double** outputs = io.outputs;
+  const int nOutputs = io.nOutputs;
+  const double* speedEnv = io.speedEnv;
+  double* sumL = io.sumL;
+  double* sumR = io.sumR;
+  double* detBuf = io.detBuf;
+  double* gainBuf = io.gainBuf;
+  double* resoBuf = io.resoBuf;
   double* out0 = outputs[0];
   double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
+  double& clipMax = peaks.clip;
+  double& detMax = peaks.detector;
+  double& reductionMax = peaks.reduction;
 
-  // The largest amount clipped, kept as a double and rounded once: rounding to float leaves any two values in
-  // their order (or makes them equal), so the meter gets the float of the largest, the largest of the floats.
-  double clipMax = 0.0;
-  double detMax = 0.0;
-  double reductionMax = 0.0;
-
-  for (int i = 0; i < nFrames; ++i)
+  for (int i = i0; i < i1; ++i)
   {
     sumL[i] = out0[i];
     sumR[i] = out1 ? out1[i] : 0.0;
@@ -367,11 +421,107 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
     }
     mPrevPeak = std::max(std::fabs(out0[i]), out1 ? std::fabs(out1[i]) : 0.0);
   }
+}
 
-  mSumLen = mCompLen = nFrames;
-  RaiseMeter(mClipMeter, static_cast<float>(clipMax));
-  RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
-  RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
+void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1, const double (&p)[kMaxPoles],
+                              Peaks& peaks)
+{
+  double** outputs = io.outputs;
+  const int nOutputs = io.nOutputs;
+  double* out0 = outputs[0];
+  double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
+
+  std::copy(out0 + i0, out0 + i1, io.sumL + i0);
+  if (out1)
+    std::copy(out1 + i0, out1 + i1, io.sumR + i0);
+  else
+    std::fill(io.sumR + i0, io.sumR + i1, 0.0);
+  std::fill(io.resoBuf + i0, io.resoBuf + i1, 0.0);
+
+  // Held for the samples: the glides rest, so the filter opening moves only with the Speed envelope's follow.
+  const double speedCoef = mGlide[kGlideSpeedCoef];
+  const double keyDb = mGlide[kGlideKeyFollow] * b.noteOctaves;
+  const bool keyed = keyDb != 0.0;
+  const double keyGain = keyed ? mKeyGain.At(keyDb) : 1.0;
+  const double follow = 24.0 * (mGlide[kGlideFollowOwn] + mGlide[kGlideFollowSpeed]);
+  const double v = mGlide[kGlideMaster];
+  const double mix = mGlide[kGlideSpeedMix];
+  const double T = mGlide[kGlideSoftClip];
+  const bool clips = T < 0.9999;
+  double detector = mDetector;
+  double compGain = mCompGain;
+  double prevPeak = mPrevPeak;
+  double clipMax = peaks.clip;
+  double detMax = peaks.detector;
+  double reductionMax = peaks.reduction;
+
+  for (int i = i0; i < i1; ++i)
+  {
+    const double e = io.speedEnv ? io.speedEnv[i] : 0.0;
+    double g = speedCoef;
+    if (keyed) g *= keyGain;
+    const double followDb = follow * e;
+    if (followDb != 0.0) g *= mFollowGain.At(followDb);
+    const double G = std::min(g, 1.0);
+    double coefs[kMaxPoles];
+    if (b.poles > 0)
+      for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
+
+    const double amp = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
+
+    for (int ch = 0; ch < nOutputs; ++ch)
+    {
+      double* out = outputs[ch];
+      const double x = out[i] * amp * 0.5 + 0.0; // the silent resonator's part, which turns -0 into +0
+      double y = x;
+      if (b.poles > 0)
+      {
+        const double w = MasterFilter(ch, x, G, p, coefs, b);
+        y = SpeedSoftLimit(SpeedWetDry(x, w, mix, b.flip));
+      }
+      y *= v;
+      double clipped = y;
+      if (clips)
+      {
+        const double ay = std::fabs(y);
+        if (ay > T)
+        {
+          const double c = T + (1.0 - T) * SaturationCurve((ay - T) / (1.0 - T));
+          clipped = y < 0.0 ? -c : c;
+        }
+        clipMax = std::max(clipMax, std::fabs(y - clipped));
+      }
+      out[i] = clipped;
+    }
+
+    if (b.needsComp)
+    {
+      detector += (std::sqrt(prevPeak) - detector) * b.a;
+      const double D = detector * detector;
+      const double q = GainTarget(D, b.compThresh);
+      compGain += (q - compGain) * (q < compGain ? b.b : b.a);
+      io.detBuf[i] = D;
+      io.gainBuf[i] = compGain;
+      detMax = std::max(detMax, D);
+      reductionMax = std::max(reductionMax, 1.0 - compGain);
+      prevPeak = std::max(std::fabs(out0[i]), out1 ? std::fabs(out1[i]) : 0.0);
+    }
+  }
+
+  if (!b.needsComp)
+  {
+    // Without the sidechain only the last sample's peak carries on.
+    compGain = 1.0;
+    std::fill(io.detBuf + i0, io.detBuf + i1, 0.0);
+    std::fill(io.gainBuf + i0, io.gainBuf + i1, 1.0);
+    prevPeak = std::max(std::fabs(out0[i1 - 1]), out1 ? std::fabs(out1[i1 - 1]) : 0.0);
+  }
+  mDetector = detector;
+  mCompGain = compGain;
+  mPrevPeak = prevPeak;
+  peaks.clip = clipMax;
+  peaks.detector = detMax;
+  peaks.reduction = reductionMax;
 }
 
 double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles],
