@@ -33,6 +33,72 @@ double GainTarget(double d, double t)
   return std::clamp((t + (d - t) / ratio) / d, 0.0, 1.0);
 }
 
+// The last stages of a sample after the master filter: level and soft clip. Clip returns the clipped sample and
+// raises clipMax to the amount clipped.
+struct SampleShape
+{
+  double level;
+  double threshold;
+  double mix;
+  bool flip;
+  bool Clips() const { return threshold < 0.9999; }
+  double Clip(double y, double& clipMax) const
+  {
+    const double T = threshold;
+    if (!Clips()) return y;
+    double clipped = y;
+    const double ay = std::fabs(y);
+    if (ay > T)
+    {
+      const double c = T + (1.0 - T) * SaturationCurve((ay - T) / (1.0 - T));
+      clipped = y < 0.0 ? -c : c;
+    }
+    clipMax = std::max(clipMax, std::fabs(y - clipped));
+    return clipped;
+  }
+};
+
+// Two samples side by side, each through the same operations as the scalar code, so to the same bits.
+typedef double SamplePair __attribute__((vector_size(16)));
+typedef long long PairBits __attribute__((vector_size(16)));
+
+// SpeedSoftLimit for two samples: both sides worked out and the one that applies taken, so that a signal
+// crossing full scale costs no mispredicted jump. -1 - s is -(1 + s) to the bit.
+inline SamplePair LimitPair(SamplePair v)
+{
+  const SamplePair one = {1.0, 1.0};
+  const SamplePair av = (SamplePair)((PairBits)v & 0x7fffffffffffffffLL);
+  const SamplePair u = av - 1.0;
+  const SamplePair u2 = u * u;
+  const SamplePair curve = u > 5.0 ? one : u * (u2 + 27.0) / (9.0 * u2 + 27.0);
+  const SamplePair limited = 1.0 + curve;
+  const SamplePair signedLimited = v < 0.0 ? -limited : limited;
+  return av > 1.0 ? signedLimited : v;
+}
+
+// A run of samples through the open momentum filter, which hands each input on as it is: x 0.5 (and the silent
+// resonator's + 0, which turns -0 into +0), the wet/dry mix of the input with itself, the limiter, the level and
+// the soft clip, each sample on its own.
+void OpenSamples(double* out, const double* amps, int m, const SampleShape& shape, double& clipMax)
+{
+  int j = 0;
+  if (!shape.Clips())
+    for (; j + 2 <= m; j += 2)
+    {
+      SamplePair o, a;
+      std::memcpy(&o, out + j, sizeof(o));
+      std::memcpy(&a, amps + j, sizeof(a));
+      const SamplePair x = o * a * 0.5 + 0.0;
+      const SamplePair y = LimitPair(shape.mix * (x - x) + x) * shape.level;
+      std::memcpy(out + j, &y, sizeof(y));
+    }
+  for (; j < m; ++j)
+  {
+    const double x = out[j] * amps[j] * 0.5 + 0.0;
+    out[j] = shape.Clip(SpeedSoftLimit(SpeedWetDry(x, x, shape.mix, false)) * shape.level, clipMax);
+  }
+}
+
 // Raises a meter to v by compare-exchange; only values above 0 count.
 void RaiseMeter(std::atomic<float>& meter, float v)
 {
@@ -444,57 +510,76 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
   const bool keyed = keyDb != 0.0;
   const double keyGain = keyed ? mKeyGain.At(keyDb) : 1.0;
   const double follow = 24.0 * (mGlide[kGlideFollowOwn] + mGlide[kGlideFollowSpeed]);
-  const double v = mGlide[kGlideMaster];
-  const double mix = mGlide[kGlideSpeedMix];
-  const double T = mGlide[kGlideSoftClip];
-  const bool clips = T < 0.9999;
-  double detector = mDetector;
-  double compGain = mCompGain;
-  double prevPeak = mPrevPeak;
+  const SampleShape shape{mGlide[kGlideMaster], mGlide[kGlideSoftClip], mGlide[kGlideSpeedMix], b.flip};
+  // The open momentum filter passes its input and only tracks it: where the opening stays fully open through a
+  // run of samples, each sample's output depends on its own input alone, and the memories on the last two.
+  const bool mayOpen = b.type == kSpeedTypeSpeed && b.poles > 0 && !b.flip && nOutputs <= 2 &&
+                       (b.poles == 1 || mGlide[kGlidePoleSpread] == 0.0);
   double clipMax = peaks.clip;
-  double detMax = peaks.detector;
-  double reductionMax = peaks.reduction;
 
-  for (int i = i0; i < i1; ++i)
+  constexpr int kRun = 64;
+  for (int r0 = i0; r0 < i1; r0 += kRun)
   {
-    const double e = io.speedEnv ? io.speedEnv[i] : 0.0;
-    double g = speedCoef;
-    if (keyed) g *= keyGain;
-    const double followDb = follow * e;
-    if (followDb != 0.0) g *= mFollowGain.At(followDb);
-    const double G = std::min(g, 1.0);
-    double coefs[kMaxPoles];
-    if (b.poles > 0)
-      for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
-
-    const double amp = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
-
-    for (int ch = 0; ch < nOutputs; ++ch)
+    const int m = std::min(kRun, i1 - r0);
+    double openings[kRun], amps[kRun];
+    bool open = mayOpen;
+    for (int j = 0; j < m; ++j)
     {
-      double* out = outputs[ch];
-      const double x = out[i] * amp * 0.5 + 0.0; // the silent resonator's part, which turns -0 into +0
-      double y = x;
-      if (b.poles > 0)
-      {
-        const double w = MasterFilter(ch, x, G, p, coefs, b);
-        y = SpeedSoftLimit(SpeedWetDry(x, w, mix, b.flip));
-      }
-      y *= v;
-      double clipped = y;
-      if (clips)
-      {
-        const double ay = std::fabs(y);
-        if (ay > T)
-        {
-          const double c = T + (1.0 - T) * SaturationCurve((ay - T) / (1.0 - T));
-          clipped = y < 0.0 ? -c : c;
-        }
-        clipMax = std::max(clipMax, std::fabs(y - clipped));
-      }
-      out[i] = clipped;
+      const double e = io.speedEnv ? io.speedEnv[r0 + j] : 0.0;
+      double g = speedCoef;
+      if (keyed) g *= keyGain;
+      const double followDb = follow * e;
+      if (followDb != 0.0) g *= mFollowGain.At(followDb);
+      openings[j] = std::min(g, 1.0);
+      open = open && openings[j] == 1.0;
+      amps[j] = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
     }
 
-    if (b.needsComp)
+    if (open)
+    {
+      for (int ch = 0; ch < nOutputs; ++ch)
+      {
+        double* out = outputs[ch] + r0;
+        double* pos = mFilterPos[ch];
+        double* vel = mFilterVel[ch];
+        if (m > 1) SpeedFollowTrack(out[m - 2] * amps[m - 2] * 0.5 + 0.0, pos, vel, b.poles);
+        SpeedFollowTrack(out[m - 1] * amps[m - 1] * 0.5 + 0.0, pos, vel, b.poles);
+        OpenSamples(out, amps, m, shape, clipMax);
+      }
+    }
+    else
+      for (int j = 0; j < m; ++j)
+      {
+        const int i = r0 + j;
+        const double G = openings[j];
+        double coefs[kMaxPoles];
+        if (b.poles > 0)
+          for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
+        for (int ch = 0; ch < nOutputs; ++ch)
+        {
+          double* out = outputs[ch];
+          const double x = out[i] * amps[j] * 0.5 + 0.0; // the silent resonator's part, which turns -0 into +0
+          double y = x;
+          if (b.poles > 0)
+          {
+            const double w = MasterFilter(ch, x, G, p, coefs, b);
+            y = SpeedSoftLimit(SpeedWetDry(x, w, shape.mix, b.flip));
+          }
+          out[i] = shape.Clip(y * shape.level, clipMax);
+        }
+      }
+  }
+  peaks.clip = clipMax;
+
+  // The sidechain reads the finished outputs.
+  if (b.needsComp)
+  {
+    double detector = mDetector;
+    double compGain = mCompGain;
+    double prevPeak = mPrevPeak;
+    double detMax = peaks.detector;
+    double reductionMax = peaks.reduction;
+    for (int i = i0; i < i1; ++i)
     {
       detector += (std::sqrt(prevPeak) - detector) * b.a;
       const double D = detector * detector;
@@ -506,22 +591,20 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
       reductionMax = std::max(reductionMax, 1.0 - compGain);
       prevPeak = std::max(std::fabs(out0[i]), out1 ? std::fabs(out1[i]) : 0.0);
     }
+    mDetector = detector;
+    mCompGain = compGain;
+    mPrevPeak = prevPeak;
+    peaks.detector = detMax;
+    peaks.reduction = reductionMax;
   }
-
-  if (!b.needsComp)
+  else
   {
     // Without the sidechain only the last sample's peak carries on.
-    compGain = 1.0;
+    mCompGain = 1.0;
     std::fill(io.detBuf + i0, io.detBuf + i1, 0.0);
     std::fill(io.gainBuf + i0, io.gainBuf + i1, 1.0);
-    prevPeak = std::max(std::fabs(out0[i1 - 1]), out1 ? std::fabs(out1[i1 - 1]) : 0.0);
+    mPrevPeak = std::max(std::fabs(out0[i1 - 1]), out1 ? std::fabs(out1[i1 - 1]) : 0.0);
   }
-  mDetector = detector;
-  mCompGain = compGain;
-  mPrevPeak = prevPeak;
-  peaks.clip = clipMax;
-  peaks.detector = detMax;
-  peaks.reduction = reductionMax;
 }
 
 double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles],

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -275,7 +276,8 @@ TEST(EngineModSources, UserControllersNeverIndexOutsideTheTable)
 }
 
 // The steady passes give what the per-sample loop gives, to the bit: outputs, published buffers, meters and the
-// state carried to the next block, over blocks of several lengths with a glide starting between them.
+// state carried to the next block, over blocks of several lengths with a glide starting between them and ending
+// inside a later one.
 TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
 {
   using S = Ardelon4MatrixState;
@@ -286,6 +288,9 @@ TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
     void (*set)(S&);
   } cases[] = {
       {"open one-pole", 2, [](S&) {}},
+      {"open, mono, soft clip", 1, [](S& s) { s.mSoftClip = 0.6; }},
+      {"open three poles, opening follows the envelope", 2,
+       [](S& s) { s.mMasterPoles = 3, s.mFollowOwn = 0.1, s.mFollowSpeed = -0.3; }},
       {"no filter, mono", 1, [](S& s) { s.mMasterPoles = 0; }},
       {"three outputs", 3, [](S& s) { s.mSpeedCoef = 0.3; }},
       {"momentum, spread, flip, brake", 2,
@@ -330,13 +335,13 @@ TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
     }
     uint32_t seed = 1;
     int t = 0;
-    for (int len : {64, 37, 1, 500, 3000, 64, 0, 64})
+    for (int len : {64, 37, 1, 500, 3000, 4000, 64, 0, 64})
     {
       if (len == 500) // a glide starts here and runs across the next block
         for (Chain* c : {&ref, &steady})
         {
           c->state.mAmpMatrix[6][6] = 0.7;
-          c->state.mSpeedCoef *= 0.5;
+          c->state.mSpeedMix *= 0.5;
           c->state.mParamChangeCount.fetch_add(1);
         }
       std::vector<std::vector<double>> in(k.outputs, std::vector<double>(len));
@@ -348,7 +353,7 @@ TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
           seed = seed * 1664525u + 1013904223u;
           ch[i] = 3.0 * std::sin(0.01 * t) + (seed >> 8) * (0.5 / 16777216.0) - 0.25;
         }
-        env[i] = 0.5 + 0.5 * std::sin(0.003 * t);
+        env[i] = std::max(0.0, std::sin(0.003 * t)); // at 0 for a while, where nothing follows it
       }
       std::vector<std::vector<double>> outs[2] = {in, in};
       for (int which = 0; which < 2; ++which)
