@@ -14,6 +14,7 @@
 
 namespace
 {
+constexpr uint16_t kControllerSourceBits = 0x3FC; // modulation source bits 2..9: the controllers
 
 // Gain target of the compressor for level d and threshold t (linear; 2.0 disables it in practice).
 double GainTarget(double d, double t)
@@ -122,6 +123,7 @@ struct PostSumChain::BlockSetup
   double noteOctaves;
   double modWidth;
   bool modulateMaster;
+  bool masterHeld; // its modulation gives one value for the block
   bool resoActive;
   double resoFbDyn;
   bool needsComp;
@@ -306,6 +308,8 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   b.modWidth = LoadShared(mState.mStripModRange[kMasterColumn]);
   const auto master = mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
   b.modulateMaster = master.mask != 0 || master.law != 0;
+  // The velocity and key hold through a block; the controllers and every law but the plain one may move.
+  b.masterHeld = (master.mask & kControllerSourceBits) == 0 && master.law == kModLawPlain;
   b.resoFbDyn = mState.mResoFbDyn;
   b.compThresh = mState.mCompThresh;
 
@@ -358,11 +362,11 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   io.gainBuf = static_cast<double*>(mCompGainBuf.Get());
   io.resoBuf = static_cast<double*>(mResoLevelBuf.Get());
 
-  // The resonator and a modulated master level resolve values of their own at every sample, and a glide moves
-  // the block values: those samples take every stage in turn, the rest the steady passes.
+  // The resonator and a master level modulated sample by sample resolve values of their own at every sample, and a
+  // glide moves the block values: those samples take every stage in turn, the rest the steady passes.
   Peaks peaks;
   int steadyFrom = 0;
-  if (mReferenceLoop || b.modulateMaster || b.resoActive)
+  if (mReferenceLoop || (b.modulateMaster && !b.masterHeld) || b.resoActive)
     steadyFrom = nFrames;
   else if (mGlideCounter < mGlideLength)
     steadyFrom = std::min(nFrames, mGlideLength - mGlideCounter);
@@ -419,17 +423,7 @@ void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, in
     double coefs[kMaxPoles];
     for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
 
-    double v = mGlide[kGlideMaster];
-    if (b.modulateMaster)
-    {
-      double m = ResolveGlobalMod(Ardelon4MatrixState::kDestMasterLevel, i, e);
-      if (b.modWidth < 0.0) m = 1.0 - m;
-      const double hw = std::max(std::fabs(b.modWidth) / 100.0, 0.0) / 2.0;
-      const double lo = std::max(std::fabs(v) - hw, 0.0);
-      const double hi = std::min(std::fabs(v) + hw, 1.0);
-      const double mag = lo + (hi - lo) * m;
-      v = v < 0.0 ? -mag : mag;
-    }
+    const double v = b.modulateMaster ? ModulatedMaster(b, mGlide[kGlideMaster], i, e) : mGlide[kGlideMaster];
 
     const double amp = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
 
@@ -510,7 +504,11 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
   const bool keyed = keyDb != 0.0;
   const double keyGain = keyed ? mKeyGain.At(keyDb) : 1.0;
   const double follow = 24.0 * (mGlide[kGlideFollowOwn] + mGlide[kGlideFollowSpeed]);
-  const SampleShape shape{mGlide[kGlideMaster], mGlide[kGlideSoftClip], mGlide[kGlideSpeedMix], b.flip};
+  // A master level modulated by a route that holds for the block is worked out at its first sample.
+  const double level = b.modulateMaster
+                           ? ModulatedMaster(b, mGlide[kGlideMaster], i0, io.speedEnv ? io.speedEnv[i0] : 0.0)
+                           : mGlide[kGlideMaster];
+  const SampleShape shape{level, mGlide[kGlideSoftClip], mGlide[kGlideSpeedMix], b.flip};
   // The open momentum filter passes its input and only tracks it: where the opening stays fully open through a
   // run of samples, each sample's output depends on its own input alone, and the memories on the last two.
   const bool mayOpen = b.type == kSpeedTypeSpeed && b.poles > 0 && !b.flip && nOutputs <= 2 &&
@@ -605,6 +603,17 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
     std::fill(io.gainBuf + i0, io.gainBuf + i1, 1.0);
     mPrevPeak = std::max(std::fabs(out0[i1 - 1]), out1 ? std::fabs(out1[i1 - 1]) : 0.0);
   }
+}
+
+double PostSumChain::ModulatedMaster(const BlockSetup& b, double v, int i, double e) const
+{
+  double m = ResolveGlobalMod(Ardelon4MatrixState::kDestMasterLevel, i, e);
+  if (b.modWidth < 0.0) m = 1.0 - m;
+  const double hw = std::max(std::fabs(b.modWidth) / 100.0, 0.0) / 2.0;
+  const double lo = std::max(std::fabs(v) - hw, 0.0);
+  const double hi = std::min(std::fabs(v) + hw, 1.0);
+  const double mag = lo + (hi - lo) * m;
+  return v < 0.0 ? -mag : mag;
 }
 
 double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles],

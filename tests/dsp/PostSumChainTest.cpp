@@ -320,8 +320,26 @@ TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
          s.mFollowSpeed = -0.1;
          s.mMonoToAmp = 0.5;
        }},
-      {"modulated master level", 2,
-       [](S& s) { s.mModRoute[S::kDestMasterLevel].mask = 1, s.mStripModRange[6] = 50.0, s.mMonoVelocity = 0.3; }},
+      {"master level by velocity and key", 2,
+       [](S& s) { s.mModRoute[S::kDestMasterLevel].mask = 3, s.mStripModRange[6] = -50.0, s.mMonoVelocity = 0.3; }},
+      {"master level by the Speed envelope", 2,
+       [](S& s)
+       {
+         s.mModRoute[S::kDestMasterLevel].mask = 1;
+         s.mModRoute[S::kDestMasterLevel].law = kModLawSpeedEnv;
+         s.mStripModRange[6] = 50.0;
+         s.mMonoVelocity = 0.8;
+       }},
+      {"master level by the moving mod wheel", 2,
+       [](S& s)
+       {
+         static std::vector<double> wheel(8192);
+         for (size_t i = 0; i < wheel.size(); ++i) wheel[i] = 0.5 + 0.5 * std::sin(0.01 * i);
+         for (auto& values : s.mSourceValues) values = wheel.data();
+         s.mSourceLen = static_cast<int32_t>(wheel.size());
+         s.mModRoute[S::kDestMasterLevel].mask = 4;
+         s.mStripModRange[6] = 80.0;
+       }},
   };
   for (const auto& k : cases)
   {
