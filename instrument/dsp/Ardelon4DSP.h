@@ -283,14 +283,25 @@ public:
     engine_mod::ReadSources(mState, index, src);
     const double key = std::clamp(mState.mMonoNote / 127.0, 0.0, 1.0);
     const double velocity = mState.mMonoVelocityValid ? mState.mMonoVelocity : 0.0;
+    // A route gives the same values wherever it stands (the laws are pure): a destination routed like the one
+    // before it takes its values (most of them, as a sound starts, read the velocity plainly).
+    int lastMask = -1;
+    int lastLaw = -1;
+    float s = 0.f;
+    float l = 0.f;
     for (int d = 0; d < kNumModDest; ++d)
     {
       const auto route = mState.mModRoute[d];
-      const double sum = engine_mod::SumSources(route.mask, velocity, key, src);
-      const double law =
-          engine_mod::ApplyLawWithoutVoice(route.law, sum, mState, index, speedEnvValue, mPostSum.GetCompGain());
-      const float s = static_cast<float>(sum);
-      const float l = static_cast<float>(law);
+      if (route.mask != lastMask || route.law != lastLaw)
+      {
+        lastMask = route.mask;
+        lastLaw = route.law;
+        const double sum = engine_mod::SumSources(route.mask, velocity, key, src);
+        const double law =
+            engine_mod::ApplyLawWithoutVoice(route.law, sum, mState, index, speedEnvValue, mPostSum.GetCompGain());
+        s = static_cast<float>(sum);
+        l = static_cast<float>(law);
+      }
       MoveMeter(mModSourceMeters[d], s, true);
       if (route.law == kModLawMinimum)
         MoveMeter(mModLawMeters[d], l, false);

@@ -1835,20 +1835,29 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     const int n0 = startIdx + at;
     blk.first = n0;
     blk.frames = std::min(kChunk, nFrames - at);
-    for (int n = 0; n < blk.frames; ++n)
+    // The previous block's voice sum where it was published (samples n from..to - 1), 0 elsewhere.
+    const int from = std::clamp(-n0, 0, blk.frames);
+    const int to = std::clamp(s.mSumLen - n0, from, blk.frames);
+    const double* const published[2] = {s.mSumL, s.mSumR};
+    double* const sums[2] = {blk.sumL, blk.sumR};
+    for (int ch = 0; ch < 2; ++ch)
     {
-      const int i = n0 + n;
-      const bool published = i >= 0 && i < s.mSumLen;
-      blk.sumL[n] = published && s.mSumL ? s.mSumL[i] : 0.0;
-      blk.sumR[n] = published && s.mSumR ? s.mSumR[i] : 0.0;
+      const int end = published[ch] ? to : from;
+      std::fill(sums[ch], sums[ch] + from, 0.0);
+      if (end > from) std::copy(published[ch] + n0 + from, published[ch] + n0 + end, sums[ch] + from);
+      std::fill(sums[ch] + end, sums[ch] + blk.frames, 0.0);
     }
     // Envelopes that all sustain (or are off) give one level per lane for the chunk.
+    unsigned moving = 0; // bit q: some lane's oscillator q is on and its envelope does not sustain
+    for (int l = 0; l < count; ++l)
+    {
+      const Ardelon4Voice& v = *voices[l];
+      for (int q = 0; q < kNumOscs; ++q)
+        moving |= unsigned{v.mCall.b.osc[q].on && v.mEnv[q].mStage != LUTEnvelope<double>::kSustain} << q;
+    }
     for (int q = 0; q < kNumOscs; ++q)
     {
-      blk.envConst[q] = true;
-      for (int l = 0; l < count; ++l)
-        if (voices[l]->mCall.b.osc[q].on && voices[l]->mEnv[q].mStage != LUTEnvelope<double>::kSustain)
-          blk.envConst[q] = false;
+      blk.envConst[q] = ((moving >> q) & 1u) == 0;
       if (!blk.envConst[q])
         for (int n = 0; n < blk.frames; ++n)
           for (int l = count; l < run; ++l) blk.env[n][q][l] = 0.0;

@@ -14,6 +14,7 @@
 
 namespace
 {
+constexpr uint16_t kControllerSourceBits = 0x3FC; // modulation source bits 2..9: the controllers
 
 // Gain target of the compressor for level d and threshold t (linear; 2.0 disables it in practice).
 double GainTarget(double d, double t)
@@ -31,6 +32,72 @@ double GainTarget(double d, double t)
     ratio = w < 1.0 ? 1e12 - (1e12 + 1.0) * w : -1.0;
   }
   return std::clamp((t + (d - t) / ratio) / d, 0.0, 1.0);
+}
+
+// The last stages of a sample after the master filter: level and soft clip. Clip returns the clipped sample and
+// raises clipMax to the amount clipped.
+struct SampleShape
+{
+  double level;
+  double threshold;
+  double mix;
+  bool flip;
+  bool Clips() const { return threshold < 0.9999; }
+  double Clip(double y, double& clipMax) const
+  {
+    const double T = threshold;
+    if (!Clips()) return y;
+    double clipped = y;
+    const double ay = std::fabs(y);
+    if (ay > T)
+    {
+      const double c = T + (1.0 - T) * SaturationCurve((ay - T) / (1.0 - T));
+      clipped = y < 0.0 ? -c : c;
+    }
+    clipMax = std::max(clipMax, std::fabs(y - clipped));
+    return clipped;
+  }
+};
+
+// Two samples side by side, each through the same operations as the scalar code, so to the same bits.
+typedef double SamplePair __attribute__((vector_size(16)));
+typedef long long PairBits __attribute__((vector_size(16)));
+
+// SpeedSoftLimit for two samples: both sides worked out and the one that applies taken, so that a signal
+// crossing full scale costs no mispredicted jump. -1 - s is -(1 + s) to the bit.
+inline SamplePair LimitPair(SamplePair v)
+{
+  const SamplePair one = {1.0, 1.0};
+  const SamplePair av = (SamplePair)((PairBits)v & 0x7fffffffffffffffLL);
+  const SamplePair u = av - 1.0;
+  const SamplePair u2 = u * u;
+  const SamplePair curve = u > 5.0 ? one : u * (u2 + 27.0) / (9.0 * u2 + 27.0);
+  const SamplePair limited = 1.0 + curve;
+  const SamplePair signedLimited = v < 0.0 ? -limited : limited;
+  return av > 1.0 ? signedLimited : v;
+}
+
+// A run of samples through the open momentum filter, which hands each input on as it is: x 0.5 (and the silent
+// resonator's + 0, which turns -0 into +0), the wet/dry mix of the input with itself, the limiter, the level and
+// the soft clip, each sample on its own.
+void OpenSamples(double* out, const double* amps, int m, const SampleShape& shape, double& clipMax)
+{
+  int j = 0;
+  if (!shape.Clips())
+    for (; j + 2 <= m; j += 2)
+    {
+      SamplePair o, a;
+      std::memcpy(&o, out + j, sizeof(o));
+      std::memcpy(&a, amps + j, sizeof(a));
+      const SamplePair x = o * a * 0.5 + 0.0;
+      const SamplePair y = LimitPair(shape.mix * (x - x) + x) * shape.level;
+      std::memcpy(out + j, &y, sizeof(y));
+    }
+  for (; j < m; ++j)
+  {
+    const double x = out[j] * amps[j] * 0.5 + 0.0;
+    out[j] = shape.Clip(SpeedSoftLimit(SpeedWetDry(x, x, shape.mix, false)) * shape.level, clipMax);
+  }
 }
 
 // Raises a meter to v by compare-exchange; only values above 0 count.
@@ -56,12 +123,34 @@ struct PostSumChain::BlockSetup
   double noteOctaves;
   double modWidth;
   bool modulateMaster;
+  bool masterHeld; // its modulation gives one value for the block
   bool resoActive;
   double resoFbDyn;
   bool needsComp;
   double compThresh;
   double a; // detector and rising-gain coefficient
   double b; // falling-gain coefficient
+};
+
+// The block's buffers: the outputs processed in place and the five the chain publishes.
+struct PostSumChain::BlockIo
+{
+  double** outputs;
+  int nOutputs;
+  const double* speedEnv; // or null
+  double* sumL;
+  double* sumR;
+  double* detBuf;
+  double* gainBuf;
+  double* resoBuf;
+};
+
+// The largest amounts of the block for the meters.
+struct PostSumChain::Peaks
+{
+  double clip = 0.0;
+  double detector = 0.0;
+  double reduction = 0.0;
 };
 
 bool PostSumChain::Prepare(int maxFrames)
@@ -219,6 +308,8 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   b.modWidth = LoadShared(mState.mStripModRange[kMasterColumn]);
   const auto master = mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
   b.modulateMaster = master.mask != 0 || master.law != 0;
+  // The velocity and key hold through a block; the controllers and every law but the plain one may move.
+  b.masterHeld = (master.mask & kControllerSourceBits) == 0 && master.law == kModLawPlain;
   b.resoFbDyn = mState.mResoFbDyn;
   b.compThresh = mState.mCompThresh;
 
@@ -261,21 +352,54 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
     return;
   }
 
-  double* sumL = static_cast<double*>(mSumBufL.Get());
-  double* sumR = static_cast<double*>(mSumBufR.Get());
-  double* detBuf = static_cast<double*>(mDetectorBuf.Get());
-  double* gainBuf = static_cast<double*>(mCompGainBuf.Get());
-  double* resoBuf = static_cast<double*>(mResoLevelBuf.Get());
+  BlockIo io;
+  io.outputs = outputs;
+  io.nOutputs = nOutputs;
+  io.speedEnv = speedEnv;
+  io.sumL = static_cast<double*>(mSumBufL.Get());
+  io.sumR = static_cast<double*>(mSumBufR.Get());
+  io.detBuf = static_cast<double*>(mDetectorBuf.Get());
+  io.gainBuf = static_cast<double*>(mCompGainBuf.Get());
+  io.resoBuf = static_cast<double*>(mResoLevelBuf.Get());
+
+  // The resonator and a master level modulated sample by sample resolve values of their own at every sample, and a
+  // glide moves the block values: those samples take every stage in turn, the rest the steady passes.
+  Peaks peaks;
+  int steadyFrom = 0;
+  if (mReferenceLoop || (b.modulateMaster && !b.masterHeld) || b.resoActive)
+    steadyFrom = nFrames;
+  else if (mGlideCounter < mGlideLength)
+    steadyFrom = std::min(nFrames, mGlideLength - mGlideCounter);
+  if (steadyFrom > 0) SampleLoop(b, io, 0, steadyFrom, targets, coef, p, peaks);
+  if (steadyFrom < nFrames) SteadyLoop(b, io, steadyFrom, nFrames, p, peaks);
+  const double clipMax = peaks.clip;
+  const double detMax = peaks.detector;
+  const double reductionMax = peaks.reduction;
+
+  mSumLen = mCompLen = nFrames;
+  RaiseMeter(mClipMeter, static_cast<float>(clipMax));
+  RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
+  RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
+}
+
+void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1,
+                              const double (&targets)[kNumGlides], double coef, double (&p)[kMaxPoles], Peaks& peaks)
+{
+  double** outputs = io.outputs;
+  const int nOutputs = io.nOutputs;
+  const double* speedEnv = io.speedEnv;
+  double* sumL = io.sumL;
+  double* sumR = io.sumR;
+  double* detBuf = io.detBuf;
+  double* gainBuf = io.gainBuf;
+  double* resoBuf = io.resoBuf;
   double* out0 = outputs[0];
   double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
+  double& clipMax = peaks.clip;
+  double& detMax = peaks.detector;
+  double& reductionMax = peaks.reduction;
 
-  // The largest amount clipped, kept as a double and rounded once: rounding to float leaves any two values in
-  // their order (or makes them equal), so the meter gets the float of the largest, the largest of the floats.
-  double clipMax = 0.0;
-  double detMax = 0.0;
-  double reductionMax = 0.0;
-
-  for (int i = 0; i < nFrames; ++i)
+  for (int i = i0; i < i1; ++i)
   {
     sumL[i] = out0[i];
     sumR[i] = out1 ? out1[i] : 0.0;
@@ -299,17 +423,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
     double coefs[kMaxPoles];
     for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
 
-    double v = mGlide[kGlideMaster];
-    if (b.modulateMaster)
-    {
-      double m = ResolveGlobalMod(Ardelon4MatrixState::kDestMasterLevel, i, e);
-      if (b.modWidth < 0.0) m = 1.0 - m;
-      const double hw = std::max(std::fabs(b.modWidth) / 100.0, 0.0) / 2.0;
-      const double lo = std::max(std::fabs(v) - hw, 0.0);
-      const double hi = std::min(std::fabs(v) + hw, 1.0);
-      const double mag = lo + (hi - lo) * m;
-      v = v < 0.0 ? -mag : mag;
-    }
+    const double v = b.modulateMaster ? ModulatedMaster(b, mGlide[kGlideMaster], i, e) : mGlide[kGlideMaster];
 
     const double amp = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
 
@@ -367,11 +481,139 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
     }
     mPrevPeak = std::max(std::fabs(out0[i]), out1 ? std::fabs(out1[i]) : 0.0);
   }
+}
 
-  mSumLen = mCompLen = nFrames;
-  RaiseMeter(mClipMeter, static_cast<float>(clipMax));
-  RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
-  RaiseMeter(mCompMeters[1], static_cast<float>(reductionMax));
+void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1, const double (&p)[kMaxPoles],
+                              Peaks& peaks)
+{
+  double** outputs = io.outputs;
+  const int nOutputs = io.nOutputs;
+  double* out0 = outputs[0];
+  double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
+
+  std::copy(out0 + i0, out0 + i1, io.sumL + i0);
+  if (out1)
+    std::copy(out1 + i0, out1 + i1, io.sumR + i0);
+  else
+    std::fill(io.sumR + i0, io.sumR + i1, 0.0);
+  std::fill(io.resoBuf + i0, io.resoBuf + i1, 0.0);
+
+  // Held for the samples: the glides rest, so the filter opening moves only with the Speed envelope's follow.
+  const double speedCoef = mGlide[kGlideSpeedCoef];
+  const double keyDb = mGlide[kGlideKeyFollow] * b.noteOctaves;
+  const bool keyed = keyDb != 0.0;
+  const double keyGain = keyed ? mKeyGain.At(keyDb) : 1.0;
+  const double follow = 24.0 * (mGlide[kGlideFollowOwn] + mGlide[kGlideFollowSpeed]);
+  // A master level modulated by a route that holds for the block is worked out at its first sample.
+  const double level = b.modulateMaster
+                           ? ModulatedMaster(b, mGlide[kGlideMaster], i0, io.speedEnv ? io.speedEnv[i0] : 0.0)
+                           : mGlide[kGlideMaster];
+  const SampleShape shape{level, mGlide[kGlideSoftClip], mGlide[kGlideSpeedMix], b.flip};
+  // The open momentum filter passes its input and only tracks it: where the opening stays fully open through a
+  // run of samples, each sample's output depends on its own input alone, and the memories on the last two.
+  const bool mayOpen = b.type == kSpeedTypeSpeed && b.poles > 0 && !b.flip && nOutputs <= 2 &&
+                       (b.poles == 1 || mGlide[kGlidePoleSpread] == 0.0);
+  double clipMax = peaks.clip;
+
+  constexpr int kRun = 64;
+  for (int r0 = i0; r0 < i1; r0 += kRun)
+  {
+    const int m = std::min(kRun, i1 - r0);
+    double openings[kRun], amps[kRun];
+    bool open = mayOpen;
+    for (int j = 0; j < m; ++j)
+    {
+      const double e = io.speedEnv ? io.speedEnv[r0 + j] : 0.0;
+      double g = speedCoef;
+      if (keyed) g *= keyGain;
+      const double followDb = follow * e;
+      if (followDb != 0.0) g *= mFollowGain.At(followDb);
+      openings[j] = std::min(g, 1.0);
+      open = open && openings[j] == 1.0;
+      amps[j] = std::max(0.0, 1.0 + (e - 1.0) * b.monoToAmp);
+    }
+
+    if (open)
+    {
+      for (int ch = 0; ch < nOutputs; ++ch)
+      {
+        double* out = outputs[ch] + r0;
+        double* pos = mFilterPos[ch];
+        double* vel = mFilterVel[ch];
+        if (m > 1) SpeedFollowTrack(out[m - 2] * amps[m - 2] * 0.5 + 0.0, pos, vel, b.poles);
+        SpeedFollowTrack(out[m - 1] * amps[m - 1] * 0.5 + 0.0, pos, vel, b.poles);
+        OpenSamples(out, amps, m, shape, clipMax);
+      }
+    }
+    else
+      for (int j = 0; j < m; ++j)
+      {
+        const int i = r0 + j;
+        const double G = openings[j];
+        double coefs[kMaxPoles];
+        if (b.poles > 0)
+          for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
+        for (int ch = 0; ch < nOutputs; ++ch)
+        {
+          double* out = outputs[ch];
+          const double x = out[i] * amps[j] * 0.5 + 0.0; // the silent resonator's part, which turns -0 into +0
+          double y = x;
+          if (b.poles > 0)
+          {
+            const double w = MasterFilter(ch, x, G, p, coefs, b);
+            y = SpeedSoftLimit(SpeedWetDry(x, w, shape.mix, b.flip));
+          }
+          out[i] = shape.Clip(y * shape.level, clipMax);
+        }
+      }
+  }
+  peaks.clip = clipMax;
+
+  // The sidechain reads the finished outputs.
+  if (b.needsComp)
+  {
+    double detector = mDetector;
+    double compGain = mCompGain;
+    double prevPeak = mPrevPeak;
+    double detMax = peaks.detector;
+    double reductionMax = peaks.reduction;
+    for (int i = i0; i < i1; ++i)
+    {
+      detector += (std::sqrt(prevPeak) - detector) * b.a;
+      const double D = detector * detector;
+      const double q = GainTarget(D, b.compThresh);
+      compGain += (q - compGain) * (q < compGain ? b.b : b.a);
+      io.detBuf[i] = D;
+      io.gainBuf[i] = compGain;
+      detMax = std::max(detMax, D);
+      reductionMax = std::max(reductionMax, 1.0 - compGain);
+      prevPeak = std::max(std::fabs(out0[i]), out1 ? std::fabs(out1[i]) : 0.0);
+    }
+    mDetector = detector;
+    mCompGain = compGain;
+    mPrevPeak = prevPeak;
+    peaks.detector = detMax;
+    peaks.reduction = reductionMax;
+  }
+  else
+  {
+    // Without the sidechain only the last sample's peak carries on.
+    mCompGain = 1.0;
+    std::fill(io.detBuf + i0, io.detBuf + i1, 0.0);
+    std::fill(io.gainBuf + i0, io.gainBuf + i1, 1.0);
+    mPrevPeak = std::max(std::fabs(out0[i1 - 1]), out1 ? std::fabs(out1[i1 - 1]) : 0.0);
+  }
+}
+
+double PostSumChain::ModulatedMaster(const BlockSetup& b, double v, int i, double e) const
+{
+  double m = ResolveGlobalMod(Ardelon4MatrixState::kDestMasterLevel, i, e);
+  if (b.modWidth < 0.0) m = 1.0 - m;
+  const double hw = std::max(std::fabs(b.modWidth) / 100.0, 0.0) / 2.0;
+  const double lo = std::max(std::fabs(v) - hw, 0.0);
+  const double hi = std::min(std::fabs(v) + hw, 1.0);
+  const double mag = lo + (hi - lo) * m;
+  return v < 0.0 ? -mag : mag;
 }
 
 double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles],

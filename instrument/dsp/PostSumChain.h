@@ -106,6 +106,11 @@ public:
   // frames times the oversampling factor).
   void RestBlock(int nOutputs, int nFrames, int steps);
 
+  // Every sample of every block through the one loop that runs all stages in turn, as the samples of a glide,
+  // the resonator or a master level modulated sample by sample always do; the steady passes the rest take give the same
+  // bits. For tests, which compare the two.
+  void SetReferenceLoop(bool on) { mReferenceLoop = on; }
+
   double GetCompGain() const { return mCompGain; }
   double GetGlided(int which) const { return mGlide[which]; }
   int GetRefusedBlocks() const { return mRefusedBlocks; }
@@ -115,9 +120,19 @@ public:
 
 private:
   struct BlockSetup;
+  struct BlockIo;
+  struct Peaks;
   bool ResonatorRuns() const;
   void SnapGlides();
   void ReadTargets(double (&targets)[kNumGlides]) const;
+  // Samples i0 .. i1 - 1, each through every stage in turn (the glides step, p follows the pole spread).
+  void SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1, const double (&targets)[kNumGlides],
+                  double coef, double (&p)[kMaxPoles], Peaks& peaks);
+  // The same samples while no glide runs, with no resonator and a master level that holds: what holds for the
+  // samples is taken once, and the buffers that do not follow the signal are written in passes of their own.
+  void SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1, const double (&p)[kMaxPoles], Peaks& peaks);
+  // The master level v modulated at sample i, where the Speed envelope is e.
+  double ModulatedMaster(const BlockSetup& b, double v, int i, double e) const;
   double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const double (&coef)[kMaxPoles],
                       const BlockSetup& b);
   double FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
@@ -183,4 +198,5 @@ private:
   int32_t mCompLen = 0;
   int32_t mResoLen = 0;
   int32_t mRefusedBlocks = 0;
+  bool mReferenceLoop = false;
 };

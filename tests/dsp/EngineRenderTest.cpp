@@ -163,6 +163,11 @@ TEST(EngineRender, ControllerSourcesAreSmoothedAndMetered)
   EXPECT_EQ(st.mSourceValues[5][kBlock - 1], 0.0);
   r->Render(100, s.l, s.r);
   EXPECT_NEAR(r->GetEngine().mModSourceMeters[0].load(), 1.0, 1e-3);
+  // The velocity routes beside it read no note, the last one routed like the first reads the wheel again.
+  st.mModRoute[Ardelon4MatrixState::kNumModDestinations - 1].mask = st.mModRoute[0].mask;
+  r->Render(1, s.l, s.r);
+  EXPECT_EQ(r->GetEngine().mModSourceMeters[1].load(), 0.f);
+  EXPECT_NEAR(r->GetEngine().mModSourceMeters[Ardelon4MatrixState::kNumModDestinations - 1].load(), 1.0, 1e-3);
 }
 
 // The resonator rings at the played note: a click into the loop at feedback 0.99 decays at the note's pitch

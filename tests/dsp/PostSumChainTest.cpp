@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -270,4 +273,128 @@ TEST(EngineModSources, UserControllersNeverIndexOutsideTheTable)
   EXPECT_EQ(src[5], 0.0);                                        // user source 1 unassigned by default
   EXPECT_EQ(engine_mod::SumSources(0x0081, 0.8, 0.0, src), 0.8); // velocity + user 1 (0)
   EXPECT_EQ(engine_mod::SumSources(0x0005, 0.8, 0.0, src), 1.0); // velocity + mod wheel capped
+}
+
+// The steady passes give what the per-sample loop gives, to the bit: outputs, published buffers, meters and the
+// state carried to the next block, over blocks of several lengths with a glide starting between them and ending
+// inside a later one.
+TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
+{
+  using S = Ardelon4MatrixState;
+  const struct
+  {
+    const char* name;
+    int outputs;
+    void (*set)(S&);
+  } cases[] = {
+      {"open one-pole", 2, [](S&) {}},
+      {"open, mono, soft clip", 1, [](S& s) { s.mSoftClip = 0.6; }},
+      {"open three poles, opening follows the envelope", 2,
+       [](S& s) { s.mMasterPoles = 3, s.mFollowOwn = 0.1, s.mFollowSpeed = -0.3; }},
+      {"no filter, mono", 1, [](S& s) { s.mMasterPoles = 0; }},
+      {"three outputs", 3, [](S& s) { s.mSpeedCoef = 0.3; }},
+      {"momentum, spread, flip, brake", 2,
+       [](S& s)
+       {
+         s.mMasterPoles = 3;
+         s.mSpeedCoef = 0.2;
+         s.mPoleSpread = 0.5;
+         s.mMixFlip = true;
+         s.mBrake = true;
+         s.mSpeedMix = 0.6;
+       }},
+      {"eco", 2, [](S& s) { s.mSpeedType = 1, s.mMasterPoles = 4, s.mSpeedCoef = 0.1, s.mSpeedReso = 0.5; }},
+      {"state-variable", 2, [](S& s) { s.mSpeedType = 2, s.mMasterPoles = 2, s.mSpeedCoef = 0.1; }},
+      {"ladder", 2, [](S& s) { s.mSpeedType = 3, s.mMasterPoles = 4, s.mSpeedCoef = 0.05; }},
+      {"303", 2, [](S& s) { s.mSpeedType = 4, s.mMasterPoles = 4, s.mSpeedCoef = 0.05; }},
+      {"moving averages", 2, [](S& s) { s.mSpeedType = 5, s.mMasterPoles = 4, s.mSpeedCoef = 0.01; }},
+      {"soft clip", 2, [](S& s) { s.mMasterPoles = 0, s.mSoftClip = 0.3; }},
+      {"sidechain", 2, [](S& s) { s.mModRoute[0].law = 16, s.mCompThresh = 0.05; }},
+      {"key and envelope follow, amp", 2,
+       [](S& s)
+       {
+         s.mSpeedCoef = 0.2;
+         s.mKeyFollow = 3.0;
+         s.mMonoNote = 74;
+         s.mFollowOwn = 0.4;
+         s.mFollowSpeed = -0.1;
+         s.mMonoToAmp = 0.5;
+       }},
+      {"master level by velocity and key", 2,
+       [](S& s) { s.mModRoute[S::kDestMasterLevel].mask = 3, s.mStripModRange[6] = -50.0, s.mMonoVelocity = 0.3; }},
+      {"master level by the Speed envelope", 2,
+       [](S& s)
+       {
+         s.mModRoute[S::kDestMasterLevel].mask = 1;
+         s.mModRoute[S::kDestMasterLevel].law = kModLawSpeedEnv;
+         s.mStripModRange[6] = 50.0;
+         s.mMonoVelocity = 0.8;
+       }},
+      {"master level by the moving mod wheel", 2,
+       [](S& s)
+       {
+         static std::vector<double> wheel(8192);
+         for (size_t i = 0; i < wheel.size(); ++i) wheel[i] = 0.5 + 0.5 * std::sin(0.01 * i);
+         for (auto& values : s.mSourceValues) values = wheel.data();
+         s.mSourceLen = static_cast<int32_t>(wheel.size());
+         s.mModRoute[S::kDestMasterLevel].mask = 4;
+         s.mStripModRange[6] = 80.0;
+       }},
+  };
+  for (const auto& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    Chain ref, steady;
+    ref.chain.SetReferenceLoop(true);
+    for (Chain* c : {&ref, &steady})
+    {
+      k.set(c->state);
+      c->chain.Reset();
+    }
+    uint32_t seed = 1;
+    int t = 0;
+    for (int len : {64, 37, 1, 500, 3000, 4000, 64, 0, 64})
+    {
+      if (len == 500) // a glide starts here and runs across the next block
+        for (Chain* c : {&ref, &steady})
+        {
+          c->state.mAmpMatrix[6][6] = 0.7;
+          c->state.mSpeedMix *= 0.5;
+          c->state.mParamChangeCount.fetch_add(1);
+        }
+      std::vector<std::vector<double>> in(k.outputs, std::vector<double>(len));
+      std::vector<double> env(len);
+      for (int i = 0; i < len; ++i, ++t)
+      {
+        for (auto& ch : in)
+        {
+          seed = seed * 1664525u + 1013904223u;
+          ch[i] = 3.0 * std::sin(0.01 * t) + (seed >> 8) * (0.5 / 16777216.0) - 0.25;
+        }
+        env[i] = std::max(0.0, std::sin(0.003 * t)); // at 0 for a while, where nothing follows it
+      }
+      std::vector<std::vector<double>> outs[2] = {in, in};
+      for (int which = 0; which < 2; ++which)
+      {
+        Chain& c = which == 0 ? ref : steady;
+        std::vector<double*> ptrs;
+        for (auto& ch : outs[which]) ptrs.push_back(ch.data());
+        c.chain.Process(ptrs.data(), k.outputs, len, env.data(), kCoef);
+        c.chain.PublishPrevious();
+      }
+      for (int ch = 0; ch < k.outputs; ++ch)
+        for (int i = 0; i < len; ++i)
+          ASSERT_EQ(std::bit_cast<uint64_t>(outs[0][ch][i]), std::bit_cast<uint64_t>(outs[1][ch][i]))
+              << "block of " << len << " channel " << ch << " sample " << i;
+      for (int i = 0; i < len; ++i)
+        for (auto buf : {&S::mSumL, &S::mSumR, &S::mDetector, &S::mCompGain, &S::mResoLevel})
+          ASSERT_EQ(std::bit_cast<uint64_t>((ref.state.*buf)[i]), std::bit_cast<uint64_t>((steady.state.*buf)[i]))
+              << "block of " << len << " sample " << i;
+      ASSERT_TRUE(ref.chain.GetRestMark() == steady.chain.GetRestMark()) << "block of " << len;
+      for (int g = 0; g < PostSumChain::kNumGlides; ++g) ASSERT_EQ(ref.chain.GetGlided(g), steady.chain.GetGlided(g));
+    }
+    EXPECT_EQ(ref.chain.mClipMeter.load(), steady.chain.mClipMeter.load());
+    EXPECT_EQ(ref.chain.mCompMeters[0].load(), steady.chain.mCompMeters[0].load());
+    EXPECT_EQ(ref.chain.mCompMeters[1].load(), steady.chain.mCompMeters[1].load());
+  }
 }

@@ -169,6 +169,35 @@ TEST(VoiceAllocator, NoteGlideRampsPitchAcrossSubBlocks)
   }
 }
 
+// Settled ramps are left alone until a control or a note aims them again; then each sub-block starts where the
+// one before ended.
+TEST(VoiceAllocator, SettledRampsMoveAgainWhenAimed)
+{
+  Rig r(1);
+  r.Send(NoteOn(60, 100));
+  r.Run(32 * 8); // every ramp settled
+  r.log.clear();
+  r.Send(Bend(16383));
+  r.Run(32 * 24); // the 10 ms control glide
+  const auto p = r.Of('P');
+  ASSERT_EQ(p.size(), 24u);
+  constexpr int kBend = SynthVoice::kVoiceControlPitchBend;
+  EXPECT_GT(p.front().ramps[kBend].mEndValue, 0.0);
+  for (size_t k = 1; k < p.size(); ++k) EXPECT_EQ(p[k].ramps[kBend].mStartValue, p[k - 1].ramps[kBend].mEndValue) << k;
+  EXPECT_EQ(p.back().ramps[kBend].mStartValue, 16383.0 / 8192 - 1);
+
+  // The same voice, settled again, released and started on another key.
+  r.Send(NoteOff(60));
+  r.Run(32 * 8);
+  EXPECT_EQ(r.V(0).GetInput(SynthVoice::kVoiceControlGate).mEndValue, 0.0);
+  r.V(0).Finish();
+  r.Send(NoteOn(62, 100));
+  r.Run(32 * 8);
+  EXPECT_EQ(r.V(0).GetKey(), 62);
+  EXPECT_NEAR(r.V(0).Ramp(SynthVoice::kVoiceControlPitch), (62 - 69) / 12.0, 1e-6);
+  EXPECT_GT(r.V(0).GetInput(SynthVoice::kVoiceControlGate).mEndValue, 0.0);
+}
+
 TEST(VoiceAllocator, VoicesNewToAChannelStartFromItsBendPressureAndTimbre)
 {
   Rig r(2);

@@ -3,6 +3,9 @@
 
 #include "IPlugin/Extras/Synth/SynthVoice.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace iplugin
 {
 
@@ -36,6 +39,13 @@ struct ControlRampProcessor
     mStartOffset = 0;
     mRamp->mStartValue = mRamp->mEndValue = value;
     mRamp->mTransitionStart = mRamp->mTransitionEnd = 0;
+  }
+
+  // Settled, with its start at its end to the bit: advancing it over a sub-block would change nothing.
+  bool AtRest() const
+  {
+    return mSamplesRemaining <= 0 &&
+           std::bit_cast<uint64_t>(mRamp->mStartValue) == std::bit_cast<uint64_t>(mRamp->mEndValue);
   }
 
   // Advances the ramp over one sub-block of n samples.

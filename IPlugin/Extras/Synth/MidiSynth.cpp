@@ -32,20 +32,6 @@ float& ExpressionOf(MidiSynth::ChannelState& s, int action)
 
 } // namespace
 
-double PitchBendOctaves(double bendInput, bool mpeMode, double bendDownSemitones, double bendUpSemitones)
-{
-  if (mpeMode) return bendInput;
-  const double wheel = 12.0 * bendInput;
-  return wheel * (wheel >= 0.0 ? bendUpSemitones : bendDownSemitones) / 12.0;
-}
-
-double MidiSynth::BendOctaves(double bendInput, int zone, double bendDownSemitones, double bendUpSemitones) const
-{
-  if (!mMPEMode) return PitchBendOctaves(bendInput, false, bendDownSemitones, bendUpSemitones);
-  return PitchBendOctaves(bendInput, true, bendDownSemitones, bendUpSemitones) +
-         PitchBendOctaves(MasterBendWheel(zone) / 12.0, false, bendDownSemitones, bendUpSemitones);
-}
-
 void MidiSynth::QueueDiagnostic(const char* format, ...)
 {
   const uint32_t w = mDiagnosticsWritten.load(std::memory_order_relaxed);
@@ -136,8 +122,8 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
   }
 
   mVoicesAreActive = false;
-  for (int i = 0; i < mVoiceAllocator.GetNVoices(); i++)
-    if (mVoiceAllocator.GetVoice(i)->GetBusy()) mVoicesAreActive = true;
+  for (int i = 0; i < mVoiceAllocator.GetNVoices() && !mVoicesAreActive; i++)
+    mVoicesAreActive = mVoiceAllocator.GetVoice(i)->GetBusy();
 
   mMidiQueue.Flush(nFrames);
   return false;

@@ -32,7 +32,13 @@ namespace iplugin
 // Octaves that a voice bends for its pitch-bend input. Outside MPE the input is the wheel at 1/12 octave full
 // scale and the sound's bend ranges (semitones, down and up) scale it; in MPE the input already holds the
 // channel's range and is used as it stands, so a member channel bends 48 semitones at full scale, not 48 x 2.
-double PitchBendOctaves(double bendInput, bool mpeMode, double bendDownSemitones, double bendUpSemitones);
+// Inline: every voice asks at every render call.
+inline double PitchBendOctaves(double bendInput, bool mpeMode, double bendDownSemitones, double bendUpSemitones)
+{
+  if (mpeMode) return bendInput;
+  const double wheel = 12.0 * bendInput;
+  return wheel * (wheel >= 0.0 ? bendUpSemitones : bendDownSemitones) / 12.0;
+}
 
 // True for the control changes that select an RPN or enter its data (controllers 6, 38, 100 and 101).
 bool IsRPNMessage(const IMidiMsg& msg);
@@ -83,7 +89,12 @@ public:
   // The bend in octaves of a voice playing in zone (0 lower, 1 upper) whose pitch-bend input is bendInput, with
   // the sound's bend ranges in semitones: outside MPE the wheel scaled by them; in MPE the member channel's
   // bend as it stands plus the zone master's wheel scaled by them.
-  double BendOctaves(double bendInput, int zone, double bendDownSemitones, double bendUpSemitones) const;
+  double BendOctaves(double bendInput, int zone, double bendDownSemitones, double bendUpSemitones) const
+  {
+    if (!mMPEMode) return PitchBendOctaves(bendInput, false, bendDownSemitones, bendUpSemitones);
+    return PitchBendOctaves(bendInput, true, bendDownSemitones, bendUpSemitones) +
+           PitchBendOctaves(MasterBendWheel(zone) / 12.0, false, bendDownSemitones, bendUpSemitones);
+  }
   // The wheel position (-1..1) last sent on the master channel of zone 0 or 1 while MPE was on.
   double MasterBendWheel(int zone) const { return mMasterBendWheel[zone & 1]; }
 

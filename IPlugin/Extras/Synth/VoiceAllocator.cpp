@@ -55,6 +55,7 @@ void VoiceAllocator::AddVoice(SynthVoice* voice, uint8_t zone)
   for (int k = 0; k < SynthVoice::kNumVoiceControlRamps; k++) (*procs)[k].mRamp = &voice->mInputs[k];
   mVoicePtrs.push_back(voice);
   mRampProcessors.push_back(std::move(procs));
+  mRampsAtRest.push_back(0);
 }
 
 VoiceInputEvent* VoiceAllocator::EventSlots() const
@@ -178,7 +179,15 @@ void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
 
 void VoiceAllocator::AdvanceRamps(int voiceIdx, int nFrames)
 {
-  for (ControlRampProcessor& p : *mRampProcessors[size_t(voiceIdx)]) p.Process(nFrames);
+  uint8_t& atRest = mRampsAtRest[size_t(voiceIdx)];
+  if (atRest) return;
+  bool rest = true;
+  for (ControlRampProcessor& p : *mRampProcessors[size_t(voiceIdx)])
+  {
+    p.Process(nFrames);
+    rest = rest && p.AtRest();
+  }
+  atRest = rest;
 }
 
 void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
@@ -451,7 +460,7 @@ void VoiceAllocator::TrackChannelControl(const VoiceInputEvent& e)
 void VoiceAllocator::TakeChannelControls(int voiceIdx, int channel)
 {
   if (channel < 0 || channel >= 16) return;
-  RampProcessors& procs = *mRampProcessors[voiceIdx];
+  RampProcessors& procs = RampsToAim(voiceIdx);
   for (int k = 0; k < 3; k++) procs[SynthVoice::kVoiceControlPitchBend + k].Snap(mChannelControls[channel][k]);
 }
 
@@ -487,7 +496,7 @@ void VoiceAllocator::StartVoice(int voiceIdx, VoiceAddress note, double pitch, d
 {
   if (voiceIdx < 0 || voiceIdx >= GetNVoices()) return;
   SynthVoice* v = mVoicePtrs[voiceIdx];
-  RampProcessors& procs = *mRampProcessors[voiceIdx];
+  RampProcessors& procs = RampsToAim(voiceIdx);
   if (!retrigger) procs[SynthVoice::kVoiceControlGate].SetTarget(velocity, 1, sampleOffset);
   procs[SynthVoice::kVoiceControlPitch].SetTarget(pitch, mNoteGlideSamples, sampleOffset);
   // A voice new to this channel has not heard its bend, pressure and timbre: it starts from the channel's values.
@@ -510,7 +519,7 @@ void VoiceAllocator::StartVoices(const VoiceBitsArray& voices, VoiceAddress note
 void VoiceAllocator::StopVoice(int voiceIdx, int sampleOffset)
 {
   if (voiceIdx < 0 || voiceIdx >= GetNVoices()) return;
-  (*mRampProcessors[voiceIdx])[SynthVoice::kVoiceControlGate].SetTarget(0.0, 1, sampleOffset);
+  RampsToAim(voiceIdx)[SynthVoice::kVoiceControlGate].SetTarget(0.0, 1, sampleOffset);
   mVoicePtrs[voiceIdx]->mKey = SynthVoice::kNone;
   mVoicePtrs[voiceIdx]->Release();
 }
@@ -541,7 +550,7 @@ void VoiceAllocator::SendControlToVoiceInputs(const VoiceBitsArray& voices, int 
 {
   if (ctlIdx < 0 || ctlIdx >= SynthVoice::kNumVoiceControlRamps) return;
   for (int i = 0; i < GetNVoices(); i++)
-    if (voices[i]) (*mRampProcessors[i])[ctlIdx].SetTarget(val, glideSamples, 0);
+    if (voices[i]) RampsToAim(i)[ctlIdx].SetTarget(val, glideSamples, 0);
 }
 
 void VoiceAllocator::SendControlToVoicesDirect(const VoiceBitsArray& voices, int ctlIdx, double val)

@@ -176,7 +176,14 @@ private:
   // Renders count busy voices (none, one alone, or as a group) over one sub-block.
   void RenderVoices(SynthVoice* const* voices, int count, double** inputs, int nInputs, double** outputs, int nOutputs,
                     int startIdx, int nFrames) const;
+  // Advances a voice's ramps over a sub-block, but for a voice whose ramps all rest.
   void AdvanceRamps(int voiceIdx, int nFrames);
+  // A voice's ramps, to be aimed: they no longer count as resting.
+  RampProcessors& RampsToAim(int voiceIdx)
+  {
+    mRampsAtRest[size_t(voiceIdx)] = 0;
+    return *mRampProcessors[size_t(voiceIdx)];
+  }
   ParallelJobs* mParallel = nullptr;
   int32_t mParallelGroup = 0;
   int32_t mParallelFrames = 0;
@@ -185,6 +192,7 @@ private:
   std::vector<int32_t> mBusyIndex; // each busy voice's index, in mBusyVoices' order (ascending)
   std::vector<double> mJobBuffers;
   std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
+  std::vector<uint8_t> mRampsAtRest; // per voice: every ramp AtRest since the last AdvanceRamps
   std::vector<int> mHeldKeys;
   std::vector<int> mSustainedKeys;
   KeyToPitchFunction mKeyToPitchFunc;
