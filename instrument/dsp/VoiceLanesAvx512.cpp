@@ -119,6 +119,12 @@ struct Avx512Ops
   static V TruncPositive(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
   static void TruncTo(int32_t* at, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), TruncInt(x)); }
+  // The same plus each lane's offset, added as integers.
+  static void TruncAddTo(int32_t* at, V x, const int32_t* offset)
+  {
+    const __m256i sum = _mm256_add_epi32(TruncInt(x), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), sum);
+  }
   // The entries of array at whole-number indices held as doubles.
   static V Gather(const double* array, V index)
   {
