@@ -68,7 +68,9 @@ struct Avx512Ops
   {
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    return CubicAt(array, at, t);
+    V y0, y1, y2, y3;
+    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The rows of lanes i and j (four doubles each) side by side in one register.
   template <class Row> [[gnu::always_inline]] static V RowPair(Row row, int i, int j)
@@ -105,9 +107,10 @@ struct Avx512Ops
     c2 = _mm512_maskz_shuffle_f64x2(kKeep, lo01, lo45, 0xDD);
     c3 = _mm512_maskz_shuffle_f64x2(kKeep, hi01, hi45, 0xDD);
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them. The indexes
-  // are read back from memory, one load each: left to itself the compiler takes them out of the vector they were
-  // stored from, three steps a lane, which crowds the reads' window more than the loads do.
+  // The same from indexes already stored, as the table reads make them (reads of several arrays at one position
+  // share them). The indexes are read back from memory, one load each: left to itself the compiler takes them
+  // out of the vector they were stored from, three steps a lane, which crowds the reads' window more than the
+  // loads do.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
