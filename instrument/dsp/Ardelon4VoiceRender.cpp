@@ -1365,8 +1365,8 @@ bool Ardelon4Voice::FillFrameSetLane(const RenderCall& c, voicelanes::LaneBlock&
   const double at = std::clamp((1.0 - z) * (kFrameSetFrames - 1), 0.0, double(kFrameSetFrames - 1));
   const int f = static_cast<int>(at);
   const int f2 = std::min(f, kFrameSetFrames - 2) + 1;
-  blk.frameOffset[0][q][lane] = static_cast<double>(f) * kFrameStride;
-  blk.frameOffset[1][q][lane] = static_cast<double>(f2) * kFrameStride;
+  blk.frameStart[0][q][lane] = f * kFrameStride;
+  blk.frameStart[1][q][lane] = f2 * kFrameStride;
   blk.frameMix[q][lane] = at - f;
   if (mode == kWaveModeMorph)
   {

@@ -112,12 +112,16 @@ template <class Ops>
   V x = p * size;
   const V inside = Ops::And(Ops::Ge(x, Ops::Zero()), Ops::Lt(x, size));
   if (Ops::Mask(inside) != Ops::kAll) x = Ops::And(x, inside); // a mask of every lane changes nothing
-  const V whole = Ops::Trunc(x);
-  const V t = x - whole;
-  const V first = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[0][q][at]) + whole, t);
+  const V t = x - Ops::Trunc(x);
+  // The sample's index in each frame, the frame's start added to the whole part as integers: one step from the
+  // phase to the reads instead of three.
+  alignas(32) int32_t firstAt[Ops::kWidth], secondAt[Ops::kWidth];
+  Ops::TruncAddTo(firstAt, x, &b.frameStart[0][q][at]);
+  const V first = Ops::CubicAt(b.frameSet[q], firstAt, t);
   if (secondUnweighted && Ops::Mask(Ops::Eq(first, Ops::Zero())) == 0) return first;
   const V w = Ops::Load(&b.frameMix[q][at]);
-  const V second = Ops::CubicAt(b.frameSet[q], Ops::Load(&b.frameOffset[1][q][at]) + whole, t);
+  Ops::TruncAddTo(secondAt, x, &b.frameStart[1][q][at]);
+  const V second = Ops::CubicAt(b.frameSet[q], secondAt, t);
   return (Ops::Set1(1.0) - w) * first + w * second;
 }
 

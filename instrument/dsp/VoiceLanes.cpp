@@ -2,6 +2,7 @@
 #include "instrument/dsp/VoiceLanes.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace voicelanes
 {
@@ -10,10 +11,11 @@ namespace
 // Lanes from..to-1 (to at most kLanes) of each row of a per-lane array (any number of leading dimensions).
 template <class Rows> void ClearRows(Rows& rows, int from, int to = kLanes)
 {
-  constexpr int kRows = static_cast<int>(sizeof(Rows) / (sizeof(double) * kLanes));
-  auto* row = reinterpret_cast<double(*)[kLanes]>(&rows);
+  using Element = std::remove_all_extents_t<Rows>;
+  constexpr int kRows = static_cast<int>(sizeof(Rows) / (sizeof(Element) * kLanes));
+  auto* row = reinterpret_cast<Element(*)[kLanes]>(&rows);
   for (int r = 0; r < kRows; ++r)
-    for (int l = from; l < to; ++l) row[r][l] = 0.0;
+    for (int l = from; l < to; ++l) row[r][l] = Element{};
 }
 } // namespace
 
@@ -55,7 +57,7 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(multiply, from);
   ClearRows(kls, from);
   ClearRows(level, from);
-  ClearRows(frameOffset, from);
+  ClearRows(frameStart, from);
   ClearRows(frameMix, from);
   ClearRows(blendKind, from);
   ClearRows(blendWeight, from);

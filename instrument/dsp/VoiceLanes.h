@@ -157,10 +157,11 @@ struct alignas(64) LaneBlock
   alignas(32) double multiply[kOscs][kLanes];
   alignas(32) double kls[kOscs][kLanes];   // key-scaling gain
   alignas(32) double level[kOscs][kLanes]; // output level into the voice sum, 0 for silence
-  // A frame-set oscillator's two neighbouring frames (their offsets in the set), the weight of the second, and
-  // its blend: kind 0 Morph (sides + weight x (table - sides)), 1 Table up to 100 % ((1 - weight) x sides +
-  // weight x table), 2 Table past 100 % (table + weight x (table - sides)).
-  alignas(32) double frameOffset[2][kOscs][kLanes];
+  // A frame-set oscillator's two neighbouring frames (where each starts in the set, in samples), the weight of
+  // the second, and its blend: kind 0 Morph (sides + weight x (table - sides)), 1 Table up to 100 % ((1 - weight)
+  // x sides + weight x table), 2 Table past 100 % (table + weight x (table - sides)). The starts are whole
+  // numbers, so that a read's index is the start plus the sample it reads, added as integers.
+  alignas(32) int32_t frameStart[2][kOscs][kLanes];
   alignas(32) double frameMix[kOscs][kLanes];
   alignas(32) double blendKind[kOscs][kLanes];
   alignas(32) double blendWeight[kOscs][kLanes];

@@ -79,6 +79,13 @@ struct Avx2Ops
   static V TruncPositive(V x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
   static void TruncTo(int32_t* at, V x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(x)); }
+  // The same plus each lane's offset, added as integers.
+  static void TruncAddTo(int32_t* at, V x, const int32_t* offset)
+  {
+    const __m128i sum =
+        _mm_add_epi32(_mm256_cvttpd_epi32(x), _mm_loadu_si128(reinterpret_cast<const __m128i*>(offset)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), sum);
+  }
   // The entries of array at whole-number indices held as doubles. The masked form, every lane kept, starts from
   // zeros rather than the unmasked one's undefined vector, which GCC 12 reports as read uninitialised.
   static V Gather(const double* array, V index)

@@ -68,7 +68,9 @@ struct Avx512Ops
   {
     alignas(32) int32_t at[kWidth];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    return CubicAt(array, at, t);
+    V y0, y1, y2, y3;
+    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
+    return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The rows of lanes i and j (four doubles each) side by side in one register.
   template <class Row> [[gnu::always_inline]] static V RowPair(Row row, int i, int j)
@@ -105,11 +107,15 @@ struct Avx512Ops
     c2 = _mm512_maskz_shuffle_f64x2(kKeep, lo01, lo45, 0xDD);
     c3 = _mm512_maskz_shuffle_f64x2(kKeep, hi01, hi45, 0xDD);
   }
-  // The same from indexes already stored, as reads of several arrays at one position share them.
+  // The same from indexes already stored, as the table reads make them (reads of several arrays at one position
+  // share them). The indexes are read back from memory, one load each: left to itself the compiler takes them
+  // out of the vector they were stored from, three steps a lane, which crowds the reads' window more than the
+  // loads do.
   [[gnu::always_inline]] static V CubicAt(const double* array, const int32_t* at, V t)
   {
     V y0, y1, y2, y3;
-    Columns([&](int i) { return array + at[i]; }, y0, y1, y2, y3);
+    const volatile int32_t* const stored = at;
+    Columns([&](int i) { return array + stored[i]; }, y0, y1, y2, y3);
     return tonwell_sinlut::CatmullRomPoints(y0, y1, y2, y3, t);
   }
   // The same at whole-number indices held as doubles.
@@ -119,6 +125,12 @@ struct Avx512Ops
   static V TruncPositive(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
   // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
   static void TruncTo(int32_t* at, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), TruncInt(x)); }
+  // The same plus each lane's offset, added as integers.
+  static void TruncAddTo(int32_t* at, V x, const int32_t* offset)
+  {
+    const __m256i sum = _mm256_add_epi32(TruncInt(x), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offset)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), sum);
+  }
   // The entries of array at whole-number indices held as doubles.
   static V Gather(const double* array, V index)
   {

@@ -66,6 +66,13 @@ struct Sse2Ops
     at[0] = _mm_cvtsi128_si32(index);
     at[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
   }
+  // The same plus each lane's offset, added as integers.
+  static void TruncAddTo(int32_t* at, V x, const int32_t* offset)
+  {
+    TruncTo(at, x);
+    at[0] += offset[0];
+    at[1] += offset[1];
+  }
   // The four doubles from each lane's row (row(i) for lane i), as one vector per column.
   template <class Row> [[gnu::always_inline]] static void Columns(Row row, V& c0, V& c1, V& c2, V& c3)
   {
