@@ -123,18 +123,24 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
   double* const outR = b.outR;
   for (int n = 0; n < length; ++n)
   {
-    Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
-      constexpr int q = kOscs - 1 - decltype(down)::value;
+    for (int q = kOscs - 1; q >= 0; --q)
+    {
       if (kind[q] == kOscOff)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
-        return;
+        Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+          constexpr int j = decltype(vec)::value;
+          prevL[q][j] = prevR[q][j] = zero;
+        });
+        continue;
       }
 
       // The phase matrix, before the phase moves. A lane whose cell is 0 adds nothing, not even 0 times a source
       // that is not finite.
       V rowL[Vecs], rowR[Vecs];
-      for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = zero;
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
+        rowL[j] = rowR[j] = zero;
+      });
       if (rowRead[q])
         for (int c = 0; c < kCells; ++c)
         {
@@ -143,29 +149,29 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
           const double* cell = b.cell[q][c];
           const uint8_t mode = b.cellMode[q][c];
           if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
-            for (int j = 0; j < Vecs; ++j)
-            {
+            Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+              constexpr int j = decltype(vec)::value;
               const V r = Ops::Load(cell + j * W);
               rowL[j] = rowL[j] + r * prevL[c][j];
               rowR[j] = rowR[j] + r * prevR[c][j];
-            }
+            });
           else
-            for (int j = 0; j < Vecs; ++j)
-            {
+            Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+              constexpr int j = decltype(vec)::value;
               const V r = Ops::Load(cell + j * W);
               const V xL = ShapeCell<Ops>(mode, c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]));
               const V xR = ShapeCell<Ops>(mode, c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]));
               const V use = Ops::Neq(r, zero);
               rowL[j] = rowL[j] + Ops::And(use, r * xL);
               rowR[j] = rowR[j] + Ops::And(use, r * xR);
-            }
+            });
         }
 
       // The phase step; a space table moves on one frame per wrap, back to the loop frame past its end. Where
       // every lane's phase and increment are within a cycle, the step past 1 comes back by exactly 1.
       const LaneBlock::SpaceTable& table = b.table[q];
-      for (int j = 0; j < Vecs; ++j)
-      {
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
         const V inc = Ops::Load(&b.inc[q][j * W]);
         V wrapped;
         if (phaseInCycle[q])
@@ -183,18 +189,21 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
           next = Ops::Select(Ops::Ge(next, Ops::Set1(table.frames)), Ops::Set1(table.loopFrame), next);
           frameKept[q][j] = Ops::Select(wrapped, next, frame);
         }
-      }
+      });
       if (kind[q] == kOscSilent)
       {
-        for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
-        return;
+        Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+          constexpr int j = decltype(vec)::value;
+          prevL[q][j] = prevR[q][j] = zero;
+        });
+        continue;
       }
 
       // The positions, then the cosine-table reads of every vector side by side.
       V env[Vecs], pos[Vecs], sineL[Vecs], sineR[Vecs], cosValue[Vecs];
       bool sameSides[Vecs];
-      for (int j = 0; j < Vecs; ++j)
-      {
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
         const int at = j * W;
         env[j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         pos[j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
@@ -206,24 +215,27 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         if (cosRead[q])
           cosValue[j] = oscformula::CosinePosition(pos[j], rowL[j], rowR[j], Ops::Load(&b.cosPhase[q][at]),
                                                    Ops::Load(&b.cosTerm[q][at]));
-      }
+      });
       V leftAt[Vecs];
-      for (int j = 0; j < Vecs; ++j) leftAt[j] = sineL[j];
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
+        leftAt[j] = sineL[j];
+      });
       CosTabs<Ops, Vecs>(b, sineL);
       if (cosRead[q]) CosTabs<Ops, Vecs>(b, cosValue);
-      for (int j = 0; j < Vecs; ++j)
-      {
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
         sineR[j] = sineL[j];
         if (!sameSides[j])
         {
           const auto same = Ops::Eq(rowR[j], rowL[j]);
           sineR[j] = Ops::Select(same, sineL[j], Ops::CosTab(b, pos[j] + rowR[j]));
         }
-      }
+      });
 
       V outsL[Vecs], outsR[Vecs];
-      for (int j = 0; j < Vecs; ++j)
-      {
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
         const int at = j * W;
         V sideL = sineL[j], sideR = sineR[j];
         if (space[q])
@@ -285,30 +297,33 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         const V gain = held[q] ? gainHeld[q][j] : env[j] * Ops::Load(&b.kls[q][at]) * scale;
         outsL[j] = oscformula::OutputLeft(gain, sines * sideL, cosL);
         outsR[j] = oscformula::OutputRight(gain, sines * sideR, cosR);
-      }
+      });
 
       if (limit[q])
-        for (int j = 0; j < Vecs; ++j) LimitOutputs<Ops>(b, q, j * W, n >= length - 2, outsL[j], outsR[j]);
+        Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+          constexpr int j = decltype(vec)::value;
+          LimitOutputs<Ops>(b, q, j * W, n >= length - 2, outsL[j], outsR[j]);
+        });
       else if (filter[q])
       {
         V w[Vecs];
         LaneFilterCoefs<Ops> coefs[Vecs];
-        for (int j = 0; j < Vecs; ++j)
-        {
+        Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+          constexpr int j = decltype(vec)::value;
           w[j] = Ops::Load(&b.opening[n][q][j * W]);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else
             MakeFilterCoefs<Ops>(b, q, j * W, w[j], coefs[j]);
-        }
+        });
         FilterLanes<Ops, Vecs>(b, q, w, coefs, outsL, outsR);
       }
-      for (int j = 0; j < Vecs; ++j)
-      {
+      Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+        constexpr int j = decltype(vec)::value;
         prevL[q][j] = outsL[j];
         prevR[q][j] = outsR[j];
-      }
-    });
+      });
+    }
 
     AddVoiceSums<Ops, Vecs>(b, prevL, prevR, outL, outR, n, live);
   }
