@@ -23,21 +23,14 @@ struct SpaceChain
   bool abcHigh[kOscs];
 };
 
-// Whether the first vecs vectors of lanes of the mask's comparison all agree; high: they all hold it.
-template <class Ops> bool LanesAgree(const double* values, int vecs, bool& high)
+// Whether a blend of the live lanes is past 100 % in every one of them (high) or in none. The lanes past them
+// may take the other way: what is worked out there is not heard.
+inline bool LanesAgree(const double* blend, int live, bool& high)
 {
-  using V = typename Ops::V;
-  constexpr int W = Ops::kWidth;
-  const V one = Ops::Set1(1.0);
-  int over = Ops::kAll, under = Ops::kAll;
-  for (int j = 0; j < vecs; ++j)
-  {
-    const int m = Ops::Mask(Ops::Nle(Ops::Load(values + j * W), one));
-    over &= m;
-    under &= ~m;
-  }
-  high = over == Ops::kAll;
-  return high || (under & Ops::kAll) == Ops::kAll;
+  int over = 0;
+  for (int l = 0; l < live; ++l) over += !(blend[l] <= 1.0);
+  high = over == live;
+  return high || over == 0;
 }
 
 // Whether the block's chain (no LFO, no moving pitch) takes the space chain, and its plan when it does.
@@ -52,8 +45,8 @@ template <class Ops, int Vecs> bool SpaceChainOf(const LaneBlock& b, SpaceChain&
     const LaneBlock::SpaceTable& t = b.table[q];
     if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
     if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
-    if (!LanesAgree<Ops>(b.ab[q], Vecs, chain.abHigh[q]) || !LanesAgree<Ops>(b.abc[q], Vecs, chain.abcHigh[q]))
-      return false;
+    const int live = std::min(b.lanes, Vecs * Ops::kWidth);
+    if (!LanesAgree(b.ab[q], live, chain.abHigh[q]) || !LanesAgree(b.abc[q], live, chain.abcHigh[q])) return false;
   }
   return true;
 }

@@ -224,7 +224,8 @@ void SixAudible(State& s)
 
 // Space tables on oscillators 1 to 4 of a sound without LFO or pitch envelope, their blends below and past 100 %,
 // beside two oscillators that read the cosine table alone; the sides of two readers part, one engaged filter.
-// odd takes oscillator 2's place (null: keeps its table), fading runs a cross-fade on that oscillator's table.
+// No table cross-fades, unless fading: then oscillator 2's does; odd (if not null) takes that oscillator's table's
+// place.
 void StillSpaceTables(State& s, const spacetables::SpaceTable* odd, bool fading)
 {
   SixAudible(s);
@@ -237,6 +238,7 @@ void StillSpaceTables(State& s, const spacetables::SpaceTable* odd, bool fading)
     s.mABC[i] = abcs[i];
     s.mCosineLevel[i] = i % 2 ? -0.6 : 0.4;
     s.mCosPhase[i] = 0.25;
+    s.mSpaceXFade[i] = 0;
   }
   if (odd) s.mSpaceTable[1].store(odd);
   if (fading) s.mSpaceXFade[1] = 512;
@@ -724,9 +726,11 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
        }},
       {"still space tables of one form, sides alike and apart, blends below and past 100 %", 1, -1,
        [](State& s) { StillSpaceTables(s, nullptr, false); }},
-      {"still space tables, one with its cross-fade running", 1, -1, [](State& s) { StillSpaceTables(s, nullptr, true); }},
+      {"still space tables, one with its cross-fade running", 1, -1,
+       [](State& s) { StillSpaceTables(s, nullptr, true); }},
       {"still space tables, one with fewer arrays", 1, -1, [](State& s) { StillSpaceTables(s, &Space(), false); }},
-      {"still space tables, one read from its samples", 0, -1, [](State& s) { StillSpaceTables(s, &LongSpace(), false); }},
+      {"still space tables, one read from its samples", 0, -1,
+       [](State& s) { StillSpaceTables(s, &LongSpace(), false); }},
       {"space tables nothing hears, moving on through their frames and loops until one is heard", 1, -1,
        [](State& s)
        {
