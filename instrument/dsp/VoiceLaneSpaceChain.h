@@ -61,13 +61,14 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
   const V one = Ops::Set1(1.0);
   const V two = Ops::Set1(2.0);
   const V scale = Ops::Set1(kOutputScale);
+  const V huge = Ops::Set1(std::numeric_limits<double>::max());
   const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
   const int length = b.frames;
 
   // The plan as the sample loop reads it, out of the block it writes through.
   OscKind kind[kOscs];
   bool rowRead[kOscs], space[kOscs], cosRead[kOscs], cosPlain[kOscs], held[kOscs], limit[kOscs], filter[kOscs];
-  bool posFixed[kOscs], phaseInCycle[kOscs], coefsHeld[kOscs] = {};
+  bool unmultiplied[kOscs], posFixed[kOscs], phaseInCycle[kOscs], coefsHeld[kOscs] = {};
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], frameKept[kOscs][Vecs];
   V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
@@ -77,6 +78,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
     space[q] = b.space[q];
     cosRead[q] = b.cosRead[q];
     cosPlain[q] = b.cosQuiet[q] || b.cosAsIs[q];
+    unmultiplied[q] = std::all_of(b.multiply[q], b.multiply[q] + Vecs * W, [](double k) { return k == 0.0; });
     held[q] = b.envConst[q];
     limit[q] = b.limit[q];
     filter[q] = b.laneFilter[q];
@@ -281,15 +283,19 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         const V sines = Ops::Load(&b.sineLevel[q][at]);
         const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue[j];
         V cosL = cosPart, cosR = cosPart;
-        if (!cosPlain[q])
+        // At multiply 0 in every lane the factor is 0 x (|side| - 1) + 1, which is 1 where the sides are finite:
+        // the part is then the cosine part itself.
+        if (!cosPlain[q] && !(unmultiplied[q] && Ops::Mask(Ops::And(Ops::Ge(huge, Ops::Abs(sideL)),
+                                                                    Ops::Ge(huge, Ops::Abs(sideR)))) == Ops::kAll))
         {
           const V mult = Ops::Load(&b.multiply[q][at]);
           cosL = oscformula::CosineSide(cosPart, mult, sideL, Ops::Abs);
-          cosR = oscformula::CosineSide(cosPart, mult, sideR, Ops::Abs);
+          cosR = sameSides[j] ? cosL : oscformula::CosineSide(cosPart, mult, sideR, Ops::Abs);
         }
         const V gain = held[q] ? gainHeld[q][j] : env[j] * Ops::Load(&b.kls[q][at]) * scale;
-        outsL[j] = oscformula::OutputLeft(gain, sines * sideL, cosL);
-        outsR[j] = oscformula::OutputRight(gain, sines * sideR, cosR);
+        const V sinePartL = sines * sideL;
+        outsL[j] = oscformula::OutputLeft(gain, sinePartL, cosL);
+        outsR[j] = oscformula::OutputRight(gain, sameSides[j] ? sinePartL : sines * sideR, cosR);
       });
 
       if (limit[q])
