@@ -8,9 +8,11 @@
 // heard either reads the cosine table alone or blends a space table of the common form into its sides (main and
 // first optional arrays for the sides, second and fifth for the cosine side at the sides' mean position, every
 // array's cubic segments kept, no cross-fade), with its A/B and AB/C blends on one side of 100 % in every lane.
-// The general loop asks each of these things at every sample; here they are settled before the sample loop, the
-// oscillators are unrolled so that their state is addressed by constants, and the vectors of lanes go through each
-// step side by side. The operations are the general loop's for this shape, in its order: the same bits.
+// The general loop asks each of these things at every sample; here they are settled before the sample loop, and the
+// vectors of lanes go through each step side by side (their cosine reads together). The oscillators stay a loop:
+// six copies of a space reader's code outgrow the instruction cache, which costs more than the registers would
+// save. The operations are the general loop's for this shape, in its order, and give the same bits; where a step
+// is left out (a factor of exactly 1, the right side's copy of the left side's work) its result is the same.
 
 namespace voicelanes
 {
@@ -18,7 +20,7 @@ namespace
 {
 struct SpaceChain
 {
-  // Per oscillator: every lane's A/B (AB/C) blend past 100 %, or none's.
+  // Per oscillator: every live lane's A/B (AB/C) blend past 100 %, or none's.
   bool abHigh[kOscs];
   bool abcHigh[kOscs];
 };
