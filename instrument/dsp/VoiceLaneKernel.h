@@ -655,6 +655,15 @@ template <class Ops, int Vecs> bool PhaseOffsetFixed(const LaneBlock& b, int q)
   return true;
 }
 
+} // namespace
+} // namespace voicelanes
+
+#include "instrument/dsp/VoiceLaneSpaceChain.h"
+
+namespace voicelanes
+{
+namespace
+{
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
 // out, so the plain oscillator chain keeps its registers.
@@ -677,6 +686,12 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         RenderPlainVecs<Ops, Vecs, true>(b, chain);
       else
         RenderPlainVecs<Ops, Vecs, false>(b, chain);
+      return;
+    }
+    SpaceChain spaceChain;
+    if (SpaceChainOf<Ops, Vecs>(b, spaceChain))
+    {
+      RenderSpaceVecs<Ops, Vecs>(b, spaceChain);
       return;
     }
   }

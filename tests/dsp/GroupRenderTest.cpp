@@ -59,6 +59,24 @@ const spacetables::SpaceTable& MeanPositionSpace()
   }();
   return table;
 }
+// A table with the first, second and fifth arrays beside the main one, each unlike the others and at its own
+// scale: an array read in another's place shows.
+const spacetables::SpaceTable& CommonSpace()
+{
+  static const spacetables::SpaceTable table = []
+  {
+    spacetables::SpaceTable t = RisingSpaceTable(8);
+    t.extraB = SyntheticSpaceArray(8, [](int frame, double p) { return std::sin(kTwoPi * p) * (frame + 1) / 8.0; });
+    t.extraC = SyntheticSpaceArray(8, [](int frame, double p) { return std::cos(kTwoPi * (frame + 3) * p); });
+    t.extraA = SyntheticSpaceArray(8, [](int frame, double p) { return 0.5 - p * (frame % 3 + 1) / 3.0; });
+    t.scaleB = 0.6;
+    t.scaleA = 0.35;
+    t.scaleC = -0.8;
+    spacetables::FinishSpaceTable(t);
+    return t;
+  }();
+  return table;
+}
 // A table too long to keep its cubic segments: the lanes read its samples.
 const spacetables::SpaceTable& LongSpace()
 {
@@ -202,6 +220,39 @@ void SixAudible(State& s)
     s.mAmpMatrix[6][i] = 0.4;
     s.mRatio[i] = 1.0 + 0.5 * i;
   }
+}
+
+// Space tables on oscillators 1 to 4 of a sound without LFO or pitch envelope, their blends below and past 100 %,
+// beside two oscillators that read the cosine table alone; the sides of two readers part, one engaged filter.
+// No table cross-fades, unless fading: then oscillator 2's does; odd (if not null) takes that oscillator's table's
+// place.
+void StillSpaceTables(State& s, const spacetables::SpaceTable* odd, bool fading)
+{
+  SixAudible(s);
+  const double abs[4] = {0.6, 1.4, 1.0, 0.3}, abcs[4] = {1.5, 0.7, 2.0, 1.0};
+  for (int i = 0; i < 4; ++i)
+  {
+    s.mWaveMode[i] = 3;
+    s.mSpaceTable[i].store(i == 3 ? &MeanPositionSpace() : &CommonSpace());
+    s.mAB[i] = abs[i];
+    s.mABC[i] = abcs[i];
+    s.mCosineLevel[i] = i % 2 ? -0.6 : 0.4;
+    s.mCosPhase[i] = 0.25;
+    s.mSpaceXFade[i] = 0;
+  }
+  if (odd) s.mSpaceTable[1].store(odd);
+  if (fading) s.mSpaceXFade[1] = 512;
+  s.mCosineMultiply[1] = 1.0;
+  s.mCosineLevel[4] = 0.7;
+  s.mCosineLevel[5] = -0.3;
+  s.mPhaseMatrix[1][4] = 0.25; // oscillator 5's sides differ: so do oscillator 2's
+  s.mPhaseMatrix[2][5] = 0.15;
+  s.mPhaseMatrix[4][5] = 0.2;
+  s.mOscPoles[3] = 2;
+  s.mSpeedType = kSpeedTypeMoo;
+  s.mSpeedCoef = 0.3;
+  s.mSpeedReso = 0.4;
+  s.mOscSyncMode = 2;
 }
 
 // Envelopes the lanes read by their kept cubics: unscaled by the key and slow enough at 16x for every attack and
@@ -673,6 +724,13 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpaceXFade[2] = 512;
          s.mOscSyncMode = 2;
        }},
+      {"still space tables of one form, sides alike and apart, blends below and past 100 %", 1, -1,
+       [](State& s) { StillSpaceTables(s, nullptr, false); }},
+      {"still space tables, one with its cross-fade running", 1, -1,
+       [](State& s) { StillSpaceTables(s, nullptr, true); }},
+      {"still space tables, one with fewer arrays", 1, -1, [](State& s) { StillSpaceTables(s, &Space(), false); }},
+      {"still space tables, one read from its samples", 0, -1,
+       [](State& s) { StillSpaceTables(s, &LongSpace(), false); }},
       {"space tables nothing hears, moving on through their frames and loops until one is heard", 1, -1,
        [](State& s)
        {
