@@ -3,7 +3,15 @@
 
 #include "instrument/dsp/SpeedFilterStereo.h"
 
+#include <atomic>
 #include <cstring>
+
+int32_t VoiceFilter::NextBoxcarStart()
+{
+  // Seven cache lines on from the last filter's: eight filters in a row start on lines of their own.
+  static std::atomic<int32_t> made{0};
+  return (made.fetch_add(1, std::memory_order_relaxed) * 7 * kRingGap) & (kSpeedBoxcarLength - 1);
+}
 
 // The rings keep their contents, as in ClearOsc: with every window length at 0 nothing is read from them
 // before it is written again.
@@ -13,7 +21,7 @@ void VoiceFilter::Clear()
   std::memset(mFilterVel, 0, sizeof(mFilterVel));
   std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));
   std::memset(mBoxcarLengths, 0, sizeof(mBoxcarLengths));
-  std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
+  for (int32_t& w : mBoxcarWrite) w = mBoxcarStart;
 }
 
 void VoiceFilter::ClearOsc(int q)
@@ -27,7 +35,7 @@ void VoiceFilter::ClearOsc(int q)
       mBoxcarSums[ch][q][j] = 0.0;
     }
   for (int32_t& l : mBoxcarLengths[q]) l = 0;
-  mBoxcarWrite[q] = 0;
+  mBoxcarWrite[q] = mBoxcarStart;
 }
 
 void VoiceFilter::Process(int q, int poles, double W, const double (&gain)[kSpeedMaxPoles], bool spread,

@@ -34,7 +34,7 @@ public:
     SpeedCurve curve;  // set only while the curve power is in force
   };
 
-  VoiceFilter() : mBoxcar(std::make_unique<BoxcarLines>()) { Clear(); }
+  VoiceFilter() : mBoxcar(std::make_unique<BoxcarLines>()), mBoxcarStart(NextBoxcarStart()) { Clear(); }
   VoiceFilter(const VoiceFilter&) = delete;
   VoiceFilter& operator=(const VoiceFilter&) = delete;
 
@@ -90,12 +90,19 @@ private:
   // Channel first, then oscillator, then pole.
   double mFilterPos[2][kNumOscs][kSpeedMaxPoles];
   double mFilterVel[2][kNumOscs][kSpeedMaxPoles];
-  // The moving-average rings by channel, oscillator and pole.
+  // The moving-average rings by channel, oscillator and pole, a cache line apart: rings of a whole page each
+  // would put the same position of every ring in one cache set, and the lanes read and write them side by side.
+  static constexpr int kRingGap = 16;
   struct BoxcarLines
   {
-    float line[2][kNumOscs][kSpeedMaxPoles][kSpeedBoxcarLength];
+    float line[2][kNumOscs][kSpeedMaxPoles][kSpeedBoxcarLength + kRingGap];
   };
   std::unique_ptr<BoxcarLines> mBoxcar;
+  // Where this filter's rings start writing after a clear, some cache lines on from the filter made before, so
+  // that voices started together do not write their rings at the same place either. Nothing is read from a
+  // ring before it is written after a clear (every window starts at 0), so the start changes no sample.
+  static int32_t NextBoxcarStart();
+  const int32_t mBoxcarStart;
   double mBoxcarSums[2][kNumOscs][kSpeedMaxPoles];
   int32_t mBoxcarLengths[kNumOscs][kSpeedMaxPoles]; // shared by both channels
   int32_t mBoxcarWrite[kNumOscs];                   // shared by the poles and channels of an oscillator

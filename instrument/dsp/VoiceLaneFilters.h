@@ -259,6 +259,47 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
   return true;
 }
 
+// One moving-average pole's ring step for the lanes at `at`, both channels: the two samples at the start of the
+// window of `length` (leaving[0] the first, leaving[1] the next; 0 in the lanes past the live ones), read before
+// the inputs inL, inR go in at the write position, in single precision. Each lane's ring is its voice's own.
+// Only a window that shrinks loses the next sample too: without `second` a set may leave leaving[1] at 0.
+template <class Ops>
+[[gnu::always_inline]] inline void RingExchange(LaneBlock& b, int q, int k, int at, typename Ops::V length, bool second,
+                                                typename Ops::V inL, typename Ops::V inR,
+                                                typename Ops::V (&leaving)[2][2])
+{
+  constexpr int W = Ops::kWidth;
+  const int live = b.lanes - at < W ? b.lanes - at : W;
+  if constexpr (requires { Ops::RingExchange; })
+  {
+    // A set that reads and writes every lane's ring at once: no lane's values go through memory to the vector.
+    Ops::RingExchange(b.boxcarRing[0][q][k] + at, b.boxcarRing[1][q][k] + at, &b.boxcarWrite[q][at], live, length,
+                      second, inL, inR, leaving);
+  }
+  else
+  {
+    (void)second;
+    alignas(64) double input[2][W], oldLength[W], out[2][2][W] = {};
+    Ops::Store(oldLength, length);
+    Ops::Store(input[0], inL);
+    Ops::Store(input[1], inR);
+    for (int i = 0; i < live; ++i)
+    {
+      const int32_t write = b.boxcarWrite[q][at + i];
+      const int32_t first = write - static_cast<int32_t>(oldLength[i]);
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        float* ring = b.boxcarRing[ch][q][k][at + i];
+        out[0][ch][i] = ring[first & (kSpeedBoxcarLength - 1)];
+        out[1][ch][i] = ring[(first + 1) & (kSpeedBoxcarLength - 1)];
+        ring[write] = static_cast<float>(input[ch][i]);
+      }
+    }
+    for (int r = 0; r < 2; ++r)
+      for (int ch = 0; ch < 2; ++ch) leaving[r][ch] = Ops::Load(out[r][ch]);
+  }
+}
+
 // Both channels of oscillator q's filter for the first Vecs vectors of lanes (vector j at lanes j x W), each with
 // its coefficients c[j] at its opening w[j], in place, then wet/dry and the soft limit. The vectors' chains are
 // independent, so each step runs for all of them before the next: their latencies overlap.
@@ -407,7 +448,6 @@ template <class Ops, int Vecs>
     for (int j = 0; j < Vecs; ++j)
     {
       const int at = j * W;
-      alignas(64) double input[2][W], oldLength[W], leaving[2][2][W] = {};
       V yL = sL[j], yR = sR[j], lastL = sL[j], lastR = sR[j];
       for (int k = 0; k < poles; ++k)
       {
@@ -417,29 +457,16 @@ template <class Ops, int Vecs>
                                    Ops::Select(Ops::Lt(target + one, length), length - one, length));
         const V moved = Ops::Select(Ops::Lt(next, one), one, next);
         Ops::Store(&b.boxcarLength[q][k][at], moved);
-        Ops::Store(oldLength, length);
-        Ops::Store(input[0], yL);
-        Ops::Store(input[1], yR);
-        for (int i = 0; i < W && at + i < b.lanes; ++i)
-        {
-          const int32_t write = b.boxcarWrite[q][at + i];
-          const int32_t first = write - static_cast<int32_t>(oldLength[i]);
-          for (int ch = 0; ch < 2; ++ch)
-          {
-            float* ring = b.boxcarRing[ch][q][k][at + i];
-            leaving[0][ch][i] = ring[first & (kSpeedBoxcarLength - 1)];
-            leaving[1][ch][i] = ring[(first + 1) & (kSpeedBoxcarLength - 1)];
-            ring[write] = static_cast<float>(input[ch][i]);
-          }
-        }
         const V count = length - moved; // one less than the samples that leave
         const V once = Ops::Ge(count, zero), twice = Ops::Ge(count, one);
+        V leaving[2][2];
+        RingExchange<Ops>(b, q, k, at, length, Ops::Mask(twice) != 0, yL, yR, leaving);
         V sumL = Ops::Load(&b.boxcarSum[0][q][k][at]) + yL;
         V sumR = Ops::Load(&b.boxcarSum[1][q][k][at]) + yR;
-        sumL = Ops::Select(once, sumL - Ops::Load(leaving[0][0]), sumL);
-        sumR = Ops::Select(once, sumR - Ops::Load(leaving[0][1]), sumR);
-        sumL = Ops::Select(twice, sumL - Ops::Load(leaving[1][0]), sumL);
-        sumR = Ops::Select(twice, sumR - Ops::Load(leaving[1][1]), sumR);
+        sumL = Ops::Select(once, sumL - leaving[0][0], sumL);
+        sumR = Ops::Select(once, sumR - leaving[0][1], sumR);
+        sumL = Ops::Select(twice, sumL - leaving[1][0], sumL);
+        sumR = Ops::Select(twice, sumR - leaving[1][1], sumR);
         Ops::Store(&b.boxcarSum[0][q][k][at], sumL);
         Ops::Store(&b.boxcarSum[1][q][k][at], sumR);
         lastL = yL;

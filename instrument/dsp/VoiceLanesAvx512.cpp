@@ -188,6 +188,35 @@ struct Avx512Ops
       Columns([&](int l) { return reinterpret_cast<const double*>(cubics + at[i][l]); }, a[i], bb[i], c[i], y1[i]);
     for (int i = 0; i < N; ++i) out[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
   }
+  // A moving average's ring step (RingExchange) for eight lanes, the first `live` of them read and written:
+  // each lane's ring pointer and position make one 64-bit address, so the reads are gathers and the writes
+  // scatters. The lanes' rings are apart, so the order across lanes does not matter; within a lane the reads
+  // come before the write, as the window of the whole ring reads the sample the write replaces. The next
+  // sample is read only where a window shrinks.
+  static void RingExchange(float* const* ringsL, float* const* ringsR, const int32_t* write, int live, V length,
+                           bool second, V inL, V inR, V (&leaving)[2][2])
+  {
+    const __mmask8 lanes = static_cast<__mmask8>((1u << live) - 1);
+    const __m256i wrap = _mm256_set1_epi32(kSpeedBoxcarLength - 1);
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(write));
+    const __m256i first = _mm256_sub_epi32(at, TruncInt(length));
+    const __m256i next = _mm256_add_epi32(first, _mm256_set1_epi32(1));
+    // The byte offset of a position in a ring of floats, added to the ring's address.
+    const auto address = [](const __m512i ring, __m256i position)
+    {
+      return _mm512_maskz_add_epi64(kKeep, ring,
+                                    _mm512_maskz_slli_epi64(kKeep, _mm512_maskz_cvtepi32_epi64(kKeep, position), 2));
+    };
+    const __m256i readAt[2] = {_mm256_and_si256(first, wrap), _mm256_and_si256(next, wrap)};
+    const __m512i rings[2] = {_mm512_maskz_loadu_epi64(lanes, ringsL), _mm512_maskz_loadu_epi64(lanes, ringsR)};
+    leaving[1][0] = leaving[1][1] = Zero();
+    for (int r = 0; r < (second ? 2 : 1); ++r)
+      for (int ch = 0; ch < 2; ++ch)
+        leaving[r][ch] = _mm512_maskz_cvtps_pd(
+            kKeep, _mm512_mask_i64gather_ps(_mm256_setzero_ps(), lanes, address(rings[ch], readAt[r]), nullptr, 1));
+    _mm512_mask_i64scatter_ps(nullptr, lanes, address(rings[0], at), _mm512_maskz_cvtpd_ps(kKeep, inL), 1);
+    _mm512_mask_i64scatter_ps(nullptr, lanes, address(rings[1], at), _mm512_maskz_cvtpd_ps(kKeep, inR), 1);
+  }
 };
 } // namespace
 
