@@ -186,8 +186,10 @@ TEST_F(HostTest, MidiCallbackMakesMessagesAndSysExRecords)
   mPlug.Configure(0, 0); // the test's callback below has no buffers to fill
   for (const Case& c : cases)
   {
-    // Every message reaches the plug-in from the next audio buffer, inside it.
-    host->MIDICallback(c.bytes.data(), c.bytes.size(), iplugin::AppMidiClockNs());
+    // Every message reaches the plug-in from the next audio buffer, inside it. Each is stamped a second before
+    // the callback, as one that arrived while the last buffer played: the buffers' timeline smooths the callbacks'
+    // moments, so one stamped after a callback that a loaded machine delayed would rightly wait for the next.
+    host->MIDICallback(c.bytes.data(), c.bytes.size(), iplugin::AppMidiClockNs() - 1'000'000'000);
     host->AudioCallback(nullptr, nullptr, 64);
     iplugin::IMidiMsg msg;
     iplugin::SysExData record;
