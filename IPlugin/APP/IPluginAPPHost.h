@@ -199,6 +199,8 @@ private:
   // frame blockStart, hands the plug-in those due before frame limit, at their offsets in the block.
   void CollectMidi(unsigned nFrames);
   void DeliverMidi(unsigned blockStart, unsigned limit);
+  // The oldest SysEx record not yet taken, then the short messages that have arrived, in that order.
+  void TakeArrivals();
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
@@ -280,7 +282,7 @@ private:
   AppMidiTimeline mMidiTimeline;
   std::array<TimedMidiMsg, 64> mPendingMidi{};
   int mNumPendingMidi = 0;
-  bool mMidiQueueDrained = true; // the buffer's start took every short message that had arrived
+  bool mMidiQueueDrained = true; // the last take found every short message that had arrived
 
   // Audio thread while a stream runs; set on the main thread before it starts.
   double mStreamRate = 48000.0;

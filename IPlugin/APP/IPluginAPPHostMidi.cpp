@@ -114,6 +114,11 @@ void IPluginAPPHost::CollectMidi(unsigned nFrames)
   const bool cycleClock = mStreamOnJack && mMidiInPort && mMidiInPort->CycleStartNs(now);
   if (!cycleClock) now = AppMidiClockNs();
   mMidiTimeline.StartBuffer(now, nFrames, mStreamRate, cycleClock);
+  TakeArrivals();
+}
+
+void IPluginAPPHost::TakeArrivals()
+{
   // The SysEx record is taken first: every short message that arrived before it is then in its queue too.
   if (!mHasPendingSysEx) mHasPendingSysEx = mTimedSysEx.Pop(mPendingSysEx);
   mMidiQueueDrained = false;
@@ -148,13 +153,16 @@ void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
   }
   // A block takes its short messages before its SysEx, so a due record ends the block's share: what arrived after
   // it waits for the next block and cannot overtake it.
-  // Short messages older than the record are either in the list or, when the list was full at the buffer's start,
-  // still in their queue. The next record is taken at the next buffer's start.
+  // Short messages older than the record are either in the list or, when the list was full at the last take,
+  // still in their queue.
   const bool sysexNext =
       mHasPendingSysEx && (mNumPendingMidi > 0 ? mPendingSysEx.arrival < mPendingMidi[0].arrival : mMidiQueueDrained);
   if (!sysexNext || mMidiTimeline.FrameOf(mPendingSysEx.timeNs) >= int64_t(limit)) return;
   mPlug->PushSysExFromDevice(mPendingSysEx.record);
   mHasPendingSysEx = false;
+  // A record that arrived after this one may wait in its queue with short messages after it: taken now, it holds
+  // them back in the buffer's later blocks, where they would otherwise overtake it.
+  TakeArrivals();
 }
 
 } // namespace iplugin

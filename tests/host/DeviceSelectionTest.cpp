@@ -231,36 +231,40 @@ TEST_F(HostTest, SysExKeepsItsPlaceAmongTheNotesAroundIt)
                         {"SysEx, note", {&voice, &noteB}},
                         {"note, SysEx", {&noteA, &voice}},
                         {"SysEx, SysEx, note", {&voice, &voice, &noteA}}};
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    mPlug.mDelivered.clear();
-    const int64_t start = iplugin::AppMidiClockNs();
-    for (size_t i = 0; i < c.sent.size(); i++)
-      host->MIDICallback(c.sent[i]->data(), c.sent[i]->size(), start + int64_t(i) * 1000);
-    // Buffers of 256 frames: each took what arrived in the period before it.
-    for (int buffer = 0; buffer < 4; buffer++) host->AudioCallback(nullptr, nullptr, 256);
-    iplugin::IMidiMsg msg;
-    iplugin::SysExData record;
-    while (mPlug.mMidi.Pop(msg) || mPlug.mSysEx.Pop(record))
+  // Stamped as they arrive just before the buffer, or a second before it: then every one is due in the buffer's
+  // first block, and each SysEx record must still hold back what came after it, the next record included.
+  for (const int64_t ago : {int64_t{0}, int64_t{1'000'000'000}})
+    for (const Case& c : cases)
     {
-    }
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(ago);
+      mPlug.mDelivered.clear();
+      const int64_t start = iplugin::AppMidiClockNs() - ago;
+      for (size_t i = 0; i < c.sent.size(); i++)
+        host->MIDICallback(c.sent[i]->data(), c.sent[i]->size(), start + int64_t(i) * 1000);
+      // Buffers of 256 frames: each took what arrived in the period before it.
+      for (int buffer = 0; buffer < 4; buffer++) host->AudioCallback(nullptr, nullptr, 256);
+      iplugin::IMidiMsg msg;
+      iplugin::SysExData record;
+      while (mPlug.mMidi.Pop(msg) || mPlug.mSysEx.Pop(record))
+      {
+      }
 
-    ASSERT_EQ(mPlug.mDelivered.size(), c.sent.size());
-    for (size_t i = 0; i < c.sent.size(); i++)
-    {
-      EXPECT_EQ(mPlug.mDelivered[i].status, (*c.sent[i])[0]) << "message " << i << " out of its order";
-      // A block plays its notes before its SysEx: a message after a SysEx belongs to a later block.
-      if (i > 0 && (*c.sent[i - 1])[0] == 0xF0)
+      ASSERT_EQ(mPlug.mDelivered.size(), c.sent.size());
+      for (size_t i = 0; i < c.sent.size(); i++)
       {
-        EXPECT_GT(mPlug.mDelivered[i].frame, mPlug.mDelivered[i - 1].frame) << "message " << i;
-      }
-      else if (i > 0)
-      {
-        EXPECT_GE(mPlug.mDelivered[i].frame, mPlug.mDelivered[i - 1].frame) << "message " << i;
+        EXPECT_EQ(mPlug.mDelivered[i].status, (*c.sent[i])[0]) << "message " << i << " out of its order";
+        // A block plays its notes before its SysEx: a message after a SysEx belongs to a later block.
+        if (i > 0 && (*c.sent[i - 1])[0] == 0xF0)
+        {
+          EXPECT_GT(mPlug.mDelivered[i].frame, mPlug.mDelivered[i - 1].frame) << "message " << i;
+        }
+        else if (i > 0)
+        {
+          EXPECT_GE(mPlug.mDelivered[i].frame, mPlug.mDelivered[i - 1].frame) << "message " << i;
+        }
       }
     }
-  }
 }
 
 } // namespace
