@@ -85,4 +85,26 @@ template <class T> inline T LfoCosine(T gain, T cosPart)
 {
   return gain * cosPart;
 }
+
+// A space table's arrays (main and aux, at scales s1 and s2) blended into a reading at A/B ab: up to 100 % the
+// optional array adds in at ab; past it, with a = 2 - ab and b = ab - 1, the blend moves toward that array alone.
+template <class T> inline T SpaceBlendUpTo(T reading, T main, T aux, T ab, T s1, T s2)
+{
+  return reading + s1 * main + ab * s2 * aux;
+}
+template <class T> inline T SpaceBlendPast(T reading, T main, T aux, T a, T b, T s1, T s2)
+{
+  return a * (reading + s1 * main + s2 * aux) + b * aux;
+}
+
+// The blend mixed into the reading at AB/C k: up to 100 % from the reading toward the blend; past it from the
+// blend toward the main array alone.
+template <class T> inline T SpaceMixUpTo(T reading, T blend, T k)
+{
+  return reading + k * (blend - reading);
+}
+template <class T> inline T SpaceMixPast(T blend, T main, T k)
+{
+  return (2.0 - k) * blend + (k - 1.0) * main;
+}
 } // namespace oscformula

@@ -927,15 +927,16 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const auto blendAB = [&](V sine, V m, V aux)
           {
             return Choose<Ops>(
-                abHigh, [&] { return a * (sine + s1 * m + s2 * aux) + bb * aux; },
-                [&] { return sine + s1 * m + ab * s2 * aux; });
+                abHigh, [&] { return oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2); },
+                [&] { return oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2); });
           };
           const V k = Ops::Load(&b.abc[q][at]);
           const auto kHigh = Ops::Nle(k, one);
           const auto blendABC = [&](V sine, V blend, V m)
           {
             return Choose<Ops>(
-                kHigh, [&] { return (two - k) * blend + (k - one) * m; }, [&] { return sine + k * (blend - sine); });
+                kHigh, [&] { return oscformula::SpaceMixPast(blend, m, k); },
+                [&] { return oscformula::SpaceMixUpTo(sine, blend, k); });
           };
           sideL = blendABC(sineL, blendAB(sineL, mL, aL), mL);
           sideR = sameSides ? sideL : blendABC(sineR, blendAB(sineR, mR, aR), mR);
@@ -975,8 +976,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
                                 : SpaceRead<Ops>(cosPoint, table.aux, table.auxSegments, fade, fading);
               const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
               const V k1 = Choose<Ops>(
-                  abHigh, [&] { return a * (cosValue + s3 * e3 + s4 * a3) + bb * a3; },
-                  [&] { return cosValue + s3 * e3 + ab * s4 * a3; });
+                  abHigh, [&] { return oscformula::SpaceBlendPast(cosValue, e3, a3, a, bb, s3, s4); },
+                  [&] { return oscformula::SpaceBlendUpTo(cosValue, e3, a3, ab, s3, s4); });
               blended = blendABC(cosValue, k1, e3);
             }
             cosValue = blended;

@@ -256,9 +256,12 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
           const V k = Ops::Load(&b.abc[q][at]);
           const bool abHigh = chain.abHigh[q], kHigh = chain.abcHigh[q];
           const auto blendAB = [&](V sine, V m, V aux)
-          { return abHigh ? a * (sine + s1 * m + s2 * aux) + bb * aux : sine + s1 * m + ab * s2 * aux; };
+          {
+            return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
+                          : oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2);
+          };
           const auto blendABC = [&](V sine, V blend, V m)
-          { return kHigh ? (two - k) * blend + (k - one) * m : sine + k * (blend - sine); };
+          { return kHigh ? oscformula::SpaceMixPast(blend, m, k) : oscformula::SpaceMixUpTo(sine, blend, k); };
           sideL = blendABC(sineL[j], blendAB(sineL[j], mL, aL), mL);
           sideR = sameSides[j] ? sideL : blendABC(sineR[j], blendAB(sineR[j], mR, aR), mR);
           if (cosRead[q])
@@ -275,7 +278,8 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
             const V a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
             const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
             const V c = cosValue[j];
-            const V k1 = abHigh ? a * (c + s3 * e3 + s4 * a3) + bb * a3 : c + s3 * e3 + ab * s4 * a3;
+            const V k1 = abHigh ? oscformula::SpaceBlendPast(c, e3, a3, a, bb, s3, s4)
+                                : oscformula::SpaceBlendUpTo(c, e3, a3, ab, s3, s4);
             cosValue[j] = blendABC(c, k1, e3);
           }
         }

@@ -1,6 +1,8 @@
 // Frame-set and space-table reads and blends of an oscillator.
 #include "instrument/dsp/VoiceTables.h"
 
+#include "instrument/dsp/OscillatorFormulas.h"
+
 #include "instrument/dsp/CosineTable.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
 
@@ -148,33 +150,33 @@ void BlendSpaceTable(const SpaceTableView& t, const SpaceCursor& cur, const Spac
 
   ab = std::clamp(ab, 0.0, 2.0);
   double l1, r1, k1;
+  using namespace oscformula;
   if (ab <= 1.0)
   {
-    l1 = r.sineL + s1 * mL + ab * s2 * aL;
-    r1 = r.sineR + s1 * mR + ab * s2 * aR;
-    k1 = r.cosine + s3 * e3 + ab * s4 * a3;
+    l1 = SpaceBlendUpTo(r.sineL, mL, aL, ab, s1, s2);
+    r1 = SpaceBlendUpTo(r.sineR, mR, aR, ab, s1, s2);
+    k1 = SpaceBlendUpTo(r.cosine, e3, a3, ab, s3, s4);
   }
   else
   {
-    // Past 100 % the blend moves toward the first optional array alone.
     const double a = 2.0 - ab, b = ab - 1.0;
-    l1 = a * (r.sineL + s1 * mL + s2 * aL) + b * aL;
-    r1 = a * (r.sineR + s1 * mR + s2 * aR) + b * aR;
-    k1 = a * (r.cosine + s3 * e3 + s4 * a3) + b * a3;
+    l1 = SpaceBlendPast(r.sineL, mL, aL, a, b, s1, s2);
+    r1 = SpaceBlendPast(r.sineR, mR, aR, a, b, s1, s2);
+    k1 = SpaceBlendPast(r.cosine, e3, a3, a, b, s3, s4);
   }
 
   const double k = std::clamp(abc, 0.0, 2.0);
   if (k <= 1.0)
   {
-    r.sineL += k * (l1 - r.sineL);
-    r.sineR += k * (r1 - r.sineR);
-    r.cosine += k * (k1 - r.cosine);
+    r.sineL = SpaceMixUpTo(r.sineL, l1, k);
+    r.sineR = SpaceMixUpTo(r.sineR, r1, k);
+    r.cosine = SpaceMixUpTo(r.cosine, k1, k);
   }
   else
   {
-    r.sineL = (2.0 - k) * l1 + (k - 1.0) * mL;
-    r.sineR = (2.0 - k) * r1 + (k - 1.0) * mR;
-    r.cosine = (2.0 - k) * k1 + (k - 1.0) * e3;
+    r.sineL = SpaceMixPast(l1, mL, k);
+    r.sineR = SpaceMixPast(r1, mR, k);
+    r.cosine = SpaceMixPast(k1, e3, k);
   }
 
   if (!cosine)
