@@ -25,9 +25,14 @@ namespace iplugin
 namespace
 {
 
-// How long a worker keeps looking for the next batch before it sleeps: longer than the gap between the
-// sub-blocks of one period, far shorter than a period.
-constexpr auto kSpin = std::chrono::microseconds(40);
+// How long a worker keeps looking for the next batch before it sleeps: longer than the gap between the batches of
+// one period, far shorter than a period. A worker that falls asleep in that gap costs the next batch a wake-up
+// system call on the audio thread and its own late start, which on a virtual machine each take as long as a job;
+// so the spin follows the batches' usual interval (one and a half times it, within these bounds). Intervals of a
+// millisecond and more are the pauses between periods, in which the workers should sleep: they are not counted.
+constexpr int64_t kSpinLeastNs = 40'000;
+constexpr int64_t kSpinMostNs = 400'000;
+constexpr int64_t kIntervalCountedNs = 1'000'000;
 
 inline void Pause()
 {
@@ -130,6 +135,7 @@ void ParallelJobs::Run(int count, Job job, void* context)
 #endif
   }
   mBatches.store(mBatches.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  FollowInterval();
   mJob = job;
   mContext = context;
   mCallerCsr = ReadCsr();
@@ -143,6 +149,19 @@ void ParallelJobs::Run(int count, Job job, void* context)
   TakeJobs(0, false);
   // The rest were claimed by workers that are running them now.
   while (mDone.load(std::memory_order_acquire) < count) Pause();
+}
+
+void ParallelJobs::FollowInterval()
+{
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const int64_t interval = now - mLastRunNs;
+  mLastRunNs = now;
+  if (interval <= 0 || interval >= kIntervalCountedNs) return;
+  // A running mean over about eight batches: a late batch or two leaves the spin where it was.
+  mUsualIntervalNs += (interval - mUsualIntervalNs) / 8;
+  mSpinNs.store(std::clamp(mUsualIntervalNs + mUsualIntervalNs / 2, kSpinLeastNs, kSpinMostNs),
+                std::memory_order_relaxed);
 }
 
 int ParallelJobs::TakeJobs(int own, bool onWorker)
@@ -193,7 +212,8 @@ void ParallelJobs::WorkerLoop(int own)
   for (;;)
   {
     // A short spin for the next sub-block's batch, then sleep until the caller or the stop wakes the worker.
-    const auto until = std::chrono::steady_clock::now() + kSpin;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::nanoseconds(mSpinNs.load(std::memory_order_relaxed));
     uint32_t now = mWake.load(std::memory_order_acquire);
     while (now == seen && std::chrono::steady_clock::now() < until)
     {

@@ -9,9 +9,10 @@
 // job has run; Run returns then, and the jobs' writes are visible to the caller.
 //
 // Workers sleep on a futex between batches and spin a short while after each one, since the sub-blocks of a
-// period follow one another closely. They run every job with the caller's floating-point mode (flush-to-zero and
-// rounding as the audio thread has them), and take the caller's real-time scheduling where the system lets them,
-// so the audio thread does not wait on a worker that a lower-priority thread has put aside.
+// period follow one another closely: a little longer than the batches' usual interval, at most 0.4 ms. They run every
+// job with the caller's floating-point mode (flush-to-zero and rounding as the audio thread has them), and take the
+// caller's real-time scheduling where the system lets them, so the audio thread does not wait on a worker that a
+// lower-priority thread has put aside.
 //
 // Threads: construction and destruction on the main thread (they start and join the workers); Run on one thread at
 // a time (the audio thread), which takes no lock and allocates nothing there. Jobs must not call Run.
@@ -57,6 +58,8 @@ private:
   // returns how many it ran. A worker runs them in the caller's floating-point mode.
   int TakeJobs(int own, bool onWorker);
   void AdoptCallerMode();
+  // Run's measure of the interval between its batches, from which the workers' spin is set.
+  void FollowInterval();
 
   // The batch word: the batch number (wrapping) in the high 24 bits, its job count in the next 8 and one bit per
   // claimed job in the low 32. Run publishes a batch by storing it (release); a claim sets a bit by
@@ -74,7 +77,10 @@ private:
   std::atomic<int> mSleepers{0};  // workers asleep on mWake, or about to be
   std::atomic<bool> mStop{false};
   std::atomic<int64_t> mJobsOnWorkers{0};
-  std::atomic<int64_t> mBatches{0}; // written by Run alone
+  std::atomic<int64_t> mBatches{0};     // written by Run alone
+  std::atomic<int64_t> mSpinNs{40'000}; // written by Run, read by the workers after each batch
+  int64_t mLastRunNs = 0;               // Run's own
+  int64_t mUsualIntervalNs = 0;         // Run's own
   // Written by Run before the batch word is published; read by a worker after it claims a job of that batch.
   Job mJob = nullptr;
   void* mContext = nullptr;
