@@ -30,8 +30,10 @@ namespace
 // system call on the audio thread and its own late start, which on a virtual machine each take as long as a job;
 // so the spin follows the batches' usual interval (one and a half times it, within these bounds). Intervals of a
 // millisecond and more are the pauses between periods, in which the workers should sleep: they are not counted.
+// The bound keeps a worker's share of its core, with the real-time scheduling it takes from the audio thread, well
+// below the share past which the system holds real-time threads back for the rest of a second.
 constexpr int64_t kSpinLeastNs = 40'000;
-constexpr int64_t kSpinMostNs = 400'000;
+constexpr int64_t kSpinMostNs = 200'000;
 constexpr int64_t kIntervalCountedNs = 1'000'000;
 
 inline void Pause()

@@ -9,7 +9,7 @@
 // job has run; Run returns then, and the jobs' writes are visible to the caller.
 //
 // Workers sleep on a futex between batches and spin a short while after each one, since the sub-blocks of a
-// period follow one another closely: a little longer than the batches' usual interval, at most 0.4 ms. They run every
+// period follow one another closely: a little longer than the batches' usual interval, at most 0.2 ms. They run every
 // job with the caller's floating-point mode (flush-to-zero and rounding as the audio thread has them), and take the
 // caller's real-time scheduling where the system lets them, so the audio thread does not wait on a worker that a
 // lower-priority thread has put aside.
