@@ -61,6 +61,8 @@ template <typename T, typename TVoice> class Ardelon4DSP
 public:
   static constexpr int kMaxActiveVoices = 32;
   static constexpr int kFrontEndBlock = 32;
+  // The oversampling factor from which voices past one parallel group spread over the render threads.
+  static constexpr int kSpreadFactor = 8;
   static constexpr int kNumModDest = Ardelon4MatrixState::kNumModDestinations;
 
   explicit Ardelon4DSP(int nVoices)
@@ -195,6 +197,10 @@ public:
     mSynth.SetSampleRateAndBlockSize(rate, mOversampleFactor * kFrontEndBlock);
     mSynth.ResetSampleTime();
     mSynth.GetVoiceAllocator().Clear();
+    // At 8x and 16x every block runs eight or sixteen bodies, so the audio thread alone runs out of time with far
+    // fewer voices than at the lower factors: past one parallel group, the voices share the render threads.
+    if constexpr (requires { TVoice::kParallelGroup; })
+      mSynth.GetVoiceAllocator().SetSpreadAbove(mOversampleFactor >= kSpreadFactor ? TVoice::kParallelGroup : 0);
 
     mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * mSampleRate));
     mSmoothCoefOS = 1.0 - std::exp(-1.0 / (0.01 * rate));

@@ -84,6 +84,30 @@ Render TurnKnob(int renderThreads, int64_t& batches)
   return out;
 }
 
+// 12 held notes, fewer than one group, at oversampling mode `mode`. Also returns how many batches of groups went to
+// the render threads once the notes had settled.
+Render HoldDozen(int renderThreads, double mode, int64_t& batches)
+{
+  InstrumentRig rig;
+  rig.StartAudio(48000.0, 64);
+  rig.plug->SetRenderThreads(renderThreads);
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscWaveMode), 0.0);
+  for (int i = 0; i < 3; ++i) rig.Set(kParamOscLevelBase + i, 60.0 - 10.0 * i);
+  rig.Set(kParamFmMatrixBase + 0 * kMatrixSources + 1, 40.0);
+  rig.Set(kParamOversample, mode);
+  rig.Set(kParamMaxVoices, 5.0); // 32
+  Render out;
+  rig.Render(4, out.l, out.r);
+  out.l.clear();
+  out.r.clear();
+  for (int v = 0; v < 12; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + 3 * v), 100));
+  rig.Render(10, out.l, out.r);
+  const int64_t before = rig.plug->GetRenderBatches();
+  rig.Render(20, out.l, out.r);
+  batches = rig.plug->GetRenderBatches() - before;
+  return out;
+}
+
 double Peak(const std::vector<double>& x)
 {
   double p = 0.0;
@@ -120,6 +144,20 @@ TEST(RenderThreads, VoicesGlidingToAChangeShareTheThreadsAndSoundAsOnTheAudioThr
   const Render three = TurnKnob(3, batchesThree);
   EXPECT_GT(batchesThree, 0) << "the gliding voices were spread over the threads";
   ExpectTheSameSound(alone, one, three);
+}
+
+// At 16x a block runs sixteen bodies: a dozen settled voices, which fit one group, share the threads there, and
+// only there.
+TEST(RenderThreads, AtTheHighOversamplingsFewerVoicesShareTheThreads)
+{
+  int64_t batchesAlone = 0, batchesOne = 0, batchesThree = 0, batchesAt2x = 0;
+  const Render alone = HoldDozen(0, 4.0, batchesAlone);
+  const Render one = HoldDozen(1, 4.0, batchesOne);
+  const Render three = HoldDozen(3, 4.0, batchesThree);
+  EXPECT_GT(batchesThree, 0) << "the voices were spread over the threads at 16x";
+  ExpectTheSameSound(alone, one, three);
+  HoldDozen(3, 1.0, batchesAt2x);
+  EXPECT_EQ(batchesAt2x, 0) << "at 2x one group on the audio thread takes them";
 }
 
 // At the default voice count the voices past it stay busy, with nothing to render: a few notes leave the render

@@ -227,6 +227,11 @@ void VoiceAllocator::SetParallelJobs(ParallelJobs* jobs, int groupSize)
   mBusyIndex.assign(mVoicePtrs.size(), 0);
 }
 
+void VoiceAllocator::SetSpreadAbove(int voices)
+{
+  mSpreadAbove = std::max(voices, 0);
+}
+
 void VoiceAllocator::PrepareParallel(int frames)
 {
   if (!mParallel || frames <= mParallelFrames) return;
@@ -262,10 +267,11 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
     mBusyIndex[size_t(busy++)] = i;
   }
   // Settled voices that fit one group render as they would without the jobs: two half groups on two threads take
-  // about as long as one whole group on one, whose lanes keep two vectors in flight. Voices that render slowly
-  // gain nothing from sharing a group, and much from sharing the threads.
+  // about as long as one whole group on one, whose lanes keep two vectors in flight, where the voices' sub-blocks
+  // are short. Voices that render slowly gain nothing from sharing a group, and much from sharing the threads.
   int size = mParallelGroup;
-  if (busy <= mGroupSize)
+  const int whole = mSpreadAbove > 0 ? std::min(mSpreadAbove, int(mGroupSize)) : int(mGroupSize);
+  if (busy <= whole)
   {
     if (2 * slow < busy) return false;
     size = std::max(2, (busy + kSlowJobs - 1) / kSlowJobs);

@@ -84,6 +84,11 @@ public:
   // thread, while no block runs; not owned. PrepareParallel then sizes the buffers.
   void SetParallelJobs(ParallelJobs* jobs, int groupSize);
   static constexpr int kSlowJobs = 4;
+  // Spreads settled voices over the threads from more than `voices` of them (held to one group render's size; 0,
+  // as at the start: that size), where each voice's sub-block takes long enough to pay for the hand-over, as at a
+  // high oversampling. The groups still depend on the number of sounding voices alone. Audio thread, between
+  // blocks.
+  void SetSpreadAbove(int voices);
   // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
   // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
   void PrepareParallel(int frames);
@@ -187,6 +192,7 @@ private:
   ParallelJobs* mParallel = nullptr;
   int32_t mParallelGroup = 0;
   int32_t mParallelFrames = 0;
+  int32_t mSpreadAbove = 0;
   JobCall mJobCall{};
   std::vector<SynthVoice*> mBusyVoices;
   std::vector<int32_t> mBusyIndex; // each busy voice's index, in mBusyVoices' order (ascending)
