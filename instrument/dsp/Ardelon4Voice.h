@@ -336,6 +336,9 @@ private:
     double timeScale = -1.0; // the envelope time the rate factors were taken for
     double rateScale = 1.0;
     double releaseScale = 1.0;
+    // The call's glide moves only values the lanes take per sample (LaneGlide), and ends after the call: the
+    // lanes can step it beside the kernel (GlideLane).
+    bool glideInLanes = false;
   };
 
   // What one sample carries from stage to stage.
@@ -464,6 +467,14 @@ private:
   // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);
   // tells whether it holds for the whole chunk.
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
+  // The values a glide may move while its voice renders in the lanes: the phase cells and the FM master.
+  static const SmoothedParams::Motion& LaneGlide();
+  // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's phase cells of the
+  // heard rows into lane `lane` of blk.cellsAt.
+  void GlideLane(voicelanes::LaneBlock& blk, int lane);
+  // The chunk's per-sample cells of all count lanes, the gliding voices' stepped and the others' held, and the
+  // cells' use over every sample.
+  static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
   // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;

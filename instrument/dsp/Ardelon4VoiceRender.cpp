@@ -32,6 +32,11 @@ inline double Fraction(double x)
   return x - std::floor(x);
 }
 
+// The values a glide may move while its voice renders in the lanes, which take them per sample.
+const SmoothedParams::Motion gLaneGlide =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
+                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)}});
+
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
 {
@@ -321,6 +326,10 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     // voice stays settled, and in the lanes, where its steps and snap would only give it what it holds.
     if (SmoothingStill(s)) mSmoothCount = mSmoothLen;
   }
+  // A glide of values the lanes take per sample renders in them, up to the call that holds its snap, which sets
+  // every value at once. The first call after a change steps every value and so renders sample by sample.
+  c.glideInLanes =
+      mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount && mSmoothMotion.Within(LaneGlide());
 
   if (nFrames < 1) return false;
   c.outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
@@ -1101,8 +1110,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   const State& s = *mState;
   const BlockValues& b = c.b;
   const SmoothedParams& p = mSmoothed;
-  // Values that move within the call: the smoothing, the glide, routes read per sample, the pitch envelope.
-  if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
+  // Values that move within the call: the smoothing (but for a glide the lanes step themselves), the pitch glide,
+  // routes read per sample, the pitch envelope.
+  if ((mSmoothCount < mSmoothLen && !c.glideInLanes) || mGlideLeft > 0) return false;
   if (!b.modConst[State::kDestAmDyn] || !b.modConst[State::kDestFmDyn] || !b.modConst[State::kDestTimeDyn])
     return false;
   if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
@@ -1576,6 +1586,69 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   return held;
 }
 
+const SmoothedParams::Motion& Ardelon4Voice::LaneGlide()
+{
+  return gLaneGlide;
+}
+
+void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  const BlockValues& b = mCall.b;
+  for (int n = 0; n < blk.frames; ++n)
+  {
+    // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
+    // the pole and key-follow gains hold, the values they follow being still.
+    mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
+    ++mSmoothedWrites;
+    ++mSmoothCount;
+    const double fm =
+        MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      if (blk.kind[q] != kOscHeard || !blk.phaseRow[q]) continue;
+      // As FillLane's cells: a row whose FM master is 0 adds nothing.
+      const bool row = fm != 0.0;
+      for (int col = 0; col < kCells; ++col)
+        blk.cellsAt[n][q][col][lane] = row ? mSmoothed.mPhaseMatrix[q][col] * fm : 0.0;
+    }
+  }
+}
+
+void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk)
+{
+  using namespace voicelanes;
+  const int run = std::min(LanesRun(count), kLanes);
+  for (int l = 0; l < run; ++l)
+  {
+    if (l < count && voices[l]->mSmoothCount < voices[l]->mSmoothLen)
+    {
+      voices[l]->GlideLane(blk, l);
+      continue;
+    }
+    // A lane that holds still, or one past the live lanes (its cells cleared to 0), has its cells at every sample.
+    for (int q = 0; q < kOscs; ++q)
+      if (blk.kind[q] == kOscHeard && blk.phaseRow[q])
+        for (int n = 0; n < blk.frames; ++n)
+          for (int col = 0; col < kCells; ++col) blk.cellsAt[n][q][col][l] = blk.cell[q][col][l];
+  }
+  // A cell added plainly must be no zero at any sample of the chunk.
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (blk.kind[q] != kOscHeard || !blk.phaseRow[q]) continue;
+    for (int col = 0; col < kCells; ++col)
+    {
+      int used = 0;
+      for (int n = 0; n < blk.frames; ++n)
+        for (int l = 0; l < count; ++l) used += blk.cellsAt[n][q][col][l] != 0.0;
+      blk.cellUse[q][col] = used == 0                    ? LaneBlock::kCellNone
+                            : used == count * blk.frames ? LaneBlock::kCellAll
+                                                         : LaneBlock::kCellSome;
+    }
+  }
+}
+
 void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
 {
   using namespace voicelanes;
@@ -1827,6 +1900,10 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.lanes = count;
   const int run = std::min(LanesRun(count), kLanes); // the lanes the kernel computes on
+  // Lanes that glide have just been filled (a kept lane holds still): their cells move from sample to sample.
+  bool glides = false;
+  for (int l = 0; l < count; ++l) glides = glides || voices[l]->mSmoothCount < voices[l]->mSmoothLen;
+  blk.cellsMove = glides;
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
   blk.cosScalar = &tonwell_sinlut::CosTab;
@@ -1893,6 +1970,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
         const int i = n0 + n;
         blk.speedEnv[n] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
       }
+    if (glides) GlideCells(voices, count, blk);
     blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);
@@ -1902,5 +1980,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
     voices[l]->mRendersSlowly = false;
   }
+  // The block's cells and their use are the last chunk's: the next call fills the lanes afresh.
+  if (glides) keep.count = 0;
   return count;
 }

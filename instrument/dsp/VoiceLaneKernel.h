@@ -470,6 +470,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
+    const auto& cells = b.CellsAt(n);
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
       constexpr int q = kOscs - 1 - decltype(down)::value;
       const OscKind kind = Full ? kOscHeard : chain.kind[q];
@@ -499,14 +500,14 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
           Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
             constexpr int c = decltype(column)::value;
             if (!Full && !(columns & 1u << c)) return;
-            const V term = Ops::Load(&b.cell[q][c][at]) * prevL[c][j];
+            const V term = Ops::Load(&cells[q][c][at]) * prevL[c][j];
             rowL[j] = (Full ? c == 0 : (columns & ((1u << c) - 1)) == 0) ? term : rowL[j] + term;
           });
         else
           Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
             constexpr int c = decltype(column)::value;
             if (!Full && !(columns & 1u << c)) return;
-            const V r = Ops::Load(&b.cell[q][c][at]);
+            const V r = Ops::Load(&cells[q][c][at]);
             const bool first = Full ? c == 0 : (columns & ((1u << c) - 1)) == 0;
             rowL[j] = first ? r * prevL[c][j] : rowL[j] + r * prevL[c][j];
             rowR[j] = first ? r * prevR(c, j) : rowR[j] + r * prevR(c, j);
@@ -784,7 +785,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         {
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.cell[q][c];
+          const double* cell = b.CellsAt(n)[q][c];
           const uint8_t mode = b.cellMode[q][c];
           if (Moving && c < kOscs && b.lfoColumn[c])
           {
