@@ -469,9 +469,9 @@ private:
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
   // The values a glide may move while its voice renders in the lanes: the phase cells and the FM master.
   static const SmoothedParams::Motion& LaneGlide();
-  // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's phase cells of the
-  // heard rows into lane `lane` of blk.cellsAt.
-  void GlideLane(voicelanes::LaneBlock& blk, int lane);
+  // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's cells marked in
+  // live into lane `lane` of blk.cellsAt, counting in used the samples at which each is not 0.
+  void GlideLane(voicelanes::LaneBlock& blk, int lane, const bool (&live)[kNumOscs][7], int (&used)[kNumOscs][7]);
   // The chunk's per-sample cells of all count lanes, the gliding voices' stepped and the others' held, and the
   // cells' use over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk);

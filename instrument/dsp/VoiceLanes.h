@@ -145,11 +145,6 @@ struct alignas(64) LaneBlock
   alignas(32) double ratio[kOscs][kLanes];        // frequency ratio, for increments the pitch envelope moves
   alignas(32) double invRate[kLanes];             // 1 / sample rate
   alignas(32) double cell[kOscs][kCells][kLanes]; // phase-matrix amount times the FM master
-  // While some lane glides its phase cells or FM master toward a change (cellsMove), each sample's cells of the
-  // chunk, which the kernels read in place of cell (CellsAt); a lane that holds still has its cell at every
-  // sample. Only the cells a heard oscillator's row uses are written, and cellUse is taken over every sample.
-  bool cellsMove = false;
-  alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   // Amplitude-matrix amount times the AM master, within -1..1; 0 where the lane's row does not apply.
   alignas(32) double ampWeight[kOscs][kCells][kLanes];
   alignas(32) double posDyn[kOscs][kLanes];    // phase modulation depth times its route value
@@ -259,6 +254,13 @@ struct alignas(64) LaneBlock
     alignas(32) double out[kLanes];     // the last sample's level, and that level scaled
     alignas(32) double scaled[kLanes];
   } envelopes;
+
+  // While some lane glides its phase cells or FM master toward a change (cellsMove), each sample's cells of the
+  // chunk, which the kernels read in place of cell (CellsAt); a lane that holds still has its cell at every
+  // sample. Only the cells a heard oscillator's row uses are written, and cellUse is taken over every sample.
+  // Last in the block, out of the way of what every call reads.
+  bool cellsMove = false;
+  alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
