@@ -469,9 +469,10 @@ private:
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
   // The values a glide may move while its voice renders in the lanes: the phase cells and the FM master.
   static const SmoothedParams::Motion& LaneGlide();
-  // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's cells marked in
-  // live into lane `lane` of blk.cellsAt, counting in used the samples at which each is not 0.
-  void GlideLane(voicelanes::LaneBlock& blk, int lane, const bool (&live)[kNumOscs][7], int (&used)[kNumOscs][7]);
+  // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's cells listed in
+  // live (liveCount of them, each oscillator x 7 + column) into lane `lane` of blk.cellsAt, counting in used the
+  // samples at which each is not 0.
+  void GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used);
   // The chunk's per-sample cells of all count lanes, the gliding voices' stepped and the others' held, and the
   // cells' use over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk);

@@ -1591,8 +1591,7 @@ const SmoothedParams::Motion& Ardelon4Voice::LaneGlide()
   return gLaneGlide;
 }
 
-void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const bool (&live)[kNumOscs][7],
-                              int (&used)[kNumOscs][7])
+void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used)
 {
   using namespace voicelanes;
   const State& s = *mState;
@@ -1608,14 +1607,13 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const bool (
         MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
     // As FillLane's cells: a row whose FM master is 0 adds nothing.
     const bool row = fm != 0.0;
-    for (int q = 0; q < kNumOscs; ++q)
-      for (int col = 0; col < kCells; ++col)
-      {
-        if (!live[q][col]) continue;
-        const double cell = row ? mSmoothed.mPhaseMatrix[q][col] * fm : 0.0;
-        blk.cellsAt[n][q][col][lane] = cell;
-        used[q][col] += cell != 0.0;
-      }
+    for (int i = 0; i < liveCount; ++i)
+    {
+      const int q = live[i] / kCells, col = live[i] % kCells;
+      const double cell = row ? mSmoothed.mPhaseMatrix[q][col] * fm : 0.0;
+      blk.cellsAt[n][q][col][lane] = cell;
+      used[i] += cell != 0.0;
+    }
   }
 }
 
@@ -1624,47 +1622,48 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
   using namespace voicelanes;
   // A cell can be other than 0 in the chunk where it is in some lane's fill, or where a gliding voice's copy or
   // its target is: a glide from 0 to 0 stays at 0. The others are used by no lane, and not written.
-  bool live[kNumOscs][kCells] = {};
+  uint8_t live[kOscs * kCells];
+  int liveCount = 0;
   for (int q = 0; q < kOscs; ++q)
   {
     if (blk.kind[q] != kOscHeard || !blk.phaseRow[q]) continue;
     for (int col = 0; col < kCells; ++col)
-      for (int l = 0; l < count && !live[q][col]; ++l)
+    {
+      blk.cellUse[q][col] = LaneBlock::kCellNone;
+      bool canMove = false;
+      for (int l = 0; l < count && !canMove; ++l)
       {
         const Ardelon4Voice& v = *voices[l];
-        live[q][col] = blk.cell[q][col][l] != 0.0 ||
-                       (v.mSmoothCount < v.mSmoothLen &&
-                        (v.mSmoothed.mPhaseMatrix[q][col] != 0.0 || v.mState->mPhaseMatrix[q][col] != 0.0));
+        canMove = blk.cell[q][col][l] != 0.0 ||
+                  (v.mSmoothCount < v.mSmoothLen &&
+                   (v.mSmoothed.mPhaseMatrix[q][col] != 0.0 || v.mState->mPhaseMatrix[q][col] != 0.0));
       }
+      if (canMove) live[liveCount++] = static_cast<uint8_t>(q * kCells + col);
+    }
   }
-  int used[kNumOscs][kCells] = {};
+  int used[kOscs * kCells] = {};
   const int run = std::min(LanesRun(count), kLanes);
   for (int l = 0; l < run; ++l)
   {
     if (l < count && voices[l]->mSmoothCount < voices[l]->mSmoothLen)
     {
-      voices[l]->GlideLane(blk, l, live, used);
+      voices[l]->GlideLane(blk, l, live, liveCount, used);
       continue;
     }
     // A lane that holds still, or one past the live lanes (its cells cleared to 0), has its cells at every sample.
-    for (int q = 0; q < kOscs; ++q)
-      for (int col = 0; col < kCells; ++col)
-      {
-        if (!live[q][col]) continue;
-        const double cell = blk.cell[q][col][l];
-        for (int n = 0; n < blk.frames; ++n) blk.cellsAt[n][q][col][l] = cell;
-        if (l < count && cell != 0.0) used[q][col] += blk.frames;
-      }
+    for (int i = 0; i < liveCount; ++i)
+    {
+      const int q = live[i] / kCells, col = live[i] % kCells;
+      const double cell = blk.cell[q][col][l];
+      for (int n = 0; n < blk.frames; ++n) blk.cellsAt[n][q][col][l] = cell;
+      if (l < count && cell != 0.0) used[i] += blk.frames;
+    }
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
-  for (int q = 0; q < kOscs; ++q)
-  {
-    if (blk.kind[q] != kOscHeard || !blk.phaseRow[q]) continue;
-    for (int col = 0; col < kCells; ++col)
-      blk.cellUse[q][col] = used[q][col] == 0                    ? LaneBlock::kCellNone
-                            : used[q][col] == count * blk.frames ? LaneBlock::kCellAll
-                                                                 : LaneBlock::kCellSome;
-  }
+  for (int i = 0; i < liveCount; ++i)
+    blk.cellUse[live[i] / kCells][live[i] % kCells] = used[i] == 0                    ? LaneBlock::kCellNone
+                                                      : used[i] == count * blk.frames ? LaneBlock::kCellAll
+                                                                                      : LaneBlock::kCellSome;
 }
 
 void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
