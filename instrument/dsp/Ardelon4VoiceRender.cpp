@@ -32,10 +32,22 @@ inline double Fraction(double x)
   return x - std::floor(x);
 }
 
-// The values a glide may move while its voice renders in the lanes, which take them per sample.
+// The values a glide may move while its voice renders in the lanes, which take them per sample: the phase cells,
+// the FM master and the output row's master column, which no voice reads.
 const SmoothedParams::Motion gLaneGlide =
     SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
-                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)}});
+                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
+                              {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
+
+// Each oscillator's output level, which the lanes take per sample where it weighs the oscillator into the voice
+// sum alone (its level is not absolute: it does not scale the oscillator's own amplitude).
+SmoothedParams::Motion LaneGlideLevel(int q)
+{
+  return SmoothedParams::MotionOf(
+      {{offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][0]) + q * sizeof(double), sizeof(double)}});
+}
+const SmoothedParams::Motion gLaneGlideLevels[Ardelon4MatrixState::kNumOscs] = {
+    LaneGlideLevel(0), LaneGlideLevel(1), LaneGlideLevel(2), LaneGlideLevel(3), LaneGlideLevel(4), LaneGlideLevel(5)};
 
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
@@ -328,8 +340,15 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
   // A glide of values the lanes take per sample renders in them, up to the call that holds its snap, which sets
   // every value at once. The first call after a change steps every value and so renders sample by sample.
-  c.glideInLanes =
-      mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount && mSmoothMotion.Within(LaneGlide());
+  c.glideInLanes = false;
+  if (mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount)
+  {
+    SmoothedParams::Motion takes = gLaneGlide;
+    for (int q = 0; q < kNumOscs; ++q)
+      if (!b.osc[q].levelAbs)
+        for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
+    c.glideInLanes = mSmoothMotion.Within(takes);
+  }
 
   if (nFrames < 1) return false;
   c.outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
@@ -1586,11 +1605,6 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   return held;
 }
 
-const SmoothedParams::Motion& Ardelon4Voice::LaneGlide()
-{
-  return gLaneGlide;
-}
-
 void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used)
 {
   using namespace voicelanes;
@@ -1614,6 +1628,10 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
       blk.cellsAt[n][q][col][lane] = cell;
       used[i] += cell != 0.0;
     }
+    // As FillLane's levels: an unheard oscillator adds silence at level 0.
+    for (int q = 0; q < kNumOscs; ++q)
+      if (blk.inSum[q])
+        blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
   }
 }
 
@@ -1658,6 +1676,9 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
       for (int n = 0; n < blk.frames; ++n) blk.cellsAt[n][q][col][l] = cell;
       if (l < count && cell != 0.0) used[i] += blk.frames;
     }
+    for (int q = 0; q < kOscs; ++q)
+      if (blk.inSum[q])
+        for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
   for (int i = 0; i < liveCount; ++i)
@@ -1920,7 +1941,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // Lanes that glide have just been filled (a kept lane holds still): their cells move from sample to sample.
   bool glides = false;
   for (int l = 0; l < count; ++l) glides = glides || voices[l]->mSmoothCount < voices[l]->mSmoothLen;
-  blk.cellsMove = glides;
+  blk.cellsMove = blk.levelsMove = glides;
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
   blk.cosScalar = &tonwell_sinlut::CosTab;

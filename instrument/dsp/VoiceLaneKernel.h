@@ -274,13 +274,14 @@ template <class Ops, int Vecs>
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
   alignas(64) double sumsL[Vecs * W], sumsR[Vecs * W];
+  const auto& levels = b.LevelsAt(n);
   for (int j = 0; j < Vecs; ++j)
   {
     V sumL = Ops::Zero(), sumR = Ops::Zero();
     for (int q = 0; q < kOscs; ++q)
     {
       if (!b.inSum[q]) continue;
-      const V level = Ops::Load(&b.level[q][j * W]);
+      const V level = Ops::Load(&levels[q][j * W]);
       sumL = sumL + prevL[q][j] * level;
       sumR = sumR + prevR[q][j] * level;
     }
@@ -603,11 +604,12 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     // the left's, by the same operations.
     double* const sumsL = laneSums[0][n];
     double* const sumsR = laneSums[1][n];
+    const auto& levels = b.LevelsAt(n);
     Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
       constexpr int j = decltype(vec)::value;
       V sumL = zero;
       for (int q = 0; q < kOscs; ++q)
-        if (b.inSum[q]) sumL = sumL + prevL[q][j] * Ops::Load(&b.level[q][j * W]);
+        if (b.inSum[q]) sumL = sumL + prevL[q][j] * Ops::Load(&levels[q][j * W]);
       Ops::Store(sumsL + j * W, sumL);
       if (apart[j] == 0)
       {
@@ -616,7 +618,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       }
       V sumR = zero;
       for (int q = 0; q < kOscs; ++q)
-        if (b.inSum[q]) sumR = sumR + prevR(q, j) * Ops::Load(&b.level[q][j * W]);
+        if (b.inSum[q]) sumR = sumR + prevR(q, j) * Ops::Load(&levels[q][j * W]);
       Ops::Store(sumsR + j * W, sumR);
     });
   }

@@ -1129,11 +1129,36 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mParamChangeCount.fetch_add(1);
        },
        nullptr, 32000.0},
-      {"the FM master turned with a ratio, and then an output level: glides the lanes do not take", 1, -1,
+      {"output levels turned, one to 0, one routed to the velocity, beside the FM master", 0, -1,
        [](State& s)
        {
          SixAudible(s);
          for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mModRoute[State::kDestOscLevel + 4] = {1, 0};
+         s.mStripModRange[4] = -30.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 6)
+         {
+           s.mAmpMatrix[6][0] = 0.0;
+           s.mAmpMatrix[6][4] = 0.9;
+           s.mAmpMatrix[6][6] = 0.5;
+           s.mFmMaster = 0.7;
+           s.mParamChangeCount.fetch_add(1);
+         }
+       },
+       nullptr, 16000.0},
+      {"the FM master turned with a ratio, and then the level of a muted oscillator: glides the lanes do not take", 1,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mStripMute[2] = true;
          s.mRatio[1] = 2.5;
          s.mAmpMatrix[6][1] = 0.6;
        },
