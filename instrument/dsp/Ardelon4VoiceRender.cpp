@@ -39,6 +39,13 @@ const SmoothedParams::Motion gLaneGlide =
                               {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
                               {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
 
+// The values the phase cells follow, and the output levels.
+const SmoothedParams::Motion gCellMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
+                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)}});
+const SmoothedParams::Motion gLevelMotion = SmoothedParams::MotionOf(
+    {{offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][0]), SmoothedParams::kNumOscs * sizeof(double)}});
+
 // Each oscillator's output level, which the lanes take per sample where it weighs the oscillator into the voice
 // sum alone (its level is not absolute: it does not scale the oscillator's own amplitude).
 SmoothedParams::Motion LaneGlideLevel(int q)
@@ -1621,7 +1628,7 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
         MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
     // As FillLane's cells: a row whose FM master is 0 adds nothing.
     const bool row = fm != 0.0;
-    for (int i = 0; i < liveCount; ++i)
+    for (int i = 0; i < liveCount && blk.cellsMove; ++i)
     {
       const int q = live[i] / kCells, col = live[i] % kCells;
       const double cell = row ? mSmoothed.mPhaseMatrix[q][col] * fm : 0.0;
@@ -1629,7 +1636,7 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
       used[i] += cell != 0.0;
     }
     // As FillLane's levels: an unheard oscillator adds silence at level 0.
-    for (int q = 0; q < kNumOscs; ++q)
+    for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
   }
@@ -1642,7 +1649,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
   // its target is: a glide from 0 to 0 stays at 0. The others are used by no lane, and not written.
   uint8_t live[kOscs * kCells];
   int liveCount = 0;
-  for (int q = 0; q < kOscs; ++q)
+  for (int q = 0; q < kOscs && blk.cellsMove; ++q)
   {
     if (blk.kind[q] != kOscHeard || !blk.phaseRow[q]) continue;
     for (int col = 0; col < kCells; ++col)
@@ -1676,7 +1683,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
       for (int n = 0; n < blk.frames; ++n) blk.cellsAt[n][q][col][l] = cell;
       if (l < count && cell != 0.0) used[i] += blk.frames;
     }
-    for (int q = 0; q < kOscs; ++q)
+    for (int q = 0; q < kOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
   }
@@ -1938,10 +1945,18 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.lanes = count;
   const int run = std::min(LanesRun(count), kLanes); // the lanes the kernel computes on
-  // Lanes that glide have just been filled (a kept lane holds still): their cells move from sample to sample.
+  // Lanes that glide have just been filled (a kept lane holds still): their cells or levels move from sample to
+  // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
-  for (int l = 0; l < count; ++l) glides = glides || voices[l]->mSmoothCount < voices[l]->mSmoothLen;
-  blk.cellsMove = blk.levelsMove = glides;
+  blk.cellsMove = blk.levelsMove = false;
+  for (int l = 0; l < count; ++l)
+  {
+    const Ardelon4Voice& v = *voices[l];
+    if (v.mSmoothCount >= v.mSmoothLen) continue;
+    glides = true;
+    blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
+    blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
+  }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
   blk.cosScalar = &tonwell_sinlut::CosTab;

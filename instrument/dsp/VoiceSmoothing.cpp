@@ -115,6 +115,13 @@ bool SmoothedParams::Motion::Within(const Motion& set) const
   return true;
 }
 
+bool SmoothedParams::Motion::Meets(const Motion& set) const
+{
+  for (size_t w = 0; w < std::size(words); ++w)
+    if ((words[w] & set.words[w]) != 0) return true;
+  return false;
+}
+
 SmoothedParams::Motion SmoothedParams::MotionOf(std::initializer_list<Member> members)
 {
   // The places are made here again rather than read from gPlaces: a set may be made while the program loads,

@@ -67,8 +67,9 @@ struct SmoothedParams
     Motion() { SetAll(); }
     // Every value may move again: after a change of the targets or the coefficient, or values set from outside.
     void SetAll();
-    // Whether every value this set may move is in set too.
+    // Whether every value this set may move is in set too; whether some is.
     bool Within(const Motion& set) const;
+    bool Meets(const Motion& set) const;
   };
 
   // A place in the copies: a member's offset in SmoothedParams and its size in bytes, which may cover an array.
