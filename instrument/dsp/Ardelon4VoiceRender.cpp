@@ -32,6 +32,30 @@ inline double Fraction(double x)
   return x - std::floor(x);
 }
 
+// The values a glide may move while its voice renders in the lanes, which take them per sample: the phase cells,
+// the FM master and the output row's master column, which no voice reads.
+const SmoothedParams::Motion gLaneGlide =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
+                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
+                              {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
+
+// The values the phase cells follow, and the output levels.
+const SmoothedParams::Motion gCellMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
+                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)}});
+const SmoothedParams::Motion gLevelMotion = SmoothedParams::MotionOf(
+    {{offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][0]), SmoothedParams::kNumOscs * sizeof(double)}});
+
+// Each oscillator's output level, which the lanes take per sample where it weighs the oscillator into the voice
+// sum alone (its level is not absolute: it does not scale the oscillator's own amplitude).
+SmoothedParams::Motion LaneGlideLevel(int q)
+{
+  return SmoothedParams::MotionOf(
+      {{offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][0]) + q * sizeof(double), sizeof(double)}});
+}
+const SmoothedParams::Motion gLaneGlideLevels[Ardelon4MatrixState::kNumOscs] = {
+    LaneGlideLevel(0), LaneGlideLevel(1), LaneGlideLevel(2), LaneGlideLevel(3), LaneGlideLevel(4), LaneGlideLevel(5)};
+
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
 {
@@ -320,6 +344,17 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     // A change that moves no smoothed value (a switch, a choice, a value set back) leaves nothing to glide: the
     // voice stays settled, and in the lanes, where its steps and snap would only give it what it holds.
     if (SmoothingStill(s)) mSmoothCount = mSmoothLen;
+  }
+  // A glide of values the lanes take per sample renders in them, up to the call that holds its snap, which sets
+  // every value at once. The first call after a change steps every value and so renders sample by sample.
+  c.glideInLanes = false;
+  if (mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount)
+  {
+    SmoothedParams::Motion takes = gLaneGlide;
+    for (int q = 0; q < kNumOscs; ++q)
+      if (!b.osc[q].levelAbs)
+        for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
+    c.glideInLanes = mSmoothMotion.Within(takes);
   }
 
   if (nFrames < 1) return false;
@@ -1101,8 +1136,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   const State& s = *mState;
   const BlockValues& b = c.b;
   const SmoothedParams& p = mSmoothed;
-  // Values that move within the call: the smoothing, the glide, routes read per sample, the pitch envelope.
-  if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
+  // Values that move within the call: the smoothing (but for a glide the lanes step themselves), the pitch glide,
+  // routes read per sample, the pitch envelope.
+  if ((mSmoothCount < mSmoothLen && !c.glideInLanes) || mGlideLeft > 0) return false;
   if (!b.modConst[State::kDestAmDyn] || !b.modConst[State::kDestFmDyn] || !b.modConst[State::kDestTimeDyn])
     return false;
   if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
@@ -1576,6 +1612,88 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   return held;
 }
 
+void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used)
+{
+  using namespace voicelanes;
+  const State& s = *mState;
+  const BlockValues& b = mCall.b;
+  for (int n = 0; n < blk.frames; ++n)
+  {
+    // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
+    // the pole and key-follow gains hold, the values they follow being still.
+    mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
+    ++mSmoothedWrites;
+    ++mSmoothCount;
+    const double fm =
+        MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
+    // As FillLane's cells: a row whose FM master is 0 adds nothing.
+    const bool row = fm != 0.0;
+    for (int i = 0; i < liveCount && blk.cellsMove; ++i)
+    {
+      const int q = live[i] / kCells, col = live[i] % kCells;
+      const double cell = row ? mSmoothed.mPhaseMatrix[q][col] * fm : 0.0;
+      blk.cellsAt[n][q][col][lane] = cell;
+      used[i] += cell != 0.0;
+    }
+    // As FillLane's levels: an unheard oscillator adds silence at level 0.
+    for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
+      if (blk.inSum[q])
+        blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
+  }
+}
+
+void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk)
+{
+  using namespace voicelanes;
+  // A cell can be other than 0 in the chunk where it is in some lane's fill, or where a gliding voice's copy or
+  // its target is: a glide from 0 to 0 stays at 0. The others are used by no lane, and not written.
+  uint8_t live[kOscs * kCells];
+  int liveCount = 0;
+  for (int q = 0; q < kOscs && blk.cellsMove; ++q)
+  {
+    if (blk.kind[q] != kOscHeard || !blk.phaseRow[q]) continue;
+    for (int col = 0; col < kCells; ++col)
+    {
+      blk.cellUse[q][col] = LaneBlock::kCellNone;
+      bool canMove = false;
+      for (int l = 0; l < count && !canMove; ++l)
+      {
+        const Ardelon4Voice& v = *voices[l];
+        canMove = blk.cell[q][col][l] != 0.0 ||
+                  (v.mSmoothCount < v.mSmoothLen &&
+                   (v.mSmoothed.mPhaseMatrix[q][col] != 0.0 || v.mState->mPhaseMatrix[q][col] != 0.0));
+      }
+      if (canMove) live[liveCount++] = static_cast<uint8_t>(q * kCells + col);
+    }
+  }
+  int used[kOscs * kCells] = {};
+  const int run = std::min(LanesRun(count), kLanes);
+  for (int l = 0; l < run; ++l)
+  {
+    if (l < count && voices[l]->mSmoothCount < voices[l]->mSmoothLen)
+    {
+      voices[l]->GlideLane(blk, l, live, liveCount, used);
+      continue;
+    }
+    // A lane that holds still, or one past the live lanes (its cells cleared to 0), has its cells at every sample.
+    for (int i = 0; i < liveCount; ++i)
+    {
+      const int q = live[i] / kCells, col = live[i] % kCells;
+      const double cell = blk.cell[q][col][l];
+      for (int n = 0; n < blk.frames; ++n) blk.cellsAt[n][q][col][l] = cell;
+      if (l < count && cell != 0.0) used[i] += blk.frames;
+    }
+    for (int q = 0; q < kOscs && blk.levelsMove; ++q)
+      if (blk.inSum[q])
+        for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
+  }
+  // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
+  for (int i = 0; i < liveCount; ++i)
+    blk.cellUse[live[i] / kCells][live[i] % kCells] = used[i] == 0                    ? LaneBlock::kCellNone
+                                                      : used[i] == count * blk.frames ? LaneBlock::kCellAll
+                                                                                      : LaneBlock::kCellSome;
+}
+
 void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
 {
   using namespace voicelanes;
@@ -1827,6 +1945,18 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   for (int l = 0; l < count; ++l) anyPitchEnv = anyPitchEnv || lanes[l].pitchSource != 0;
   blk.lanes = count;
   const int run = std::min(LanesRun(count), kLanes); // the lanes the kernel computes on
+  // Lanes that glide have just been filled (a kept lane holds still): their cells or levels move from sample to
+  // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
+  bool glides = false;
+  blk.cellsMove = blk.levelsMove = false;
+  for (int l = 0; l < count; ++l)
+  {
+    const Ardelon4Voice& v = *voices[l];
+    if (v.mSmoothCount >= v.mSmoothLen) continue;
+    glides = true;
+    blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
+    blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
+  }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
   blk.cosScalar = &tonwell_sinlut::CosTab;
@@ -1893,6 +2023,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
         const int i = n0 + n;
         blk.speedEnv[n] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
       }
+    if (glides) GlideCells(voices, count, blk);
     blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);
@@ -1902,5 +2033,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
     voices[l]->mRendersSlowly = false;
   }
+  // The block's cells and their use are the last chunk's: the next call fills the lanes afresh.
+  if (glides) keep.count = 0;
   return count;
 }

@@ -274,13 +274,14 @@ template <class Ops, int Vecs>
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
   alignas(64) double sumsL[Vecs * W], sumsR[Vecs * W];
+  const auto& levels = b.LevelsAt(n);
   for (int j = 0; j < Vecs; ++j)
   {
     V sumL = Ops::Zero(), sumR = Ops::Zero();
     for (int q = 0; q < kOscs; ++q)
     {
       if (!b.inSum[q]) continue;
-      const V level = Ops::Load(&b.level[q][j * W]);
+      const V level = Ops::Load(&levels[q][j * W]);
       sumL = sumL + prevL[q][j] * level;
       sumR = sumR + prevR[q][j] * level;
     }
@@ -470,6 +471,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
+    const auto& cells = b.CellsAt(n);
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
       constexpr int q = kOscs - 1 - decltype(down)::value;
       const OscKind kind = Full ? kOscHeard : chain.kind[q];
@@ -499,14 +501,14 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
           Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
             constexpr int c = decltype(column)::value;
             if (!Full && !(columns & 1u << c)) return;
-            const V term = Ops::Load(&b.cell[q][c][at]) * prevL[c][j];
+            const V term = Ops::Load(&cells[q][c][at]) * prevL[c][j];
             rowL[j] = (Full ? c == 0 : (columns & ((1u << c) - 1)) == 0) ? term : rowL[j] + term;
           });
         else
           Unrolled<kOscs>([&](auto column) __attribute__((always_inline)) {
             constexpr int c = decltype(column)::value;
             if (!Full && !(columns & 1u << c)) return;
-            const V r = Ops::Load(&b.cell[q][c][at]);
+            const V r = Ops::Load(&cells[q][c][at]);
             const bool first = Full ? c == 0 : (columns & ((1u << c) - 1)) == 0;
             rowL[j] = first ? r * prevL[c][j] : rowL[j] + r * prevL[c][j];
             rowR[j] = first ? r * prevR(c, j) : rowR[j] + r * prevR(c, j);
@@ -602,11 +604,12 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     // the left's, by the same operations.
     double* const sumsL = laneSums[0][n];
     double* const sumsR = laneSums[1][n];
+    const auto& levels = b.LevelsAt(n);
     Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
       constexpr int j = decltype(vec)::value;
       V sumL = zero;
       for (int q = 0; q < kOscs; ++q)
-        if (b.inSum[q]) sumL = sumL + prevL[q][j] * Ops::Load(&b.level[q][j * W]);
+        if (b.inSum[q]) sumL = sumL + prevL[q][j] * Ops::Load(&levels[q][j * W]);
       Ops::Store(sumsL + j * W, sumL);
       if (apart[j] == 0)
       {
@@ -615,7 +618,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       }
       V sumR = zero;
       for (int q = 0; q < kOscs; ++q)
-        if (b.inSum[q]) sumR = sumR + prevR(q, j) * Ops::Load(&b.level[q][j * W]);
+        if (b.inSum[q]) sumR = sumR + prevR(q, j) * Ops::Load(&levels[q][j * W]);
       Ops::Store(sumsR + j * W, sumR);
     });
   }
@@ -784,7 +787,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         {
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.cell[q][c];
+          const double* cell = b.CellsAt(n)[q][c];
           const uint8_t mode = b.cellMode[q][c];
           if (Moving && c < kOscs && b.lfoColumn[c])
           {

@@ -143,7 +143,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         {
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.cell[q][c];
+          const double* cell = b.CellsAt(n)[q][c];
           const uint8_t mode = b.cellMode[q][c];
           if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
             Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {

@@ -255,6 +255,21 @@ struct alignas(64) LaneBlock
     alignas(32) double scaled[kLanes];
   } envelopes;
 
+  // While some lane glides its phase cells or FM master toward a change (cellsMove), each sample's cells of the
+  // chunk, which the kernels read in place of cell (CellsAt); a lane that holds still has its cell at every
+  // sample. Only the cells a heard oscillator's row uses are written, and cellUse is taken over every sample.
+  // Last in the block, out of the way of what every call reads. Likewise the output levels (levelsMove,
+  // levelsAt), written for the oscillators in the voice sum.
+  bool cellsMove = false;
+  bool levelsMove = false;
+  alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
+  alignas(64) double levelsAt[kChunk][kOscs][kLanes];
+
+  // The phase cells of the chunk's sample n.
+  const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
+  // The output levels of the chunk's sample n.
+  const double (&LevelsAt(int n) const)[kOscs][kLanes] { return levelsMove ? levelsAt[n] : level; }
+
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);
   // Likewise for the arrays the kernel writes (the state carried from sample to sample and call to call), which

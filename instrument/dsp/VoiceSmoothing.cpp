@@ -108,6 +108,33 @@ void SmoothedParams::Motion::SetAll()
   words[(kCount - 1) / 64] = ~uint64_t{0} >> (63 - (kCount - 1) % 64);
 }
 
+bool SmoothedParams::Motion::Within(const Motion& set) const
+{
+  for (size_t w = 0; w < std::size(words); ++w)
+    if ((words[w] & ~set.words[w]) != 0) return false;
+  return true;
+}
+
+bool SmoothedParams::Motion::Meets(const Motion& set) const
+{
+  for (size_t w = 0; w < std::size(words); ++w)
+    if ((words[w] & set.words[w]) != 0) return true;
+  return false;
+}
+
+SmoothedParams::Motion SmoothedParams::MotionOf(std::initializer_list<Member> members)
+{
+  // The places are made here again rather than read from gPlaces: a set may be made while the program loads,
+  // before gPlaces is.
+  const ValuePlaces places = MakePlaces();
+  Motion set;
+  std::fill(std::begin(set.words), std::end(set.words), uint64_t{0});
+  for (int i = 0; i < places.count && i < kCount; ++i)
+    for (const Member& m : members)
+      if (places.at[i].own >= m.at && places.at[i].own < m.at + m.size) set.words[i / 64] |= uint64_t{1} << (i % 64);
+  return set;
+}
+
 SmoothedParams::SmoothedParams()
 {
   auto fill = [](double* values, double v) { std::fill(values, values + kNumOscs, v); };

@@ -3,7 +3,9 @@
 
 #include "instrument/dsp/Ardelon4MatrixState.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // A voice never reads these values from the snapshot directly: the controller writes the snapshot field by field
 // from the main thread, so a voice copies them outright at a note start and otherwise moves its copies toward the
@@ -65,7 +67,19 @@ struct SmoothedParams
     Motion() { SetAll(); }
     // Every value may move again: after a change of the targets or the coefficient, or values set from outside.
     void SetAll();
+    // Whether every value this set may move is in set too; whether some is.
+    bool Within(const Motion& set) const;
+    bool Meets(const Motion& set) const;
   };
+
+  // A place in the copies: a member's offset in SmoothedParams and its size in bytes, which may cover an array.
+  struct Member
+  {
+    size_t at;
+    size_t size;
+  };
+  // The set of the values that lie within the given members, no others.
+  static Motion MotionOf(std::initializer_list<Member> members);
 
   // StepToward for the values in moving alone, which then drops those the step left as they were. Gives the
   // values StepToward gives, while moving was set again at each change of the targets or the coefficient.

@@ -105,6 +105,8 @@ struct Scenario
   std::function<void(Render::Engine&)> setUpEngine = nullptr;            // after the engine's reset
   std::function<void(State&, int)> beforeBlock = nullptr;                // with the block's number, before its events
   std::function<void(Render::Engine&, int)> engineBeforeBlock = nullptr; // likewise, on the engine's voices
+  // The host rate. At 16 kHz a glide ends, and snaps, while the first notes hold, at the end of a render call.
+  double rate = 48000.0;
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -179,7 +181,7 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
     r->GetEngine().mSynth.GetVoiceAllocator().SetGroupRender(&Ardelon4EngineVoice::ProcessGroup, groupSize);
   sc.setUp(r->State());
   r->Touch();
-  r->Reset(48000.0, 64);
+  r->Reset(sc.rate, 64);
   if (sc.voiceCount >= 0) r->RequestVoiceCount(sc.voiceCount);
   if (sc.setUpEngine) sc.setUpEngine(r->GetEngine());
 
@@ -1055,6 +1057,123 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mAmpMatrix[6][1] = 0.6;
        },
        TimedEnvelopes},
+      // Knobs turned while the notes sound: each turn glides the voices toward it for 0.15 s, and a second turn
+      // restarts the glide, which ends and snaps before the render does, at the last sample of a call. The mid-note
+      // change of Play is set beforehand, so that only the turns move anything.
+      {"the FM master turned twice over x1 cross-modulation, a cell that glides to 0 beside new notes that hold it "
+       "there",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = (i + c) % 3 == 0 ? 0.0 : 0.2 + 0.03 * c;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 6) s.mFmMaster = 0.35;
+         if (b == 10)
+         {
+           s.mFmMaster = 1.6;
+           s.mPhaseMatrix[2][4] = 0.0;
+         }
+         if (b == 6 || b == 10) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0},
+      {"phase cells turned on shaped cells, an LFO column, amplitude rows and the voice sum, the FM master to 0", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 3.0;
+         for (int i = 0; i < 5; ++i)
+         {
+           s.mPhaseMatrix[i][5] = 0.2;
+           s.mPhaseMatrix[i][(i + 2) % 5] = 0.3;
+           s.mPhaseMode[i][(i + 2) % 5] = static_cast<uint8_t>(i);
+           s.mPhaseMatrix[i][6] = 0.1;
+           s.mAmpMatrix[i][(i + 1) % 5] = -0.4;
+           s.mAmpMode[i][(i + 1) % 5] = static_cast<uint8_t>(i % 3);
+         }
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 8)
+         {
+           s.mPhaseMatrix[0][2] = -0.5;
+           s.mPhaseMatrix[3][5] = 0.6;
+         }
+         if (b == 12) s.mFmMaster = 0.0;
+         if (b == 8 || b == 12) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0},
+      {"the FM master turned over space tables and cosine readers", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b != 10) return;
+         s.mFmMaster = 1.8;
+         s.mPhaseMatrix[2][5] = 0.4;
+         s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0},
+      {"output levels turned, one to 0, one routed to the velocity, beside the FM master", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mModRoute[State::kDestOscLevel + 4] = {1, 0};
+         s.mStripModRange[4] = -30.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 6)
+         {
+           s.mAmpMatrix[6][0] = 0.0;
+           s.mAmpMatrix[6][4] = 0.9;
+           s.mAmpMatrix[6][6] = 0.5;
+           s.mFmMaster = 0.7;
+           s.mParamChangeCount.fetch_add(1);
+         }
+       },
+       nullptr, 16000.0},
+      {"the FM master turned with a ratio, and then the level of a muted oscillator: glides the lanes do not take", 1,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mStripMute[2] = true;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 26)
+         {
+           s.mFmMaster = 0.5;
+           s.mRatio[3] = 1.25;
+         }
+         if (b == 40) s.mAmpMatrix[6][2] = 0.9;
+         if (b == 26 || b == 40) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 22050.0},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
