@@ -831,6 +831,24 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
          s.mCosineMultiply[2] = 1.0;
        }},
+      {"frame sets whose frames follow the velocity, the softest voices on the last frame and the others between two",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 3; ++i)
+         {
+           s.mWaveMode[i] = i == 1 ? 2 : 1; // Table, Morph
+           s.mWaveFrames[i] = SyntheticFrameSet().data();
+           s.mAB[i] = -0.5 + 0.05 * i; // held at 0 below the velocity that lifts it
+           s.mABDyn[i] = 1.0;
+           s.mModRoute[6 * i + State::kDestAB] = {1, kModLawPlain};
+           s.mABC[i] = 0.7;
+           s.mCosineLevel[i] = i == 2 ? -0.5 : 0.0;
+           s.mCosPhase[i] = 0.25;
+         }
+         s.mPhaseMatrix[0][4] = 0.25; // the sides apart
+       }},
       {"strip-muted modulators in stacks, a keyed LFO on every row and a pitch envelope from a decaying envelope", 0,
        -1,
        [](State& s)
