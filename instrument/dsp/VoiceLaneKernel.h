@@ -659,6 +659,7 @@ template <class Ops, int Vecs> bool PhaseOffsetFixed(const LaneBlock& b, int q)
 } // namespace voicelanes
 
 #include "instrument/dsp/VoiceLaneSpaceChain.h"
+#include "instrument/dsp/VoiceLaneMovingChain.h"
 
 namespace voicelanes
 {
@@ -692,6 +693,15 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     if (SpaceChainOf<Ops, Vecs>(b, spaceChain))
     {
       RenderSpaceVecs<Ops, Vecs>(b, spaceChain);
+      return;
+    }
+  }
+  if constexpr (Moving && W >= 4)
+  {
+    MovingChain movingChain;
+    if (MovingChainOf<Ops, Vecs>(b, movingChain))
+    {
+      RenderMovingVecs<Ops, Vecs>(b, movingChain);
       return;
     }
   }
