@@ -47,12 +47,7 @@ template <class Ops, int Vecs> bool MovingChainOf(const LaneBlock& b, MovingChai
   {
     chain.abHigh[q] = chain.abcHigh[q] = false;
     if (b.kind[q] != kOscHeard) continue;
-    if (b.frameSet[q] || b.ampRow[q]) return false;
-    if (!b.space[q]) continue;
-    const LaneBlock::SpaceTable& t = b.table[q];
-    if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
-    if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
-    if (!LanesAgree(b.ab[q], live, chain.abHigh[q]) || !LanesAgree(b.abc[q], live, chain.abcHigh[q])) return false;
+    if (b.frameSet[q] || b.ampRow[q] || !SpaceChainTable(b, q, live, chain.abHigh[q], chain.abcHigh[q])) return false;
   }
 
   // Each oscillator's stage, from 6 down: after the stages of those above it that it reads, and no later than
@@ -88,7 +83,6 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
   constexpr int W = Ops::kWidth;
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
-  const V two = Ops::Set1(2.0);
   const V scale = Ops::Set1(kOutputScale);
   const V huge = Ops::Set1(std::numeric_limits<double>::max());
   const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
@@ -282,60 +276,14 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
       {
         const int q = chain.order[i];
         if (kind[q] != kOscHeard) continue;
-        const LaneBlock::SpaceTable& table = b.table[q];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
           const int at = j * W;
-          const V u0 = rowL[q][j], u1 = rowR[q][j];
           V sideL = sineL[q][j], sideR = sineR[q][j];
           if (space[q])
-          {
-            // The table's arrays at the sides' positions, blended A/B, then AB/C, into the sines; the cosine side
-            // reads the fifth array (for the main one) and the second (for the first) at the sides' mean position.
-            const V frame = frameKept[q][j];
-            const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, false, leftAt[q][j]);
-            const V mL = SpaceCubic<Ops>(table.main, table.mainSegments, atL.at, atL.t);
-            const V aL = SpaceCubic<Ops>(table.aux, table.auxSegments, atL.at, atL.t);
-            V mR = mL, aR = aL;
-            if (!sameSides[q][j])
-            {
-              const SpacePoint<Ops> atR = SpaceAt<Ops>(table, frame, false, pos[q][j] + u1);
-              mR = SpaceCubic<Ops>(table.main, table.mainSegments, atR.at, atR.t);
-              aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
-            }
-            const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
-            const V ab = Ops::Load(&b.ab[q][at]);
-            const V a = two - ab, bb = ab - one;
-            const V k = Ops::Load(&b.abc[q][at]);
-            const bool abHigh = chain.abHigh[q], kHigh = chain.abcHigh[q];
-            const auto blendAB = [&](V sine, V m, V aux)
-            {
-              return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
-                            : oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2);
-            };
-            const auto blendABC = [&](V sine, V blend, V m)
-            { return kHigh ? oscformula::SpaceMixPast(blend, m, k) : oscformula::SpaceMixUpTo(sine, blend, k); };
-            sideL = blendABC(sineL[q][j], blendAB(sineL[q][j], mL, aL), mL);
-            sideR = sameSides[q][j] ? sideL : blendABC(sineR[q][j], blendAB(sineR[q][j], mR, aR), mR);
-            if (cosRead[q])
-            {
-              // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
-              SpacePoint<Ops> midApart;
-              const SpacePoint<Ops>* mid = &atL;
-              if (!sameSides[q][j])
-              {
-                midApart = SpaceAt<Ops>(table, frame, false, pos[q][j] + (u0 + u1) * 0.5);
-                mid = &midApart;
-              }
-              const V e3 = SpaceCubic<Ops>(table.aux5, table.aux5Segments, mid->at, mid->t);
-              const V a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
-              const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
-              const V c = cosValue[q][j];
-              const V k1 = abHigh ? oscformula::SpaceBlendPast(c, e3, a3, a, bb, s3, s4)
-                                  : oscformula::SpaceBlendUpTo(c, e3, a3, ab, s3, s4);
-              cosValue[q][j] = blendABC(c, k1, e3);
-            }
-          }
+            SpaceChainSides<Ops>(b, q, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
+                                 rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j], sineR[q][j], sideL,
+                                 sideR, cosValue[q][j]);
           if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue[q][j]);
 
           // The level stage at amplitude 1, as the general loop's; an LFO's outputs wait for the stage's end.
