@@ -258,16 +258,23 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
             cosValue[q][j] = oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j],
                                                         Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
         });
-        CosTabs<Ops, Vecs>(b, sineL[q]);
-        if (cosRead[q]) CosTabs<Ops, Vecs>(b, cosValue[q]);
+        CosTabs<Ops, Vecs, true>(b, sineL[q]);
+        if (cosRead[q]) CosTabs<Ops, Vecs, true>(b, cosValue[q]);
+        // The right sides where some vector's part, all read side by side: a vector whose sides are alike takes
+        // its left side's and leaves the reading unused.
+        bool apart = false;
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
-          sineR[q][j] = sineL[q][j];
-          if (!sameSides[q][j])
-          {
-            const auto same = Ops::Eq(rowR[q][j], rowL[q][j]);
-            sineR[q][j] = Ops::Select(same, sineL[q][j], Ops::CosTab(b, pos[q][j] + rowR[q][j]));
-          }
+          sineR[q][j] = pos[q][j] + rowR[q][j];
+          apart = apart || !sameSides[q][j];
+        });
+        if (apart) CosTabs<Ops, Vecs, true>(b, sineR[q]);
+        Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+          constexpr int j = decltype(vec)::value;
+          if (sameSides[q][j])
+            sineR[q][j] = sineL[q][j];
+          else
+            sineR[q][j] = Ops::Select(Ops::Eq(rowR[q][j], rowL[q][j]), sineL[q][j], sineR[q][j]);
         });
       }
 
