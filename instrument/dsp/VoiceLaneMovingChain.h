@@ -6,11 +6,12 @@
 //
 // The shape imported voices take: an LFO whose outputs bend the other oscillators' frequencies and push their
 // sides apart, a pitch envelope, modulator stacks, and every oscillator that is heard either reading the cosine
-// table alone or blending a space table of the space chain's form into its sides. Each oscillator's work is long
-// (up to nine table reads per vector of lanes), longer than the processor looks ahead, so in the general loop the
-// oscillators of a sample run one after the other even where none waits on another. Here they go in stages:
-// a stage holds the oscillators that read none of the others' outputs of the same sample, and its oscillators
-// go through each step of the work side by side, so that the reads of several are in flight together.
+// table alone or blending a space table of the space chain's form into its sides, one at least a table (a chain
+// of cosine readers alone, whose few reads mostly wait on one another, keeps the general loop). Each oscillator's
+// work is long (up to nine table reads per vector of lanes), longer than the processor looks ahead, so in the
+// general loop the oscillators of a sample run one after the other even where none waits on another. Here they
+// go in stages: a stage holds the oscillators that read none of the others' outputs of the same sample, and its
+// oscillators go through each step of the work side by side, so that the reads of several are in flight together.
 //
 // Oscillator q reads the outputs of the oscillators above it at this sample and of itself and those below at the
 // one before. A stage reads every row before it writes any output, so q goes in a stage after those of the
@@ -43,12 +44,15 @@ inline bool RowReads(const LaneBlock& b, int q, int c)
 template <class Ops, int Vecs> bool MovingChainOf(const LaneBlock& b, MovingChain& chain)
 {
   const int live = std::min(b.lanes, Vecs * Ops::kWidth);
+  bool tables = false;
   for (int q = 0; q < kOscs; ++q)
   {
     chain.abHigh[q] = chain.abcHigh[q] = false;
     if (b.kind[q] != kOscHeard) continue;
     if (b.frameSet[q] || b.ampRow[q] || !SpaceChainTable(b, q, live, chain.abHigh[q], chain.abcHigh[q])) return false;
+    tables = tables || b.space[q];
   }
+  if (!tables) return false;
 
   // Each oscillator's stage, from 6 down: after the stages of those above it that it reads, and no later than
   // that of any above it that reads it.
