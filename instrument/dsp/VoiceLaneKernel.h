@@ -354,8 +354,9 @@ inline bool PlainChainOf(const LaneBlock& b, PlainChain& chain)
 
 // The cosine reads of several vectors of lanes at once, each in place of its phase: where the set reads several
 // vectors side by side (CosTabsScaled, given the phases scaled to table points, every lane within CosTab's fast
-// path), that way, else one after another.
-template <class Ops, int Vecs>
+// path), that way, else one after another. Stored: where the set can, the reads take their offsets back from
+// memory (for loops whose many reads crowd the shuffle units).
+template <class Ops, int Vecs, bool Stored = false>
 [[gnu::always_inline]] inline void CosTabs(const LaneBlock& b, typename Ops::V (&v)[Vecs])
 {
   using V = typename Ops::V;
@@ -370,7 +371,10 @@ template <class Ops, int Vecs>
     }
     if (inside == Ops::kAll) [[likely]]
     {
-      Ops::template CosTabsScaled<Vecs>(b, x, v);
+      if constexpr (Stored && requires { Ops::template CosTabsScaled<Vecs, true>(b, x, v); })
+        Ops::template CosTabsScaled<Vecs, true>(b, x, v);
+      else
+        Ops::template CosTabsScaled<Vecs>(b, x, v);
       return;
     }
   }
@@ -662,6 +666,7 @@ template <class Ops, int Vecs> bool PhaseOffsetFixed(const LaneBlock& b, int q)
 } // namespace voicelanes
 
 #include "instrument/dsp/VoiceLaneSpaceChain.h"
+#include "instrument/dsp/VoiceLaneMovingChain.h"
 
 namespace voicelanes
 {
@@ -695,6 +700,15 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     if (SpaceChainOf<Ops, Vecs>(b, spaceChain))
     {
       RenderSpaceVecs<Ops, Vecs>(b, spaceChain);
+      return;
+    }
+  }
+  if constexpr (Moving && W >= 4)
+  {
+    MovingChain movingChain;
+    if (MovingChainOf<Ops, Vecs>(b, movingChain))
+    {
+      RenderMovingVecs<Ops, Vecs>(b, movingChain);
       return;
     }
   }

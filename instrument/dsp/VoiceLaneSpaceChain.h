@@ -35,6 +35,75 @@ inline bool LanesAgree(const double* blend, int live, bool& high)
   return high || over == 0;
 }
 
+// Whether heard oscillator q blends no space table, or one of the chain's form whose blends the live lanes take
+// alike (each blend past 100 % in all of them, high, or in none).
+inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, bool& abcHigh)
+{
+  if (!b.space[q]) return true;
+  const LaneBlock::SpaceTable& t = b.table[q];
+  if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
+  if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
+  return LanesAgree(b.ab[q], live, abHigh) && LanesAgree(b.abc[q], live, abcHigh);
+}
+
+// Oscillator q's table of the chain's form blended into its sides (from the sines sineL, sineR) and, where the
+// cosine side is read (cosRead), into the cosine reading cosValue, for the lanes of the vector at at: at frame,
+// phase position pos and phase-matrix offsets u0, u1; leftAt is pos + u0, and sameSides whether u0 and u1 are
+// alike in every lane.
+template <class Ops>
+[[gnu::always_inline]] inline void
+SpaceChainSides(const LaneBlock& b, int q, int at, bool abHigh, bool kHigh, bool cosRead, typename Ops::V frame,
+                typename Ops::V pos, typename Ops::V u0, typename Ops::V u1, typename Ops::V leftAt, bool sameSides,
+                typename Ops::V sineL, typename Ops::V sineR, typename Ops::V& sideL, typename Ops::V& sideR,
+                typename Ops::V& cosValue)
+{
+  using V = typename Ops::V;
+  const V one = Ops::Set1(1.0);
+  const V two = Ops::Set1(2.0);
+  const LaneBlock::SpaceTable& table = b.table[q];
+  // The table's arrays at the sides' positions, blended A/B, then AB/C, into the sines; the cosine side reads the
+  // fifth array (for the main one) and the second (for the first) at the sides' mean position.
+  const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, false, leftAt);
+  const V mL = SpaceCubic<Ops>(table.main, table.mainSegments, atL.at, atL.t);
+  const V aL = SpaceCubic<Ops>(table.aux, table.auxSegments, atL.at, atL.t);
+  V mR = mL, aR = aL;
+  if (!sameSides)
+  {
+    const SpacePoint<Ops> atR = SpaceAt<Ops>(table, frame, false, pos + u1);
+    mR = SpaceCubic<Ops>(table.main, table.mainSegments, atR.at, atR.t);
+    aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
+  }
+  const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
+  const V ab = Ops::Load(&b.ab[q][at]);
+  const V a = two - ab, bb = ab - one;
+  const V k = Ops::Load(&b.abc[q][at]);
+  const auto blendAB = [&](V sine, V m, V aux)
+  {
+    return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
+                  : oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2);
+  };
+  const auto blendABC = [&](V sine, V blend, V m)
+  { return kHigh ? oscformula::SpaceMixPast(blend, m, k) : oscformula::SpaceMixUpTo(sine, blend, k); };
+  sideL = blendABC(sineL, blendAB(sineL, mL, aL), mL);
+  sideR = sameSides ? sideL : blendABC(sineR, blendAB(sineR, mR, aR), mR);
+  if (!cosRead) return;
+  // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
+  SpacePoint<Ops> midApart;
+  const SpacePoint<Ops>* mid = &atL;
+  if (!sameSides)
+  {
+    midApart = SpaceAt<Ops>(table, frame, false, pos + (u0 + u1) * 0.5);
+    mid = &midApart;
+  }
+  const V e3 = SpaceCubic<Ops>(table.aux5, table.aux5Segments, mid->at, mid->t);
+  const V a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
+  const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
+  const V c = cosValue;
+  const V k1 =
+      abHigh ? oscformula::SpaceBlendPast(c, e3, a3, a, bb, s3, s4) : oscformula::SpaceBlendUpTo(c, e3, a3, ab, s3, s4);
+  cosValue = blendABC(c, k1, e3);
+}
+
 // Whether the block's chain (no LFO, no moving pitch) takes the space chain, and its plan when it does.
 template <class Ops, int Vecs> bool SpaceChainOf(const LaneBlock& b, SpaceChain& chain)
 {
@@ -43,12 +112,7 @@ template <class Ops, int Vecs> bool SpaceChainOf(const LaneBlock& b, SpaceChain&
     chain.abHigh[q] = chain.abcHigh[q] = false;
     if (b.kind[q] != kOscHeard) continue;
     if (b.frameSet[q] || b.ampRow[q]) return false;
-    if (!b.space[q]) continue;
-    const LaneBlock::SpaceTable& t = b.table[q];
-    if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
-    if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
-    const int live = std::min(b.lanes, Vecs * Ops::kWidth);
-    if (!LanesAgree(b.ab[q], live, chain.abHigh[q]) || !LanesAgree(b.abc[q], live, chain.abcHigh[q])) return false;
+    if (!SpaceChainTable(b, q, std::min(b.lanes, Vecs * Ops::kWidth), chain.abHigh[q], chain.abcHigh[q])) return false;
   }
   return true;
 }
@@ -61,7 +125,6 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
   constexpr int W = Ops::kWidth;
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
-  const V two = Ops::Set1(2.0);
   const V scale = Ops::Set1(kOutputScale);
   const V huge = Ops::Set1(std::numeric_limits<double>::max());
   const int live = b.lanes < Vecs * W ? b.lanes : Vecs * W;
@@ -236,53 +299,9 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         const int at = j * W;
         V sideL = sineL[j], sideR = sineR[j];
         if (space[q])
-        {
-          // The table's arrays at the sides' positions, blended A/B, then AB/C, into the sines; the cosine side
-          // reads the fifth array (for the main one) and the second (for the first) at the sides' mean position.
-          const V frame = frameKept[q][j];
-          const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, false, leftAt[j]);
-          const V mL = SpaceCubic<Ops>(table.main, table.mainSegments, atL.at, atL.t);
-          const V aL = SpaceCubic<Ops>(table.aux, table.auxSegments, atL.at, atL.t);
-          V mR = mL, aR = aL;
-          if (!sameSides[j])
-          {
-            const SpacePoint<Ops> atR = SpaceAt<Ops>(table, frame, false, pos[j] + rowR[j]);
-            mR = SpaceCubic<Ops>(table.main, table.mainSegments, atR.at, atR.t);
-            aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
-          }
-          const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
-          const V ab = Ops::Load(&b.ab[q][at]);
-          const V a = two - ab, bb = ab - one;
-          const V k = Ops::Load(&b.abc[q][at]);
-          const bool abHigh = chain.abHigh[q], kHigh = chain.abcHigh[q];
-          const auto blendAB = [&](V sine, V m, V aux)
-          {
-            return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
-                          : oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2);
-          };
-          const auto blendABC = [&](V sine, V blend, V m)
-          { return kHigh ? oscformula::SpaceMixPast(blend, m, k) : oscformula::SpaceMixUpTo(sine, blend, k); };
-          sideL = blendABC(sineL[j], blendAB(sineL[j], mL, aL), mL);
-          sideR = sameSides[j] ? sideL : blendABC(sineR[j], blendAB(sineR[j], mR, aR), mR);
-          if (cosRead[q])
-          {
-            // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
-            SpacePoint<Ops> midApart;
-            const SpacePoint<Ops>* mid = &atL;
-            if (!sameSides[j])
-            {
-              midApart = SpaceAt<Ops>(table, frame, false, pos[j] + (rowL[j] + rowR[j]) * 0.5);
-              mid = &midApart;
-            }
-            const V e3 = SpaceCubic<Ops>(table.aux5, table.aux5Segments, mid->at, mid->t);
-            const V a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
-            const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
-            const V c = cosValue[j];
-            const V k1 = abHigh ? oscformula::SpaceBlendPast(c, e3, a3, a, bb, s3, s4)
-                                : oscformula::SpaceBlendUpTo(c, e3, a3, ab, s3, s4);
-            cosValue[j] = blendABC(c, k1, e3);
-          }
-        }
+          SpaceChainSides<Ops>(b, q, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[j],
+                               rowL[j], rowR[j], leftAt[j], sameSides[j], sineL[j], sineR[j], sideL, sideR,
+                               cosValue[j]);
         if (cosRead[q]) cosValue[j] = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue[j]);
 
         // The level stage at amplitude 1, as the general loop's.

@@ -168,8 +168,11 @@ struct Avx512Ops
   }
   // The cosine reads of N vectors of lanes, written to out, from their phases scaled to table points, x, every
   // lane within CosTab's fast path: CosTab's steps, side by side, so that the reads of chains that do not wait on
-  // one another are in flight together.
-  template <int N> [[gnu::always_inline]] static void CosTabsScaled(const LaneBlock& b, const V (&x)[N], V (&out)[N])
+  // one another are in flight together. Stored: the reads take their offsets back from memory, one load a lane, as
+  // the space reads do, which spares the shuffle units three steps a lane where many reads crowd them; else from
+  // the vector, which is sooner where each read waits on the one before.
+  template <int N, bool Stored = false>
+  [[gnu::always_inline]] static void CosTabsScaled(const LaneBlock& b, const V (&x)[N], V (&out)[N])
   {
     using tonwell_sinlut::kSize;
     V k[N];
@@ -185,7 +188,11 @@ struct Avx512Ops
     const char* const cubics = reinterpret_cast<const char*>(b.cosCubics);
     V a[N], bb[N], c[N], y1[N];
     for (int i = 0; i < N; ++i)
-      Columns([&](int l) { return reinterpret_cast<const double*>(cubics + at[i][l]); }, a[i], bb[i], c[i], y1[i]);
+    {
+      const volatile int64_t* const stored = at[i];
+      Columns([&](int l) { return reinterpret_cast<const double*>(cubics + (Stored ? stored[l] : at[i][l])); }, a[i],
+              bb[i], c[i], y1[i]);
+    }
     for (int i = 0; i < N; ++i) out[i] = tonwell_sinlut::CatmullRomAt(a[i], bb[i], c[i], y1[i], x[i] - k[i]);
   }
   // A moving average's ring step (RingExchange) for eight lanes, the first `live` of them read and written:

@@ -912,6 +912,47 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mOscSyncMode = 2;
        },
        TimedEnvelopes},
+      {"space tables of one form and cosine readers bent and pushed apart by an LFO, a pitch envelope, stacks that "
+       "read the oscillators above and below them, one engaged filter",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         const double abs[6] = {0.6, 1.4, 1.0, 0.3, 0.0, 1.7}, abcs[6] = {1.5, 0.7, 2.0, 1.0, 0.0, 0.4};
+         for (int i = 0; i < 6; ++i)
+         {
+           if (i != 2 && i != 4) // 3 and the LFO read the cosine table alone
+           {
+             s.mWaveMode[i] = 3;
+             s.mSpaceTable[i].store(&CommonSpace());
+             s.mSpaceXFade[i] = 0;
+           }
+           s.mAB[i] = abs[i];
+           s.mABC[i] = abcs[i];
+           s.mCosineLevel[i] = i % 2 ? -0.4 : 0.3;
+           s.mCosPhase[i] = 0.25;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+           if (i != 4) s.mPhaseMatrix[i][4] = i == 1 ? -1.5 : 0.05; // -1.5: the bend can stop the phase
+         }
+         s.mIsLFO[4] = true;
+         s.mRatio[4] = 3.0;
+         s.mCosineLevel[4] = 0.2;
+         s.mPhaseMatrix[0][1] = 0.4;
+         for (int i : {2, 3, 5}) s.mPhaseMatrix[i][5] = 0.3; // 6 onto itself: feedback
+         s.mPhaseMatrix[3][0] = 0.2;                         // 4 reads 1 before 1 moves on
+         s.mPhaseMatrix[5][2] = 0.25;                        // 6 reads 3 before 3 reads 6
+         s.mPhaseMatrix[1][6] = 0.05;                        // the voice sum
+         s.mPhaseDeg[2] = 30.0;
+         s.mCosineMultiply[3] = 1.0;
+         s.mOscPoles[3] = 2;
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.4;
+         s.mPitchSource = 1;
+         s.mEgToPitch = 1.5;
+         s.mOscSyncMode = 2;
+       },
+       TimedEnvelopes},
       {"timed envelopes through every stage, shaped and blended, key-rate scaled, a pitch envelope from one", 1, -1,
        [](State& s)
        {
