@@ -177,7 +177,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           {
             const LaneBlock::CellUse cellUse = b.cellUse[q][c];
             if (cellUse == LaneBlock::kCellNone) continue;
-            const double* cell = b.cell[q][c];
+            const double* cell = b.CellsAt(n)[q][c];
             const uint8_t mode = b.cellMode[q][c];
             if (c < kOscs && b.lfoColumn[c])
               Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {

@@ -1188,6 +1188,25 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mParamChangeCount.fetch_add(1);
        },
        nullptr, 32000.0},
+      {"the FM master and a cell turned over space tables that an LFO bends and pushes apart", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 3.0;
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][5] = 0.15 + 0.02 * i;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b != 10) return;
+         s.mFmMaster = 1.8;
+         s.mPhaseMatrix[2][4] = 0.4;
+         s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0},
       {"output levels turned, one to 0, one routed to the velocity, beside the FM master", 0, -1,
        [](State& s)
        {
