@@ -12,6 +12,10 @@
 #include "instrument/dsp/VoiceFilter.h"
 #include "instrument/dsp/VoiceLanes.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace voicelanes
 {
 namespace
@@ -175,13 +179,24 @@ template <class Ops>
 // offsets, so each sample keeps the last offsets whose gains were taken, and an oscillator with the same offsets
 // in every lane takes those gains. The base is every oscillator's: each sample takes it once.
 // Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
-template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
+//
+// Where every input of an oscillator's opening is the same at each sample (its envelope held, the Speed envelope
+// the same bits throughout, no lane reading the voice sum), the first sample leaves the offsets and gains as the
+// later ones would find and leave them, and each later sample repeats its operations on its bits: the first
+// sample's opening is every sample's. Returns bit q set for each such oscillator.
+template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
   static_assert(kChunk <= 32, "one bit per sample of the kept gains");
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
   alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W], keptBase[kChunk][W];
+  bool speedHeld = true;
+  for (int n = 1; n < b.frames; ++n)
+    speedHeld = speedHeld && std::bit_cast<uint64_t>(b.speedEnv[n]) == std::bit_cast<uint64_t>(b.speedEnv[0]);
+  uint32_t held = 0;
+  for (int q = 0; q < kOscs; ++q)
+    if (b.kind[q] == kOscHeard && b.laneFilter[q] && b.envConst[q] && speedHeld) held |= 1u << q;
   for (int j = 0; j < Vecs; ++j)
   {
     const int at = j * W;
@@ -201,7 +216,9 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
                                            Ops::Or(masterOn, Ops::Neq(db, zero)))) == 0;
       const V amountOnly = amount * one;
       const V plainOpening = Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one);
-      for (int n = 0; n < b.frames; ++n)
+      if (Ops::Mask(masterOn) != 0) held &= ~(1u << q);
+      const int frames = held >> q & 1 ? std::min(b.frames, 1) : b.frames;
+      for (int n = 0; n < frames; ++n)
       {
         const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
@@ -239,10 +256,12 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
         const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
         Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
       }
+      for (int n = frames; n < b.frames; ++n) Ops::Store(&b.opening[n][q][at], Ops::Load(&b.opening[0][q][at]));
       Ops::Store(&b.openingDb[q][at], db);
       Ops::Store(&b.openingGain[q][at], gain);
     }
   }
+  return held;
 }
 
 // Whether oscillator q's opening is the same at every sample of the chunk, lane by lane (a NaN never is), for
@@ -257,6 +276,27 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
       if (Ops::Mask(Ops::Eq(Ops::Load(&b.opening[n][q][j * W]), first)) != Ops::kAll) return false;
   }
   return true;
+}
+
+// The chunk's lane-filter openings (LaneOpenings), and the coefficients of each heard filter whose opening holds
+// for the chunk worked out once and stored (held[q]): by LaneOpenings' account, or found the same at every sample.
+template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[kOscs])
+{
+  constexpr int W = Ops::kWidth;
+  const uint32_t opensHeld = LaneOpenings<Ops, Vecs>(b);
+  for (int q = 0; q < kOscs; ++q)
+  {
+    held[q] = false;
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+    if (!(opensHeld >> q & 1) && !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
+    held[q] = true;
+    for (int j = 0; j < Vecs; ++j)
+    {
+      LaneFilterCoefs<Ops> coefs;
+      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
+      StoreFilterCoefs<Ops>(b, q, j * W, coefs);
+    }
+  }
 }
 
 // One moving-average pole's ring step for the lanes at `at`, both channels: the two samples at the start of the
