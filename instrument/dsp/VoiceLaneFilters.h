@@ -365,12 +365,16 @@ template <class Ops, int Vecs>
   V open[Vecs];
   for (int j = 0; j < Vecs; ++j)
   {
-    xL[j] = left[j];
-    xR[j] = right[j];
-    sL[j] = shaped ? CurveLanes<Ops>(b.curveA, xL[j]) : xL[j];
-    sR[j] = shaped ? CurveLanes<Ops>(b.curveA, xR[j]) : xR[j];
+    xL[j] = sL[j] = left[j];
+    xR[j] = sR[j] = right[j];
     open[j] = zero;
   }
+  if (shaped)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      sL[j] = CurveLanes<Ops>(b.curveA, xL[j]);
+      sR[j] = CurveLanes<Ops>(b.curveA, xR[j]);
+    }
   switch (b.filterKind)
   {
   case LaneBlock::kLadder:
@@ -386,27 +390,33 @@ template <class Ops, int Vecs>
       inL[j] = sL[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
       inR[j] = sR[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
     }
+    // The settings are asked once per stage, not per vector: the vectors' steps then follow one another.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
-      for (int j = 0; j < Vecs; ++j)
-      {
-        const int at = j * W;
-        if (b.ladderSaturate)
+    {
+      if (b.ladderSaturate)
+        for (int j = 0; j < Vecs; ++j)
         {
           inL[j] = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inL[j]);
           inR[j] = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inR[j]);
         }
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
         const V mL = Ops::Load(&memL[k][at]), mR = Ops::Load(&memR[k][at]);
         inL[j] = mL + c[j].a[k] * (inL[j] - mL);
         inR[j] = mR + c[j].a[k] * (inR[j] - mR);
         Ops::Store(&memL[k][at], inL[j]);
         Ops::Store(&memR[k][at], inR[j]);
-        // The tapped stage's new memory, kept rather than read back.
-        if (k == tap)
+      }
+      // The tapped stage's new memory, kept rather than read back.
+      if (k == tap)
+        for (int j = 0; j < Vecs; ++j)
         {
           tapL[j] = inL[j];
           tapR[j] = inR[j];
         }
-      }
+    }
     for (int j = 0; j < Vecs; ++j)
     {
       wetL[j] = (one + kq[j]) * tapL[j];
@@ -574,32 +584,35 @@ template <class Ops, int Vecs>
     break;
   }
   }
-  for (int j = 0; j < Vecs; ++j)
-  {
-    if (shaped)
+  if (shaped)
+    for (int j = 0; j < Vecs; ++j)
     {
       wetL[j] = CurveLanes<Ops>(b.curveB, wetL[j]);
       wetR[j] = CurveLanes<Ops>(b.curveB, wetR[j]);
     }
-    // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
-    // x + m (wet - x) gives the same for either sign.
-    if (b.mixFlip)
+  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
+  // x + m (wet - x) gives the same for either sign.
+  if (b.mixFlip)
+    for (int j = 0; j < Vecs; ++j)
     {
       wetL[j] = zero - wetL[j];
       wetR[j] = zero - wetR[j];
     }
-    // A mix of 1 in every lane leaves the difference as it is (1 x d is d to the bit); only a follower's lanes
-    // may be open.
+  // A mix of 1 in every lane leaves the difference as it is (1 x d is d to the bit); only a follower's lanes
+  // may be open.
+  for (int j = 0; j < Vecs; ++j)
+  {
     const V mix = Ops::Load(&b.mix[j * W]);
     const bool full = Ops::Mask(Ops::Eq(mix, one)) == Ops::kAll;
     left[j] = full ? (wetL[j] - xL[j]) + xL[j] : mix * (wetL[j] - xL[j]) + xL[j];
     right[j] = full ? (wetR[j] - xR[j]) + xR[j] : mix * (wetR[j] - xR[j]) + xR[j];
-    if (b.filterKind == LaneBlock::kFollower)
+  }
+  if (b.filterKind == LaneBlock::kFollower)
+    for (int j = 0; j < Vecs; ++j)
     {
       left[j] = Ops::Select(open[j], xL[j], left[j]);
       right[j] = Ops::Select(open[j], xR[j], right[j]);
     }
-  }
   // The soft limit, worked out only when some lane of some vector is beyond full scale: within it, it changes
   // nothing.
   int over = 0;
