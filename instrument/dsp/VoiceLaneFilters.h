@@ -183,7 +183,7 @@ template <class Ops>
 // Where every input of an oscillator's opening is the same at each sample (its envelope held, the Speed envelope
 // the same bits throughout, no lane reading the voice sum), the first sample leaves the offsets and gains as the
 // later ones would find and leave them, and each later sample repeats its operations on its bits: the first
-// sample's opening is every sample's. Returns bit q set for each such oscillator.
+// sample's opening is every sample's, and only the first is written. Returns bit q set for each such oscillator.
 template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
@@ -256,7 +256,6 @@ template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
         const V c = Ops::Select(Ops::Neq(levelDb, zero), base * gain, base);
         Ops::Store(&b.opening[n][q][at], Ops::Select(Ops::Lt(c, one), c, one));
       }
-      for (int n = frames; n < b.frames; ++n) Ops::Store(&b.opening[n][q][at], Ops::Load(&b.opening[0][q][at]));
       Ops::Store(&b.openingDb[q][at], db);
       Ops::Store(&b.openingGain[q][at], gain);
     }
@@ -280,6 +279,7 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
 
 // The chunk's lane-filter openings (LaneOpenings), and the coefficients of each heard filter whose opening holds
 // for the chunk worked out once and stored (held[q]): by LaneOpenings' account, or found the same at every sample.
+// A held filter's opening is read from the first sample (FilterOpening).
 template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[kOscs])
 {
   constexpr int W = Ops::kWidth;
@@ -297,6 +297,12 @@ template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[k
       StoreFilterCoefs<Ops>(b, q, j * W, coefs);
     }
   }
+}
+
+// The opening of oscillator q's filter at sample n for the lanes at `at`: the first sample's where it holds.
+template <class Ops> typename Ops::V FilterOpening(const LaneBlock& b, bool held, int n, int q, int at)
+{
+  return Ops::Load(&b.opening[held ? 0 : n][q][at]);
 }
 
 // One moving-average pole's ring step for the lanes at `at`, both channels: the two samples at the start of the

@@ -1029,7 +1029,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         LaneFilterCoefs<Ops> coefs[Vecs];
         for (int j = 0; j < Vecs; ++j)
         {
-          w[j] = Ops::Load(&b.opening[n][q][j * W]);
+          w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else

@@ -304,7 +304,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         LaneFilterCoefs<Ops> coefs[Vecs];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
-          w[j] = Ops::Load(&b.opening[n][q][j * W]);
+          w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else
