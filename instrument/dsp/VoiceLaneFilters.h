@@ -12,6 +12,10 @@
 #include "instrument/dsp/VoiceFilter.h"
 #include "instrument/dsp/VoiceLanes.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 namespace voicelanes
 {
 namespace
@@ -175,13 +179,24 @@ template <class Ops>
 // offsets, so each sample keeps the last offsets whose gains were taken, and an oscillator with the same offsets
 // in every lane takes those gains. The base is every oscillator's: each sample takes it once.
 // Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
-template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
+//
+// Where every input of an oscillator's opening is the same at each sample (its envelope held, the Speed envelope
+// the same bits throughout, no lane reading the voice sum), the first sample leaves the offsets and gains as the
+// later ones would find and leave them, and each later sample repeats its operations on its bits: the first
+// sample's opening is every sample's, and only the first is written. Returns bit q set for each such oscillator.
+template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
   static_assert(kChunk <= 32, "one bit per sample of the kept gains");
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
   alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W], keptBase[kChunk][W];
+  bool speedHeld = true;
+  for (int n = 1; n < b.frames; ++n)
+    speedHeld = speedHeld && std::bit_cast<uint64_t>(b.speedEnv[n]) == std::bit_cast<uint64_t>(b.speedEnv[0]);
+  uint32_t held = 0;
+  for (int q = 0; q < kOscs; ++q)
+    if (b.kind[q] == kOscHeard && b.laneFilter[q] && b.envConst[q] && speedHeld) held |= 1u << q;
   for (int j = 0; j < Vecs; ++j)
   {
     const int at = j * W;
@@ -201,7 +216,9 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
                                            Ops::Or(masterOn, Ops::Neq(db, zero)))) == 0;
       const V amountOnly = amount * one;
       const V plainOpening = Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one);
-      for (int n = 0; n < b.frames; ++n)
+      if (Ops::Mask(masterOn) != 0) held &= ~(1u << q);
+      const int frames = held >> q & 1 ? std::min(b.frames, 1) : b.frames;
+      for (int n = 0; n < frames; ++n)
       {
         const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
@@ -243,6 +260,7 @@ template <class Ops, int Vecs> void LaneOpenings(LaneBlock& b)
       Ops::Store(&b.openingGain[q][at], gain);
     }
   }
+  return held;
 }
 
 // Whether oscillator q's opening is the same at every sample of the chunk, lane by lane (a NaN never is), for
@@ -257,6 +275,34 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
       if (Ops::Mask(Ops::Eq(Ops::Load(&b.opening[n][q][j * W]), first)) != Ops::kAll) return false;
   }
   return true;
+}
+
+// The chunk's lane-filter openings (LaneOpenings), and the coefficients of each heard filter whose opening holds
+// for the chunk worked out once and stored (held[q]): by LaneOpenings' account, or found the same at every sample.
+// A held filter's opening is read from the first sample (FilterOpening).
+template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[kOscs])
+{
+  constexpr int W = Ops::kWidth;
+  const uint32_t opensHeld = LaneOpenings<Ops, Vecs>(b);
+  for (int q = 0; q < kOscs; ++q)
+  {
+    held[q] = false;
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+    if (!(opensHeld >> q & 1) && !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
+    held[q] = true;
+    for (int j = 0; j < Vecs; ++j)
+    {
+      LaneFilterCoefs<Ops> coefs;
+      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
+      StoreFilterCoefs<Ops>(b, q, j * W, coefs);
+    }
+  }
+}
+
+// The opening of oscillator q's filter at sample n for the lanes at `at`: the first sample's where it holds.
+template <class Ops> typename Ops::V FilterOpening(const LaneBlock& b, bool held, int n, int q, int at)
+{
+  return Ops::Load(&b.opening[held ? 0 : n][q][at]);
 }
 
 // One moving-average pole's ring step for the lanes at `at`, both channels: the two samples at the start of the
@@ -325,12 +371,16 @@ template <class Ops, int Vecs>
   V open[Vecs];
   for (int j = 0; j < Vecs; ++j)
   {
-    xL[j] = left[j];
-    xR[j] = right[j];
-    sL[j] = shaped ? CurveLanes<Ops>(b.curveA, xL[j]) : xL[j];
-    sR[j] = shaped ? CurveLanes<Ops>(b.curveA, xR[j]) : xR[j];
+    xL[j] = sL[j] = left[j];
+    xR[j] = sR[j] = right[j];
     open[j] = zero;
   }
+  if (shaped)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      sL[j] = CurveLanes<Ops>(b.curveA, xL[j]);
+      sR[j] = CurveLanes<Ops>(b.curveA, xR[j]);
+    }
   switch (b.filterKind)
   {
   case LaneBlock::kLadder:
@@ -346,27 +396,33 @@ template <class Ops, int Vecs>
       inL[j] = sL[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
       inR[j] = sR[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
     }
+    // The settings are asked once per stage, not per vector: the vectors' steps then follow one another.
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
-      for (int j = 0; j < Vecs; ++j)
-      {
-        const int at = j * W;
-        if (b.ladderSaturate)
+    {
+      if (b.ladderSaturate)
+        for (int j = 0; j < Vecs; ++j)
         {
           inL[j] = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inL[j]);
           inR[j] = Ops::Set1(0.5) * SaturateSigned<Ops>(Ops::Set1(2.0) * inR[j]);
         }
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
         const V mL = Ops::Load(&memL[k][at]), mR = Ops::Load(&memR[k][at]);
         inL[j] = mL + c[j].a[k] * (inL[j] - mL);
         inR[j] = mR + c[j].a[k] * (inR[j] - mR);
         Ops::Store(&memL[k][at], inL[j]);
         Ops::Store(&memR[k][at], inR[j]);
-        // The tapped stage's new memory, kept rather than read back.
-        if (k == tap)
+      }
+      // The tapped stage's new memory, kept rather than read back.
+      if (k == tap)
+        for (int j = 0; j < Vecs; ++j)
         {
           tapL[j] = inL[j];
           tapR[j] = inR[j];
         }
-      }
+    }
     for (int j = 0; j < Vecs; ++j)
     {
       wetL[j] = (one + kq[j]) * tapL[j];
@@ -534,32 +590,35 @@ template <class Ops, int Vecs>
     break;
   }
   }
-  for (int j = 0; j < Vecs; ++j)
-  {
-    if (shaped)
+  if (shaped)
+    for (int j = 0; j < Vecs; ++j)
     {
       wetL[j] = CurveLanes<Ops>(b.curveB, wetL[j]);
       wetR[j] = CurveLanes<Ops>(b.curveB, wetR[j]);
     }
-    // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
-    // x + m (wet - x) gives the same for either sign.
-    if (b.mixFlip)
+  // Negating by a subtraction from 0 differs from the scalar negation only at a zero, where the wet/dry mix
+  // x + m (wet - x) gives the same for either sign.
+  if (b.mixFlip)
+    for (int j = 0; j < Vecs; ++j)
     {
       wetL[j] = zero - wetL[j];
       wetR[j] = zero - wetR[j];
     }
-    // A mix of 1 in every lane leaves the difference as it is (1 x d is d to the bit); only a follower's lanes
-    // may be open.
+  // A mix of 1 in every lane leaves the difference as it is (1 x d is d to the bit); only a follower's lanes
+  // may be open.
+  for (int j = 0; j < Vecs; ++j)
+  {
     const V mix = Ops::Load(&b.mix[j * W]);
     const bool full = Ops::Mask(Ops::Eq(mix, one)) == Ops::kAll;
     left[j] = full ? (wetL[j] - xL[j]) + xL[j] : mix * (wetL[j] - xL[j]) + xL[j];
     right[j] = full ? (wetR[j] - xR[j]) + xR[j] : mix * (wetR[j] - xR[j]) + xR[j];
-    if (b.filterKind == LaneBlock::kFollower)
+  }
+  if (b.filterKind == LaneBlock::kFollower)
+    for (int j = 0; j < Vecs; ++j)
     {
       left[j] = Ops::Select(open[j], xL[j], left[j]);
       right[j] = Ops::Select(open[j], xR[j], right[j]);
     }
-  }
   // The soft limit, worked out only when some lane of some vector is beyond full scale: within it, it changes
   // nothing.
   int over = 0;

@@ -753,19 +753,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     for (int j = 0; j < Vecs; ++j) frameKept[q][j] = b.space[q] ? Ops::Load(&b.frame[q][j * W]) : zero;
 
   // A lane filter whose opening holds for the chunk has its coefficients worked out once, here.
-  LaneOpenings<Ops, Vecs>(b);
-  bool coefsHeld[kOscs] = {};
-  for (int q = 0; q < kOscs; ++q)
-  {
-    if (b.kind[q] != kOscHeard || !b.laneFilter[q] || !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
-    coefsHeld[q] = true;
-    for (int j = 0; j < Vecs; ++j)
-    {
-      LaneFilterCoefs<Ops> coefs;
-      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
-      StoreFilterCoefs<Ops>(b, q, j * W, coefs);
-    }
-  }
+  bool coefsHeld[kOscs];
+  HoldFilterCoefs<Ops, Vecs>(b, coefsHeld);
 
   bool secondUnweighted[kOscs] = {};
   for (int q = 0; q < kOscs; ++q)
@@ -1057,7 +1046,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         LaneFilterCoefs<Ops> coefs[Vecs];
         for (int j = 0; j < Vecs; ++j)
         {
-          w[j] = Ops::Load(&b.opening[n][q][j * W]);
+          w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else

@@ -133,7 +133,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
   // The plan as the sample loop reads it, out of the block it writes through.
   OscKind kind[kOscs];
   bool rowRead[kOscs], space[kOscs], cosRead[kOscs], cosPlain[kOscs], held[kOscs], limit[kOscs], filter[kOscs];
-  bool unmultiplied[kOscs], posFixed[kOscs], phaseInCycle[kOscs], coefsHeld[kOscs] = {};
+  bool unmultiplied[kOscs], posFixed[kOscs], phaseInCycle[kOscs], coefsHeld[kOscs];
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], frameKept[kOscs][Vecs];
   V posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
@@ -166,18 +166,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
     phaseInCycle[q] = PhaseStaysInCycle<Ops, Vecs>(b, q);
   }
 
-  LaneOpenings<Ops, Vecs>(b);
-  for (int q = 0; q < kOscs; ++q)
-  {
-    if (kind[q] != kOscHeard || !filter[q] || !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
-    coefsHeld[q] = true;
-    for (int j = 0; j < Vecs; ++j)
-    {
-      LaneFilterCoefs<Ops> coefs;
-      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
-      StoreFilterCoefs<Ops>(b, q, j * W, coefs);
-    }
-  }
+  HoldFilterCoefs<Ops, Vecs>(b, coefsHeld);
 
   double* const outL = b.outL;
   double* const outR = b.outR;
@@ -334,7 +323,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         LaneFilterCoefs<Ops> coefs[Vecs];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
-          w[j] = Ops::Load(&b.opening[n][q][j * W]);
+          w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else

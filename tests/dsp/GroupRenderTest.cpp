@@ -472,6 +472,35 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpeedCoef = 0.2;
          s.mSpeedReso = 0.5;
        }},
+      {"state-variable chains that follow their envelopes and the Speed envelope, not the voice sum", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mOscPoles[i] = 1 + i % 4;
+           s.mSustain[i] = 0.3 + 0.1 * i;
+         }
+         s.mSpeedType = kSpeedTypeSvf;
+         s.mSpeedCoef = 0.2;
+         s.mSpeedReso = 0.5;
+         s.mFollowOwn = 0.3;
+         s.mFollowSpeed = 0.5;
+         s.mSpeedSustain = 0.2;
+       },
+       [](Render::Engine& e)
+       {
+         // The oscillators' envelopes settle within the first blocks, the Speed envelope's decay goes on past them.
+         TimedEnvelopes(e);
+         LUTEnvelope<double>& speed = e.mSpeedEnv;
+         speed.mAttackInc = 1.0 / (speed.mRate * 0.003);
+         speed.mDecayInc = 1.0 / (speed.mRate * 0.4);
+       },
+       nullptr,
+       [](Render::Engine& e, int b)
+       {
+         if (b == 0) e.mSpeedEnv.Start(1.0, 0.0, 0.2);
+       }},
       {"one-pole chains with feedback, inverted, that follow their envelopes", 0, -1,
        [](State& s)
        {
