@@ -133,18 +133,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
         posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
   }
 
-  LaneOpenings<Ops, Vecs>(b);
-  for (int q = 0; q < kOscs; ++q)
-  {
-    if (kind[q] != kOscHeard || !filter[q] || !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
-    coefsHeld[q] = true;
-    for (int j = 0; j < Vecs; ++j)
-    {
-      LaneFilterCoefs<Ops> coefs;
-      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
-      StoreFilterCoefs<Ops>(b, q, j * W, coefs);
-    }
-  }
+  HoldFilterCoefs<Ops, Vecs>(b, coefsHeld);
 
   // What one step of a stage hands the next, per oscillator.
   V rowL[kOscs][Vecs], rowR[kOscs][Vecs], env[kOscs][Vecs], pos[kOscs][Vecs], leftAt[kOscs][Vecs];
@@ -347,7 +336,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           LaneFilterCoefs<Ops> coefs[Vecs];
           Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
             constexpr int j = decltype(vec)::value;
-            w[j] = Ops::Load(&b.opening[n][q][j * W]);
+            w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
             if (coefsHeld[q])
               LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
             else
