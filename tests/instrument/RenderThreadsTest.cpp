@@ -55,24 +55,31 @@ Render PlayChord(int renderThreads)
   return out;
 }
 
-// 12 held notes, fewer than one group, while a knob moves the modulation depth: every voice glides toward each
-// new value, sample by sample, for 0.15 s. Also returns how many batches of groups went to the render threads.
-Render TurnKnob(int renderThreads, int64_t& batches)
+// 12 notes, fewer than one group, of a cross-modulated sound on plain sines at oversampling mode `mode`, started on
+// a rig with renderThreads render threads and played for 10 blocks into out.
+void StartDozen(InstrumentRig& rig, int renderThreads, double mode, Render& out)
 {
-  InstrumentRig rig;
   rig.StartAudio(48000.0, 64);
   rig.plug->SetRenderThreads(renderThreads);
   for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscWaveMode), 0.0);
   for (int i = 0; i < 3; ++i) rig.Set(kParamOscLevelBase + i, 60.0 - 10.0 * i);
   rig.Set(kParamFmMatrixBase + 0 * kMatrixSources + 1, 40.0);
-  rig.Set(kParamOversample, 1.0); // 2x
-  rig.Set(kParamMaxVoices, 5.0);  // 32
-  Render out;
+  rig.Set(kParamOversample, mode);
+  rig.Set(kParamMaxVoices, 5.0); // 32
   rig.Render(4, out.l, out.r);
   out.l.clear();
   out.r.clear();
   for (int v = 0; v < 12; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + 3 * v), 100));
   rig.Render(10, out.l, out.r);
+}
+
+// 12 held notes, fewer than one group, while a knob moves the modulation depth: every voice glides toward each
+// new value, sample by sample, for 0.15 s. Also returns how many batches of groups went to the render threads.
+Render TurnKnob(int renderThreads, int64_t& batches)
+{
+  InstrumentRig rig;
+  Render out;
+  StartDozen(rig, renderThreads, 1.0, out); // 2x
   const int64_t before = rig.plug->GetRenderBatches();
   for (int step = 0; step < 6; ++step)
   {
@@ -89,19 +96,8 @@ Render TurnKnob(int renderThreads, int64_t& batches)
 Render HoldDozen(int renderThreads, double mode, int64_t& batches)
 {
   InstrumentRig rig;
-  rig.StartAudio(48000.0, 64);
-  rig.plug->SetRenderThreads(renderThreads);
-  for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscWaveMode), 0.0);
-  for (int i = 0; i < 3; ++i) rig.Set(kParamOscLevelBase + i, 60.0 - 10.0 * i);
-  rig.Set(kParamFmMatrixBase + 0 * kMatrixSources + 1, 40.0);
-  rig.Set(kParamOversample, mode);
-  rig.Set(kParamMaxVoices, 5.0); // 32
   Render out;
-  rig.Render(4, out.l, out.r);
-  out.l.clear();
-  out.r.clear();
-  for (int v = 0; v < 12; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + 3 * v), 100));
-  rig.Render(10, out.l, out.r);
+  StartDozen(rig, renderThreads, mode, out);
   const int64_t before = rig.plug->GetRenderBatches();
   rig.Render(20, out.l, out.r);
   batches = rig.plug->GetRenderBatches() - before;
