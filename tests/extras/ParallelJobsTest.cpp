@@ -31,6 +31,17 @@ void CountJob(void* context, int i)
   if (b.work.count() > 0) std::this_thread::sleep_for(b.work);
 }
 
+// A job that keeps its thread busy for the batch's work, as a voice group does.
+void BusyJob(void* context, int i)
+{
+  Batch& b = *static_cast<Batch*>(context);
+  ++b.runs[size_t(i)];
+  const auto until = std::chrono::steady_clock::now() + b.work;
+  while (std::chrono::steady_clock::now() < until)
+  {
+  }
+}
+
 } // namespace
 
 TEST(ParallelJobs, EveryJobOfEveryBatchRunsOnceAndIsSeenWhenTheBatchReturns)
@@ -70,6 +81,35 @@ TEST(ParallelJobs, WorkersTakeJobsInTheCallersFloatingPointMode)
     }
   }
   EXPECT_GT(jobs.GetJobsOnWorkers(), 0);
+}
+
+// A device's periods: a burst of batches every few milliseconds, with a pause in which the workers sleep. Once the
+// pace is known, the worker wakes itself before each burst, and the caller need not wake it for the burst's first
+// batch: where it slept through the pause, every burst would cost the caller a wake call. On a busy machine a worker
+// may still miss a burst now and then, so the test asks only that most bursts found it awake.
+TEST(ParallelJobs, WorkersAreAwakeForBurstsThatComeAtASteadyPace)
+{
+  constexpr int kBursts = 60, kLearnBursts = 10;
+  constexpr auto kPeriod = std::chrono::milliseconds(5);
+  ParallelJobs jobs(1);
+  Batch b;
+  b.work = std::chrono::microseconds(40);
+  int wokenBursts = 0;
+  auto next = std::chrono::steady_clock::now();
+  for (int burst = 0; burst < kBursts; ++burst)
+  {
+    next += kPeriod;
+    std::this_thread::sleep_until(next);
+    for (int batch = 0; batch < 4; ++batch)
+    {
+      b.runs.assign(2, 0);
+      const int64_t wakes = jobs.GetWakeCalls();
+      jobs.Run(2, &BusyJob, &b);
+      if (batch == 0 && burst >= kLearnBursts && jobs.GetWakeCalls() > wakes) ++wokenBursts;
+      ASSERT_EQ(b.runs, std::vector<int>({1, 1}));
+    }
+  }
+  EXPECT_LT(wokenBursts, (kBursts - kLearnBursts) / 2);
 }
 
 TEST(ParallelJobs, StopsWhileWorkersSleepOrSpin)

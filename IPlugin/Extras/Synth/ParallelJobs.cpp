@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <system_error>
 
 #if defined(__unix__)
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #endif
 
 namespace iplugin
@@ -35,6 +37,22 @@ namespace
 constexpr int64_t kSpinLeastNs = 40'000;
 constexpr int64_t kSpinMostNs = 200'000;
 constexpr int64_t kIntervalCountedNs = 1'000'000;
+
+// A batch that comes longer than the longest spin after the one before begins a burst (a host period): the
+// workers are asleep by then. Bursts whose starts keep within a quarter of their usual distance (up to a tenth of a
+// second apart) have a steady pace, from which the next start is foretold. The workers' alarm rings this long before
+// it: a sleeping thread's timer comes about 0.1 ms late on a virtual machine. Woken by it, a worker looks for the
+// burst until as long again after the foretold start: it spins about 0.1 ms of a 5 ms period, and at most 0.4 ms
+// where a burst does not come.
+constexpr int64_t kBurstGapNs = kSpinMostNs;
+constexpr int64_t kLongestPeriodNs = 100'000'000;
+constexpr int64_t kAlarmLeadNs = 200'000;
+
+int64_t NowNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 inline void Pause()
 {
@@ -61,13 +79,17 @@ void WriteCsr(unsigned csr)
 #endif
 }
 
-// The workers' sleep on the wake word, and the wake of every sleeper. The futex itself, not the library's atomic
-// wait, whose waiter bookkeeping can miss a wake on the compilers this builds with.
-void SleepWhile(std::atomic<uint32_t>& word, uint32_t value)
+// The workers' sleep on the wake word, for at most timeoutNs where that is above 0, and the wake of every sleeper.
+// The futex itself, not the library's atomic wait, whose waiter bookkeeping can miss a wake on the compilers this
+// builds with.
+void SleepWhile(std::atomic<uint32_t>& word, uint32_t value, int64_t timeoutNs = 0)
 {
 #if defined(__linux__)
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+  timespec timeout{static_cast<time_t>(timeoutNs / 1'000'000'000), static_cast<long>(timeoutNs % 1'000'000'000)};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, timeoutNs > 0 ? &timeout : nullptr,
+          nullptr, 0);
 #else
+  (void)timeoutNs;
   if (word.load(std::memory_order_acquire) == value) std::this_thread::sleep_for(std::chrono::microseconds(200));
 #endif
 }
@@ -146,17 +168,31 @@ void ParallelJobs::Run(int count, Job job, void* context)
   // A worker counts itself asleep before it looks at the word one last time; seen together in this order, no
   // sleeper misses the batch and a spinning one costs no system call.
   mWake.fetch_add(1, std::memory_order_seq_cst);
-  if (mSleepers.load(std::memory_order_seq_cst) > 0) WakeAll(mWake);
+  if (mSleepers.load(std::memory_order_seq_cst) > 0)
+  {
+    mWakeCalls.store(mWakeCalls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    WakeAll(mWake);
+  }
 
   TakeJobs(0, false);
   // The rest were claimed by workers that are running them now.
   while (mDone.load(std::memory_order_acquire) < count) Pause();
+  mLastEndNs = NowNs();
 }
 
 void ParallelJobs::FollowInterval()
 {
-  const int64_t now =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const int64_t now = NowNs();
+  if (now - mLastEndNs > kBurstGapNs)
+  {
+    // The first batch of a burst: the next one is foretold where this one came at the usual distance.
+    const int64_t period = now - mBurstStartNs;
+    mBurstStartNs = now;
+    const bool counted = period > 0 && period <= kLongestPeriodNs;
+    const bool steady = counted && mUsualPeriodNs > 0 && std::abs(period - mUsualPeriodNs) <= mUsualPeriodNs / 4;
+    if (counted) mUsualPeriodNs = mUsualPeriodNs > 0 ? mUsualPeriodNs + (period - mUsualPeriodNs) / 4 : period;
+    mNextBurstNs.store(steady ? now + mUsualPeriodNs : 0, std::memory_order_relaxed);
+  }
   const int64_t interval = now - mLastRunNs;
   mLastRunNs = now;
   if (interval <= 0 || interval >= kIntervalCountedNs) return;
@@ -207,6 +243,38 @@ void ParallelJobs::AdoptCallerMode()
 #endif
 }
 
+void ParallelJobs::Sleep(uint32_t seen)
+{
+  int64_t spent = 0; // the foretold start whose alarm has rung: after it the worker sleeps until Run wakes it
+  while (mWake.load(std::memory_order_acquire) == seen)
+  {
+    mSleepers.fetch_add(1, std::memory_order_seq_cst);
+    // A worker that first runs after the stop has seen no change of the word: it reads the stop itself.
+    if (mStop.load(std::memory_order_seq_cst))
+    {
+      mSleepers.fetch_sub(1, std::memory_order_relaxed);
+      return;
+    }
+    const int64_t foretold = mNextBurstNs.load(std::memory_order_relaxed);
+    const bool alarm = foretold > 0 && foretold != spent;
+    const int64_t wait = alarm ? foretold - kAlarmLeadNs - NowNs() : 0;
+    // Already within the alarm's time (the last burst ended just before it), the worker looks at once.
+    if ((wait > 0 || !alarm) && mWake.load(std::memory_order_seq_cst) == seen) SleepWhile(mWake, seen, wait);
+    mSleepers.fetch_sub(1, std::memory_order_relaxed);
+    // Woken by Run, or early by a signal (the alarm still stands), or with no alarm: the loop's test decides.
+    if (!alarm || mWake.load(std::memory_order_acquire) != seen || NowNs() < foretold - kAlarmLeadNs) continue;
+    // Awake for the burst, no longer counted asleep: Run makes no system call for this worker. The worker yields
+    // its core as it looks, so that a caller waking on the same core, due at the same moment, is not held back.
+    spent = foretold;
+    const int64_t until = foretold + kAlarmLeadNs;
+    while (mWake.load(std::memory_order_acquire) == seen && NowNs() < until)
+    {
+      for (int i = 0; i < 64 && mWake.load(std::memory_order_acquire) == seen; ++i) Pause();
+      std::this_thread::yield();
+    }
+  }
+}
+
 void ParallelJobs::WorkerLoop(int own)
 {
   int adoptedPolicy = -1, adoptedPriority = -1;
@@ -225,17 +293,9 @@ void ParallelJobs::WorkerLoop(int own)
         now = mWake.load(std::memory_order_acquire);
       }
     }
-    while (now == seen)
+    if (now == seen)
     {
-      mSleepers.fetch_add(1, std::memory_order_seq_cst);
-      // A worker that first runs after the stop has seen no change of the word: it reads the stop itself.
-      if (mStop.load(std::memory_order_seq_cst))
-      {
-        mSleepers.fetch_sub(1, std::memory_order_relaxed);
-        return;
-      }
-      if (mWake.load(std::memory_order_seq_cst) == seen) SleepWhile(mWake, seen);
-      mSleepers.fetch_sub(1, std::memory_order_relaxed);
+      Sleep(seen);
       now = mWake.load(std::memory_order_acquire);
     }
     seen = now;
