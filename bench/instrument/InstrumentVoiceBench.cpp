@@ -11,9 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Arguments: voices held, oversampling mode (the "Oversample" choice: 0 off .. 4 16x), sound. The "rtf" counter
@@ -260,6 +262,60 @@ BENCHMARK(InstrumentVoices)
     ->ArgsProduct({{16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
     ->Unit(benchmark::kMillisecond);
 
+// The running instrument's periods: the held brass at 16x with render threads, one 256-frame block per device period
+// of 5.3 ms at 48 kHz, each started on the period's clock as a device's callback is, the threads sleeping between
+// them. Back-to-back blocks hide what a period's start costs (workers to wake, caches gone cold); here each period's
+// render time counts, as a share of the period: "mean", "p99" and "max", and "late" periods that took longer than
+// theirs (a device would have dropped out). Run it with real-time scheduling (chrt -f) as an audio thread has it.
+void InstrumentPeriods(benchmark::State& st)
+{
+  constexpr int kPeriodsPerIteration = 200;
+  const int block = static_cast<int>(st.range(1));
+  instrumenttest::PlugRig rig;
+  rig.StartAudio(heldvoices::kRate, block);
+  SetSound(rig, kDX7Brass);
+  if (!instrumenttest::WaitForTables(*rig.plug))
+  {
+    st.SkipWithError("the sound did not load");
+    return;
+  }
+  rig.plug->SetRenderThreads(static_cast<int>(st.range(0)));
+  Edit(rig, kParamOversample, 4.0); // 16x
+  Edit(rig, kParamMaxVoices, 5.0);  // 32
+  std::vector<double> l, r;
+  rig.Render(4, l, r);
+  for (int v = 0; v < 32; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
+  const KIT_FlushDenormals flush;
+  rig.Render(40, l, r); // past the attacks
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 * block / heldvoices::kRate));
+  std::vector<double> shares;
+  shares.reserve(static_cast<size_t>(st.max_iterations) * kPeriodsPerIteration);
+  auto due = Clock::now();
+  for (auto _ : st)
+  {
+    for (int p = 0; p < kPeriodsPerIteration; ++p)
+    {
+      l.clear();
+      r.clear();
+      const auto start = Clock::now();
+      rig.Render(1, l, r);
+      const auto end = Clock::now();
+      shares.push_back(std::chrono::duration<double>(end - start) / period);
+      // A late period's successor starts at once, as a device's next callback would.
+      due = std::max(due + period, end);
+      std::this_thread::sleep_until(due);
+    }
+  }
+  std::sort(shares.begin(), shares.end());
+  double sum = 0.0;
+  for (double x : shares) sum += x;
+  st.counters["mean"] = sum / static_cast<double>(shares.size());
+  st.counters["p99"] = shares[shares.size() * 99 / 100];
+  st.counters["max"] = shares.back();
+  st.counters["late"] = static_cast<double>(shares.end() - std::upper_bound(shares.begin(), shares.end(), 1.0));
+}
+
 BENCHMARK(InstrumentVoicesThreaded)
     ->ArgNames({"voices", "os", "sound", "threads"})
     ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
@@ -270,6 +326,13 @@ BENCHMARK(InstrumentKnobTurn)
     ->ArgNames({"voices", "os", "sound", "threads"})
     ->ArgsProduct({{16, 32}, {1, 4}, {kDefaultPreset, kDX7Brass}, {0, 3}})
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(InstrumentPeriods)
+    ->ArgNames({"threads", "frames"})
+    ->Args({3, 256})
+    ->UseRealTime()
+    ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(InstrumentAttacks)
