@@ -298,6 +298,19 @@ int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
 // branch there. Faster segments read afresh at every sample.
 constexpr double kKeptCubicsStep = 1.0 / 32.0;
 
+// EnvelopeRun writing every level. Notes struck together move through their stages together: a register all in
+// one stage takes its level alone.
+template <class Ops, template <class> class Reads>
+int EveryLevelRun(LaneBlock& b, int q, int lane, int from, typename Ops::V stage)
+{
+  using Env = LUTEnvelope<double>;
+  const auto all = [&](int s) { return Ops::Mask(Ops::Eq(stage, Ops::Set1(s))) == Ops::kAll; };
+  if (all(Env::kDecay)) return EnvelopeRun<Ops, Reads, true, Env::kDecay>(b, q, lane, from);
+  if (all(Env::kAttack)) return EnvelopeRun<Ops, Reads, true, Env::kAttack>(b, q, lane, from);
+  if (all(Env::kRelease)) return EnvelopeRun<Ops, Reads, true, Env::kRelease>(b, q, lane, from);
+  return EnvelopeRun<Ops, Reads, true>(b, q, lane, from);
+}
+
 template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
 {
   using V = typename Ops::V;
@@ -316,15 +329,8 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
       Ops::Mask(Ops::And(Ops::And(Ops::Ge(pos, zero), Ops::Ge(one, pos)), Ops::Ge(step, zero))) == Ops::kAll;
   const V entrySteps = step * Ops::Set1(Env::kLUTSize - 1);
   if (inRange && Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
-  {
-    // Notes struck together move through their stages together: a register all in one stage takes its level alone.
-    const auto all = [&](int s) { return Ops::Mask(Ops::Eq(stage, Ops::Set1(s))) == Ops::kAll; };
-    if (all(Env::kDecay)) return EnvelopeRun<Ops, StageCubics, true, Env::kDecay>(b, q, lane, from);
-    if (all(Env::kAttack)) return EnvelopeRun<Ops, StageCubics, true, Env::kAttack>(b, q, lane, from);
-    if (all(Env::kRelease)) return EnvelopeRun<Ops, StageCubics, true, Env::kRelease>(b, q, lane, from);
-    return EnvelopeRun<Ops, StageCubics, true>(b, q, lane, from);
-  }
-  return EnvelopeRun<Ops, FreshCubics, true>(b, q, lane, from);
+    return EveryLevelRun<Ops, StageCubics>(b, q, lane, from, stage);
+  return EveryLevelRun<Ops, FreshCubics>(b, q, lane, from, stage);
 }
 } // namespace
 } // namespace voicelanes

@@ -994,6 +994,18 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mOscSyncMode = 2;
        },
        TimedEnvelopes},
+      {"timed shaped and blended envelopes in a chord of twenty, unscaled by the key, that move together", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mSustain[i] = 0.15 + 0.12 * i;
+       },
+       [](Render::Engine& e)
+       {
+         TimedEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+       },
+       nullptr, nullptr, 48000.0, 20},
       {"timed envelopes through every stage, shaped and blended, key-rate scaled, a pitch envelope from one", 1, -1,
        [](State& s)
        {
