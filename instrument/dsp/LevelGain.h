@@ -100,6 +100,35 @@ inline constexpr Power kPowers[64] = {
     {0x1.fa7c1819e90d8p+0, 0x1.74853f3a5931ep-55},
 };
 
+// The same parts apart, so that a vector of lanes gathers each from its own row.
+inline constexpr auto kPowerParts = []
+{
+  struct Parts
+  {
+    double hi[64], lo[64];
+  } parts{};
+  for (int j = 0; j < 64; ++j)
+  {
+    parts.hi[j] = kPowers[j].hi;
+    parts.lo[j] = kPowers[j].lo;
+  }
+  return parts;
+}();
+
+// 2^k for k = -kMaxBinade..kMaxBinade, at kScales[k + kMaxBinade]: past the binades 10^t reaches for |t| below
+// kMaxPowerOfTen (t log2(10) < 213).
+constexpr int kMaxBinade = 214;
+inline constexpr auto kScales = []
+{
+  struct Scales
+  {
+    double at[2 * kMaxBinade + 1];
+  } scales{};
+  for (int k = -kMaxBinade; k <= kMaxBinade; ++k)
+    scales.at[k + kMaxBinade] = std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
+  return scales;
+}();
+
 constexpr double kLog2Of10Hi = 0x1.a934f0979a371p+1; // log2(10) = hi + lo
 constexpr double kLog2Of10Lo = 0x1.7f2495fb7fa6dp-53;
 constexpr double kLn2Hi = 0x1.62e42fefa39efp-1; // ln(2) = hi + lo
@@ -124,6 +153,7 @@ struct ScalarOps
   static bool And(bool a, bool b) { return a && b; }
   static V Select(bool mask, V a, V b) { return mask ? a : b; }
   static int Mask(bool m) { return m ? 1 : 0; }
+  static V Gather(const double* array, V index) { return array[static_cast<int>(index)]; }
 };
 
 // a x b = p + the returned error, exactly (Dekker's product: both factors split in halves).
@@ -177,17 +207,13 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
                           u2 * (Ops::Set1(1.0 / 720) + u * Ops::Set1(1.0 / 5040))));
   const V eLo = uLo + q;
 
-  // 2^(j / 64) and 2^k of every lane.
-  alignas(64) double whole[W], tHi[W], tLo[W], scale[W];
-  Ops::Store(whole, n);
-  for (int i = 0; i < W; ++i)
-  {
-    const int64_t m = static_cast<int64_t>(whole[i]);
-    tHi[i] = kPowers[m & 63].hi;
-    tLo[i] = kPowers[m & 63].lo;
-    scale[i] = std::bit_cast<double>(static_cast<uint64_t>((m >> 6) + 1023) << 52);
-  }
-  const V th = Ops::Load(tHi), tl = Ops::Load(tLo);
+  // 2^(j / 64) and 2^k of every lane, n = 64 k + j with 0 <= j < 64: (n - 31.5) / 64 lies within 31.5 / 64 of k,
+  // and is rounded to it. Every step is exact for |n| < 2^20.
+  const V k =
+      ((n * Ops::Set1(1.0 / 64.0) - Ops::Set1(31.5 / 64.0)) + Ops::Set1(kRoundToWhole)) - Ops::Set1(kRoundToWhole);
+  const V j = n - k * Ops::Set1(64.0);
+  const V th = Ops::Gather(kPowerParts.hi, j), tl = Ops::Gather(kPowerParts.lo, j);
+  const V scale = Ops::Gather(kScales.at + kMaxBinade, k);
 
   // 2^(j / 64) exp(u) = th + a + low, then rounded to the double g with the rest d.
   const V a = th * u;
@@ -200,7 +226,7 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
   // The last place of g (2^(-1/128) <= g < 2), that of the binade below at 1.
   const V ulp = Ops::Select(Ops::Gt(g, Ops::Set1(1.0)), Ops::Set1(0x1p-52), Ops::Set1(0x1p-53));
   const auto clear = Ops::And(inRange, Ops::Lt(Ops::Abs(d), Ops::Set1(kMidpointMargin) * ulp));
-  const V gain = g * Ops::Load(scale);
+  const V gain = g * scale;
   if (Ops::Mask(clear) == Ops::kAll) return gain;
 
   alignas(64) double out[W], power[W];

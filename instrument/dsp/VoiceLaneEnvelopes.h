@@ -158,9 +158,13 @@ private:
   KeptCubic<Ops> mCubic, mBlend;
 };
 
+// A register's lanes in stages of every kind (kAnyStage), or all in the one moving stage named.
+constexpr int kAnyStage = -100;
+
 // One oscillator's envelopes in a register of lanes, as LUTEnvelope::Process takes each lane's level from its
-// stage and segment position. Reads: the segment tables' reader.
-template <class Ops, template <class> class Reads> class EnvelopeLevels
+// stage and segment position. Reads: the segment tables' reader. Only: kAnyStage, or the stage every lane is in,
+// whose level is then its stage's alone: the choices between the stages would pick it in every lane.
+template <class Ops, template <class> class Reads, int Only = kAnyStage> class EnvelopeLevels
 {
   using V = typename Ops::V;
   using Env = LUTEnvelope<double>;
@@ -185,27 +189,27 @@ public:
     // One table position for the segments: every lane reads its own stage's table there.
     const EnvelopeAt<Ops> at =
         Reads<Ops>::kInRange ? EnvelopeAt<Ops>(pos, typename EnvelopeAt<Ops>::InRange{}) : EnvelopeAt<Ops>(pos);
-    if (mAnyAttack || mAnyDecay || mAnyRelease) mReads.Next(at);
+    if (Only != kAnyStage || mAnyAttack || mAnyDecay || mAnyRelease) mReads.Next(at);
+    if constexpr (Only == Env::kAttack) return mBase + mSpan * mReads.Segment(mE.attack, at);
+    if constexpr (Only == Env::kDecay) return DecayAt(at);
+    if constexpr (Only == Env::kRelease) return mBase * (one - mReads.Segment(mE.release, at));
     V v = zero; // idle, and any stage no operation writes
     if (mAnyAttack) v = Ops::Select(mAttack, mBase + mSpan * mReads.Segment(mE.attack, at), v);
-    if (mAnyDecay)
-    {
-      V d;
-      if (mE.blend)
-      {
-        const V mixed = mReads.Segment(mE.decay, at) + mLevel * mReads.Blend(mE.blend, at);
-        d = Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
-      }
-      else
-        d = one - mKeep * mReads.Segment(mE.decay, at); // the plain decay's distance from full level to sustain
-      v = Ops::Select(mDecay, d, v);
-    }
+    if (mAnyDecay) v = Ops::Select(mDecay, DecayAt(at), v);
     if (mAnySustain) v = Ops::Select(mSustain, mLevel, v);
     if (mAnyRelease) v = Ops::Select(mRelease, mBase * (one - mReads.Segment(mE.release, at)), v);
     return v;
   }
 
 private:
+  [[gnu::always_inline]] V DecayAt(const EnvelopeAt<Ops>& at) const
+  {
+    const V zero = Ops::Zero(), one = Ops::Set1(1.0);
+    if (!mE.blend) return one - mKeep * mReads.Segment(mE.decay, at); // the distance from full level to sustain
+    const V mixed = mReads.Segment(mE.decay, at) + mLevel * mReads.Blend(mE.blend, at);
+    return Ops::Select(Ops::Lt(mixed, zero), zero, Ops::Select(Ops::Lt(one, mixed), one, mixed));
+  }
+
   const LaneBlock::EnvelopeLanes& mE;
   const V mStage, mAttack, mDecay, mSustain, mRelease;
   const bool mAnyAttack, mAnyDecay, mAnySustain, mAnyRelease;
@@ -237,14 +241,15 @@ template <class Ops> int StepsClearOfEnd(typename Ops::V pos, typename Ops::V st
 
 // The samples from..frames-1 of one oscillator's envelopes in a register of lanes. With EverySample each sample's
 // level is taken and written; without, only the last one's: the positions step sample by sample all the same, so
-// the stages end at the same samples and the last level is the same.
-template <class Ops, template <class> class Reads, bool EverySample>
+// the stages end at the same samples and the last level is the same. Only: as EnvelopeLevels takes it; with a
+// stage named every lane moves.
+template <class Ops, template <class> class Reads, bool EverySample, int Only = kAnyStage>
 int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
 {
   using V = typename Ops::V;
   LaneBlock::EnvelopeLanes& e = b.envelopes;
   const V one = Ops::Set1(1.0);
-  EnvelopeLevels<Ops, Reads> levels(e, lane);
+  EnvelopeLevels<Ops, Reads, Only> levels(e, lane);
   const V moving = levels.Moving();
   const bool anyMoving = Ops::Mask(moving) != 0;
   const V step = Ops::Load(&e.step[lane]), scale = Ops::Load(&e.scale[lane]);
@@ -252,11 +257,19 @@ int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
   V out = Ops::Load(&e.out[lane]), scaled = Ops::Load(&e.scaled[lane]);
   // Before sample clear no segment ends: those samples do not look.
   const int clear = anyMoving ? from + StepsClearOfEnd<Ops>(pos, step, moving) : b.frames;
+  // Whether some moving lane reaches the end of its segment at this position.
+  const auto ends = [&](V next)
+  {
+    if constexpr (Only == kAnyStage)
+      return Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0;
+    else
+      return Ops::Mask(Ops::Ge(next, one)) != 0;
+  };
   int n = from;
   for (; n < b.frames; ++n)
   {
     const V next = pos + step;
-    if (n >= clear && Ops::Mask(Ops::And(moving, Ops::Ge(next, one))) != 0) break;
+    if (n >= clear && ends(next)) break;
     if constexpr (EverySample)
     {
       out = levels.At(pos);
@@ -265,7 +278,7 @@ int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
     }
     else
       last = pos;
-    pos = Ops::Select(moving, next, pos);
+    pos = Only == kAnyStage ? Ops::Select(moving, next, pos) : next;
   }
   Ops::Store(&e.pos[lane], pos);
   if constexpr (!EverySample)
@@ -285,6 +298,19 @@ int EnvelopeRun(LaneBlock& b, int q, int lane, int from)
 // branch there. Faster segments read afresh at every sample.
 constexpr double kKeptCubicsStep = 1.0 / 32.0;
 
+// EnvelopeRun writing every level. Notes struck together move through their stages together: a register all in
+// one stage takes its level alone.
+template <class Ops, template <class> class Reads>
+int EveryLevelRun(LaneBlock& b, int q, int lane, int from, typename Ops::V stage)
+{
+  using Env = LUTEnvelope<double>;
+  const auto all = [&](int s) { return Ops::Mask(Ops::Eq(stage, Ops::Set1(s))) == Ops::kAll; };
+  if (all(Env::kDecay)) return EnvelopeRun<Ops, Reads, true, Env::kDecay>(b, q, lane, from);
+  if (all(Env::kAttack)) return EnvelopeRun<Ops, Reads, true, Env::kAttack>(b, q, lane, from);
+  if (all(Env::kRelease)) return EnvelopeRun<Ops, Reads, true, Env::kRelease>(b, q, lane, from);
+  return EnvelopeRun<Ops, Reads, true>(b, q, lane, from);
+}
+
 template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int from)
 {
   using V = typename Ops::V;
@@ -303,8 +329,8 @@ template <class Ops> int AdvanceEnvelopeLanes(LaneBlock& b, int q, int lane, int
       Ops::Mask(Ops::And(Ops::And(Ops::Ge(pos, zero), Ops::Ge(one, pos)), Ops::Ge(step, zero))) == Ops::kAll;
   const V entrySteps = step * Ops::Set1(Env::kLUTSize - 1);
   if (inRange && Ops::Mask(Ops::And(moving, Ops::Ge(entrySteps, Ops::Set1(kKeptCubicsStep)))) == 0)
-    return EnvelopeRun<Ops, StageCubics, true>(b, q, lane, from);
-  return EnvelopeRun<Ops, FreshCubics, true>(b, q, lane, from);
+    return EveryLevelRun<Ops, StageCubics>(b, q, lane, from, stage);
+  return EveryLevelRun<Ops, FreshCubics>(b, q, lane, from, stage);
 }
 } // namespace
 } // namespace voicelanes

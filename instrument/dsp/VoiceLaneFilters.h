@@ -184,6 +184,49 @@ template <class Ops>
 // the same bits throughout, no lane reading the voice sum), the first sample leaves the offsets and gains as the
 // later ones would find and leave them, and each later sample repeats its operations on its bits: the first
 // sample's opening is every sample's, and only the first is written. Returns bit q set for each such oscillator.
+// So is an oscillator whose opening is the plain amount at every sample (PlainOpenings).
+template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b);
+
+// The oscillators whose openings are the plain amount at every sample of the chunk, in every lane: without a follow,
+// the source master or an offset from before, and with no sample's offset moved (as LaneOpenings looks at each).
+// Their first sample's opening is written, and their offsets and gains stay as they are. skip: oscillators not to
+// look at.
+template <class Ops, int Vecs> uint32_t PlainOpenings(LaneBlock& b, uint32_t skip)
+{
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0);
+  uint32_t plain = 0;
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q] || (skip >> q & 1)) continue;
+    bool still = true;
+    for (int j = 0; j < Vecs && still; ++j)
+    {
+      const int at = j * W;
+      const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
+      const V db = Ops::Load(&b.openingDb[q][at]);
+      still = Ops::Mask(Ops::Or(Ops::Or(Ops::Neq(own, zero), Ops::Neq(speed, zero)),
+                                Ops::Or(Ops::Neq(Ops::Load(&b.srcMaster[at]), zero), Ops::Neq(db, zero)))) == 0;
+      V moved = zero;
+      for (int n = 0; n < b.frames && still; ++n)
+      {
+        const V env = b.envConst[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
+        moved = Ops::Or(moved, Ops::Neq(env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24, db));
+      }
+      still = still && Ops::Mask(moved) == 0;
+    }
+    if (!still) continue;
+    plain |= 1u << q;
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const V amountOnly = Ops::Load(&b.openAmount[j * W]) * one;
+      Ops::Store(&b.opening[0][q][j * W], Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one));
+    }
+  }
+  return plain;
+}
+
 template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
 {
   using V = typename Ops::V;
@@ -197,6 +240,7 @@ template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
   uint32_t held = 0;
   for (int q = 0; q < kOscs; ++q)
     if (b.kind[q] == kOscHeard && b.laneFilter[q] && b.envConst[q] && speedHeld) held |= 1u << q;
+  const uint32_t plain = PlainOpenings<Ops, Vecs>(b, held);
   for (int j = 0; j < Vecs; ++j)
   {
     const int at = j * W;
@@ -204,7 +248,7 @@ template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
     uint32_t based = 0; // the samples whose bases are kept: every oscillator's are the same
     for (int q = 0; q < kOscs; ++q)
     {
-      if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+      if (b.kind[q] != kOscHeard || !b.laneFilter[q] || (plain >> q & 1)) continue;
       const bool envHeld = b.envConst[q];
       const V amount = Ops::Load(&b.openAmount[at]), master = Ops::Load(&b.srcMaster[at]);
       const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
@@ -260,7 +304,7 @@ template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
       Ops::Store(&b.openingGain[q][at], gain);
     }
   }
-  return held;
+  return held | plain;
 }
 
 // Whether oscillator q's opening is the same at every sample of the chunk, lane by lane (a NaN never is), for

@@ -107,6 +107,10 @@ struct Scenario
   std::function<void(Render::Engine&, int)> engineBeforeBlock = nullptr; // likewise, on the engine's voices
   // The host rate. At 16 kHz a glide ends, and snaps, while the first notes hold, at the end of a render call.
   double rate = 48000.0;
+  // The notes of the first chord. Past five, the notes beyond sound on until they are let go together late in the
+  // render: with more than sixteen, the second register of the widest set holds eight of them alone, which move
+  // through each stage together.
+  int chord = 5;
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -169,6 +173,12 @@ void SlowEnvelopes(Render::Engine& e)
   asm volatile("" : : "r"(fill) : "memory"); // the stores stay
 }
 
+// The key of the first chord's note k: past the fifth, keys that no other note of Play strikes or lets go.
+int ChordKey(int k)
+{
+  return k < 5 ? 48 + 4 * k : 60 + 2 * k;
+}
+
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
 // releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
 // groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
@@ -191,7 +201,7 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
     if (sc.beforeBlock) sc.beforeBlock(r->State(), b);
     if (sc.engineBeforeBlock) sc.engineBeforeBlock(r->GetEngine(), b);
     if (b == 1)
-      for (int k = 0; k < 5; ++k) r->NoteOn(7 * k, 48 + 4 * k, 60 + 12 * k);
+      for (int k = 0; k < sc.chord; ++k) r->NoteOn(7 * k % 64, ChordKey(k), 60 + 12 * (k % 5));
     if (b == 12) r->NoteOn(5, 52, 127);                      // retrigger
     if (b == 16) r->QueueMidi(Render::Msg(9, 0xE0, 0, 100)); // bend up
     if (b == 20) r->QueueMidi(Render::Msg(0, 0xB0, 1, 90));  // mod wheel
@@ -208,6 +218,8 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
       for (int k = 0; k < 5; ++k) r->NoteOff(0, 52 + 4 * k);
     if (b == 60)
       for (int k = 0; k < 4; ++k) r->NoteOff(2 * k, 62 + 3 * k);
+    if (b == 64)
+      for (int k = 5; k < sc.chord; ++k) r->NoteOff(0, ChordKey(k));
     PoisonStack();
     r->Render(1, l, rr);
   }
@@ -982,6 +994,18 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mOscSyncMode = 2;
        },
        TimedEnvelopes},
+      {"timed shaped and blended envelopes in a chord of twenty, unscaled by the key, that move together", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mSustain[i] = 0.15 + 0.12 * i;
+       },
+       [](Render::Engine& e)
+       {
+         TimedEnvelopes(e);
+         e.SetOscEnvLUTs(ShapedEnvelopes().stages, ShapedEnvelopes().blends);
+       },
+       nullptr, nullptr, 48000.0, 20},
       {"timed envelopes through every stage, shaped and blended, key-rate scaled, a pitch envelope from one", 1, -1,
        [](State& s)
        {
@@ -1044,6 +1068,8 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
        }},
       {"slow unscaled envelopes at 16x, straight and shaped attacks and decays side by side, plain and blended", 4, -1,
        KeptEnvelopeLevels, KeptEnvelopes},
+      {"the same envelopes in a chord of twenty, whose voices attack, decay, sustain and release together", 4, -1,
+       KeptEnvelopeLevels, KeptEnvelopes, nullptr, nullptr, 48000.0, 20},
       // A segment position outside 0..1, which no note leaves but the envelope's fields allow, reads as the nearest
       // end until the envelope steps back in.
       {"slow unscaled envelopes at 16x whose attacks and decays are put back before their starts", 4, -1,
