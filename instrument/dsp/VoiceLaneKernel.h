@@ -908,7 +908,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           positions[j] = positionAt(j, envs[j]);
           reads[j] = positions[j] + rowL[j];
           if (sidesApart) reads[Vecs + j] = positions[j] + rowR[j];
-          if (cosRead) reads[cosSlot + j] = cosAts[j] = cosineAt(j, positions[j], rowL[j], rowR[j]);
+          cosAts[j] = cosRead ? cosineAt(j, positions[j], rowL[j], rowR[j]) : zero;
+          if (cosRead) reads[cosSlot + j] = cosAts[j];
         }
         const int readVecs = cosSlot + (cosRead ? Vecs : 0);
         if (readVecs == Vecs)
