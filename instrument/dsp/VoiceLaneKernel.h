@@ -873,6 +873,53 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         continue;
       }
 
+      // An oscillator's phase position in vector j, and where its cosine side reads there (u0, u1: the sides'
+      // phase-matrix offsets).
+      const bool held = b.envConst[q];
+      const bool cosRead = b.cosRead[q];
+      const auto envAt = [&](int at) { return held ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]); };
+      const auto positionAt = [&](int j, V env)
+      {
+        const int at = j * W;
+        return phase[q][j] +
+               (posFixed[q] ? posHeld[q][j]
+                            : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
+      };
+      const auto cosineAt = [&](int j, V pos, V u0, V u1)
+      {
+        const int at = j * W;
+        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
+      };
+
+      // With eight lanes a register, every vector's cosine reads are placed first and read side by side, so that
+      // reads which do not wait on one another are in flight together: the left sides', the right sides' where
+      // some vector's sides part, and the cosine sides' where some lane hears them. (Narrower sets have too few
+      // registers to hold them all: they read each vector's as it comes, below.)
+      V envs[Vecs], positions[Vecs], cosAts[Vecs], reads[3 * Vecs];
+      int cosSlot = Vecs;
+      if constexpr (W >= 8)
+      {
+        bool sidesApart = false;
+        for (int j = 0; j < Vecs; ++j) sidesApart = sidesApart || Ops::Mask(Ops::Eq(rowR[j], rowL[j])) != Ops::kAll;
+        cosSlot = sidesApart ? 2 * Vecs : Vecs;
+        for (int j = 0; j < Vecs; ++j)
+        {
+          envs[j] = envAt(j * W);
+          positions[j] = positionAt(j, envs[j]);
+          reads[j] = positions[j] + rowL[j];
+          if (sidesApart) reads[Vecs + j] = positions[j] + rowR[j];
+          cosAts[j] = cosRead ? cosineAt(j, positions[j], rowL[j], rowR[j]) : zero;
+          if (cosRead) reads[cosSlot + j] = cosAts[j];
+        }
+        const int readVecs = cosSlot + (cosRead ? Vecs : 0);
+        if (readVecs == Vecs)
+          CosTabs<Ops, Vecs>(b, reinterpret_cast<V(&)[Vecs]>(reads));
+        else if (readVecs == 2 * Vecs)
+          CosTabs<Ops, 2 * Vecs, true>(b, reinterpret_cast<V(&)[2 * Vecs]>(reads));
+        else
+          CosTabs<Ops, 3 * Vecs, true>(b, reads);
+      }
+
       // The outputs of every vector of lanes, then their filters side by side. Two vectors' reads written out one
       // after the other come into the processor's window together, where a loop's second turn would wait.
       V outsL[Vecs], outsR[Vecs];
@@ -881,22 +928,21 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       {
         const int at = j * W;
         const V p = phase[q][j], frame = frames[j], u0 = rowL[j], u1 = rowR[j];
-        const bool held = b.envConst[q];
-        const V env = held ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
-        const V pos =
-            p + (posFixed[q] ? posHeld[q][j]
-                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
+        const V env = W >= 8 ? envs[j] : envAt(at);
+        const V pos = W >= 8 ? positions[j] : positionAt(j, env);
 
         // Equal phase offsets give equal sides, and a cosine at level 0 is not read.
-        const V sineL = Ops::CosTab(b, pos + u0);
         const auto same = Ops::Eq(u1, u0);
-        const V sineR = Ops::Mask(same) == Ops::kAll ? sineL : Ops::Select(same, sineL, Ops::CosTab(b, pos + u1));
+        const bool sidesAlike = Ops::Mask(same) == Ops::kAll;
+        const V sineL = W >= 8 ? reads[j] : Ops::CosTab(b, pos + u0);
+        const V sineR =
+            sidesAlike ? sineL : Ops::Select(same, sineL, W >= 8 ? reads[Vecs + j] : Ops::CosTab(b, pos + u1));
         // A table blends into the cosine side as into the sines, in the lanes that hear it; the others keep 0.
         V cosValue = zero, cosAt = zero;
-        if (b.cosRead[q])
+        if (cosRead)
         {
-          cosAt = oscformula::CosinePosition(pos, u0, u1, Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
-          cosValue = Ops::CosTab(b, cosAt);
+          cosAt = W >= 8 ? cosAts[j] : cosineAt(j, pos, u0, u1);
+          cosValue = W >= 8 ? reads[cosSlot + j] : Ops::CosTab(b, cosAt);
         }
 
         V sideL = sineL, sideR = sineR;

@@ -909,6 +909,32 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mPitchSource = 1;
          s.mEgToPitch = 2.0;
        }},
+      {"cosine readers that modulate themselves and hear their cosine sides, bent by an LFO through x0.1 cells that "
+       "pushes their sides apart in the lower notes only, state-variable filters",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 0.5;
+         // The key takes the LFO's cosine part away from note 67 up, where the sides stay alike: the last notes, in
+         // lanes past the first register's, beside lower notes apart.
+         s.mCosineLevel[5] = -0.52;
+         s.mCosineDyn[5] = 1.0;
+         s.mModRoute[6 * 5 + State::kDestCosine] = {1 << 1, kModLawPlain};
+         for (int i = 0; i < 3; ++i)
+         {
+           s.mPhaseMatrix[i][i] = 0.4;
+           s.mPhaseMatrix[i][5] = 0.3;
+           s.mPhaseMode[i][5] = kPhaseScaleTenth;
+           s.mCosineLevel[i] = i == 1 ? -0.3 : 0.4;
+           s.mCosPhase[i] = 0.25;
+         }
+         s.mAmpMatrix[6][3] = s.mAmpMatrix[6][4] = 0.0;
+         s.mSpeedType = kSpeedTypeSvf;
+         s.mSpeedCoef = 0.3;
+         s.mSpeedReso = 0.4;
+       }},
       {"a pitch envelope from the Speed envelope, LFO rows alongside voice-sum cells", 1, -1,
        [](State& s)
        {
