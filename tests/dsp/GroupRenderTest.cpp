@@ -910,15 +910,15 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mEgToPitch = 2.0;
        }},
       {"cosine readers that modulate themselves and hear their cosine sides, bent by an LFO through x0.1 cells that "
-       "pushes their sides apart in the lower notes only, state-variable filters",
+       "pushes their sides apart in the lower notes only, state-variable filters, in a chord of twenty",
        1, -1,
        [](State& s)
        {
          SixAudible(s);
          s.mIsLFO[5] = true;
          s.mRatio[5] = 0.5;
-         // The key takes the LFO's cosine part away from note 67 up, where the sides stay alike: the last notes, in
-         // lanes past the first register's, beside lower notes apart.
+         // The key takes the LFO's cosine part away from note 67 up, where the sides stay alike: the chord's upper
+         // notes, beside lower notes apart in the first register and alone in the second.
          s.mCosineLevel[5] = -0.52;
          s.mCosineDyn[5] = 1.0;
          s.mModRoute[6 * 5 + State::kDestCosine] = {1 << 1, kModLawPlain};
@@ -934,7 +934,8 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          s.mSpeedType = kSpeedTypeSvf;
          s.mSpeedCoef = 0.3;
          s.mSpeedReso = 0.4;
-       }},
+       },
+       nullptr, nullptr, nullptr, 48000.0, 20},
       {"a pitch envelope from the Speed envelope, LFO rows alongside voice-sum cells", 1, -1,
        [](State& s)
        {
