@@ -85,18 +85,19 @@ TEST(ParallelJobs, WorkersTakeJobsInTheCallersFloatingPointMode)
 
 // A device's periods: a burst of batches every few milliseconds, with a pause in which the workers sleep. Once the
 // pace is known, the worker wakes itself before each burst, and the caller need not wake it for the burst's first
-// batch: where it slept through the pause, every burst would cost the caller a wake call. On a busy machine a worker
-// may still miss a burst now and then, so the test asks only that a good share of the bursts found it awake.
+// batch: where it slept through the pause, every burst would cost the caller a wake call. On a loaded machine the
+// caller's own timer and the worker come late at many bursts, so the test plays bursts (for up to a second) until a
+// few found the worker awake; a worker that never wakes itself is woken at every one.
 TEST(ParallelJobs, WorkersAreAwakeForBurstsThatComeAtASteadyPace)
 {
-  constexpr int kBursts = 60, kLearnBursts = 10;
+  constexpr int kMostBursts = 200, kLearnBursts = 10, kAwakeWanted = 3;
   constexpr auto kPeriod = std::chrono::milliseconds(5);
   ParallelJobs jobs(1);
   Batch b;
   b.work = std::chrono::microseconds(40);
-  int wokenBursts = 0;
+  int awakeBursts = 0;
   auto next = std::chrono::steady_clock::now();
-  for (int burst = 0; burst < kBursts; ++burst)
+  for (int burst = 0; burst < kMostBursts && awakeBursts < kAwakeWanted; ++burst)
   {
     next += kPeriod;
     std::this_thread::sleep_until(next);
@@ -105,11 +106,11 @@ TEST(ParallelJobs, WorkersAreAwakeForBurstsThatComeAtASteadyPace)
       b.runs.assign(2, 0);
       const int64_t wakes = jobs.GetWakeCalls();
       jobs.Run(2, &BusyJob, &b);
-      if (batch == 0 && burst >= kLearnBursts && jobs.GetWakeCalls() > wakes) ++wokenBursts;
+      if (batch == 0 && burst >= kLearnBursts && jobs.GetWakeCalls() == wakes) ++awakeBursts;
       ASSERT_EQ(b.runs, std::vector<int>({1, 1}));
     }
   }
-  EXPECT_LT(wokenBursts, (kBursts - kLearnBursts) * 3 / 4);
+  EXPECT_EQ(awakeBursts, kAwakeWanted);
 }
 
 TEST(ParallelJobs, StopsWhileWorkersSleepOrSpin)
