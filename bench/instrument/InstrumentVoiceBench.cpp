@@ -145,9 +145,22 @@ void InstrumentVoicesThreaded(benchmark::State& st)
       static_cast<int>(st.range(3)));
 }
 
-// The held voices while a player turns a knob: the modulation depth moves a step every 12 blocks (16 ms, a
-// change per pointer move while dragging), so every voice keeps gliding toward a new value. On one thread, or
-// with render threads as the running instrument has them: audio seconds per second of wall-clock time.
+// The knobs a player turns while holding notes, each a different kind of glided value.
+enum EKnob
+{
+  kKnobFmMaster = 0, // the FM master, which scales every phase cell
+  kKnobSine,         // oscillator 1's sine level
+  kKnobCosine,       // oscillator 1's cosine level
+  kKnobSpeed,        // the Speed filter
+  kKnobCoarse,       // oscillator 2's ratio
+  kKnobAB,           // oscillator 1's A/B blend
+};
+constexpr int kKnobParams[] = {kParamFmMaster, OscParam(0, kOscSine),   OscParam(0, kOscCosine),
+                               kParamSpeed,    OscParam(1, kOscCoarse), OscParam(0, kOscAB)};
+
+// The held voices while a player turns a knob: it moves a step every 12 blocks (16 ms, a change per pointer move
+// while dragging), so every voice keeps gliding toward a new value. On one thread, or with render threads as the
+// running instrument has them: audio seconds per second of wall-clock time.
 void InstrumentKnobTurn(benchmark::State& st)
 {
   constexpr int kBlocksPerStep = 12;
@@ -168,7 +181,8 @@ void InstrumentKnobTurn(benchmark::State& st)
   for (int v = 0; v < st.range(0); ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
   const KIT_FlushDenormals flush;
   rig.Render(20, l, r);
-  const double from = rig.plug->GetParam(kParamFmMaster)->Value();
+  const int knob = kKnobParams[st.range(4)];
+  const double from = rig.plug->GetParam(knob)->Value();
   int step = 0;
   for (auto _ : st)
   {
@@ -176,7 +190,7 @@ void InstrumentKnobTurn(benchmark::State& st)
     r.clear();
     for (int i = 0; i < kStepsPerIteration; ++i, ++step)
     {
-      heldvoices::Edit(rig, kParamFmMaster, from + (step % 8 < 4 ? 1.0 : -1.0) * (step % 4 + 1));
+      heldvoices::Edit(rig, knob, from + (step % 8 < 4 ? 1.0 : -1.0) * (step % 4 + 1));
       rig.Render(kBlocksPerStep, l, r);
     }
     benchmark::DoNotOptimize(l.data());
@@ -323,8 +337,13 @@ BENCHMARK(InstrumentVoicesThreaded)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(InstrumentKnobTurn)
-    ->ArgNames({"voices", "os", "sound", "threads"})
-    ->ArgsProduct({{16, 32}, {1, 4}, {kDefaultPreset, kDX7Brass}, {0, 3}})
+    ->ArgNames({"voices", "os", "sound", "threads", "knob"})
+    ->ArgsProduct({{16, 32}, {1, 4}, {kDefaultPreset, kDX7Brass}, {0, 3}, {kKnobFmMaster}})
+    ->ArgsProduct({{16, 32},
+                   {1, 4},
+                   {kDefaultPreset, kDX7Brass},
+                   {0},
+                   {kKnobSine, kKnobCosine, kKnobSpeed, kKnobCoarse, kKnobAB}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
