@@ -154,9 +154,10 @@ enum EKnob
   kKnobSpeed,        // the Speed filter
   kKnobCoarse,       // oscillator 2's ratio
   kKnobAB,           // oscillator 1's A/B blend
+  kKnobAmMaster,     // the AM master, which scales every amplitude cell
 };
-constexpr int kKnobParams[] = {kParamFmMaster, OscParam(0, kOscSine),   OscParam(0, kOscCosine),
-                               kParamSpeed,    OscParam(1, kOscCoarse), OscParam(0, kOscAB)};
+constexpr int kKnobParams[] = {kParamFmMaster,          OscParam(0, kOscSine), OscParam(0, kOscCosine), kParamSpeed,
+                               OscParam(1, kOscCoarse), OscParam(0, kOscAB),   kParamAmMaster};
 
 // The held voices while a player turns a knob: it moves a step every 12 blocks (16 ms, a change per pointer move
 // while dragging), so every voice keeps gliding toward a new value. On one thread, or with render threads as the
@@ -343,7 +344,7 @@ BENCHMARK(InstrumentKnobTurn)
                    {1, 4},
                    {kDefaultPreset, kDX7Brass},
                    {0},
-                   {kKnobSine, kKnobCosine, kKnobSpeed, kKnobCoarse, kKnobAB}})
+                   {kKnobSine, kKnobCosine, kKnobSpeed, kKnobCoarse, kKnobAB, kKnobAmMaster}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

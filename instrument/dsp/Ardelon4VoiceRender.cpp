@@ -33,11 +33,14 @@ inline double Fraction(double x)
 }
 
 // The values a glide may move while its voice renders in the lanes, which take them per sample: the phase cells,
-// the FM master and the output row's master column, which no voice reads.
-const SmoothedParams::Motion gLaneGlide =
-    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
-                              {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
-                              {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
+// the FM master, the oscillators' amplitude rows, the AM master and the output row's master column, which no voice
+// reads.
+const SmoothedParams::Motion gLaneGlide = SmoothedParams::MotionOf(
+    {{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
+     {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
+     {offsetof(SmoothedParams, mAmpMatrix), SmoothedParams::kNumOscs * sizeof(SmoothedParams::mAmpMatrix[0])},
+     {offsetof(SmoothedParams, mAmMaster), sizeof(SmoothedParams::mAmMaster)},
+     {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
 
 // The values the phase cells follow, and the output levels.
 const SmoothedParams::Motion gCellMotion =
@@ -45,6 +48,10 @@ const SmoothedParams::Motion gCellMotion =
                               {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)}});
 const SmoothedParams::Motion gLevelMotion = SmoothedParams::MotionOf(
     {{offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][0]), SmoothedParams::kNumOscs * sizeof(double)}});
+// The values the amplitude rows' weights follow.
+const SmoothedParams::Motion gAmpMotion = SmoothedParams::MotionOf(
+    {{offsetof(SmoothedParams, mAmpMatrix), SmoothedParams::kNumOscs * sizeof(SmoothedParams::mAmpMatrix[0])},
+     {offsetof(SmoothedParams, mAmMaster), sizeof(SmoothedParams::mAmMaster)}});
 
 // Each oscillator's output level, which the lanes take per sample where it weighs the oscillator into the voice
 // sum alone (its level is not absolute: it does not scale the oscillator's own amplitude).
@@ -1639,6 +1646,22 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
+    if (blk.ampsMove) AmpWeights(b, blk.ampsAt[n], lane, blk.first + n);
+  }
+}
+
+void Ardelon4Voice::AmpWeights(const BlockValues& b,
+                               double (&weights)[voicelanes::kOscs][voicelanes::kCells][voicelanes::kLanes], int lane,
+                               int n) const
+{
+  // As FillLane's amplitude rows: a row applies where it is in use and the AM master is not 0.
+  const State& s = *mState;
+  const double am = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, n));
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const bool row = b.osc[q].ampRow && am != 0.0;
+    for (int col = 0; col < voicelanes::kCells; ++col)
+      weights[q][col][lane] = row ? std::clamp(mSmoothed.mAmpMatrix[q][col] * am, -1.0, 1.0) : 0.0;
   }
 }
 
@@ -1686,6 +1709,24 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
     for (int q = 0; q < kOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
+    for (int q = 0; q < kOscs && blk.ampsMove; ++q)
+      for (int col = 0; col < kCells; ++col)
+        for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
+  }
+  // A heard oscillator's amplitude row applies where some live lane weighs a cell at some sample of the chunk.
+  for (int q = 0; q < kOscs && blk.ampsMove; ++q)
+  {
+    blk.ampRow[q] = false;
+    for (int col = 0; col < kCells; ++col)
+    {
+      int weighted = 0;
+      for (int l = 0; l < count && blk.kind[q] == kOscHeard; ++l)
+        for (int n = 0; n < blk.frames; ++n) weighted += blk.ampsAt[n][q][col][l] != 0.0;
+      blk.ampUse[q][col] = weighted == 0                    ? LaneBlock::kCellNone
+                           : weighted == count * blk.frames ? LaneBlock::kCellAll
+                                                            : LaneBlock::kCellSome;
+      blk.ampRow[q] = blk.ampRow[q] || weighted > 0;
+    }
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
   for (int i = 0; i < liveCount; ++i)
@@ -1948,7 +1989,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // Lanes that glide have just been filled (a kept lane holds still): their cells or levels move from sample to
   // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
-  blk.cellsMove = blk.levelsMove = false;
+  blk.cellsMove = blk.levelsMove = blk.ampsMove = false;
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -1956,6 +1997,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     glides = true;
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
+    blk.ampsMove = blk.ampsMove || v.mSmoothMotion.Meets(gAmpMotion);
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();

@@ -1111,7 +1111,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             const LaneBlock::CellUse use = b.ampUse[q][c];
             if (use == LaneBlock::kCellNone) continue;
             const uint8_t mode = b.ampMode[q][c];
-            const V w = Ops::Load(&b.ampWeight[q][c][at]);
+            const V w = Ops::Load(&b.AmpsAt(n)[q][c][at]);
             const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
             const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
             V fL = AmpFactor<Ops>(mode, w, xL, outL);

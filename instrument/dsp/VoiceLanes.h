@@ -259,16 +259,22 @@ struct alignas(64) LaneBlock
   // chunk, which the kernels read in place of cell (CellsAt); a lane that holds still has its cell at every
   // sample. Only the cells a heard oscillator's row uses are written, and cellUse is taken over every sample.
   // Last in the block, out of the way of what every call reads. Likewise the output levels (levelsMove,
-  // levelsAt), written for the oscillators in the voice sum.
+  // levelsAt), written for the oscillators in the voice sum, and the amplitude rows' weights while some lane
+  // glides its AM master or a row's cells (ampsMove, ampsAt), written for the heard oscillators, with ampRow and
+  // ampUse taken over every sample.
   bool cellsMove = false;
   bool levelsMove = false;
+  bool ampsMove = false;
   alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   alignas(64) double levelsAt[kChunk][kOscs][kLanes];
+  alignas(64) double ampsAt[kChunk][kOscs][kCells][kLanes];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
   // The output levels of the chunk's sample n.
   const double (&LevelsAt(int n) const)[kOscs][kLanes] { return levelsMove ? levelsAt[n] : level; }
+  // The amplitude rows' weights of the chunk's sample n.
+  const double (&AmpsAt(int n) const)[kOscs][kCells][kLanes] { return ampsMove ? ampsAt[n] : ampWeight; }
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);

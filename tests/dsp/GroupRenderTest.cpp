@@ -1312,6 +1312,35 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
        },
        nullptr, 16000.0},
+      {"the AM master and amplitude cells turned: a row glides in from 0, the AM master to 0 and back", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i)
+         {
+           s.mPhaseMatrix[i][i + 1] = 0.25;
+           s.mAmpMatrix[i][(i + 2) % 6] = i == 3 ? 0.0 : 0.5 - 0.2 * i;
+           s.mAmpMode[i][(i + 2) % 6] = static_cast<uint8_t>(i % 3);
+         }
+         s.mAmpMatrix[1][6] = 0.3;
+         s.mAmMaster = 0.8;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 6) s.mAmMaster = 1.7;
+         if (b == 9) s.mAmpMatrix[3][5] = -0.9;
+         if (b == 14) s.mAmMaster = 0.0;
+         if (b == 22)
+         {
+           s.mAmMaster = 1.2;
+           s.mAmpMatrix[0][2] = 0.0;
+         }
+         if (b == 6 || b == 9 || b == 14 || b == 22) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0},
       {"the FM master turned with a ratio, and then the level of a muted oscillator: glides the lanes do not take", 1,
        -1,
        [](State& s)
