@@ -471,9 +471,9 @@ private:
   // live (liveCount of them, each oscillator x 7 + column) into lane `lane` of blk.cellsAt, counting in used the
   // samples at which each is not 0, and its output levels into blk.levelsAt.
   void GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used);
-  // The amplitude rows' weights of lane `lane` at sample n of the block, from the smoothed values as they stand.
-  void AmpWeights(const BlockValues& b, double (&weights)[voicelanes::kOscs][voicelanes::kCells][voicelanes::kLanes],
-                  int lane, int n) const;
+  // The weights of the amplitude rows the block writes (ampsRows) of lane `lane` at the chunk's sample n, from the
+  // smoothed values as they stand.
+  void AmpWeights(const BlockValues& b, voicelanes::LaneBlock& blk, int lane, int n) const;
   // The chunk's per-sample cells and output levels of all count lanes, the gliding voices' stepped and the
   // others' held, and the cells' use over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk);

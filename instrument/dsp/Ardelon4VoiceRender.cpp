@@ -1646,19 +1646,20 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
-    if (blk.ampsMove) AmpWeights(b, blk.ampsAt[n], lane, blk.first + n);
+    if (blk.ampsMove) AmpWeights(b, blk, lane, n);
   }
 }
 
-void Ardelon4Voice::AmpWeights(const BlockValues& b,
-                               double (&weights)[voicelanes::kOscs][voicelanes::kCells][voicelanes::kLanes], int lane,
-                               int n) const
+void Ardelon4Voice::AmpWeights(const BlockValues& b, voicelanes::LaneBlock& blk, int lane, int n) const
 {
   // As FillLane's amplitude rows: a row applies where it is in use and the AM master is not 0.
   const State& s = *mState;
-  const double am = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, n));
+  const double am =
+      MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, blk.first + n));
+  auto& weights = blk.ampsAt[n];
   for (int q = 0; q < kNumOscs; ++q)
   {
+    if (!((blk.ampsRows >> q) & 1u)) continue;
     const bool row = b.osc[q].ampRow && am != 0.0;
     for (int col = 0; col < voicelanes::kCells; ++col)
       weights[q][col][lane] = row ? std::clamp(mSmoothed.mAmpMatrix[q][col] * am, -1.0, 1.0) : 0.0;
@@ -1710,17 +1711,19 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
     for (int q = 0; q < kOscs && blk.ampsMove; ++q)
-      for (int col = 0; col < kCells; ++col)
-        for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
+      if ((blk.ampsRows >> q) & 1u)
+        for (int col = 0; col < kCells; ++col)
+          for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
   }
-  // A heard oscillator's amplitude row applies where some live lane weighs a cell at some sample of the chunk.
+  // A row applies where some live lane weighs one of its cells at some sample of the chunk.
   for (int q = 0; q < kOscs && blk.ampsMove; ++q)
   {
     blk.ampRow[q] = false;
+    if (!((blk.ampsRows >> q) & 1u)) continue;
     for (int col = 0; col < kCells; ++col)
     {
       int weighted = 0;
-      for (int l = 0; l < count && blk.kind[q] == kOscHeard; ++l)
+      for (int l = 0; l < count; ++l)
         for (int n = 0; n < blk.frames; ++n) weighted += blk.ampsAt[n][q][col][l] != 0.0;
       blk.ampUse[q][col] = weighted == 0                    ? LaneBlock::kCellNone
                            : weighted == count * blk.frames ? LaneBlock::kCellAll
@@ -1990,6 +1993,11 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
   blk.cellsMove = blk.levelsMove = blk.ampsMove = false;
+  // The heard oscillators' amplitude rows that some lane's plan holds: only these can weigh anything.
+  blk.ampsRows = 0;
+  for (int l = 0; l < count; ++l)
+    for (int q = 0; q < kNumOscs; ++q)
+      blk.ampsRows |= static_cast<uint8_t>(unsigned{blk.kind[q] == kOscHeard && voices[l]->mCall.b.osc[q].ampRow} << q);
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -1997,7 +2005,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     glides = true;
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
-    blk.ampsMove = blk.ampsMove || v.mSmoothMotion.Meets(gAmpMotion);
+    blk.ampsMove = blk.ampsMove || (blk.ampsRows != 0 && v.mSmoothMotion.Meets(gAmpMotion));
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();

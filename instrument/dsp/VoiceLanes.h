@@ -261,10 +261,12 @@ struct alignas(64) LaneBlock
   // Last in the block, out of the way of what every call reads. Likewise the output levels (levelsMove,
   // levelsAt), written for the oscillators in the voice sum, and the amplitude rows' weights while some lane
   // glides its AM master or a row's cells (ampsMove, ampsAt), written for the heard oscillators, with ampRow and
-  // ampUse taken over every sample.
+  // ampUse taken over every sample; only the rows of ampsRows (bit q: a heard oscillator q whose row some lane's
+  // plan holds) are written.
   bool cellsMove = false;
   bool levelsMove = false;
   bool ampsMove = false;
+  uint8_t ampsRows = 0;
   alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   alignas(64) double levelsAt[kChunk][kOscs][kLanes];
   alignas(64) double ampsAt[kChunk][kOscs][kCells][kLanes];
