@@ -449,10 +449,12 @@ private:
   // glide, constant routes (a routed level among them), matrix cells shaped alike in every lane.
   // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
-  // The lane filter settings of oscillator q (engaged in the lanes) into lane `lane` of f, for the Speed amount
-  // speedAmount (GlobalMods::speedAmount) and the values the voice holds now.
-  void FillFilterLane(const BlockValues& b, int q, double speedAmount, voicelanes::LaneBlock::FilterSettings& f,
+  // The lane filters' settings into lane `lane` of f, from the values the voice holds now: those of every
+  // oscillator, for the Speed amount speedAmount (GlobalMods::speedAmount), and oscillator q's own (its pole count's
+  // feedback and divisor).
+  void FillFilterLane(const BlockValues& b, double speedAmount, voicelanes::LaneBlock::FilterSettings& f,
                       int lane) const;
+  void FillFilterPoles(const BlockValues& b, int q, voicelanes::LaneBlock::FilterSettings& f, int lane) const;
   // The space-table part of FillLane for oscillator q, heard (its frame and blend) or not (its frame alone).
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // Likewise for a heard oscillator blending a frame set (Table or Morph).

@@ -1149,16 +1149,28 @@ voicelanes::LaneSet Ardelon4Voice::GetLaneSet()
   return set < 0 ? voicelanes::BestLaneSet() : static_cast<voicelanes::LaneSet>(set);
 }
 
-void Ardelon4Voice::FillFilterLane(const BlockValues& b, int q, double speedAmount,
-                                   voicelanes::LaneBlock::FilterSettings& f, int lane) const
+void Ardelon4Voice::FillFilterLane(const BlockValues& b, double speedAmount, voicelanes::LaneBlock::FilterSettings& f,
+                                   int lane) const
 {
-  // As VoiceFilter::Process and the pole chains settle them for a sample. A type out of range acts as the
-  // followers.
+  // As VoiceFilter::Process and the pole chains settle them for a sample.
   const SmoothedParams& p = mSmoothed;
   const double reso = p.mSpeedReso;
-  const int poles = std::min(b.osc[q].poles, kSpeedMaxPoles);
   f.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
   f.mix[lane] = p.mSpeedMix;
+  f.damping[lane] = SpeedSvfDamping(reso);
+  f.resonance[lane] = reso;
+  // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
+  f.openAmount[lane] = std::clamp(speedAmount, 0.0, 1.0) * b.keyFollowGain;
+  f.srcMaster[lane] = p.mSrcMaster;
+  f.followOwn[lane] = p.mFollowOwn;
+  f.followSpeed[lane] = p.mFollowSpeed;
+}
+
+void Ardelon4Voice::FillFilterPoles(const BlockValues& b, int q, voicelanes::LaneBlock::FilterSettings& f,
+                                    int lane) const
+{
+  const double reso = mSmoothed.mSpeedReso;
+  const int poles = std::min(b.osc[q].poles, kSpeedMaxPoles);
   if (b.filter.type == kSpeedTypeFav)
   {
     f.onePoleFeedback[q][lane] = 8.0 * (poles * reso);
@@ -1169,13 +1181,6 @@ void Ardelon4Voice::FillFilterLane(const BlockValues& b, int q, double speedAmou
     f.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
     f.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
   }
-  f.damping[lane] = SpeedSvfDamping(reso);
-  f.resonance[lane] = reso;
-  // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
-  f.openAmount[lane] = std::clamp(speedAmount, 0.0, 1.0) * b.keyFollowGain;
-  f.srcMaster[lane] = p.mSrcMaster;
-  f.followOwn[lane] = p.mFollowOwn;
-  f.followSpeed[lane] = p.mFollowSpeed;
 }
 
 bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx)
@@ -1286,7 +1291,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     {
       for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
       blk.bypassable[q][lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
-      FillFilterLane(b, q, g.speedAmount, blk.filterSet, lane);
+      FillFilterLane(b, g.speedAmount, blk.filterSet, lane);
+      FillFilterPoles(b, q, blk.filterSet, lane);
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -1657,9 +1663,9 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     if (blk.filterMoves)
     {
       UpdateKeyFollowGain(b);
-      const double amount = SpeedAmount(b, blk.first + n);
+      FillFilterLane(b, SpeedAmount(b, blk.first + n), blk.filterAt[n], lane);
       for (int q = 0; q < kNumOscs; ++q)
-        if (blk.laneFilter[q]) FillFilterLane(b, q, amount, blk.filterAt[n], lane);
+        if (blk.laneFilter[q]) FillFilterPoles(b, q, blk.filterAt[n], lane);
     }
     const double fm =
         MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
