@@ -345,6 +345,8 @@ BENCHMARK(InstrumentKnobTurn)
                    {kDefaultPreset, kDX7Brass},
                    {0},
                    {kKnobSine, kKnobCosine, kKnobSpeed, kKnobCoarse, kKnobAB, kKnobAmMaster}})
+    // The Speed knob over a filter that sounds, what a player turns it for: the editor sound's resonant ladder.
+    ->ArgsProduct({{16, 32}, {1, 4}, {kEditorSound}, {0}, {kKnobSpeed}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -337,7 +337,8 @@ private:
     double rateScale = 1.0;
     double releaseScale = 1.0;
     // The call's glide moves only values the lanes take per sample (the phase cells, the FM master, the output
-    // levels that are not absolute), and ends after the call: the lanes can step it beside the kernel (GlideLane).
+    // levels that are not absolute, the filter's settings but the pole spread), and ends after the call: the lanes
+    // can step it beside the kernel (GlideLane).
     bool glideInLanes = false;
   };
 
@@ -448,6 +449,12 @@ private:
   // glide, constant routes (a routed level among them), matrix cells shaped alike in every lane.
   // Lane 0 sets the group's plan, which every other lane must share.
   bool FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx);
+  // The lane filters' settings into lane `lane` of f, from the values the voice holds now: those of every
+  // oscillator, for the Speed amount speedAmount (GlobalMods::speedAmount), and oscillator q's own (its pole count's
+  // feedback and divisor).
+  void FillFilterLane(const BlockValues& b, double speedAmount, voicelanes::LaneBlock::FilterSettings& f,
+                      int lane) const;
+  void FillFilterPoles(const BlockValues& b, int q, voicelanes::LaneBlock::FilterSettings& f, int lane) const;
   // The space-table part of FillLane for oscillator q, heard (its frame and blend) or not (its frame alone).
   bool FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, int q);
   // Likewise for a heard oscillator blending a frame set (Table or Morph).
@@ -469,13 +476,13 @@ private:
   static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
   // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's cells listed in
   // live (liveCount of them, each oscillator x 7 + column) into lane `lane` of blk.cellsAt, counting in used the
-  // samples at which each is not 0, and its output levels into blk.levelsAt.
+  // samples at which each is not 0, its output levels into blk.levelsAt and its filter settings into blk.filterAt.
   void GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used);
   // The weights of the amplitude rows the block writes (ampsRows) of lane `lane` at the chunk's sample n, from the
   // smoothed values as they stand.
   void AmpWeights(const BlockValues& b, voicelanes::LaneBlock& blk, int lane, int n) const;
-  // The chunk's per-sample cells and output levels of all count lanes, the gliding voices' stepped and the
-  // others' held, and the cells' use over every sample.
+  // The chunk's per-sample cells, output levels and filter settings of all count lanes, the gliding voices' stepped and
+  // the others' held, and the cells' use over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
@@ -549,6 +556,8 @@ private:
   void UpdatePoleGains(unsigned used);
   void UpdateKeyFollowGain(BlockValues& b) const;
   void ResolveFilterBase(GlobalMods& g, const BlockValues& b, const double* levels) const;
+  // The Speed amount at sample n: the smoothed coefficient times its velocity or modulation gain.
+  double SpeedAmount(const BlockValues& b, int n) const;
   // Fills g, which comes with its member initialisers (the voice sum stays 0 outside the published block).
   void ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const;
   // A destination's modulation value at sample n: the call's constant where there is one.

@@ -53,6 +53,24 @@ const SmoothedParams::Motion gAmpMotion = SmoothedParams::MotionOf(
     {{offsetof(SmoothedParams, mAmpMatrix), SmoothedParams::kNumOscs * sizeof(SmoothedParams::mAmpMatrix[0])},
      {offsetof(SmoothedParams, mAmMaster), sizeof(SmoothedParams::mAmMaster)}});
 
+// The filter's settings the opening follows, and all of them but the pole spread, whose gains hold for a call:
+// the lanes take them per sample. Those the opening follows move it within the call, which then cannot plan an
+// open filter's bypass for the whole call.
+const SmoothedParams::Motion gOpeningMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mSpeedCoef), sizeof(double)},
+                              {offsetof(SmoothedParams, mKeyFollow), sizeof(double)},
+                              {offsetof(SmoothedParams, mFollowOwn), sizeof(double)},
+                              {offsetof(SmoothedParams, mFollowSpeed), sizeof(double)},
+                              {offsetof(SmoothedParams, mSrcMaster), sizeof(double)}});
+const SmoothedParams::Motion gFilterMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mSpeedCoef), sizeof(double)},
+                              {offsetof(SmoothedParams, mSpeedMix), sizeof(double)},
+                              {offsetof(SmoothedParams, mSpeedReso), sizeof(double)},
+                              {offsetof(SmoothedParams, mKeyFollow), sizeof(double)},
+                              {offsetof(SmoothedParams, mFollowOwn), sizeof(double)},
+                              {offsetof(SmoothedParams, mFollowSpeed), sizeof(double)},
+                              {offsetof(SmoothedParams, mSrcMaster), sizeof(double)}});
+
 // Each oscillator's output level, which the lanes take per sample where it weighs the oscillator into the voice
 // sum alone (its level is not absolute: it does not scale the oscillator's own amplitude).
 SmoothedParams::Motion LaneGlideLevel(int q)
@@ -122,6 +140,15 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   b.keyFollowPitch = mCurPitch + 0.75;
 }
 
+double Ardelon4Voice::SpeedAmount(const BlockValues& b, int n) const
+{
+  // With the default route the Speed amount follows the velocity gain fixed at the trigger.
+  if (b.speedDefault) return mSmoothed.mSpeedCoef * mSmoothed.mSpeedVelGain;
+  if (b.modConst[State::kDestSpeedDyn]) return mSmoothed.mSpeedCoef * b.speedModGain;
+  const double m38 = ResolveMod(State::kDestSpeedDyn, 0, mPrevEnvLevels, n);
+  return mSmoothed.mSpeedCoef * std::pow(10.0, m38 * mState->mSpeedDyn / 20.0);
+}
+
 void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const
 {
   const State& s = *mState;
@@ -130,16 +157,7 @@ void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g
   g.amMaster = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, m36);
   g.fmMaster = MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, m37);
 
-  // With the default route the Speed amount follows the velocity gain fixed at the trigger.
-  if (b.speedDefault)
-    g.speedAmount = mSmoothed.mSpeedCoef * mSmoothed.mSpeedVelGain;
-  else if (b.modConst[State::kDestSpeedDyn])
-    g.speedAmount = mSmoothed.mSpeedCoef * b.speedModGain;
-  else
-  {
-    const double m38 = ResolveMod(State::kDestSpeedDyn, 0, mPrevEnvLevels, n);
-    g.speedAmount = mSmoothed.mSpeedCoef * std::pow(10.0, m38 * s.mSpeedDyn / 20.0);
-  }
+  g.speedAmount = SpeedAmount(b, n);
 
   const double m39 = Mod(b, State::kDestTimeDyn, 0, mPrevEnvLevels, n);
   g.timeScale = std::max(0.01, mSmoothed.mTime + m39 * s.mTimeDyn);
@@ -358,6 +376,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   if (mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount)
   {
     SmoothedParams::Motion takes = gLaneGlide;
+    for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gFilterMotion.words[w];
     for (int q = 0; q < kNumOscs; ++q)
       if (!b.osc[q].levelAbs)
         for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
@@ -1137,6 +1156,40 @@ voicelanes::LaneSet Ardelon4Voice::GetLaneSet()
   return set < 0 ? voicelanes::BestLaneSet() : static_cast<voicelanes::LaneSet>(set);
 }
 
+void Ardelon4Voice::FillFilterLane(const BlockValues& b, double speedAmount, voicelanes::LaneBlock::FilterSettings& f,
+                                   int lane) const
+{
+  // As VoiceFilter::Process and the pole chains settle them for a sample.
+  const SmoothedParams& p = mSmoothed;
+  const double reso = p.mSpeedReso;
+  f.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
+  f.mix[lane] = p.mSpeedMix;
+  f.damping[lane] = SpeedSvfDamping(reso);
+  f.resonance[lane] = reso;
+  // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
+  f.openAmount[lane] = std::clamp(speedAmount, 0.0, 1.0) * b.keyFollowGain;
+  f.srcMaster[lane] = p.mSrcMaster;
+  f.followOwn[lane] = p.mFollowOwn;
+  f.followSpeed[lane] = p.mFollowSpeed;
+}
+
+void Ardelon4Voice::FillFilterPoles(const BlockValues& b, int q, voicelanes::LaneBlock::FilterSettings& f,
+                                    int lane) const
+{
+  const double reso = mSmoothed.mSpeedReso;
+  const int poles = std::min(b.osc[q].poles, kSpeedMaxPoles);
+  if (b.filter.type == kSpeedTypeFav)
+  {
+    f.onePoleFeedback[q][lane] = 8.0 * (poles * reso);
+    f.onePoleDivisor[q][lane] = 0.5 * (poles * reso) + 1.0;
+  }
+  else
+  {
+    f.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
+    f.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
+  }
+}
+
 bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, int lane, LaneCall& lc, int startIdx)
 {
   using namespace voicelanes;
@@ -1157,8 +1210,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop.
   for (int q = 0; q < kNumOscs; ++q)
     if (b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
-  // A filter opening that follows the envelopes or the voice sum moves within the call.
-  const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0);
+  // A filter opening that follows the envelopes or the voice sum, or glides, moves within the call.
+  const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0 ||
+                                     (c.glideInLanes && mSmoothMotion.Meets(gOpeningMotion)));
 
   GlobalMods g;
   ResolveGlobalMods(b, startIdx, g);
@@ -1242,29 +1296,10 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
       return false;
     if (laneFiltered)
     {
-      // As VoiceFilter::Process and the pole chains settle them for the call.
-      const double reso = p.mSpeedReso;
       for (int k = 0; k < kSpeedMaxPoles; ++k) blk.poleGain[q][k][lane] = mPoleGain[o.poles][k];
-      blk.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
-      blk.mix[lane] = p.mSpeedMix;
-      if (type == kSpeedTypeFav)
-      {
-        blk.onePoleFeedback[q][lane] = 8.0 * (poles * reso);
-        blk.onePoleDivisor[q][lane] = 0.5 * (poles * reso) + 1.0;
-      }
-      else
-      {
-        blk.onePoleFeedback[q][lane] = (b.filter.brake ? -8.0 : 8.0) * poles * reso;
-        blk.onePoleDivisor[q][lane] = std::fabs(reso) * poles * 0.5 + 1.0;
-      }
-      blk.damping[lane] = SpeedSvfDamping(reso);
-      blk.resonance[lane] = reso;
-      // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
-      blk.openAmount[lane] = std::clamp(g.speedAmount, 0.0, 1.0) * b.keyFollowGain;
-      blk.srcMaster[lane] = p.mSrcMaster;
-      blk.followOwn[lane] = p.mFollowOwn;
-      blk.followSpeed[lane] = p.mFollowSpeed;
       blk.bypassable[q][lane] = !b.filter.mixFlip && (poles == 1 || !mPoleSpreadOn) ? 1.0 : 0.0;
+      FillFilterLane(b, g.speedAmount, blk.filterSet, lane);
+      FillFilterPoles(b, q, blk.filterSet, lane);
     }
     // The previous sample's outputs, which the first sample's matrix rows read whatever the oscillator does now.
     blk.prevL[q][lane] = mOutL[q];
@@ -1623,14 +1658,22 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
 {
   using namespace voicelanes;
   const State& s = *mState;
-  const BlockValues& b = mCall.b;
+  BlockValues& b = mCall.b;
   for (int n = 0; n < blk.frames; ++n)
   {
     // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
-    // the pole and key-follow gains hold, the values they follow being still.
+    // the pole gains hold, the pole spread being still.
     mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
     ++mSmoothedWrites;
     ++mSmoothCount;
+    // The filter settings of the engaged lane filters, after the key follow's gain the step may move.
+    if (blk.filterMoves)
+    {
+      UpdateKeyFollowGain(b);
+      FillFilterLane(b, SpeedAmount(b, blk.first + n), blk.filterAt[n], lane);
+      for (int q = 0; q < kNumOscs; ++q)
+        if (blk.laneFilter[q]) FillFilterPoles(b, q, blk.filterAt[n], lane);
+    }
     const double fm =
         MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
     // As FillLane's cells: a row whose FM master is 0 adds nothing.
@@ -1714,6 +1757,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
       if ((blk.ampsRows >> q) & 1u)
         for (int col = 0; col < kCells; ++col)
           for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
+    if (blk.filterMoves) blk.HoldFilterLane(l);
   }
   // A row applies where some live lane weighs one of its cells at some sample of the chunk.
   for (int q = 0; q < kOscs && blk.ampsMove; ++q)
@@ -1998,6 +2042,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   for (int l = 0; l < count; ++l)
     for (int q = 0; q < kNumOscs; ++q)
       blk.ampsRows |= static_cast<uint8_t>(unsigned{blk.kind[q] == kOscHeard && voices[l]->mCall.b.osc[q].ampRow} << q);
+  blk.filterMoves = false;
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -2006,6 +2051,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
     blk.ampsMove = blk.ampsMove || (blk.ampsRows != 0 && v.mSmoothMotion.Meets(gAmpMotion));
+    blk.filterMoves = blk.filterMoves || (anyLaneFilter && v.mSmoothMotion.Meets(gFilterMotion));
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();

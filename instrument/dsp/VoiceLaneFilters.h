@@ -87,7 +87,8 @@ template <class Ops> typename Ops::V ScaledLanes(const LaneBlock& b, typename Op
   return Ops::Load(step);
 }
 
-// The per-pole coefficients of oscillator q's filter at opening w, for the lanes at `at`: the clamped pole
+// The per-pole coefficients of oscillator q's filter at opening w, for the lanes at `at` at the chunk's sample n
+// (whose damping the state-variable stages take): the clamped pole
 // coefficients (a) of the ladder, the one-poles and the follower; for the state-variable stages h, a1 (in a)
 // and a2; the target window lengths (in a) of the moving averages.
 template <class Ops> struct LaneFilterCoefs
@@ -96,7 +97,7 @@ template <class Ops> struct LaneFilterCoefs
 };
 
 template <class Ops>
-[[gnu::always_inline]] inline void MakeFilterCoefs(const LaneBlock& b, int q, int at, typename Ops::V w,
+[[gnu::always_inline]] inline void MakeFilterCoefs(const LaneBlock& b, int q, int n, int at, typename Ops::V w,
                                                    LaneFilterCoefs<Ops>& c)
 {
   using V = typename Ops::V;
@@ -131,7 +132,7 @@ template <class Ops>
   const V wc = Ops::Select(Ops::Lt(scaled, floorW), floorW, scaled) * Ops::Set1(3.141592653589793);
   const V w2 = wc * wc;
   const V g = wc * (Ops::Set1(105.0) - Ops::Set1(10.0) * w2) / (Ops::Set1(105.0) - Ops::Set1(45.0) * w2 + w2 * w2);
-  const V k = Ops::Load(&b.damping[at]);
+  const V k = Ops::Load(&b.FilterAt(n).damping[at]);
   for (int j = 0; j < poles; ++j)
   {
     const V gj = Ops::Load(&b.poleGain[q][j][at]) * g;
@@ -181,22 +182,24 @@ template <class Ops>
 // Equal offsets give equal gains (0 and -0 both give 1; a NaN is never equal, so it is taken again).
 //
 // Where every input of an oscillator's opening is the same at each sample (its envelope held, the Speed envelope
-// the same bits throughout, no lane reading the voice sum), the first sample leaves the offsets and gains as the
-// later ones would find and leave them, and each later sample repeats its operations on its bits: the first
-// sample's opening is every sample's, and only the first is written. Returns bit q set for each such oscillator.
+// the same bits throughout, no lane reading the voice sum, the settings still), the first sample leaves the offsets and
+// gains as the later ones would find and leave them, and each later sample repeats its operations on its bits: the
+// first sample's opening is every sample's, and only the first is written. Returns bit q set for each such oscillator.
 // So is an oscillator whose opening is the plain amount at every sample (PlainOpenings).
 template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b);
 
 // The oscillators whose openings are the plain amount at every sample of the chunk, in every lane: without a follow,
 // the source master or an offset from before, and with no sample's offset moved (as LaneOpenings looks at each).
 // Their first sample's opening is written, and their offsets and gains stay as they are. skip: oscillators not to
-// look at.
+// look at. None is while the settings move.
 template <class Ops, int Vecs> uint32_t PlainOpenings(LaneBlock& b, uint32_t skip)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0);
   uint32_t plain = 0;
+  if (b.filterMoves) return plain;
+  const LaneBlock::FilterSettings& f = b.filterSet;
   for (int q = 0; q < kOscs; ++q)
   {
     if (b.kind[q] != kOscHeard || !b.laneFilter[q] || (skip >> q & 1)) continue;
@@ -204,10 +207,10 @@ template <class Ops, int Vecs> uint32_t PlainOpenings(LaneBlock& b, uint32_t ski
     for (int j = 0; j < Vecs && still; ++j)
     {
       const int at = j * W;
-      const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
+      const V own = Ops::Load(&f.followOwn[at]), speed = Ops::Load(&f.followSpeed[at]);
       const V db = Ops::Load(&b.openingDb[q][at]);
       still = Ops::Mask(Ops::Or(Ops::Or(Ops::Neq(own, zero), Ops::Neq(speed, zero)),
-                                Ops::Or(Ops::Neq(Ops::Load(&b.srcMaster[at]), zero), Ops::Neq(db, zero)))) == 0;
+                                Ops::Or(Ops::Neq(Ops::Load(&f.srcMaster[at]), zero), Ops::Neq(db, zero)))) == 0;
       V moved = zero;
       for (int n = 0; n < b.frames && still; ++n)
       {
@@ -220,7 +223,7 @@ template <class Ops, int Vecs> uint32_t PlainOpenings(LaneBlock& b, uint32_t ski
     plain |= 1u << q;
     for (int j = 0; j < Vecs; ++j)
     {
-      const V amountOnly = Ops::Load(&b.openAmount[j * W]) * one;
+      const V amountOnly = Ops::Load(&f.openAmount[j * W]) * one;
       Ops::Store(&b.opening[0][q][j * W], Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one));
     }
   }
@@ -234,7 +237,8 @@ template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
   static_assert(kChunk <= 32, "one bit per sample of the kept gains");
   const V zero = Ops::Zero(), one = Ops::Set1(1.0), k24 = Ops::Set1(24.0), half = Ops::Set1(0.5);
   alignas(64) double keptDb[kChunk][W], keptGain[kChunk][W], keptBase[kChunk][W];
-  bool speedHeld = true;
+  const bool moves = b.filterMoves;
+  bool speedHeld = !moves;
   for (int n = 1; n < b.frames; ++n)
     speedHeld = speedHeld && std::bit_cast<uint64_t>(b.speedEnv[n]) == std::bit_cast<uint64_t>(b.speedEnv[0]);
   uint32_t held = 0;
@@ -250,20 +254,33 @@ template <class Ops, int Vecs> uint32_t LaneOpenings(LaneBlock& b)
     {
       if (b.kind[q] != kOscHeard || !b.laneFilter[q] || (plain >> q & 1)) continue;
       const bool envHeld = b.envConst[q];
-      const V amount = Ops::Load(&b.openAmount[at]), master = Ops::Load(&b.srcMaster[at]);
-      const V own = Ops::Load(&b.followOwn[at]), speed = Ops::Load(&b.followSpeed[at]);
-      const V masterOn = Ops::Neq(master, zero), masterUp = Ops::Gt(master, zero);
       V db = Ops::Load(&b.openingDb[q][at]), gain = Ops::Load(&b.openingGain[q][at]);
-      // Without a follow or the source master in any lane and no offset from before, the offsets stay 0 while the
-      // envelopes are finite, and the opening is the amount: a sample whose offsets did not move stores it as is.
-      const bool plain = Ops::Mask(Ops::Or(Ops::Or(Ops::Neq(own, zero), Ops::Neq(speed, zero)),
-                                           Ops::Or(masterOn, Ops::Neq(db, zero)))) == 0;
-      const V amountOnly = amount * one;
-      const V plainOpening = Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one);
+      // The settings of sample n: those of the call, unless they move.
+      V amount, master, own, speed, masterOn, masterUp, plainOpening;
+      bool plain;
+      auto settingsAt = [&](int n) __attribute__((always_inline))
+      {
+        const LaneBlock::FilterSettings& f = b.FilterAt(n);
+        amount = Ops::Load(&f.openAmount[at]);
+        master = Ops::Load(&f.srcMaster[at]);
+        own = Ops::Load(&f.followOwn[at]);
+        speed = Ops::Load(&f.followSpeed[at]);
+        masterOn = Ops::Neq(master, zero);
+        masterUp = Ops::Gt(master, zero);
+        // Without a follow or the source master in any lane and no offset from before, the offsets stay 0 while
+        // the envelopes are finite, and the opening is the amount: a sample whose offsets did not move stores it
+        // as is.
+        plain = Ops::Mask(Ops::Or(Ops::Or(Ops::Neq(own, zero), Ops::Neq(speed, zero)),
+                                  Ops::Or(masterOn, Ops::Neq(db, zero)))) == 0;
+        const V amountOnly = amount * one;
+        plainOpening = Ops::Select(Ops::Lt(amountOnly, one), amountOnly, one);
+      };
+      settingsAt(0);
       if (Ops::Mask(masterOn) != 0) held &= ~(1u << q);
       const int frames = held >> q & 1 ? std::min(b.frames, 1) : b.frames;
       for (int n = 0; n < frames; ++n)
       {
+        if (moves && n > 0) settingsAt(n);
         const V env = envHeld ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         const V levelDb = env * own * k24 + Ops::Set1(b.speedEnv[n]) * speed * k24;
         const V moved = Ops::Neq(levelDb, db);
@@ -323,7 +340,8 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
 
 // The chunk's lane-filter openings (LaneOpenings), and the coefficients of each heard filter whose opening holds
 // for the chunk worked out once and stored (held[q]): by LaneOpenings' account, or found the same at every sample.
-// A held filter's opening is read from the first sample (FilterOpening).
+// A held filter's opening is read from the first sample (FilterOpening). While the settings move, none holds: the
+// coefficients follow the damping too.
 template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[kOscs])
 {
   constexpr int W = Ops::kWidth;
@@ -331,13 +349,13 @@ template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[k
   for (int q = 0; q < kOscs; ++q)
   {
     held[q] = false;
-    if (b.kind[q] != kOscHeard || !b.laneFilter[q]) continue;
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q] || b.filterMoves) continue;
     if (!(opensHeld >> q & 1) && !LaneFilterHeld<Ops>(b, q, Vecs)) continue;
     held[q] = true;
     for (int j = 0; j < Vecs; ++j)
     {
       LaneFilterCoefs<Ops> coefs;
-      MakeFilterCoefs<Ops>(b, q, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
+      MakeFilterCoefs<Ops>(b, q, 0, j * W, Ops::Load(&b.opening[0][q][j * W]), coefs);
       StoreFilterCoefs<Ops>(b, q, j * W, coefs);
     }
   }
@@ -390,11 +408,11 @@ template <class Ops>
   }
 }
 
-// Both channels of oscillator q's filter for the first Vecs vectors of lanes (vector j at lanes j x W), each with
-// its coefficients c[j] at its opening w[j], in place, then wet/dry and the soft limit. The vectors' chains are
-// independent, so each step runs for all of them before the next: their latencies overlap.
+// Both channels of oscillator q's filter at the chunk's sample n for the first Vecs vectors of lanes (vector j at
+// lanes j x W), each with its coefficients c[j] at its opening w[j], in place, then wet/dry and the soft limit. The
+// vectors' chains are independent, so each step runs for all of them before the next: their latencies overlap.
 template <class Ops, int Vecs>
-[[gnu::always_inline]] inline void FilterLanes(LaneBlock& b, int q, const typename Ops::V (&w)[Vecs],
+[[gnu::always_inline]] inline void FilterLanes(LaneBlock& b, int q, int n, const typename Ops::V (&w)[Vecs],
                                                const LaneFilterCoefs<Ops> (&c)[Vecs], typename Ops::V (&left)[Vecs],
                                                typename Ops::V (&right)[Vecs])
 {
@@ -403,6 +421,7 @@ template <class Ops, int Vecs>
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
   const int poles = b.filterPoles[q];
+  const LaneBlock::FilterSettings& f = b.FilterAt(n);
   double(*memL)[kLanes] = b.filterMem[0][q];
   double(*memR)[kLanes] = b.filterMem[1][q];
   double(*velL)[kLanes] = b.filterVel[0][q];
@@ -435,7 +454,7 @@ template <class Ops, int Vecs>
     for (int j = 0; j < Vecs; ++j)
     {
       const int at = j * W;
-      kq[j] = Ops::Load(&b.ladderFeedback[at]);
+      kq[j] = Ops::Load(&f.ladderFeedback[at]);
       tapL[j] = tapR[j] = zero;
       inL[j] = sL[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
       inR[j] = sR[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));
@@ -497,7 +516,7 @@ template <class Ops, int Vecs>
     for (int j = 0; j < Vecs; ++j)
     {
       const int at = j * W;
-      const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+      const V fb = Ops::Load(&f.onePoleFeedback[q][at]), div = Ops::Load(&f.onePoleDivisor[q][at]);
       wetL[j] = (fb * (inL[j] - yL[j]) + yL[j]) / div;
       wetR[j] = (fb * (inR[j] - yR[j]) + yR[j]) / div;
     }
@@ -577,7 +596,7 @@ template <class Ops, int Vecs>
       for (int i = 0; i < W && at + i < b.lanes; ++i)
         b.boxcarWrite[q][at + i] = (b.boxcarWrite[q][at + i] + 1) & (kSpeedBoxcarLength - 1);
       // The feedback of the last pole's difference (SpeedFavOutput); with Brake the complement of the input.
-      const V fb = Ops::Load(&b.onePoleFeedback[q][at]), div = Ops::Load(&b.onePoleDivisor[q][at]);
+      const V fb = Ops::Load(&f.onePoleFeedback[q][at]), div = Ops::Load(&f.onePoleDivisor[q][at]);
       wetL[j] = (fb * (lastL - yL) + yL) / div;
       wetR[j] = (fb * (lastR - yR) + yR) / div;
       if (b.brake)
@@ -596,7 +615,7 @@ template <class Ops, int Vecs>
     V yL[Vecs], yR[Vecs], reso[Vecs];
     for (int j = 0; j < Vecs; ++j)
     {
-      reso[j] = Ops::Load(&b.resonance[j * W]);
+      reso[j] = Ops::Load(&f.resonance[j * W]);
       // Open where the lane may bypass and not w < 1 (a NaN opening counts as open, as in the scalar test).
       open[j] =
           Ops::And(Ops::Eq(Ops::Load(&b.bypassable[q][j * W]), one), Ops::Or(Ops::Ge(w[j], one), Ops::Neq(w[j], w[j])));
@@ -652,7 +671,7 @@ template <class Ops, int Vecs>
   // may be open.
   for (int j = 0; j < Vecs; ++j)
   {
-    const V mix = Ops::Load(&b.mix[j * W]);
+    const V mix = Ops::Load(&f.mix[j * W]);
     const bool full = Ops::Mask(Ops::Eq(mix, one)) == Ops::kAll;
     left[j] = full ? (wetL[j] - xL[j]) + xL[j] : mix * (wetL[j] - xL[j]) + xL[j];
     right[j] = full ? (wetR[j] - xR[j]) + xR[j] : mix * (wetR[j] - xR[j]) + xR[j];

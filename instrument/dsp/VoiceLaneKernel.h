@@ -1096,9 +1096,9 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else
-            MakeFilterCoefs<Ops>(b, q, j * W, w[j], coefs[j]);
+            MakeFilterCoefs<Ops>(b, q, n, j * W, w[j], coefs[j]);
         }
-        FilterLanes<Ops, Vecs>(b, q, w, coefs, outsL, outsR);
+        FilterLanes<Ops, Vecs>(b, q, n, w, coefs, outsL, outsR);
       }
       for (int j = 0; j < Vecs; ++j)
       {

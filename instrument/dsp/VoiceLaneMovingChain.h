@@ -340,9 +340,9 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
             if (coefsHeld[q])
               LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
             else
-              MakeFilterCoefs<Ops>(b, q, j * W, w[j], coefs[j]);
+              MakeFilterCoefs<Ops>(b, q, n, j * W, w[j], coefs[j]);
           });
-          FilterLanes<Ops, Vecs>(b, q, w, coefs, outsL[q], outsR[q]);
+          FilterLanes<Ops, Vecs>(b, q, n, w, coefs, outsL[q], outsR[q]);
         }
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;

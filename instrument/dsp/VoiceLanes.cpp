@@ -27,21 +27,21 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(invRate, from);
   ClearRows(lfoSine, from);
   ClearRows(poleGain, from);
-  ClearRows(ladderFeedback, from);
-  ClearRows(mix, from);
+  ClearRows(filterSet.ladderFeedback, from);
+  ClearRows(filterSet.mix, from);
   ClearRows(filterMem, from);
   ClearRows(filterVel, from);
   ClearRows(boxcarSum, from);
   ClearRows(boxcarLength, from);
-  ClearRows(onePoleFeedback, from);
-  ClearRows(onePoleDivisor, from);
-  ClearRows(damping, from);
-  ClearRows(resonance, from);
+  ClearRows(filterSet.onePoleFeedback, from);
+  ClearRows(filterSet.onePoleDivisor, from);
+  ClearRows(filterSet.damping, from);
+  ClearRows(filterSet.resonance, from);
   ClearRows(bypassable, from);
-  ClearRows(openAmount, from);
-  ClearRows(srcMaster, from);
-  ClearRows(followOwn, from);
-  ClearRows(followSpeed, from);
+  ClearRows(filterSet.openAmount, from);
+  ClearRows(filterSet.srcMaster, from);
+  ClearRows(filterSet.followOwn, from);
+  ClearRows(filterSet.followSpeed, from);
   ClearRows(openingDb, from);
   ClearRows(openingGain, from);
   ClearRows(lfoCos, from);
@@ -70,6 +70,18 @@ void LaneBlock::ClearLanes(int from)
   ClearRows(filterInL, from);
   ClearRows(filterInR, from);
   ClearRows(envValue, from);
+}
+
+void LaneBlock::HoldFilterLane(int lane)
+{
+  static_assert(sizeof(FilterSettings) % sizeof(double[kLanes]) == 0, "the settings are rows of lanes alone");
+  constexpr int kRows = static_cast<int>(sizeof(FilterSettings) / sizeof(double[kLanes]));
+  const auto* from = reinterpret_cast<const double(*)[kLanes]>(&filterSet);
+  for (int n = 0; n < frames; ++n)
+  {
+    auto* to = reinterpret_cast<double(*)[kLanes]>(&filterAt[n]);
+    for (int r = 0; r < kRows; ++r) to[r][lane] = from[r][lane];
+  }
 }
 
 void LaneBlock::ClearLaneState(int from)

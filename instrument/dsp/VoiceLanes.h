@@ -168,26 +168,30 @@ struct alignas(64) LaneBlock
   alignas(32) double ab[kOscs][kLanes];  // space-table blend A/B, 0..2
   alignas(32) double abc[kOscs][kLanes]; // space-table blend AB/C, 0..2
 
-  // Per call, the ladder filters: pole-spread gains of each oscillator's pole count, resonance feedback
-  // (4 x resonance, at most 3.5) and wet/dry mix.
+  // Per call, the pole-spread gains of each oscillator's pole count, and 1 in a lane whose follower of this
+  // oscillator bypasses while open (no Mix Flip, one pole or unspread poles: the oscillator's own pole count
+  // decides), else 0.
   alignas(64) double poleGain[kOscs][4][kLanes];
-  alignas(64) double ladderFeedback[kLanes];
-  alignas(64) double mix[kLanes];
-  // The one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output divisor, the moving
-  // averages' (8 x (poles x resonance)) and theirs; the state-variable stages' damping.
-  alignas(64) double onePoleFeedback[kOscs][kLanes];
-  alignas(64) double onePoleDivisor[kOscs][kLanes];
-  alignas(64) double damping[kLanes];
-  // The followers' resonance, and 1 in a lane whose follower of this oscillator bypasses while open (no Mix Flip,
-  // one pole or unspread poles: the oscillator's own pole count decides), else 0.
-  alignas(64) double resonance[kLanes];
   alignas(64) double bypassable[kOscs][kLanes];
-  // The parts of a lane filter's opening that hold for the call: the Speed amount clamped to 0..1 times the key
-  // follow's gain, the source master (0: the voice sum is not read), Follow Own and Follow Speed.
-  alignas(64) double openAmount[kLanes];
-  alignas(64) double srcMaster[kLanes];
-  alignas(64) double followOwn[kLanes];
-  alignas(64) double followSpeed[kLanes];
+  // The lane filters' settings that a glide moves: the ladders' resonance feedback (4 x resonance, at most 3.5)
+  // and the wet/dry mix; the one-pole chain's feedback (8 x poles x resonance, negated with Brake) and output
+  // divisor, the moving averages' (8 x (poles x resonance)) and theirs; the state-variable stages' damping; the
+  // followers' resonance. Then the parts of the opening that hold for a sample: the Speed amount clamped to 0..1
+  // times the key follow's gain, the source master (0: the voice sum is not read), Follow Own and Follow Speed.
+  struct FilterSettings
+  {
+    alignas(64) double ladderFeedback[kLanes];
+    alignas(64) double mix[kLanes];
+    alignas(64) double onePoleFeedback[kOscs][kLanes];
+    alignas(64) double onePoleDivisor[kOscs][kLanes];
+    alignas(64) double damping[kLanes];
+    alignas(64) double resonance[kLanes];
+    alignas(64) double openAmount[kLanes];
+    alignas(64) double srcMaster[kLanes];
+    alignas(64) double followOwn[kLanes];
+    alignas(64) double followSpeed[kLanes];
+  };
+  FilterSettings filterSet; // for the call
 
   // State carried from sample to sample and chunk to chunk.
   alignas(32) double phase[kOscs][kLanes];
@@ -270,6 +274,10 @@ struct alignas(64) LaneBlock
   alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   alignas(64) double levelsAt[kChunk][kOscs][kLanes];
   alignas(64) double ampsAt[kChunk][kOscs][kCells][kLanes];
+  // Likewise the lane filters' settings (filterMoves, filterAt), written for every lane the kernel computes on.
+  // While they move, no plan made once for the chunk holds: the openings and coefficients are each sample's.
+  bool filterMoves = false;
+  FilterSettings filterAt[kChunk];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
@@ -277,7 +285,11 @@ struct alignas(64) LaneBlock
   const double (&LevelsAt(int n) const)[kOscs][kLanes] { return levelsMove ? levelsAt[n] : level; }
   // The amplitude rows' weights of the chunk's sample n.
   const double (&AmpsAt(int n) const)[kOscs][kCells][kLanes] { return ampsMove ? ampsAt[n] : ampWeight; }
+  // The lane filters' settings of the chunk's sample n.
+  const FilterSettings& FilterAt(int n) const { return filterMoves ? filterAt[n] : filterSet; }
 
+  // Lane `lane` of the call's filter settings at every sample of the chunk (filterAt).
+  void HoldFilterLane(int lane);
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);
   // Likewise for the arrays the kernel writes (the state carried from sample to sample and call to call), which

@@ -308,6 +308,97 @@ void KeptEnvelopes(Render::Engine& e)
       if (!kBlended[q]) env.mDecayBlendLUT = nullptr;
     }
 }
+
+// The filter's knobs turned while the notes sound, at blocks 26 and 40: the second turn restarts the glide, which
+// ends and snaps before the render does. The mid-note change of Play is set beforehand, so that only the turns
+// move anything; every envelope has settled or ended by the first turn.
+constexpr int kFilterTurnBlocks[] = {26, 40};
+bool FilterTurnBlock(int b)
+{
+  return std::find(std::begin(kFilterTurnBlocks), std::end(kFilterTurnBlocks), b) != std::end(kFilterTurnBlocks);
+}
+
+const Scenario kFilterTurns[] = {
+    {"the Speed knob turned twice over ladders of every tap that follow their envelopes, then the resonance, the mix, "
+     "the key follow, both follows and the source master with it",
+     1, -1,
+     [](State& s)
+     {
+       SixAudible(s);
+       for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+       s.mSpeedType = kSpeedTypeMoo;
+       s.mSpeedCoef = 0.3;
+       s.mSpeedReso = 0.4;
+       s.mFollowOwn = 0.5;
+       s.mRatio[1] = 2.5;
+       s.mAmpMatrix[6][1] = 0.6;
+     },
+     TimedEnvelopes,
+     [](State& s, int b)
+     {
+       if (b == kFilterTurnBlocks[0]) s.mSpeedCoef = 0.12;
+       if (b == kFilterTurnBlocks[1])
+       {
+         s.mSpeedCoef = 0.5;
+         s.mSpeedReso = 0.8;
+         s.mSpeedMix = 0.6;
+         s.mKeyFollow = 3.0;
+         s.mFollowOwn = 0.2;
+         s.mFollowSpeed = 0.3;
+         s.mSrcMaster = -0.3;
+       }
+       if (FilterTurnBlock(b)) s.mParamChangeCount.fetch_add(1);
+     },
+     nullptr, 22050.0},
+    // The openings hold but for the turns: the envelopes sustain, nothing follows them.
+    {"the Speed knob and the mix turned over state-variable stages with Brake, then the resonance alone", 0, -1,
+     [](State& s)
+     {
+       SixAudible(s);
+       for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4 - i % 3;
+       s.mSpeedType = kSpeedTypeSvf;
+       s.mBrake = true;
+       s.mSpeedCoef = 0.2;
+       s.mSpeedReso = 0.3;
+       s.mRatio[1] = 2.5;
+       s.mAmpMatrix[6][1] = 0.6;
+     },
+     TimedEnvelopes,
+     [](State& s, int b)
+     {
+       if (b == kFilterTurnBlocks[0])
+       {
+         s.mSpeedCoef = 0.45;
+         s.mSpeedMix = 0.3;
+       }
+       if (b == kFilterTurnBlocks[1]) s.mSpeedReso = 0.95;
+       if (FilterTurnBlock(b)) s.mParamChangeCount.fetch_add(1);
+     },
+     nullptr, 16000.0},
+    // The velocity raises the Speed amount by up to 3.2 times: each voice's filter opens, or closes, at a sample
+    // of its own within the glide.
+    {"the Speed knob turned to open followers that bypass while open, and back to close them", 1, -1,
+     [](State& s)
+     {
+       SixAudible(s);
+       for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 2;
+       s.mSpeedType = kSpeedTypeSpeed;
+       s.mSpeedDyn = 12.0;
+       s.mSpeedCoef = 0.2;
+       s.mSpeedReso = 0.5;
+       s.mSpeedMix = 0.8;
+       s.mRatio[1] = 2.5;
+       s.mAmpMatrix[6][1] = 0.6;
+     },
+     TimedEnvelopes,
+     [](State& s, int b)
+     {
+       if (b == kFilterTurnBlocks[0]) s.mSpeedCoef = 0.6;
+       if (b == kFilterTurnBlocks[1]) s.mSpeedCoef = 0.2;
+       if (FilterTurnBlock(b)) s.mParamChangeCount.fetch_add(1);
+     },
+     nullptr, 22050.0},
+};
 } // namespace
 
 TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
@@ -1363,6 +1454,9 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 26 || b == 40) s.mParamChangeCount.fetch_add(1);
        },
        nullptr, 22050.0},
+      kFilterTurns[0],
+      kFilterTurns[1],
+      kFilterTurns[2],
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
@@ -1394,4 +1488,31 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
       }
   }
   Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
+}
+
+// The voices glide toward each filter turn in the lanes: past the first call after a turn, which steps every value
+// and so renders sample by sample, no sounding voice does until the glide ends.
+TEST(GroupRender, FilterTurnsGlideInTheLanes)
+{
+  Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
+  for (Scenario sc : kFilterTurns)
+  {
+    int slow = 0, watched = 0;
+    // Each block's last call, after the first past a turn, up to well within the glide of 0.15 s.
+    sc.engineBeforeBlock = [&](Render::Engine& e, int b)
+    {
+      bool inGlide = false;
+      for (int turn : kFilterTurnBlocks) inGlide = inGlide || (b >= turn + 2 && b <= turn + 10);
+      if (!inGlide) return;
+      for (int v = 0; v < 32; ++v)
+      {
+        const Ardelon4Voice& voice = e.GetVoice(v);
+        watched += voice.GetBusy();
+        slow += voice.GetBusy() && voice.GetRendersSlowly();
+      }
+    };
+    Play(sc, 0);
+    EXPECT_GT(watched, 0) << sc.name;
+    EXPECT_EQ(slow, 0) << sc.name;
+  }
 }
