@@ -66,8 +66,9 @@ public:
   bool GetBusy() const override;
   // A voice past the active count stays busy, but renders only until its envelopes end.
   bool GetSounding() const override { return mState && AnyEnvelopeActive(); }
-  // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change).
-  bool GetRendersSlowly() const override { return mRendersSlowly; }
+  // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change),
+  // or the next will: it glides to a change it has not yet seen, of values the lanes do not glide.
+  bool GetRendersSlowly() const override;
   // The render calls that took the voice sample by sample since it was made: a test's proof that what it plays
   // renders in the lanes. Audio thread, or while no block runs.
   int64_t GetSlowCalls() const { return mSlowCalls; }

@@ -368,6 +368,23 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   return true;
 }
 
+bool Ardelon4Voice::GetRendersSlowly() const
+{
+  // The first call after a change is as slow as the rest of its glide: the allocator spreads that call over the
+  // render threads, not the one after it.
+  if (mRendersSlowly || !mState) return mRendersSlowly;
+  const State& s = *mState;
+  if (static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed)) == mSeenChangeCount) return false;
+  bool atTargets = false;
+  SmoothedParams::Motion moving = mSmoothed.MovingToward(s, mSmoothCoef, atTargets);
+  if (mSmoothCount < mSmoothLen) moving.Add(mSmoothMotion);
+  // As BeginCall: the lanes take the output level of an oscillator whose level is not absolute.
+  SmoothedParams::Motion takes = gLaneGlide;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (!s.mIsLFO[q] && !LoadShared(s.mStripMute[q])) takes.Add(gLaneGlideLevels[q]);
+  return !moving.Within(takes);
+}
+
 // The stages are forced inline: as calls they would cost every voice-sample tens of instructions, which is as much
 // as the lockstep wins back.
 [[gnu::always_inline]] inline void Ardelon4Voice::BeginSample(RenderCall& c, SampleFrame& f, int n)
