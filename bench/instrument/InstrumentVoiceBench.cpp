@@ -331,6 +331,67 @@ void InstrumentPeriods(benchmark::State& st)
   st.counters["late"] = static_cast<double>(shares.end() - std::upper_bound(shares.begin(), shares.end(), 1.0));
 }
 
+// A knob turned while the held notes play at the running instrument's pace: one block per device period, each
+// started on the period's clock, the knob stepped every 16 ms as in InstrumentKnobTurn. Counters as in
+// InstrumentPeriods: the render time as a share of the period.
+void InstrumentKnobPeriods(benchmark::State& st)
+{
+  constexpr int kPeriodsPerIteration = 200;
+  const int voices = static_cast<int>(st.range(0));
+  const int block = static_cast<int>(st.range(4));
+  instrumenttest::PlugRig rig;
+  rig.StartAudio(heldvoices::kRate, block);
+  SetSound(rig, static_cast<int>(st.range(2)));
+  if (!instrumenttest::WaitForTables(*rig.plug))
+  {
+    st.SkipWithError("the sound did not load");
+    return;
+  }
+  rig.plug->SetRenderThreads(static_cast<int>(st.range(3)));
+  Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
+  Edit(rig, kParamMaxVoices, 5.0); // 32
+  std::vector<double> l, r;
+  rig.Render(4, l, r);
+  for (int v = 0; v < voices; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
+  const KIT_FlushDenormals flush;
+  rig.Render(4, l, r); // past the attacks
+  const int knob = kKnobParams[st.range(5)];
+  const double from = rig.plug->GetParam(knob)->Value();
+  const int periodsPerStep = std::max(1, static_cast<int>(0.016 * heldvoices::kRate / block));
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 * block / heldvoices::kRate));
+  std::vector<double> shares;
+  shares.reserve(static_cast<size_t>(st.max_iterations) * kPeriodsPerIteration);
+  auto due = Clock::now();
+  int step = 0;
+  for (auto _ : st)
+  {
+    for (int p = 0; p < kPeriodsPerIteration; ++p)
+    {
+      l.clear();
+      r.clear();
+      const auto start = Clock::now();
+      if (p % periodsPerStep == 0)
+      {
+        Edit(rig, knob, from + (step % 8 < 4 ? 1.0 : -1.0) * (step % 4 + 1));
+        ++step;
+      }
+      rig.Render(1, l, r);
+      const auto end = Clock::now();
+      shares.push_back(std::chrono::duration<double>(end - start) / period);
+      due = std::max(due + period, end);
+      std::this_thread::sleep_until(due);
+    }
+  }
+  std::sort(shares.begin(), shares.end());
+  double sum = 0.0;
+  for (double x : shares) sum += x;
+  st.counters["mean"] = sum / static_cast<double>(shares.size());
+  st.counters["p99"] = shares[shares.size() * 99 / 100];
+  st.counters["max"] = shares.back();
+  st.counters["late"] = static_cast<double>(shares.end() - std::upper_bound(shares.begin(), shares.end(), 1.0));
+}
+
 BENCHMARK(InstrumentVoicesThreaded)
     ->ArgNames({"voices", "os", "sound", "threads"})
     ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
@@ -343,11 +404,18 @@ BENCHMARK(InstrumentKnobTurn)
     ->ArgsProduct({{16, 32},
                    {1, 4},
                    {kDefaultPreset, kDX7Brass},
-                   {0},
+                   {0, 3},
                    {kKnobSine, kKnobCosine, kKnobSpeed, kKnobCoarse, kKnobAB, kKnobAmMaster}})
     // The Speed knob over a filter that sounds, what a player turns it for: the editor sound's resonant ladder.
     ->ArgsProduct({{16, 32}, {1, 4}, {kEditorSound}, {0}, {kKnobSpeed}})
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(InstrumentKnobPeriods)
+    ->ArgNames({"voices", "os", "sound", "threads", "frames", "knob"})
+    ->ArgsProduct({{16, 32}, {1, 4}, {kDefaultPreset, kDX7Brass}, {0, 3}, {256}, {kKnobFmMaster, kKnobSine}})
+    ->UseRealTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(InstrumentPeriods)

@@ -66,8 +66,12 @@ public:
   bool GetBusy() const override;
   // A voice past the active count stays busy, but renders only until its envelopes end.
   bool GetSounding() const override { return mState && AnyEnvelopeActive(); }
-  // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change).
-  bool GetRendersSlowly() const override { return mRendersSlowly; }
+  // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change),
+  // or the next will: it glides to a change it has not yet seen, of values the lanes do not glide.
+  bool GetRendersSlowly() const override;
+  // The render calls that took the voice sample by sample since it was made: a test's proof that what it plays
+  // renders in the lanes. Audio thread, or while no block runs.
+  int64_t GetSlowCalls() const { return mSlowCalls; }
   // level: note velocity 0..1 (clamped). isRetrigger: the allocator stole the voice from a sounding note.
   void Trigger(double level, bool isRetrigger) override;
   void Release() override;
@@ -526,6 +530,7 @@ private:
   bool LaneFillHolds(const LaneKeep& keep, int lane) const;
   void LeaveLanes() { mLaneFill.keep = nullptr; }
   bool mRendersSlowly = false; // the last render was sample by sample
+  int64_t mSlowCalls = 0;
   std::unique_ptr<LaneKeep> mLaneKeep;
   LaneFill mLaneFill;
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
@@ -546,8 +551,6 @@ private:
   // Clears oscillator i's phase (to phase), outputs, LFO outputs and filter memories.
   void ResetOscillator(int i, double phase);
 
-  // Whether gliding toward s would leave the smoothed values as they are at every step and at the snap.
-  bool SmoothingStill(const State& s) const;
   void ComputeBlockValues(BlockValues& b) const;
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
   // The pole counts (bit n: n poles, 1..4) of the switched-on oscillators with a filter, which the pole-spread

@@ -364,14 +364,19 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   if (changeCount != mSeenChangeCount)
   {
     mSeenChangeCount = changeCount;
-    mSmoothCount = 0;
-    mSmoothMotion.SetAll();
+    // Only the values a step toward the new targets moves glide. A step is a function of the value, its target and
+    // the coefficient alone: one that leaves a value as it is leaves it so at every step of the glide, and the
+    // first step would only drop it. A glide under way keeps its values moving.
+    bool atTargets = false;
+    const SmoothedParams::Motion moved = mSmoothed.MovingToward(s, mSmoothCoef, atTargets);
+    if (mSmoothCount >= mSmoothLen) mSmoothMotion.Clear();
+    mSmoothMotion.Add(moved);
     // A change that moves no smoothed value (a switch, a choice, a value set back) leaves nothing to glide: the
     // voice stays settled, and in the lanes, where its steps and snap would only give it what it holds.
-    if (SmoothingStill(s)) mSmoothCount = mSmoothLen;
+    mSmoothCount = atTargets && moved.None() ? mSmoothLen : 0;
   }
-  // A glide of values the lanes take per sample renders in them, up to the call that holds its snap, which sets
-  // every value at once. The first call after a change steps every value and so renders sample by sample.
+  // A glide of values the lanes take per sample renders in them from the first call after the change up to the call
+  // that holds its snap, which sets every value at once.
   c.glideInLanes = false;
   if (mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount)
   {
@@ -387,6 +392,23 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   c.outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
   c.outR = (outputs && nOutputs > 1) ? outputs[1] : nullptr;
   return true;
+}
+
+bool Ardelon4Voice::GetRendersSlowly() const
+{
+  // The first call after a change is as slow as the rest of its glide: the allocator spreads that call over the
+  // render threads, not the one after it.
+  if (mRendersSlowly || !mState) return mRendersSlowly;
+  const State& s = *mState;
+  if (static_cast<int64_t>(s.mParamChangeCount.load(std::memory_order_relaxed)) == mSeenChangeCount) return false;
+  bool atTargets = false;
+  SmoothedParams::Motion moving = mSmoothed.MovingToward(s, mSmoothCoef, atTargets);
+  if (mSmoothCount < mSmoothLen) moving.Add(mSmoothMotion);
+  // As BeginCall: the lanes take the output level of an oscillator whose level is not absolute.
+  SmoothedParams::Motion takes = gLaneGlide;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (!s.mIsLFO[q] && !LoadShared(s.mStripMute[q])) takes.Add(gLaneGlideLevels[q]);
+  return !moving.Within(takes);
 }
 
 // The stages are forced inline: as calls they would cost every voice-sample tens of instructions, which is as much
@@ -662,6 +684,7 @@ template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices
   {
     voices[l]->LeaveLanes(); // their lanes no longer hold their state
     voices[l]->mRendersSlowly = true;
+    ++voices[l]->mSlowCalls;
   }
   if constexpr (N == 2)
     for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
@@ -1007,17 +1030,6 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   b.filter.mixFlip = s.mMixFlip;
   const bool curve = s.mSpeedPower != 1.0 && s.mSpeedPower == s.mCurvePower;
   b.filter.curve = curve ? SpeedCurve{s.mCurveA, s.mCurveB} : SpeedCurve{};
-}
-
-bool Ardelon4Voice::SmoothingStill(const State& s) const
-{
-  // The snap gives every value as it is, to the bit, and so does a step from there: then every step of the
-  // glide does, each being the same step from the same values.
-  SmoothedParams probe = mSmoothed;
-  probe.SnapTo(s);
-  if (std::memcmp(&probe, &mSmoothed, sizeof(probe)) != 0) return false;
-  probe.StepToward(s, mSmoothCoef);
-  return std::memcmp(&probe, &mSmoothed, sizeof(probe)) == 0;
 }
 
 unsigned Ardelon4Voice::PoleCountsInUse(const State& s)

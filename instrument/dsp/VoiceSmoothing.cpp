@@ -108,6 +108,23 @@ void SmoothedParams::Motion::SetAll()
   words[(kCount - 1) / 64] = ~uint64_t{0} >> (63 - (kCount - 1) % 64);
 }
 
+void SmoothedParams::Motion::Clear()
+{
+  std::fill(std::begin(words), std::end(words), uint64_t{0});
+}
+
+bool SmoothedParams::Motion::None() const
+{
+  for (uint64_t word : words)
+    if (word != 0) return false;
+  return true;
+}
+
+void SmoothedParams::Motion::Add(const Motion& set)
+{
+  for (size_t w = 0; w < std::size(words); ++w) words[w] |= set.words[w];
+}
+
 bool SmoothedParams::Motion::Within(const Motion& set) const
 {
   for (size_t w = 0; w < std::size(words); ++w)
@@ -128,7 +145,7 @@ SmoothedParams::Motion SmoothedParams::MotionOf(std::initializer_list<Member> me
   // before gPlaces is.
   const ValuePlaces places = MakePlaces();
   Motion set;
-  std::fill(std::begin(set.words), std::end(set.words), uint64_t{0});
+  set.Clear();
   for (int i = 0; i < places.count && i < kCount; ++i)
     for (const Member& m : members)
       if (places.at[i].own >= m.at && places.at[i].own < m.at + m.size) set.words[i / 64] |= uint64_t{1} << (i % 64);
@@ -193,4 +210,36 @@ void SmoothedParams::StepToward(const Ardelon4MatrixState& state, double coef, M
       else
         std::memcpy(own + place.own, &next, sizeof next);
     }
+}
+
+SmoothedParams::Motion SmoothedParams::MovingToward(const Ardelon4MatrixState& state, double coef,
+                                                    bool& atTargets) const
+{
+  Motion moving;
+  if (gPlaces.count != kCount) // a value kCount does not count yet: whole copies, compared whole
+  {
+    SmoothedParams probe = *this;
+    probe.SnapTo(state);
+    atTargets = std::memcmp(&probe, this, sizeof probe) == 0;
+    probe = *this;
+    probe.StepToward(state, coef);
+    if (std::memcmp(&probe, this, sizeof probe) == 0) moving.Clear();
+    return moving;
+  }
+  moving.Clear();
+  atTargets = true;
+  const char* own = reinterpret_cast<const char*>(this);
+  const char* targets = reinterpret_cast<const char*>(&state);
+  for (int i = 0; i < kCount; ++i)
+  {
+    const ValuePlace& place = gPlaces.at[i];
+    double v, target;
+    std::memcpy(&v, own + place.own, sizeof v);
+    std::memcpy(&target, targets + place.target, sizeof target);
+    // Compared as StepToward's pruning compares: a -0 the step turns +0, or a NaN of another payload, moves.
+    const double next = Stepped(v, target, place.isPhase, coef);
+    if (std::memcmp(&next, &v, sizeof v) != 0) moving.words[i / 64] |= uint64_t{1} << (i % 64);
+    atTargets = atTargets && std::memcmp(&target, &v, sizeof v) == 0;
+  }
+  return moving;
 }

@@ -67,6 +67,11 @@ struct SmoothedParams
     Motion() { SetAll(); }
     // Every value may move again: after a change of the targets or the coefficient, or values set from outside.
     void SetAll();
+    // No value moves; whether none does.
+    void Clear();
+    bool None() const;
+    // Every value in set may move too.
+    void Add(const Motion& set);
     // Whether every value this set may move is in set too; whether some is.
     bool Within(const Motion& set) const;
     bool Meets(const Motion& set) const;
@@ -84,4 +89,9 @@ struct SmoothedParams
   // StepToward for the values in moving alone, which then drops those the step left as they were. Gives the
   // values StepToward gives, while moving was set again at each change of the targets or the coefficient.
   void StepToward(const Ardelon4MatrixState& state, double coef, Motion& moving);
+
+  // The values a step toward state with coef would move, to the bit: what the first step's pruning leaves of a full
+  // set, so that the first step after a change of the targets or the coefficient need visit no others. atTargets
+  // tells whether every value holds its target's bits already, which the snap at a glide's end then keeps.
+  Motion MovingToward(const Ardelon4MatrixState& state, double coef, bool& atTargets) const;
 };

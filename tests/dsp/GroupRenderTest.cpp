@@ -111,6 +111,9 @@ struct Scenario
   // render: with more than sixteen, the second register of the widest set holds eight of them alone, which move
   // through each stage together.
   int chord = 5;
+  // Blocks in which every sounding voice renders in the lanes where the engine groups them, as a glide the lanes
+  // take does from the turn's own call on.
+  std::vector<int> laneBlocks = {};
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -182,7 +185,8 @@ int ChordKey(int k)
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
 // releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
 // groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
-std::vector<double> Play(const Scenario& sc, int groupSize)
+// slowCalls, where given, counts the calls that rendered a voice sample by sample in the row's lane blocks.
+std::vector<double> Play(const Scenario& sc, int groupSize, int* slowCalls = nullptr)
 {
   Ardelon4Voice::ResetNoteSequences();
   auto r = std::make_unique<Render>(32);
@@ -220,8 +224,11 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
       for (int k = 0; k < 4; ++k) r->NoteOff(2 * k, 62 + 3 * k);
     if (b == 64)
       for (int k = 5; k < sc.chord; ++k) r->NoteOff(0, ChordKey(k));
+    const bool laneBlock = std::find(sc.laneBlocks.begin(), sc.laneBlocks.end(), b) != sc.laneBlocks.end();
+    for (int v = 0; v < 32 && slowCalls && laneBlock; ++v) *slowCalls -= r->GetEngine().GetVoice(v).GetSlowCalls();
     PoisonStack();
     r->Render(1, l, rr);
+    for (int v = 0; v < 32 && slowCalls && laneBlock; ++v) *slowCalls += r->GetEngine().GetVoice(v).GetSlowCalls();
   }
   l.insert(l.end(), rr.begin(), rr.end());
   return l;
@@ -1457,6 +1464,31 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
       kFilterTurns[0],
       kFilterTurns[1],
       kFilterTurns[2],
+      {"the FM master turned with a phase set from -180 to 180 degrees and a sine dynamic from 0 to -0, which no step "
+       "moves: the lanes take the glide from the turn's own call",
+       1,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mPhaseDeg[2] = -180.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b != 6) return;
+         s.mFmMaster = 0.6;
+         s.mPhaseDeg[2] = 180.0;
+         s.mSineDyn[1] = -0.0;
+         s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       16000.0,
+       5,
+       {6, 7, 8, 9, 10, 11}},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
@@ -1478,7 +1510,13 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
       {
         if (set == LaneSet::kNone && groupSize == 1) continue;
         Ardelon4Voice::SetLaneSet(set);
-        const std::vector<double> grouped = Play(sc, groupSize);
+        int slowCalls = 0;
+        const std::vector<double> grouped = Play(sc, groupSize, &slowCalls);
+        // Grouped as the engine groups them, the voices of a glide the lanes take render in them.
+        if (set != LaneSet::kNone && groupSize == 0)
+        {
+          EXPECT_EQ(slowCalls, 0) << sc.name << ", lane set " << static_cast<int>(set);
+        }
         ASSERT_EQ(single.size(), grouped.size());
         size_t firstDiff = single.size();
         for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)

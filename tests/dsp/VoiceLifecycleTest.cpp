@@ -281,3 +281,23 @@ TEST(VoiceLifecycle, HardResetSilencesAtOnce)
   rig.Render(64);
   for (size_t n = before; n < rig.mL.size(); ++n) EXPECT_EQ(rig.mL[n], 0.0);
 }
+
+TEST(VoiceLifecycle, AChangeTheLanesDoNotGlideTellsTheAllocatorBeforeItsFirstCall)
+{
+  // The allocator spreads the voices that render slowly over the render threads before it renders them: the call
+  // that first sees a change must tell, not only the one after it.
+  VoiceRig rig;
+  rig.State().mPhaseMatrix[0][1] = 0.3;
+  rig.NoteOn(60);
+  rig.Render(64);
+  EXPECT_FALSE(rig.Voice().GetRendersSlowly());
+
+  rig.State().mFmMaster = 0.5; // the lanes glide it
+  rig.ParamChanged();
+  EXPECT_FALSE(rig.Voice().GetRendersSlowly());
+  rig.Render(VoiceRig::kBlock);
+
+  rig.State().mSineLevel[0] = 0.5; // the lanes do not
+  rig.ParamChanged();
+  EXPECT_TRUE(rig.Voice().GetRendersSlowly());
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -51,4 +52,88 @@ TEST(VoiceSmoothing, StepOfTheMovingValuesMatchesTheFullStepBitForBit)
     ASSERT_EQ(std::memcmp(&full, &moving, sizeof full), 0) << "step " << step;
   }
   for (uint64_t word : motion.words) EXPECT_EQ(word, 0u);
+}
+
+// After a change the voice marks moving only what a step toward the new targets moves: the set must be the one the
+// first step's pruning would leave of a full set, to the bit (a phase that wraps, a zero that changes sign, a value
+// one rounding from its target, a NaN), and the glide from it must give the full step's values. A change that
+// moves nothing and leaves every value at its target's bits leaves nothing to glide or snap.
+TEST(VoiceSmoothing, ChangeMarksMovingWhatTheFirstStepMoves)
+{
+  struct Case
+  {
+    const char* name;
+    void (*change)(SmoothedParams& p, Ardelon4MatrixState& s);
+    bool still;
+  };
+  const Case cases[] = {
+      {"nothing changes", [](SmoothedParams&, Ardelon4MatrixState&) {}, true},
+      {"a ratio set to what it is", [](SmoothedParams& p, Ardelon4MatrixState& s) { s.mRatio[2] = p.mRatio[2]; }, true},
+      {"a ratio turned", [](SmoothedParams&, Ardelon4MatrixState& s) { s.mRatio[2] = 1.5; }, false},
+      {"a phase the short way across -180/180",
+       [](SmoothedParams& p, Ardelon4MatrixState& s)
+       {
+         p.mPhaseDeg[1] = -179.5;
+         s.mPhaseDeg[1] = 179.0;
+       },
+       false},
+      {"a phase at -180 toward 180, the same angle: no step moves it, the snap does",
+       [](SmoothedParams& p, Ardelon4MatrixState& s)
+       {
+         p.mPhaseDyn[3] = -180.0;
+         s.mPhaseDyn[3] = 180.0;
+       },
+       false},
+      {"a phase at 180 toward -180",
+       [](SmoothedParams& p, Ardelon4MatrixState& s)
+       {
+         p.mPhaseDeg[5] = 180.0;
+         s.mPhaseDeg[5] = -180.0;
+       },
+       false},
+      {"-0 toward +0, which a step turns +0", [](SmoothedParams& p, Ardelon4MatrixState&) { p.mSineDyn[0] = -0.0; },
+       false},
+      {"+0 toward -0, which no step moves", [](SmoothedParams&, Ardelon4MatrixState& s) { s.mAmpMatrix[2][3] = -0.0; },
+       false},
+      {"-0 at a target of -0, which a step turns +0",
+       [](SmoothedParams& p, Ardelon4MatrixState& s) { p.mABDyn[4] = s.mABDyn[4] = -0.0; }, false},
+      {"a value one rounding below its target, where no step reaches",
+       [](SmoothedParams& p, Ardelon4MatrixState& s) { p.mFmMaster = std::nextafter(s.mFmMaster, 0.0); }, false},
+      {"a NaN target", [](SmoothedParams&, Ardelon4MatrixState& s) { s.mSpeedMix = std::nan(""); }, false},
+  };
+  const double coef = 1.0 - std::exp(-1.0 / (0.01 * 96000.0)); // a voice's at 2x
+  for (const Case& c : cases)
+  {
+    Ardelon4MatrixState state;
+    state.mFmMaster = 0.7;
+    state.mPhaseMatrix[1][2] = 0.4;
+    SmoothedParams before;
+    before.SnapTo(state);
+    c.change(before, state);
+
+    bool atTargets = false;
+    SmoothedParams::Motion marked = before.MovingToward(state, coef, atTargets);
+    SmoothedParams full = before;
+    SmoothedParams::Motion pruned;
+    full.StepToward(state, coef, pruned);
+    for (size_t w = 0; w < std::size(marked.words); ++w) EXPECT_EQ(marked.words[w], pruned.words[w]) << c.name;
+    // Still as a whole copy tells it: the snap and a step both give the values as they are.
+    SmoothedParams probe = before;
+    probe.SnapTo(state);
+    bool still = std::memcmp(&probe, &before, sizeof probe) == 0;
+    probe = before;
+    probe.StepToward(state, coef);
+    still = still && std::memcmp(&probe, &before, sizeof probe) == 0;
+    EXPECT_EQ(atTargets && marked.None(), still) << c.name;
+    EXPECT_EQ(still, c.still) << c.name;
+
+    SmoothedParams moving = before;
+    full = before;
+    for (int step = 0; step < 300; ++step)
+    {
+      full.StepToward(state, coef);
+      moving.StepToward(state, coef, marked);
+      ASSERT_EQ(std::memcmp(&full, &moving, sizeof full), 0) << c.name << ", step " << step;
+    }
+  }
 }

@@ -281,7 +281,11 @@ void ParallelJobs::WorkerLoop(int own)
   uint32_t seen = mWake.load(std::memory_order_acquire);
   for (;;)
   {
-    // A short spin for the next sub-block's batch, then sleep until the caller or the stop wakes the worker.
+    // A short spin for the next sub-block's batch, then sleep until the caller or the stop wakes the worker. The
+    // spinning worker yields its core between its looks: where the system has no core to spare, a worker that
+    // spun on would take the time of the caller itself, which then renders the rest of its block late and waits on
+    // the workers for the next batch (the render threads made a block slower than the audio thread alone). On an
+    // idle core the yield returns at once.
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::nanoseconds(mSpinNs.load(std::memory_order_relaxed));
     uint32_t now = mWake.load(std::memory_order_acquire);
@@ -292,6 +296,7 @@ void ParallelJobs::WorkerLoop(int own)
         Pause();
         now = mWake.load(std::memory_order_acquire);
       }
+      if (now == seen) std::this_thread::yield();
     }
     if (now == seen)
     {

@@ -9,7 +9,8 @@
 // job has run; Run returns then, and the jobs' writes are visible to the caller.
 //
 // Workers sleep on a futex between batches and spin a short while after each one, since the sub-blocks of a
-// period follow one another closely: a little longer than the batches' usual interval, at most 0.2 ms. Between two
+// period follow one another closely: a little longer than the batches' usual interval, at most 0.2 ms. A spinning
+// worker yields its core between its looks, so that on a busy system it does not hold back the caller. Between two
 // host periods they sleep, and waking them at the start of the next one would cost the audio thread a system call
 // and the period's first batch the workers' late start (each about a job's length on a virtual machine). So where
 // the bursts of batches come at a steady pace, as a device's periods do, Run foretells the next burst's start and
