@@ -33,10 +33,11 @@ inline double Fraction(double x)
 }
 
 // The values a glide may move while its voice renders in the lanes, which take them per sample: the phase cells,
-// the FM master and the output row's master column, which no voice reads.
+// the FM master, the ratios (through the increments) and the output row's master column, which no voice reads.
 const SmoothedParams::Motion gLaneGlide =
     SmoothedParams::MotionOf({{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
                               {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
+                              {offsetof(SmoothedParams, mRatio), sizeof(SmoothedParams::mRatio)},
                               {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
 
 // The values the phase cells follow, and the output levels.
@@ -55,6 +56,40 @@ SmoothedParams::Motion LaneGlideLevel(int q)
 }
 const SmoothedParams::Motion gLaneGlideLevels[Ardelon4MatrixState::kNumOscs] = {
     LaneGlideLevel(0), LaneGlideLevel(1), LaneGlideLevel(2), LaneGlideLevel(3), LaneGlideLevel(4), LaneGlideLevel(5)};
+
+// Each oscillator's space-table blends and their depths, which the lanes take per sample where the oscillator
+// reads no frame set (a frame set's blend settles its frames for the call); and the ratios and blends of all.
+SmoothedParams::Motion LaneGlideBlends(int q)
+{
+  const size_t at = q * sizeof(double);
+  return SmoothedParams::MotionOf({{offsetof(SmoothedParams, mAB) + at, sizeof(double)},
+                                   {offsetof(SmoothedParams, mABC) + at, sizeof(double)},
+                                   {offsetof(SmoothedParams, mABDyn) + at, sizeof(double)},
+                                   {offsetof(SmoothedParams, mABCDyn) + at, sizeof(double)}});
+}
+const SmoothedParams::Motion gLaneGlideBlends[Ardelon4MatrixState::kNumOscs] = {LaneGlideBlends(0), LaneGlideBlends(1),
+                                                                                LaneGlideBlends(2), LaneGlideBlends(3),
+                                                                                LaneGlideBlends(4), LaneGlideBlends(5)};
+const SmoothedParams::Motion gRatioMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mRatio), sizeof(SmoothedParams::mRatio)}});
+const SmoothedParams::Motion gBlendMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mAB), sizeof(SmoothedParams::mAB)},
+                              {offsetof(SmoothedParams, mABC), sizeof(SmoothedParams::mABC)},
+                              {offsetof(SmoothedParams, mABDyn), sizeof(SmoothedParams::mABDyn)},
+                              {offsetof(SmoothedParams, mABCDyn), sizeof(SmoothedParams::mABCDyn)}});
+
+// A heard space oscillator q's blends A/B and AB/C within 0..2, as ApplyWaveTables takes them from the smoothed
+// values p where their routes hold for the call (modValue).
+inline void SpaceBlends(const SmoothedParams& p, const double* modValue, int q, double& ab, double& abc)
+{
+  const int d = 6 * q;
+  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+  const double a = p.mAB[q] + (abDyn != 0.0 ? modValue[d + State::kDestAB] * abDyn : 0.0);
+  double c = p.mABC[q];
+  if (abcDyn != 0.0) c += modValue[d + State::kDestABC] * abcDyn;
+  ab = std::clamp(a, 0.0, 2.0);
+  abc = std::clamp(c, 0.0, 2.0);
+}
 
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
@@ -352,8 +387,12 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   {
     SmoothedParams::Motion takes = gLaneGlide;
     for (int q = 0; q < kNumOscs; ++q)
+    {
       if (!b.osc[q].levelAbs)
         for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
+      if (!(WaveModeReadsFrames(b.osc[q].waveMode) && b.frames[q]))
+        for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideBlends[q].words[w];
+    }
     c.glideInLanes = mSmoothMotion.Within(takes);
   }
 
@@ -1328,15 +1367,13 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   // Only a heard oscillator blends its table, and only its blend must hold for the call.
   if (blk.kind[q] == voicelanes::kOscHeard)
   {
+    // A depth that a glide may move off 0 within the call reads its route too: a glide from 0 to 0 stays at 0.
     const int d = 6 * q;
-    const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
-    if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
-      return false;
-    const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
-    double abc = p.mABC[q];
-    if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
-    blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
-    blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
+    const bool gliding = mSmoothCount < mSmoothLen;
+    const bool abRead = p.mABDyn[q] != 0.0 || (gliding && s.mABDyn[q] != 0.0);
+    const bool abcRead = p.mABCDyn[q] != 0.0 || (gliding && s.mABCDyn[q] != 0.0);
+    if ((abRead && !b.modConst[d + State::kDestAB]) || (abcRead && !b.modConst[d + State::kDestABC])) return false;
+    SpaceBlends(p, b.modValue, q, blk.ab[q][lane], blk.abc[q][lane]);
     // A table fading in renders one voice at a time.
     if (mSpaceFadeIn[q] < 1.0) return false;
   }
@@ -1612,7 +1649,8 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   return held;
 }
 
-void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used)
+void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used,
+                              bool freqHeld)
 {
   using namespace voicelanes;
   const State& s = *mState;
@@ -1639,10 +1677,32 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
+    // As FillLane's increments, from the base frequency or, where the pitch envelope's holds for the chunk in
+    // every lane (freqHeld), from that; where it moves, the lanes take a pitched oscillator's from its ratio. An
+    // oscillator that is off has none.
+    for (int q = 0; q < kNumOscs && blk.incsMove; ++q)
+    {
+      if (blk.kind[q] == kOscOff)
+      {
+        blk.incAt[n][q][lane] = blk.inc[q][lane];
+        blk.ratioAt[n][q][lane] = blk.ratio[q][lane];
+        continue;
+      }
+      const OscPlan& o = b.osc[q];
+      const double ratio = mSmoothed.mRatio[q];
+      const double freq = freqHeld ? blk.freq[0][lane] : b.baseFreq;
+      const double inc = o.lfo ? b.lfoInc * ratio : o.fixed ? o.fixedHz : ratio * freq;
+      blk.incAt[n][q][lane] = inc * b.invSampleRate;
+      blk.ratioAt[n][q][lane] = ratio;
+    }
+    // As FillSpaceLane's blends, for the heard oscillators that blend a space table.
+    for (int q = 0; q < kNumOscs && blk.blendsMove; ++q)
+      if (blk.kind[q] == kOscHeard && blk.space[q])
+        SpaceBlends(mSmoothed, b.modValue, q, blk.abAt[n][q][lane], blk.abcAt[n][q][lane]);
   }
 }
 
-void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk)
+void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk, bool freqHeld)
 {
   using namespace voicelanes;
   // A cell can be other than 0 in the chunk where it is in some lane's fill, or where a gliding voice's copy or
@@ -1672,7 +1732,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
   {
     if (l < count && voices[l]->mSmoothCount < voices[l]->mSmoothLen)
     {
-      voices[l]->GlideLane(blk, l, live, liveCount, used);
+      voices[l]->GlideLane(blk, l, live, liveCount, used, freqHeld);
       continue;
     }
     // A lane that holds still, or one past the live lanes (its cells cleared to 0), has its cells at every sample.
@@ -1686,6 +1746,18 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
     for (int q = 0; q < kOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
+    for (int q = 0; q < kOscs && blk.incsMove; ++q)
+      for (int n = 0; n < blk.frames; ++n)
+      {
+        blk.incAt[n][q][l] = blk.inc[q][l];
+        blk.ratioAt[n][q][l] = blk.ratio[q][l];
+      }
+    for (int q = 0; q < kOscs && blk.blendsMove; ++q)
+      for (int n = 0; n < blk.frames; ++n)
+      {
+        blk.abAt[n][q][l] = blk.ab[q][l];
+        blk.abcAt[n][q][l] = blk.abc[q][l];
+      }
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
   for (int i = 0; i < liveCount; ++i)
@@ -1948,7 +2020,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // Lanes that glide have just been filled (a kept lane holds still): their cells or levels move from sample to
   // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
-  blk.cellsMove = blk.levelsMove = false;
+  blk.cellsMove = blk.levelsMove = blk.incsMove = blk.blendsMove = false;
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -1956,6 +2028,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     glides = true;
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
+    blk.incsMove = blk.incsMove || v.mSmoothMotion.Meets(gRatioMotion);
+    blk.blendsMove = blk.blendsMove || v.mSmoothMotion.Meets(gBlendMotion);
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
@@ -2023,7 +2097,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
         const int i = n0 + n;
         blk.speedEnv[n] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
       }
-    if (glides) GlideCells(voices, count, blk);
+    if (glides) GlideCells(voices, count, blk, anyPitchEnv && pitchHeld);
     blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);

@@ -259,16 +259,30 @@ struct alignas(64) LaneBlock
   // chunk, which the kernels read in place of cell (CellsAt); a lane that holds still has its cell at every
   // sample. Only the cells a heard oscillator's row uses are written, and cellUse is taken over every sample.
   // Last in the block, out of the way of what every call reads. Likewise the output levels (levelsMove,
-  // levelsAt), written for the oscillators in the voice sum.
+  // levelsAt), written for the oscillators in the voice sum; the increments and ratios (incsMove, incAt and
+  // ratioAt, for every oscillator that runs), and the space-table blends (blendsMove, abAt and abcAt, for the
+  // heard space oscillators). Where these move, any plan that holds for the chunk is taken over all its samples.
   bool cellsMove = false;
   bool levelsMove = false;
+  bool incsMove = false;
+  bool blendsMove = false;
   alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   alignas(64) double levelsAt[kChunk][kOscs][kLanes];
+  alignas(64) double incAt[kChunk][kOscs][kLanes];
+  alignas(64) double ratioAt[kChunk][kOscs][kLanes];
+  alignas(64) double abAt[kChunk][kOscs][kLanes];
+  alignas(64) double abcAt[kChunk][kOscs][kLanes];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
   // The output levels of the chunk's sample n.
   const double (&LevelsAt(int n) const)[kOscs][kLanes] { return levelsMove ? levelsAt[n] : level; }
+  // The phase increments and the ratios of the chunk's sample n.
+  const double (&IncAt(int n) const)[kOscs][kLanes] { return incsMove ? incAt[n] : inc; }
+  const double (&RatioAt(int n) const)[kOscs][kLanes] { return incsMove ? ratioAt[n] : ratio; }
+  // The space-table blends A/B and AB/C of the chunk's sample n.
+  const double (&AbAt(int n) const)[kOscs][kLanes] { return blendsMove ? abAt[n] : ab; }
+  const double (&AbcAt(int n) const)[kOscs][kLanes] { return blendsMove ? abcAt[n] : abc; }
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);

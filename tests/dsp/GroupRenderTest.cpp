@@ -111,6 +111,9 @@ struct Scenario
   // render: with more than sixteen, the second register of the widest set holds eight of them alone, which move
   // through each stage together.
   int chord = 5;
+  // A block some calls after a knob turn whose glide the lanes take: in it and the next seven, a voice that renders
+  // in groups with a lane set renders in the lanes, not sample by sample. -1 for none.
+  int glidesInLanes = -1;
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -182,7 +185,9 @@ int ChordKey(int k)
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
 // releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
 // groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
-std::vector<double> Play(const Scenario& sc, int groupSize)
+// slowRenders (if not null) counts the sounding voices that rendered sample by sample in the blocks of
+// sc.glidesInLanes.
+std::vector<double> Play(const Scenario& sc, int groupSize, int* slowRenders = nullptr)
 {
   Ardelon4Voice::ResetNoteSequences();
   auto r = std::make_unique<Render>(32);
@@ -222,6 +227,12 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
       for (int k = 5; k < sc.chord; ++k) r->NoteOff(0, ChordKey(k));
     PoisonStack();
     r->Render(1, l, rr);
+    if (slowRenders && sc.glidesInLanes >= 0 && b >= sc.glidesInLanes && b < sc.glidesInLanes + 8)
+      for (int v = 0; v < 32; ++v)
+      {
+        const Ardelon4EngineVoice& voice = r->GetEngine().GetVoice(v);
+        *slowRenders += voice.GetBusy() && voice.GetRendersSlowly();
+      }
   }
   l.insert(l.end(), rr.begin(), rr.end());
   return l;
@@ -1312,8 +1323,123 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
        },
        nullptr, 16000.0},
-      {"the FM master turned with a ratio, and then the level of a muted oscillator: glides the lanes do not take", 1,
-       -1,
+      // Ratios and space-table blends turned at block 3, while the first chord sounds, and again at 30, beside its
+      // releases and the new notes of 34, which start on the targets and hold still beside the gliding voices.
+      {"ratios turned over x1 cross-modulated sines, one up past a cycle per sample in the upper notes", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mPhaseMatrix[2][0] = 0.2;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 3)
+         {
+           s.mRatio[0] = 0.5;
+           s.mRatio[5] = 70.0;
+         }
+         if (b == 30) s.mRatio[2] = 3.75;
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0, 5, 4},
+      {"a ratio turned over cross-modulated cosine readers, one of fixed frequency", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mCosineLevel[i] = i % 2 ? -0.5 : 0.4;
+           s.mPhaseMatrix[i][(i + 1) % 6] = 0.2 + 0.05 * i;
+         }
+         s.mCosineMultiply[2] = 1.0;
+         s.mFixed[4] = true;
+         s.mFixedHz[4] = 310.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 3) s.mRatio[1] = 1.01;
+         if (b == 30)
+         {
+           s.mRatio[3] = 0.25;
+           s.mRatio[4] = 3.0; // fixed: its glide moves nothing
+         }
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0, 5, 4},
+      {"ratios and an A/B turned over space tables that an LFO bends and a pitch envelope moves", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 3.0;
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][5] = 0.15 + 0.02 * i;
+         s.mPitchSource = 5;
+         s.mEgToPitch = 2.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 3)
+         {
+           s.mRatio[1] = 1.5;
+           s.mRatio[5] = 5.0; // the LFO's
+           s.mAB[0] = 1.7;
+         }
+         if (b == 30) s.mRatio[4] = 0.75;
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0, 5, 4},
+      {"A/B and AB/C turned across 100 % over space tables, and their depths off 0 on routes that hold", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mModRoute[State::kDestAB + 2 * 6] = {1, 0};
+         s.mModRoute[State::kDestABC + 3 * 6] = {1, 0};
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 3)
+         {
+           s.mAB[0] = 1.7;
+           s.mAB[1] = 0.2;
+           s.mABC[1] = 1.9;
+           s.mABDyn[2] = 0.5;
+           s.mABCDyn[3] = -0.4;
+         }
+         if (b == 30) s.mABC[0] = 0.5;
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0, 5, 4},
+      {"an AB/C depth turned off 0 on a route that follows the envelope: a glide the lanes do not take", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b != 3) return;
+         s.mABCDyn[0] = 0.3;
+         s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0},
+      {"the FM master turned with a phase offset, and then the level of a muted oscillator: glides the lanes do not "
+       "take",
+       1, -1,
        [](State& s)
        {
          SixAudible(s);
@@ -1328,7 +1454,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 26)
          {
            s.mFmMaster = 0.5;
-           s.mRatio[3] = 1.25;
+           s.mPhaseDeg[3] = 40.0;
          }
          if (b == 40) s.mAmpMatrix[6][2] = 0.9;
          if (b == 26 || b == 40) s.mParamChangeCount.fetch_add(1);
@@ -1355,13 +1481,19 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
       {
         if (set == LaneSet::kNone && groupSize == 1) continue;
         Ardelon4Voice::SetLaneSet(set);
-        const std::vector<double> grouped = Play(sc, groupSize);
+        int slowRenders = 0;
+        const std::vector<double> grouped = Play(sc, groupSize, &slowRenders);
         ASSERT_EQ(single.size(), grouped.size());
         size_t firstDiff = single.size();
         for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
           if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
         EXPECT_EQ(firstDiff, single.size())
             << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
+        if (set != LaneSet::kNone)
+        {
+          EXPECT_EQ(slowRenders, 0) << sc.name << ": voices rendered sample by sample while gliding, lane set "
+                                    << static_cast<int>(set) << ", groups of " << groupSize;
+        }
       }
   }
   Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
