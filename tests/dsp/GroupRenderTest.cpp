@@ -1325,7 +1325,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
        nullptr, 16000.0},
       // Ratios and space-table blends turned at block 3, while the first chord sounds, and again at 30, beside its
       // releases and the new notes of 34, which start on the targets and hold still beside the gliding voices.
-      {"ratios turned over x1 cross-modulated sines, one up past a cycle per sample in the upper notes", 0, -1,
+      {"ratios turned over x1 cross-modulated sines, one up past a cycle per sample", 0, -1,
        [](State& s)
        {
          SixAudible(s);
@@ -1340,7 +1340,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 3)
          {
            s.mRatio[0] = 0.5;
-           s.mRatio[5] = 70.0;
+           s.mRatio[5] = 150.0;
          }
          if (b == 30) s.mRatio[2] = 3.75;
          if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
