@@ -982,8 +982,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           const V ab = Ops::Load(&b.AbAt(n)[q][at]);
           const auto abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
           const V a = two - ab, bb = ab - one;
-          // The blends in the ways the lanes take at this sample; with the sides alike the right
-          // side's inputs are the left's, and so is its blend.
+          // The blends in the ways the lanes take at this sample; with the sides alike the right side's inputs are
+          // the left's, and so is its blend.
           const auto blendAB = [&](V sine, V m, V aux)
           {
             return Choose<Ops>(
