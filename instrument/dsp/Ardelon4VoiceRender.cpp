@@ -1655,6 +1655,18 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
   using namespace voicelanes;
   const State& s = *mState;
   const BlockValues& b = mCall.b;
+  // As FillLane's increments: the ratio times the LFO's rate, or the base frequency, or where the pitch envelope's
+  // holds for the chunk in every lane (freqHeld) that one, in cycles per second (the product's order does not
+  // change its bits); where the pitch envelope moves, the lanes take a pitched oscillator's from its ratio. One that
+  // is off, or of fixed frequency, keeps its increment.
+  double perRatio[kNumOscs];
+  bool ratioRuns[kNumOscs];
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const OscPlan& o = b.osc[q];
+    ratioRuns[q] = blk.kind[q] != kOscOff && !o.fixed;
+    perRatio[q] = o.lfo ? b.lfoInc : freqHeld ? blk.freq[0][lane] : b.baseFreq;
+  }
   for (int n = 0; n < blk.frames; ++n)
   {
     // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
@@ -1677,22 +1689,10 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
-    // As FillLane's increments, from the base frequency or, where the pitch envelope's holds for the chunk in
-    // every lane (freqHeld), from that; where it moves, the lanes take a pitched oscillator's from its ratio. An
-    // oscillator that is off has none.
     for (int q = 0; q < kNumOscs && blk.incsMove; ++q)
     {
-      if (blk.kind[q] == kOscOff)
-      {
-        blk.incAt[n][q][lane] = blk.inc[q][lane];
-        blk.ratioAt[n][q][lane] = blk.ratio[q][lane];
-        continue;
-      }
-      const OscPlan& o = b.osc[q];
       const double ratio = mSmoothed.mRatio[q];
-      const double freq = freqHeld ? blk.freq[0][lane] : b.baseFreq;
-      const double inc = o.lfo ? b.lfoInc * ratio : o.fixed ? o.fixedHz : ratio * freq;
-      blk.incAt[n][q][lane] = inc * b.invSampleRate;
+      blk.incAt[n][q][lane] = ratioRuns[q] ? ratio * perRatio[q] * b.invSampleRate : blk.inc[q][lane];
       blk.ratioAt[n][q][lane] = ratio;
     }
     // As FillSpaceLane's blends, for the heard oscillators that blend a space table.
