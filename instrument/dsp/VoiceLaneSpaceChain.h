@@ -44,9 +44,9 @@ inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, b
   const LaneBlock::SpaceTable& t = b.table[q];
   if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
   if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
-  if (!LanesAgree(b.ab[q], live, abHigh) || !LanesAgree(b.abc[q], live, abcHigh)) return false;
+  if (!LanesAgree(b.AbAt(0)[q], live, abHigh) || !LanesAgree(b.AbcAt(0)[q], live, abcHigh)) return false;
   // A glide may carry a blend across 100 % within the chunk: then the general loop, which takes both ways, renders.
-  for (int n = 0; n < (b.blendsMove ? b.frames : 0); ++n)
+  for (int n = 1; n < (b.blendsMove ? b.frames : 0); ++n)
   {
     bool abHighAt, abcHighAt;
     if (!LanesAgree(b.abAt[n][q], live, abHighAt) || !LanesAgree(b.abcAt[n][q], live, abcHighAt) ||
