@@ -33,11 +33,12 @@ inline double Fraction(double x)
 }
 
 // The values a glide may move while its voice renders in the lanes, which take them per sample: the phase cells,
-// the FM master, the oscillators' amplitude rows, the AM master and the output row's master column, which no voice
-// reads.
+// the FM master, the ratios (through the increments), the oscillators' amplitude rows, the AM master and the output
+// row's master column, which no voice reads.
 const SmoothedParams::Motion gLaneGlide = SmoothedParams::MotionOf(
     {{offsetof(SmoothedParams, mPhaseMatrix), sizeof(SmoothedParams::mPhaseMatrix)},
      {offsetof(SmoothedParams, mFmMaster), sizeof(SmoothedParams::mFmMaster)},
+     {offsetof(SmoothedParams, mRatio), sizeof(SmoothedParams::mRatio)},
      {offsetof(SmoothedParams, mAmpMatrix), SmoothedParams::kNumOscs * sizeof(SmoothedParams::mAmpMatrix[0])},
      {offsetof(SmoothedParams, mAmMaster), sizeof(SmoothedParams::mAmMaster)},
      {offsetof(SmoothedParams, mAmpMatrix[kAmpOutputRow][kMasterColumn]), sizeof(double)}});
@@ -80,6 +81,40 @@ SmoothedParams::Motion LaneGlideLevel(int q)
 }
 const SmoothedParams::Motion gLaneGlideLevels[Ardelon4MatrixState::kNumOscs] = {
     LaneGlideLevel(0), LaneGlideLevel(1), LaneGlideLevel(2), LaneGlideLevel(3), LaneGlideLevel(4), LaneGlideLevel(5)};
+
+// Each oscillator's space-table blends and their depths, which the lanes take per sample where the oscillator
+// reads no frame set (a frame set's blend settles its frames for the call); and the ratios and blends of all.
+SmoothedParams::Motion LaneGlideBlends(int q)
+{
+  const size_t at = q * sizeof(double);
+  return SmoothedParams::MotionOf({{offsetof(SmoothedParams, mAB) + at, sizeof(double)},
+                                   {offsetof(SmoothedParams, mABC) + at, sizeof(double)},
+                                   {offsetof(SmoothedParams, mABDyn) + at, sizeof(double)},
+                                   {offsetof(SmoothedParams, mABCDyn) + at, sizeof(double)}});
+}
+const SmoothedParams::Motion gLaneGlideBlends[Ardelon4MatrixState::kNumOscs] = {LaneGlideBlends(0), LaneGlideBlends(1),
+                                                                                LaneGlideBlends(2), LaneGlideBlends(3),
+                                                                                LaneGlideBlends(4), LaneGlideBlends(5)};
+const SmoothedParams::Motion gRatioMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mRatio), sizeof(SmoothedParams::mRatio)}});
+const SmoothedParams::Motion gBlendMotion =
+    SmoothedParams::MotionOf({{offsetof(SmoothedParams, mAB), sizeof(SmoothedParams::mAB)},
+                              {offsetof(SmoothedParams, mABC), sizeof(SmoothedParams::mABC)},
+                              {offsetof(SmoothedParams, mABDyn), sizeof(SmoothedParams::mABDyn)},
+                              {offsetof(SmoothedParams, mABCDyn), sizeof(SmoothedParams::mABCDyn)}});
+
+// A heard space oscillator q's blends A/B and AB/C within 0..2, as ApplyWaveTables takes them from the smoothed
+// values p where their routes hold for the call (modValue).
+inline void SpaceBlends(const SmoothedParams& p, const double* modValue, int q, double& ab, double& abc)
+{
+  const int d = 6 * q;
+  const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
+  const double a = p.mAB[q] + (abDyn != 0.0 ? modValue[d + State::kDestAB] * abDyn : 0.0);
+  double c = p.mABC[q];
+  if (abcDyn != 0.0) c += modValue[d + State::kDestABC] * abcDyn;
+  ab = std::clamp(a, 0.0, 2.0);
+  abc = std::clamp(c, 0.0, 2.0);
+}
 
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
@@ -383,8 +418,12 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     SmoothedParams::Motion takes = gLaneGlide;
     for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gFilterMotion.words[w];
     for (int q = 0; q < kNumOscs; ++q)
+    {
       if (!b.osc[q].levelAbs)
         for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
+      if (!(WaveModeReadsFrames(b.osc[q].waveMode) && b.frames[q]))
+        for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideBlends[q].words[w];
+    }
     c.glideInLanes = mSmoothMotion.Within(takes);
   }
 
@@ -1382,15 +1421,13 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   // Only a heard oscillator blends its table, and only its blend must hold for the call.
   if (blk.kind[q] == voicelanes::kOscHeard)
   {
+    // A depth that a glide may move off 0 within the call reads its route too: a glide from 0 to 0 stays at 0.
     const int d = 6 * q;
-    const double abDyn = p.mABDyn[q], abcDyn = p.mABCDyn[q];
-    if ((abDyn != 0.0 && !b.modConst[d + State::kDestAB]) || (abcDyn != 0.0 && !b.modConst[d + State::kDestABC]))
-      return false;
-    const double ab = p.mAB[q] + (abDyn != 0.0 ? b.modValue[d + State::kDestAB] * abDyn : 0.0);
-    double abc = p.mABC[q];
-    if (abcDyn != 0.0) abc += b.modValue[d + State::kDestABC] * abcDyn;
-    blk.ab[q][lane] = std::clamp(ab, 0.0, 2.0);
-    blk.abc[q][lane] = std::clamp(abc, 0.0, 2.0);
+    const bool gliding = mSmoothCount < mSmoothLen;
+    const bool abRead = p.mABDyn[q] != 0.0 || (gliding && s.mABDyn[q] != 0.0);
+    const bool abcRead = p.mABCDyn[q] != 0.0 || (gliding && s.mABCDyn[q] != 0.0);
+    if ((abRead && !b.modConst[d + State::kDestAB]) || (abcRead && !b.modConst[d + State::kDestABC])) return false;
+    SpaceBlends(p, b.modValue, q, blk.ab[q][lane], blk.abc[q][lane]);
     // A table fading in renders one voice at a time.
     if (mSpaceFadeIn[q] < 1.0) return false;
   }
@@ -1666,11 +1703,24 @@ bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, in
   return held;
 }
 
-void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used)
+void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used,
+                              bool freqHeld)
 {
   using namespace voicelanes;
   const State& s = *mState;
   BlockValues& b = mCall.b;
+  // As FillLane's increments: the ratio times the LFO's rate, or the base frequency, or where the pitch envelope's
+  // holds for the chunk in every lane (freqHeld) that one, in cycles per second (the product's order does not
+  // change its bits); where the pitch envelope moves, the lanes take a pitched oscillator's from its ratio. One that
+  // is off, or of fixed frequency, keeps its increment.
+  double perRatio[kNumOscs];
+  bool ratioRuns[kNumOscs];
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    const OscPlan& o = b.osc[q];
+    ratioRuns[q] = blk.kind[q] != kOscOff && !o.fixed;
+    perRatio[q] = o.lfo ? b.lfoInc : freqHeld ? blk.freq[0][lane] : b.baseFreq;
+  }
   for (int n = 0; n < blk.frames; ++n)
   {
     // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
@@ -1701,6 +1751,16 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
+    for (int q = 0; q < kNumOscs && blk.incsMove; ++q)
+    {
+      const double ratio = mSmoothed.mRatio[q];
+      blk.incAt[n][q][lane] = ratioRuns[q] ? ratio * perRatio[q] * b.invSampleRate : blk.inc[q][lane];
+      blk.ratioAt[n][q][lane] = ratio;
+    }
+    // As FillSpaceLane's blends, for the heard oscillators that blend a space table.
+    for (int q = 0; q < kNumOscs && blk.blendsMove; ++q)
+      if (blk.kind[q] == kOscHeard && blk.space[q])
+        SpaceBlends(mSmoothed, b.modValue, q, blk.abAt[n][q][lane], blk.abcAt[n][q][lane]);
     if (blk.ampsMove) AmpWeights(b, blk, lane, n);
   }
 }
@@ -1721,7 +1781,7 @@ void Ardelon4Voice::AmpWeights(const BlockValues& b, voicelanes::LaneBlock& blk,
   }
 }
 
-void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk)
+void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk, bool freqHeld)
 {
   using namespace voicelanes;
   // A cell can be other than 0 in the chunk where it is in some lane's fill, or where a gliding voice's copy or
@@ -1751,7 +1811,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
   {
     if (l < count && voices[l]->mSmoothCount < voices[l]->mSmoothLen)
     {
-      voices[l]->GlideLane(blk, l, live, liveCount, used);
+      voices[l]->GlideLane(blk, l, live, liveCount, used, freqHeld);
       continue;
     }
     // A lane that holds still, or one past the live lanes (its cells cleared to 0), has its cells at every sample.
@@ -1765,6 +1825,18 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
     for (int q = 0; q < kOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
+    for (int q = 0; q < kOscs && blk.incsMove; ++q)
+      for (int n = 0; n < blk.frames; ++n)
+      {
+        blk.incAt[n][q][l] = blk.inc[q][l];
+        blk.ratioAt[n][q][l] = blk.ratio[q][l];
+      }
+    for (int q = 0; q < kOscs && blk.blendsMove; ++q)
+      for (int n = 0; n < blk.frames; ++n)
+      {
+        blk.abAt[n][q][l] = blk.ab[q][l];
+        blk.abcAt[n][q][l] = blk.abc[q][l];
+      }
     for (int q = 0; q < kOscs && blk.ampsMove; ++q)
       if ((blk.ampsRows >> q) & 1u)
         for (int col = 0; col < kCells; ++col)
@@ -2048,7 +2120,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // Lanes that glide have just been filled (a kept lane holds still): their cells or levels move from sample to
   // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
-  blk.cellsMove = blk.levelsMove = blk.ampsMove = false;
+  blk.cellsMove = blk.levelsMove = blk.ampsMove = blk.incsMove = blk.blendsMove = false;
   // The heard oscillators' amplitude rows that some lane's plan holds: only these can weigh anything.
   blk.ampsRows = 0;
   for (int l = 0; l < count; ++l)
@@ -2064,6 +2136,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
     blk.ampsMove = blk.ampsMove || (blk.ampsRows != 0 && v.mSmoothMotion.Meets(gAmpMotion));
     blk.filterMoves = blk.filterMoves || (anyLaneFilter && v.mSmoothMotion.Meets(gFilterMotion));
+    blk.incsMove = blk.incsMove || v.mSmoothMotion.Meets(gRatioMotion);
+    blk.blendsMove = blk.blendsMove || v.mSmoothMotion.Meets(gBlendMotion);
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();
@@ -2131,7 +2205,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
         const int i = n0 + n;
         blk.speedEnv[n] = (s.mSpeedEnvValues && i >= 0 && i < s.mSpeedEnvLen) ? s.mSpeedEnvValues[i] : 0.0;
       }
-    if (glides) GlideCells(voices, count, blk);
+    if (glides) GlideCells(voices, count, blk, anyPitchEnv && pitchHeld);
     blk.outL = voices[0]->mCall.outL ? voices[0]->mCall.outL + n0 : nullptr;
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);

@@ -126,8 +126,8 @@ template <class Ops>
 }
 
 // Select(mask, high(), low()) with only the ways some lane takes worked out. The masks it is given follow from
-// settings that hold for the call, so the branch costs next to nothing, and a lane's value is the one Select
-// would give it.
+// settings that hold for the call (or move only while a glide carries them across), so the branch costs next to
+// nothing, and a lane's value is the one Select would give it.
 template <class Ops, class Mask, class High, class Low>
 [[gnu::always_inline]] inline typename Ops::V Choose(Mask mask, High high, Low low)
 {
@@ -381,8 +381,8 @@ template <class Ops, int Vecs, bool Stored = false>
   for (int j = 0; j < Vecs; ++j) v[j] = Ops::CosTab(b, v[j]);
 }
 
-// Whether every lane's phase of oscillator q and its increment lie within one cycle (0 up to 1, or -0), so that a
-// step is their sum less one cycle where it reaches a cycle, and stays within.
+// Whether every lane's phase of oscillator q and its increment at every sample of the chunk lie within one cycle
+// (0 up to 1, or -0), so that each step is their sum less one cycle where it reaches a cycle, and stays within.
 template <class Ops, int Vecs> inline bool PhaseStaysInCycle(const LaneBlock& b, int q)
 {
   using V = typename Ops::V;
@@ -391,10 +391,17 @@ template <class Ops, int Vecs> inline bool PhaseStaysInCycle(const LaneBlock& b,
   int inside = Ops::kAll;
   for (int j = 0; j < Vecs; ++j)
   {
-    const V p = Ops::Load(&b.phase[q][j * W]), inc = Ops::Load(&b.inc[q][j * W]);
-    inside &= Ops::Mask(
-        Ops::And(Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)), Ops::And(Ops::Ge(inc, zero), Ops::Lt(inc, one))));
+    const V p = Ops::Load(&b.phase[q][j * W]);
+    inside &= Ops::Mask(Ops::And(Ops::Ge(p, zero), Ops::Lt(p, one)));
   }
+  // A glide of the ratio moves the increment from sample to sample.
+  const int samples = b.incsMove ? b.frames : 1;
+  for (int n = 0; n < samples; ++n)
+    for (int j = 0; j < Vecs; ++j)
+    {
+      const V inc = Ops::Load(&b.IncAt(n)[q][j * W]);
+      inside &= Ops::Mask(Ops::And(Ops::Ge(inc, zero), Ops::Lt(inc, one)));
+    }
   return inside == Ops::kAll;
 }
 
@@ -476,6 +483,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   for (int n = 0; n < length; ++n)
   {
     const auto& cells = b.CellsAt(n);
+    const auto& incs = b.IncAt(n);
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
       constexpr int q = kOscs - 1 - decltype(down)::value;
       const OscKind kind = Full ? kOscHeard : chain.kind[q];
@@ -526,13 +534,13 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         if (phaseInCycle[q])
         {
           const V one = Ops::Set1(1.0);
-          const V p = phase[q][j] + Ops::Load(&b.inc[q][at]);
+          const V p = phase[q][j] + Ops::Load(&incs[q][at]);
           phase[q][j] = p - Ops::And(Ops::Ge(p, one), one);
         }
         else
         {
           V wrapped;
-          phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&b.inc[q][at]), wrapped);
+          phase[q][j] = StepPhase<Ops>(phase[q][j], Ops::Load(&incs[q][at]), wrapped);
         }
       });
       if (kind == kOscSilent)
@@ -840,8 +848,8 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         const int at = j * W;
         // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
         // one keeps its increment; a bend below -1 stops the phase).
-        V inc = perSample ? Ops::Load(&b.ratio[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
-                          : Ops::Load(&b.inc[q][at]);
+        V inc = perSample ? Ops::Load(&b.RatioAt(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                          : Ops::Load(&b.IncAt(n)[q][at]);
         if (Moving && b.lfoRow[q])
         {
           const V factor = one + bend[j];
@@ -971,18 +979,18 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           }
           const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
           const V two = Ops::Set1(2.0);
-          const V ab = Ops::Load(&b.ab[q][at]);
+          const V ab = Ops::Load(&b.AbAt(n)[q][at]);
           const auto abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
           const V a = two - ab, bb = ab - one;
-          // The blends in the ways the lanes take (A/B and AB/C hold for the call); with the sides alike the right
-          // side's inputs are the left's, and so is its blend.
+          // The blends in the ways the lanes take at this sample; with the sides alike the right side's inputs are
+          // the left's, and so is its blend.
           const auto blendAB = [&](V sine, V m, V aux)
           {
             return Choose<Ops>(
                 abHigh, [&] { return oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2); },
                 [&] { return oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2); });
           };
-          const V k = Ops::Load(&b.abc[q][at]);
+          const V k = Ops::Load(&b.AbcAt(n)[q][at]);
           const auto kHigh = Ops::Nle(k, one);
           const auto blendABC = [&](V sine, V blend, V m)
           {

@@ -25,7 +25,7 @@ namespace
 {
 struct MovingChain
 {
-  // Per oscillator: every live lane's A/B (AB/C) blend past 100 %, or none's.
+  // Per oscillator: every live lane's A/B (AB/C) blend past 100 % at every sample of the chunk, or none's.
   bool abHigh[kOscs];
   bool abcHigh[kOscs];
   // The oscillators stage by stage (within a stage from 6 down), and where each stage ends in that order.
@@ -212,8 +212,8 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           const int at = j * W;
           // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
           // one keeps its increment; a bend below -1 stops the phase).
-          V inc = perSample[q] ? Ops::Load(&b.ratio[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
-                               : Ops::Load(&b.inc[q][at]);
+          V inc = perSample[q] ? Ops::Load(&b.RatioAt(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                               : Ops::Load(&b.IncAt(n)[q][at]);
           if (lfoRow[q])
           {
             const V factor = one + bend[j];
@@ -281,7 +281,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           const int at = j * W;
           V sideL = sineL[q][j], sideR = sineR[q][j];
           if (space[q])
-            SpaceChainSides<Ops>(b, q, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
+            SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
                                  rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j], sineR[q][j], sideL,
                                  sideR, cosValue[q][j]);
           if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue[q][j]);

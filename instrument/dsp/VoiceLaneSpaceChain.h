@@ -7,7 +7,8 @@
 // The usual shape of a sound made of space tables: no LFO, no pitch envelope moving, and every oscillator that is
 // heard either reads the cosine table alone or blends a space table of the common form into its sides (main and
 // first optional arrays for the sides, second and fifth for the cosine side at the sides' mean position, every
-// array's cubic segments kept, no cross-fade), with its A/B and AB/C blends on one side of 100 % in every lane.
+// array's cubic segments kept, no cross-fade), with its A/B and AB/C blends on one side of 100 % in every lane
+// and at every sample of the chunk (a glide may move them).
 // The general loop asks each of these things at every sample; here they are settled before the sample loop, and the
 // vectors of lanes go through each step side by side (their cosine reads together). The oscillators stay a loop:
 // six copies of a space reader's code outgrow the instruction cache, which costs more than the registers would
@@ -20,7 +21,7 @@ namespace
 {
 struct SpaceChain
 {
-  // Per oscillator: every live lane's A/B (AB/C) blend past 100 %, or none's.
+  // Per oscillator: every live lane's A/B (AB/C) blend past 100 % at every sample of the chunk, or none's.
   bool abHigh[kOscs];
   bool abcHigh[kOscs];
 };
@@ -36,23 +37,33 @@ inline bool LanesAgree(const double* blend, int live, bool& high)
 }
 
 // Whether heard oscillator q blends no space table, or one of the chain's form whose blends the live lanes take
-// alike (each blend past 100 % in all of them, high, or in none).
+// alike at every sample of the chunk (each blend past 100 % in all of them, high, or in none).
 inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, bool& abcHigh)
 {
   if (!b.space[q]) return true;
   const LaneBlock::SpaceTable& t = b.table[q];
   if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
   if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
-  return LanesAgree(b.ab[q], live, abHigh) && LanesAgree(b.abc[q], live, abcHigh);
+  if (!LanesAgree(b.AbAt(0)[q], live, abHigh) || !LanesAgree(b.AbcAt(0)[q], live, abcHigh)) return false;
+  // A glide may carry a blend across 100 % within the chunk: then the general loop, which takes both ways, renders.
+  for (int n = 1; n < (b.blendsMove ? b.frames : 0); ++n)
+  {
+    bool abHighAt, abcHighAt;
+    if (!LanesAgree(b.abAt[n][q], live, abHighAt) || !LanesAgree(b.abcAt[n][q], live, abcHighAt) ||
+        abHighAt != abHigh || abcHighAt != abcHigh)
+      return false;
+  }
+  return true;
 }
 
 // Oscillator q's table of the chain's form blended into its sides (from the sines sineL, sineR) and, where the
-// cosine side is read (cosRead), into the cosine reading cosValue, for the lanes of the vector at at: at frame,
+// cosine side is read (cosRead), into the cosine reading cosValue, for the lanes of the vector at at, with the
+// blends of the chunk's sample n: at frame,
 // phase position pos and phase-matrix offsets u0, u1; leftAt is pos + u0, and sameSides whether u0 and u1 are
 // alike in every lane.
 template <class Ops>
 [[gnu::always_inline]] inline void
-SpaceChainSides(const LaneBlock& b, int q, int at, bool abHigh, bool kHigh, bool cosRead, typename Ops::V frame,
+SpaceChainSides(const LaneBlock& b, int q, int n, int at, bool abHigh, bool kHigh, bool cosRead, typename Ops::V frame,
                 typename Ops::V pos, typename Ops::V u0, typename Ops::V u1, typename Ops::V leftAt, bool sameSides,
                 typename Ops::V sineL, typename Ops::V sineR, typename Ops::V& sideL, typename Ops::V& sideR,
                 typename Ops::V& cosValue)
@@ -74,9 +85,9 @@ SpaceChainSides(const LaneBlock& b, int q, int at, bool abHigh, bool kHigh, bool
     aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
   }
   const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
-  const V ab = Ops::Load(&b.ab[q][at]);
+  const V ab = Ops::Load(&b.AbAt(n)[q][at]);
   const V a = two - ab, bb = ab - one;
-  const V k = Ops::Load(&b.abc[q][at]);
+  const V k = Ops::Load(&b.AbcAt(n)[q][at]);
   const auto blendAB = [&](V sine, V m, V aux)
   {
     return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
@@ -221,7 +232,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
       const LaneBlock::SpaceTable& table = b.table[q];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
-        const V inc = Ops::Load(&b.inc[q][j * W]);
+        const V inc = Ops::Load(&b.IncAt(n)[q][j * W]);
         V wrapped;
         if (phaseInCycle[q])
         {
@@ -288,7 +299,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         const int at = j * W;
         V sideL = sineL[j], sideR = sineR[j];
         if (space[q])
-          SpaceChainSides<Ops>(b, q, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[j],
+          SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[j],
                                rowL[j], rowR[j], leftAt[j], sameSides[j], sineL[j], sineR[j], sideL, sideR,
                                cosValue[j]);
         if (cosRead[q]) cosValue[j] = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue[j]);

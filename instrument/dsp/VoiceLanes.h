@@ -263,17 +263,25 @@ struct alignas(64) LaneBlock
   // chunk, which the kernels read in place of cell (CellsAt); a lane that holds still has its cell at every
   // sample. Only the cells a heard oscillator's row uses are written, and cellUse is taken over every sample.
   // Last in the block, out of the way of what every call reads. Likewise the output levels (levelsMove,
-  // levelsAt), written for the oscillators in the voice sum, and the amplitude rows' weights while some lane
-  // glides its AM master or a row's cells (ampsMove, ampsAt), written for the heard oscillators, with ampRow and
-  // ampUse taken over every sample; only the rows of ampsRows (bit q: a heard oscillator q whose row some lane's
-  // plan holds) are written.
+  // levelsAt), written for the oscillators in the voice sum; the amplitude rows' weights while some lane glides its
+  // AM master or a row's cells (ampsMove, ampsAt), written for the heard oscillators, with ampRow and ampUse taken
+  // over every sample; only the rows of ampsRows (bit q: a heard oscillator q whose row some lane's plan holds) are
+  // written; the increments and ratios (incsMove, incAt and ratioAt, for every oscillator that runs), and the
+  // space-table blends (blendsMove, abAt and abcAt, for the heard space oscillators). Where these move, any plan that
+  // holds for the chunk is taken over all its samples.
   bool cellsMove = false;
   bool levelsMove = false;
   bool ampsMove = false;
   uint8_t ampsRows = 0;
+  bool incsMove = false;
+  bool blendsMove = false;
   alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   alignas(64) double levelsAt[kChunk][kOscs][kLanes];
   alignas(64) double ampsAt[kChunk][kOscs][kCells][kLanes];
+  alignas(64) double incAt[kChunk][kOscs][kLanes];
+  alignas(64) double ratioAt[kChunk][kOscs][kLanes];
+  alignas(64) double abAt[kChunk][kOscs][kLanes];
+  alignas(64) double abcAt[kChunk][kOscs][kLanes];
   // Likewise the lane filters' settings (filterMoves, filterAt), written for every lane the kernel computes on.
   // While they move, no plan made once for the chunk holds: the openings and coefficients are each sample's.
   bool filterMoves = false;
@@ -287,6 +295,12 @@ struct alignas(64) LaneBlock
   const double (&AmpsAt(int n) const)[kOscs][kCells][kLanes] { return ampsMove ? ampsAt[n] : ampWeight; }
   // The lane filters' settings of the chunk's sample n.
   const FilterSettings& FilterAt(int n) const { return filterMoves ? filterAt[n] : filterSet; }
+  // The phase increments and the ratios of the chunk's sample n.
+  const double (&IncAt(int n) const)[kOscs][kLanes] { return incsMove ? incAt[n] : inc; }
+  const double (&RatioAt(int n) const)[kOscs][kLanes] { return incsMove ? ratioAt[n] : ratio; }
+  // The space-table blends A/B and AB/C of the chunk's sample n.
+  const double (&AbAt(int n) const)[kOscs][kLanes] { return blendsMove ? abAt[n] : ab; }
+  const double (&AbcAt(int n) const)[kOscs][kLanes] { return blendsMove ? abcAt[n] : abc; }
 
   // Lane `lane` of the call's filter settings at every sample of the chunk (filterAt).
   void HoldFilterLane(int lane);

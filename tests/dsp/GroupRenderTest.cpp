@@ -111,8 +111,8 @@ struct Scenario
   // render: with more than sixteen, the second register of the widest set holds eight of them alone, which move
   // through each stage together.
   int chord = 5;
-  // Blocks in which every sounding voice renders in the lanes where the engine groups them, as a glide the lanes
-  // take does from the turn's own call on.
+  // Blocks in which every sounding voice renders in the lanes, as a glide the lanes take does from the turn's own
+  // call on.
   std::vector<int> laneBlocks = {};
 };
 
@@ -180,6 +180,14 @@ void SlowEnvelopes(Render::Engine& e)
 int ChordKey(int k)
 {
   return k < 5 ? 48 + 4 * k : 60 + 2 * k;
+}
+
+// Blocks first .. first + count - 1.
+std::vector<int> BlocksFrom(int first, int count)
+{
+  std::vector<int> blocks(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) blocks[static_cast<size_t>(i)] = first + i;
+  return blocks;
 }
 
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
@@ -1439,8 +1447,123 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 6 || b == 9 || b == 14 || b == 22) s.mParamChangeCount.fetch_add(1);
        },
        nullptr, 16000.0},
-      {"the FM master turned with a ratio, and then the level of a muted oscillator: glides the lanes do not take", 1,
-       -1,
+      // Ratios and space-table blends turned at block 3, while the first chord sounds, and again at 30, beside its
+      // releases and the new notes of 34, which start on the targets and hold still beside the gliding voices.
+      {"ratios turned over x1 cross-modulated sines, one up past a cycle per sample", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mPhaseMatrix[2][0] = 0.2;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 3)
+         {
+           s.mRatio[0] = 0.5;
+           s.mRatio[5] = 150.0;
+         }
+         if (b == 30) s.mRatio[2] = 3.75;
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0, 5, BlocksFrom(3, 8)},
+      {"a ratio turned over cross-modulated cosine readers, one of fixed frequency", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+         {
+           s.mCosineLevel[i] = i % 2 ? -0.5 : 0.4;
+           s.mPhaseMatrix[i][(i + 1) % 6] = 0.2 + 0.05 * i;
+         }
+         s.mCosineMultiply[2] = 1.0;
+         s.mFixed[4] = true;
+         s.mFixedHz[4] = 310.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 3) s.mRatio[1] = 1.01;
+         if (b == 30)
+         {
+           s.mRatio[3] = 0.25;
+           s.mRatio[4] = 3.0; // fixed: its glide moves nothing
+         }
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 16000.0, 5, BlocksFrom(3, 8)},
+      {"ratios and an A/B turned over space tables that an LFO bends and a pitch envelope moves", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 3.0;
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][5] = 0.15 + 0.02 * i;
+         s.mPitchSource = 5;
+         s.mEgToPitch = 2.0;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 3)
+         {
+           s.mRatio[1] = 1.5;
+           s.mRatio[5] = 5.0; // the LFO's
+           s.mAB[0] = 1.7;
+         }
+         if (b == 30) s.mRatio[4] = 0.75;
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0, 5, BlocksFrom(3, 8)},
+      {"A/B and AB/C turned across 100 % over space tables, and their depths off 0 on routes that hold", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mModRoute[State::kDestAB + 2 * 6] = {1, 0};
+         s.mModRoute[State::kDestABC + 3 * 6] = {1, 0};
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 3)
+         {
+           s.mAB[0] = 1.7;
+           s.mAB[1] = 0.2;
+           s.mABC[1] = 1.9;
+           s.mABDyn[2] = 0.5;
+           s.mABCDyn[3] = -0.4;
+         }
+         if (b == 30) s.mABC[0] = 0.5;
+         if (b == 3 || b == 30) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0, 5, BlocksFrom(3, 8)},
+      {"an AB/C depth turned off 0 on a route that follows the envelope: a glide the lanes do not take", 1, -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b != 3) return;
+         s.mABCDyn[0] = 0.3;
+         s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr, 32000.0},
+      {"the FM master turned with a phase offset, and then the level of a muted oscillator: glides the lanes do not "
+       "take",
+       1, -1,
        [](State& s)
        {
          SixAudible(s);
@@ -1455,7 +1578,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 26)
          {
            s.mFmMaster = 0.5;
-           s.mRatio[3] = 1.25;
+           s.mPhaseDeg[3] = 40.0;
          }
          if (b == 40) s.mAmpMatrix[6][2] = 0.9;
          if (b == 26 || b == 40) s.mParamChangeCount.fetch_add(1);
@@ -1512,17 +1635,18 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
         Ardelon4Voice::SetLaneSet(set);
         int slowCalls = 0;
         const std::vector<double> grouped = Play(sc, groupSize, &slowCalls);
-        // Grouped as the engine groups them, the voices of a glide the lanes take render in them.
-        if (set != LaneSet::kNone && groupSize == 0)
-        {
-          EXPECT_EQ(slowCalls, 0) << sc.name << ", lane set " << static_cast<int>(set);
-        }
         ASSERT_EQ(single.size(), grouped.size());
         size_t firstDiff = single.size();
         for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
           if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
         EXPECT_EQ(firstDiff, single.size())
             << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
+        // In lanes, the voices of a glide the lanes take render in them.
+        if (set != LaneSet::kNone)
+        {
+          EXPECT_EQ(slowCalls, 0) << sc.name << ": calls rendered sample by sample while gliding, lane set "
+                                  << static_cast<int>(set) << ", groups of " << groupSize;
+        }
       }
   }
   Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
