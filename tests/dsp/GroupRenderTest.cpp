@@ -1418,7 +1418,9 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          }
        },
        nullptr, 16000.0},
-      {"the AM master and amplitude cells turned: a row glides in from 0, the AM master to 0 and back", 1, -1,
+      {"the AM master and amplitude cells turned: a row glides in from 0, the AM master to 0 and back from it",
+       1,
+       -1,
        [](State& s)
        {
          SixAudible(s);
@@ -1439,14 +1441,18 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 6) s.mAmMaster = 1.7;
          if (b == 9) s.mAmpMatrix[3][5] = -0.9;
          if (b == 14) s.mAmMaster = 0.0;
-         if (b == 22)
+         // Past the snap to 0, so that the rows come back from an AM master of exactly 0.
+         if (b == 56)
          {
            s.mAmMaster = 1.2;
            s.mAmpMatrix[0][2] = 0.0;
          }
-         if (b == 6 || b == 9 || b == 14 || b == 22) s.mParamChangeCount.fetch_add(1);
+         if (b == 6 || b == 9 || b == 14 || b == 56) s.mParamChangeCount.fetch_add(1);
        },
-       nullptr, 16000.0},
+       nullptr,
+       16000.0,
+       5,
+       {6, 7, 9, 10, 14, 15, 56, 57, 58}},
       // Ratios and space-table blends turned at block 3, while the first chord sounds, and again at 30, beside its
       // releases and the new notes of 34, which start on the targets and hold still beside the gliding voices.
       {"ratios turned over x1 cross-modulated sines, one up past a cycle per sample", 0, -1,
