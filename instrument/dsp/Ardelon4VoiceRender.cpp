@@ -56,6 +56,36 @@ SmoothedParams::Motion LaneGlideLevel(int q)
 const SmoothedParams::Motion gLaneGlideLevels[Ardelon4MatrixState::kNumOscs] = {
     LaneGlideLevel(0), LaneGlideLevel(1), LaneGlideLevel(2), LaneGlideLevel(3), LaneGlideLevel(4), LaneGlideLevel(5)};
 
+// Each oscillator's sine and cosine levels, their modulation depths and its cosine multiply: what its level stage
+// reads, which the lanes take per sample (only a heard oscillator reads them).
+SmoothedParams::Motion LaneGlideParts(int q)
+{
+  using P = SmoothedParams;
+  const size_t at = q * sizeof(double);
+  return P::MotionOf({{offsetof(P, mSineLevel) + at, sizeof(double)},
+                      {offsetof(P, mSineDyn) + at, sizeof(double)},
+                      {offsetof(P, mCosineLevel) + at, sizeof(double)},
+                      {offsetof(P, mCosineDyn) + at, sizeof(double)},
+                      {offsetof(P, mCosineMultiply) + at, sizeof(double)}});
+}
+const SmoothedParams::Motion gLaneGlideParts[Ardelon4MatrixState::kNumOscs] = {
+    LaneGlideParts(0), LaneGlideParts(1), LaneGlideParts(2), LaneGlideParts(3), LaneGlideParts(4), LaneGlideParts(5)};
+
+// Oscillator q's level-stage values as RenderOscillator makes them from the smoothed values p, at amplitude amp:
+// the sine level and the signed cosine level, each times the amplitude, and the cosine level. mod(dest, depth)
+// gives a route's value at a modulation depth (0 at depth 0).
+struct LevelStage
+{
+  double sineLevel, cosSigned, cosLevel;
+};
+template <class ModAt> inline LevelStage LevelStageOf(const SmoothedParams& p, int q, double amp, ModAt&& mod)
+{
+  const int d = 6 * q;
+  const double cosLevel = CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
+  const double sineLevel = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
+  return {sineLevel * amp, CosineSign(p.mCosineLevel[q]) * cosLevel * amp, cosLevel};
+}
+
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
 {
@@ -354,6 +384,8 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     for (int q = 0; q < kNumOscs; ++q)
       if (!b.osc[q].levelAbs)
         for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
+    for (int q = 0; q < kNumOscs; ++q)
+      for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideParts[q].words[w];
     c.glideInLanes = mSmoothMotion.Within(takes);
   }
 
@@ -1299,19 +1331,20 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     const int d = 6 * q;
     blk.posDyn[q][lane] = p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]);
     blk.posDeg[q][lane] = p.mPhaseDeg[q];
-    const double cosSign = CosineSign(p.mCosineLevel[q]);
-    const double cosLevel =
-        CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
-    blk.cosLevel[q][lane] = cosLevel;
-    blk.cosPhase[q][lane] = p.mCosPhase[q];
-    blk.cosTerm[q][lane] = CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]));
-    blk.cosRead[q] = blk.cosRead[q] || cosLevel != 0.0;
     // An LFO or a strip-muted oscillator carries its level into its amplitude; any other sounds at 1.
     const double level = OscLevel(b, q, nullptr, startIdx); // a constant route reads no envelope level
     const double amp = o.levelAbs ? std::fabs(level) : 1.0;
-    const double sineLevel = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
-    blk.sineLevel[q][lane] = sineLevel * amp;
-    blk.cosSigned[q][lane] = cosSign * cosLevel * amp;
+    const LevelStage stage = LevelStageOf(p, q, amp, mod);
+    // A depth that glides off 0 (toward a target other than 0) is read within the call: its route must hold too.
+    if (mSmoothCount < mSmoothLen)
+      fits = fits && (s.mSineDyn[q] == 0.0 || b.modConst[d + State::kDestSine]) &&
+             (s.mCosineDyn[q] == 0.0 || b.modConst[d + State::kDestCosine]);
+    blk.cosLevel[q][lane] = stage.cosLevel;
+    blk.cosPhase[q][lane] = p.mCosPhase[q];
+    blk.cosTerm[q][lane] = CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]));
+    blk.cosRead[q] = blk.cosRead[q] || stage.cosLevel != 0.0;
+    blk.sineLevel[q][lane] = stage.sineLevel;
+    blk.cosSigned[q][lane] = stage.cosSigned;
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = level;
@@ -1639,6 +1672,20 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
+    // As RenderOscillator's level stage (its routes hold for the call: FillLane).
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      if (!blk.partsMove[q]) continue;
+      const double level = OscLevel(b, q, nullptr, blk.first + n);
+      const double amp = b.osc[q].levelAbs ? std::fabs(level) : 1.0;
+      const LevelStage stage = LevelStageOf(mSmoothed, q, amp,
+                                            [&](int dest, double depth)
+                                            { return depth != 0.0 ? Mod(b, dest, q, nullptr, blk.first + n) : 0.0; });
+      blk.sineLevelAt[n][q][lane] = stage.sineLevel;
+      blk.cosSignedAt[n][q][lane] = stage.cosSigned;
+      blk.cosLevelAt[n][q][lane] = stage.cosLevel;
+      blk.multiplyAt[n][q][lane] = mSmoothed.mCosineMultiply[q];
+    }
   }
 }
 
@@ -1686,6 +1733,32 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
     for (int q = 0; q < kOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
+    for (int q = 0; q < kOscs; ++q)
+      if (blk.partsMove[q])
+        for (int n = 0; n < blk.frames; ++n)
+        {
+          blk.sineLevelAt[n][q][l] = blk.sineLevel[q][l];
+          blk.cosSignedAt[n][q][l] = blk.cosSigned[q][l];
+          blk.cosLevelAt[n][q][l] = blk.cosLevel[q][l];
+          blk.multiplyAt[n][q][l] = blk.multiply[q][l];
+        }
+  }
+  // The cosine side's plan, as FillLanes makes it, over every sample of the chunk.
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (!blk.partsMove[q]) continue;
+    bool read = false, quiet = true, asIs = !blk.space[q] && !blk.frameSet[q];
+    for (int n = 0; n < blk.frames; ++n)
+      for (int l = 0; l < count; ++l)
+      {
+        const double k = blk.multiplyAt[n][q][l];
+        read = read || blk.cosLevelAt[n][q][l] != 0.0;
+        quiet = quiet && k >= 0.0 && k <= 1.0;
+        asIs = asIs && k == 0.0;
+      }
+    blk.cosRead[q] = read;
+    blk.cosQuiet[q] = quiet && !read;
+    blk.cosAsIs[q] = asIs;
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
   for (int i = 0; i < liveCount; ++i)
@@ -1949,6 +2022,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
   blk.cellsMove = blk.levelsMove = false;
+  std::fill(std::begin(blk.partsMove), std::end(blk.partsMove), false);
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -1956,6 +2030,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     glides = true;
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
+    for (int q = 0; q < kNumOscs; ++q)
+      blk.partsMove[q] = blk.partsMove[q] || (blk.kind[q] == kOscHeard && v.mSmoothMotion.Meets(gLaneGlideParts[q]));
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();

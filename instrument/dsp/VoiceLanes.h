@@ -264,11 +264,24 @@ struct alignas(64) LaneBlock
   bool levelsMove = false;
   alignas(64) double cellsAt[kChunk][kOscs][kCells][kLanes];
   alignas(64) double levelsAt[kChunk][kOscs][kLanes];
+  // Likewise a heard oscillator's sine and cosine levels, their modulation depths and its cosine multiply
+  // (partsMove): each sample's sineLevel, cosSigned, cosLevel and multiply. cosRead, cosQuiet and cosAsIs are then
+  // taken over every sample of the chunk.
+  bool partsMove[kOscs] = {};
+  alignas(64) double sineLevelAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosSignedAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosLevelAt[kChunk][kOscs][kLanes];
+  alignas(64) double multiplyAt[kChunk][kOscs][kLanes];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
   // The output levels of the chunk's sample n.
   const double (&LevelsAt(int n) const)[kOscs][kLanes] { return levelsMove ? levelsAt[n] : level; }
+  // Oscillator q's level-stage values of the chunk's sample n, lanes innermost.
+  const double* SineLevelAt(int n, int q) const { return partsMove[q] ? sineLevelAt[n][q] : sineLevel[q]; }
+  const double* CosSignedAt(int n, int q) const { return partsMove[q] ? cosSignedAt[n][q] : cosSigned[q]; }
+  const double* CosLevelAt(int n, int q) const { return partsMove[q] ? cosLevelAt[n][q] : cosLevel[q]; }
+  const double* MultiplyAt(int n, int q) const { return partsMove[q] ? multiplyAt[n][q] : multiply[q]; }
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);

@@ -111,6 +111,9 @@ struct Scenario
   // render: with more than sixteen, the second register of the widest set holds eight of them alone, which move
   // through each stage together.
   int chord = 5;
+  // Blocks in which no sounding voice renders sample by sample where a lane set is in use: a glide the lanes take
+  // keeps its voices in them after the call that follows the change.
+  std::vector<int> inLanes = {};
 };
 
 // Shaped segment tables for each oscillator's envelope, bent differently per oscillator, and decay blends that
@@ -182,7 +185,8 @@ int ChordKey(int k)
 // Chords of odd and even size (so groups and a lone remainder both run), a retrigger of a sounding key,
 // releases, pitch bend, the mod wheel, and a parameter change in mid-note; then the release tails.
 // groupSize 1 renders voice by voice, 0 as the engine sets it up, more hands the voices over in longer groups.
-std::vector<double> Play(const Scenario& sc, int groupSize)
+// slowCalls (if given) counts the voices that rendered sample by sample in the scenario's inLanes blocks.
+std::vector<double> Play(const Scenario& sc, int groupSize, int* slowCalls = nullptr)
 {
   Ardelon4Voice::ResetNoteSequences();
   auto r = std::make_unique<Render>(32);
@@ -222,6 +226,12 @@ std::vector<double> Play(const Scenario& sc, int groupSize)
       for (int k = 5; k < sc.chord; ++k) r->NoteOff(0, ChordKey(k));
     PoisonStack();
     r->Render(1, l, rr);
+    if (slowCalls && std::find(sc.inLanes.begin(), sc.inLanes.end(), b) != sc.inLanes.end())
+      for (int v = 0; v < 32; ++v)
+      {
+        const Ardelon4EngineVoice& voice = r->GetEngine().GetVoice(v);
+        *slowCalls += voice.GetSounding() && voice.GetRendersSlowly();
+      }
   }
   l.insert(l.end(), rr.begin(), rr.end());
   return l;
@@ -1334,6 +1344,113 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 26 || b == 40) s.mParamChangeCount.fetch_add(1);
        },
        nullptr, 22050.0},
+      // Sine and cosine levels, their depths and a cosine multiply glide in the lanes. The cosine levels' depths
+      // on the velocity pull them to 0 below half the velocity: a level that glides up past it starts its cosine
+      // side being read in mid-chunk, each voice at its own sample, and one that glides down stops it.
+      {"sine levels turned over x1 cross-modulation with no cosine read, then cosine levels turned up and down "
+       "past the point where their sides are read, a multiply switched on",
+       1,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = (i + c) % 3 == 0 ? 0.0 : 0.15 + 0.02 * c;
+         s.mCosineDyn[1] = -0.5;
+         s.mSineDyn[0] = 0.4;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 4)
+         {
+           s.mSineLevel[0] = 0.3;
+           s.mSineLevel[4] = 0.0;
+           s.mCosineMultiply[2] = 1.0;
+         }
+         if (b == 8)
+         {
+           s.mCosineLevel[1] = 0.8;
+           s.mCosineLevel[3] = -0.5;
+           s.mCosineDyn[3] = 0.6; // off 0, on the velocity
+           s.mCosineMultiply[3] = 1.0;
+         }
+         if (b == 20)
+         {
+           s.mCosineLevel[1] = 0.1;
+           s.mSineLevel[2] = 0.2;
+         }
+         if (b == 4 || b == 8 || b == 20) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       16000.0,
+       5,
+       {5, 6, 7, 9, 10, 11, 21, 22, 23}},
+      {"sine and cosine levels and a multiply turned over space tables and cosine readers, a table's cosine level "
+       "to 0 and back",
+       1,
+       -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mCosineDyn[0] = -0.3;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 6)
+         {
+           s.mSineLevel[1] = 0.5;
+           s.mCosineLevel[0] = 0.0;
+           s.mCosineMultiply[2] = 1.0;
+           s.mCosineLevel[5] = 0.6;
+         }
+         if (b == 14) s.mCosineLevel[0] = 0.5;
+         if (b == 6 || b == 14) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       32000.0,
+       5,
+       {7, 8, 9, 10, 11, 15, 17, 19}},
+      {"sine and cosine levels and a multiply turned over space tables that an LFO bends and pushes apart, as an "
+       "imported voice has them",
+       1,
+       -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 3.0;
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][5] = 0.15 + 0.02 * i;
+         s.mCosineDyn[2] = -0.4;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 6)
+         {
+           s.mSineLevel[0] = 0.4;
+           s.mCosineLevel[2] = 0.05;
+           s.mCosineMultiply[0] = 1.0;
+           s.mSineLevel[5] = 0.3; // the LFO's own output
+         }
+         if (b == 14)
+         {
+           s.mCosineLevel[2] = -0.7;
+           s.mCosineLevel[4] = 0.0;
+         }
+         if (b == 6 || b == 14) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       32000.0,
+       5,
+       {7, 8, 9, 10, 11, 15, 17, 19}},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
@@ -1355,7 +1472,12 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
       {
         if (set == LaneSet::kNone && groupSize == 1) continue;
         Ardelon4Voice::SetLaneSet(set);
-        const std::vector<double> grouped = Play(sc, groupSize);
+        int slowCalls = 0;
+        const std::vector<double> grouped = Play(sc, groupSize, &slowCalls);
+        if (set != LaneSet::kNone)
+        {
+          EXPECT_EQ(slowCalls, 0) << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
+        }
         ASSERT_EQ(single.size(), grouped.size());
         size_t firstDiff = single.size();
         for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
