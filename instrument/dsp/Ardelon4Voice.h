@@ -337,8 +337,9 @@ private:
     double rateScale = 1.0;
     double releaseScale = 1.0;
     // The call's glide moves only values the lanes take per sample (the phase cells, the FM master, the output
-    // levels that are not absolute, the oscillators' sine and cosine levels, depths and multiplies), and ends after
-    // the call: the lanes can step it beside the kernel (GlideLane).
+    // levels that are not absolute, the oscillators' sine and cosine levels, phase offsets, cosine phases, their
+    // depths and the cosine multiplies), and ends after the call: the lanes can step it beside the kernel
+    // (GlideLane).
     bool glideInLanes = false;
   };
 
@@ -471,9 +472,11 @@ private:
   // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's cells listed in
   // live (liveCount of them, each oscillator x 7 + column) into lane `lane` of blk.cellsAt, counting in used the
   // samples at which each is not 0, its output levels into blk.levelsAt and the level-stage values of the
-  // oscillators whose parts move (blk.partsMove) into blk.sineLevelAt, cosSignedAt, cosLevelAt and multiplyAt.
+  // oscillators whose parts move (blk.partsMove) into blk.sineLevelAt, cosSignedAt, cosLevelAt and multiplyAt,
+  // and the phase values of those whose phases move (blk.phaseMoves) into posDegAt, posDynAt, cosPhaseAt and
+  // cosTermAt.
   void GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used);
-  // The chunk's per-sample cells, output levels and level-stage values of all count lanes, the gliding voices'
+  // The chunk's per-sample cells, output levels, level-stage and phase values of all count lanes, the gliding voices'
   // stepped and the others' held, and the cells' use and the cosine side's plan over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.

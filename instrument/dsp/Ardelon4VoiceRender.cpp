@@ -56,20 +56,51 @@ SmoothedParams::Motion LaneGlideLevel(int q)
 const SmoothedParams::Motion gLaneGlideLevels[Ardelon4MatrixState::kNumOscs] = {
     LaneGlideLevel(0), LaneGlideLevel(1), LaneGlideLevel(2), LaneGlideLevel(3), LaneGlideLevel(4), LaneGlideLevel(5)};
 
+// Oscillator q's entries of the given per-oscillator members (their offsets in SmoothedParams).
+SmoothedParams::Motion OscMotion(int q, std::initializer_list<size_t> members)
+{
+  SmoothedParams::Motion set = SmoothedParams::MotionOf({});
+  for (size_t at : members)
+  {
+    const SmoothedParams::Motion one = SmoothedParams::MotionOf({{at + q * sizeof(double), sizeof(double)}});
+    for (size_t w = 0; w < std::size(set.words); ++w) set.words[w] |= one.words[w];
+  }
+  return set;
+}
+
 // Each oscillator's sine and cosine levels, their modulation depths and its cosine multiply: what its level stage
 // reads, which the lanes take per sample (only a heard oscillator reads them).
 SmoothedParams::Motion LaneGlideParts(int q)
 {
   using P = SmoothedParams;
-  const size_t at = q * sizeof(double);
-  return P::MotionOf({{offsetof(P, mSineLevel) + at, sizeof(double)},
-                      {offsetof(P, mSineDyn) + at, sizeof(double)},
-                      {offsetof(P, mCosineLevel) + at, sizeof(double)},
-                      {offsetof(P, mCosineDyn) + at, sizeof(double)},
-                      {offsetof(P, mCosineMultiply) + at, sizeof(double)}});
+  return OscMotion(q, {offsetof(P, mSineLevel), offsetof(P, mSineDyn), offsetof(P, mCosineLevel),
+                       offsetof(P, mCosineDyn), offsetof(P, mCosineMultiply)});
 }
 const SmoothedParams::Motion gLaneGlideParts[Ardelon4MatrixState::kNumOscs] = {
     LaneGlideParts(0), LaneGlideParts(1), LaneGlideParts(2), LaneGlideParts(3), LaneGlideParts(4), LaneGlideParts(5)};
+
+// Each oscillator's phase offset, cosine phase and their modulation depths, which the lanes take per sample too.
+SmoothedParams::Motion LaneGlidePhase(int q)
+{
+  using P = SmoothedParams;
+  return OscMotion(q,
+                   {offsetof(P, mPhaseDeg), offsetof(P, mPhaseDyn), offsetof(P, mCosPhase), offsetof(P, mCosPhaseDyn)});
+}
+const SmoothedParams::Motion gLaneGlidePhase[Ardelon4MatrixState::kNumOscs] = {
+    LaneGlidePhase(0), LaneGlidePhase(1), LaneGlidePhase(2), LaneGlidePhase(3), LaneGlidePhase(4), LaneGlidePhase(5)};
+
+// Oscillator q's phase values as RenderOscillator makes them from the smoothed values p: the offset's modulated
+// depth and the offset (degrees), the cosine phase and its modulated part (cycles); mod as for LevelStageOf.
+struct PhaseValues
+{
+  double posDyn, posDeg, cosPhase, cosTerm;
+};
+template <class ModAt> inline PhaseValues PhaseValuesOf(const SmoothedParams& p, int q, ModAt&& mod)
+{
+  const int d = 6 * q;
+  return {p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]), p.mPhaseDeg[q], p.mCosPhase[q],
+          CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]))};
+}
 
 // Oscillator q's level-stage values as RenderOscillator makes them from the smoothed values p, at amplitude amp:
 // the sine level and the signed cosine level, each times the amplitude, and the cosine level. mod(dest, depth)
@@ -385,7 +416,8 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
       if (!b.osc[q].levelAbs)
         for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
     for (int q = 0; q < kNumOscs; ++q)
-      for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideParts[q].words[w];
+      for (size_t w = 0; w < std::size(takes.words); ++w)
+        takes.words[w] |= gLaneGlideParts[q].words[w] | gLaneGlidePhase[q].words[w];
     c.glideInLanes = mSmoothMotion.Within(takes);
   }
 
@@ -1329,8 +1361,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else
       blk.ampRow[q] = blk.ampRow[q] || ampRow;
     const int d = 6 * q;
-    blk.posDyn[q][lane] = p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]);
-    blk.posDeg[q][lane] = p.mPhaseDeg[q];
+    const PhaseValues phase = PhaseValuesOf(p, q, mod);
+    blk.posDyn[q][lane] = phase.posDyn;
+    blk.posDeg[q][lane] = phase.posDeg;
     // An LFO or a strip-muted oscillator carries its level into its amplitude; any other sounds at 1.
     const double level = OscLevel(b, q, nullptr, startIdx); // a constant route reads no envelope level
     const double amp = o.levelAbs ? std::fabs(level) : 1.0;
@@ -1338,10 +1371,12 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     // A depth that glides off 0 (toward a target other than 0) is read within the call: its route must hold too.
     if (mSmoothCount < mSmoothLen)
       fits = fits && (s.mSineDyn[q] == 0.0 || b.modConst[d + State::kDestSine]) &&
-             (s.mCosineDyn[q] == 0.0 || b.modConst[d + State::kDestCosine]);
+             (s.mCosineDyn[q] == 0.0 || b.modConst[d + State::kDestCosine]) &&
+             (s.mPhaseDyn[q] == 0.0 || b.modConst[d + State::kDestPhase]) &&
+             (s.mCosPhaseDyn[q] == 0.0 || b.modConst[d + State::kDestCosPhase]);
     blk.cosLevel[q][lane] = stage.cosLevel;
-    blk.cosPhase[q][lane] = p.mCosPhase[q];
-    blk.cosTerm[q][lane] = CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]));
+    blk.cosPhase[q][lane] = phase.cosPhase;
+    blk.cosTerm[q][lane] = phase.cosTerm;
     blk.cosRead[q] = blk.cosRead[q] || stage.cosLevel != 0.0;
     blk.sineLevel[q][lane] = stage.sineLevel;
     blk.cosSigned[q][lane] = stage.cosSigned;
@@ -1686,6 +1721,18 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
       blk.cosLevelAt[n][q][lane] = stage.cosLevel;
       blk.multiplyAt[n][q][lane] = mSmoothed.mCosineMultiply[q];
     }
+    // As FillLane's phase values.
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      if (!blk.phaseMoves[q]) continue;
+      const PhaseValues phase = PhaseValuesOf(mSmoothed, q,
+                                              [&](int dest, double depth)
+                                              { return depth != 0.0 ? Mod(b, dest, q, nullptr, blk.first + n) : 0.0; });
+      blk.posDynAt[n][q][lane] = phase.posDyn;
+      blk.posDegAt[n][q][lane] = phase.posDeg;
+      blk.cosPhaseAt[n][q][lane] = phase.cosPhase;
+      blk.cosTermAt[n][q][lane] = phase.cosTerm;
+    }
   }
 }
 
@@ -1733,15 +1780,28 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
     for (int q = 0; q < kOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
+    // Its level-stage and phase values likewise, where some lane's move.
+    using Values = double[kOscs][kLanes];
+    using ValuesAt = double[kChunk][kOscs][kLanes];
+    const auto hold = [&](const Values& call, ValuesAt& at, int q)
+    {
+      for (int n = 0; n < blk.frames; ++n) at[n][q][l] = call[q][l];
+    };
     for (int q = 0; q < kOscs; ++q)
+    {
       if (blk.partsMove[q])
-        for (int n = 0; n < blk.frames; ++n)
-        {
-          blk.sineLevelAt[n][q][l] = blk.sineLevel[q][l];
-          blk.cosSignedAt[n][q][l] = blk.cosSigned[q][l];
-          blk.cosLevelAt[n][q][l] = blk.cosLevel[q][l];
-          blk.multiplyAt[n][q][l] = blk.multiply[q][l];
-        }
+        for (auto [call, at] : {std::pair{&blk.sineLevel, &blk.sineLevelAt},
+                                {&blk.cosSigned, &blk.cosSignedAt},
+                                {&blk.cosLevel, &blk.cosLevelAt},
+                                {&blk.multiply, &blk.multiplyAt}})
+          hold(*call, *at, q);
+      if (blk.phaseMoves[q])
+        for (auto [call, at] : {std::pair{&blk.posDeg, &blk.posDegAt},
+                                {&blk.posDyn, &blk.posDynAt},
+                                {&blk.cosPhase, &blk.cosPhaseAt},
+                                {&blk.cosTerm, &blk.cosTermAt}})
+          hold(*call, *at, q);
+    }
   }
   // The cosine side's plan, as FillLanes makes it, over every sample of the chunk.
   for (int q = 0; q < kOscs; ++q)
@@ -2023,6 +2083,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   bool glides = false;
   blk.cellsMove = blk.levelsMove = false;
   std::fill(std::begin(blk.partsMove), std::end(blk.partsMove), false);
+  std::fill(std::begin(blk.phaseMoves), std::end(blk.phaseMoves), false);
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -2031,7 +2092,11 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
     for (int q = 0; q < kNumOscs; ++q)
-      blk.partsMove[q] = blk.partsMove[q] || (blk.kind[q] == kOscHeard && v.mSmoothMotion.Meets(gLaneGlideParts[q]));
+    {
+      const bool heard = blk.kind[q] == kOscHeard;
+      blk.partsMove[q] = blk.partsMove[q] || (heard && v.mSmoothMotion.Meets(gLaneGlideParts[q]));
+      blk.phaseMoves[q] = blk.phaseMoves[q] || (heard && v.mSmoothMotion.Meets(gLaneGlidePhase[q]));
+    }
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();

@@ -475,7 +475,9 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       for (int j = 0; j < Vecs; ++j)
         cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(Ops::Load(b.CosSignedAt(n, q) + j * W) * zero, zero)) == Ops::kAll;
     phaseInCycle[q] = PhaseStaysInCycle<Ops, Vecs>(b, q);
-    offsetHeld[q] = held[q] || (b.kind[q] == kOscHeard && PhaseOffsetUnmoved<Ops, Vecs>(b, q, length));
+    // An offset that glides is worked out at each sample.
+    offsetHeld[q] =
+        !b.phaseMoves[q] && (held[q] || (b.kind[q] == kOscHeard && PhaseOffsetUnmoved<Ops, Vecs>(b, q, length)));
     if (!held[q] && offsetHeld[q])
       for (int j = 0; j < Vecs; ++j)
         posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), Ops::Load(&b.env[0][q][j * W]),
@@ -566,10 +568,10 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
         const int at = j * W;
-        const V env = held[q] ? zero : Ops::Load(&b.env[n][q][at]);
-        const V offset = offsetHeld[q]
-                             ? posHeld[q][j]
-                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
+        const V env = held[q] ? (offsetHeld[q] ? zero : Ops::Load(&b.envValue[q][at])) : Ops::Load(&b.env[n][q][at]);
+        const V offset = offsetHeld[q] ? posHeld[q][j]
+                                       : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
+                                                                 Ops::Load(b.PosDegAt(n, q) + at));
         gain[j] = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         const V pos = phase[q][j] + offset;
         sineL[j] = rowless ? pos : pos + rowL[j];
@@ -756,7 +758,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
   bool posFixed[kOscs];
   for (int q = 0; q < kOscs; ++q)
   {
-    posFixed[q] = b.envConst[q] || (b.kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q));
+    posFixed[q] = !b.phaseMoves[q] && (b.envConst[q] || (b.kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q)));
     if (b.envConst[q] || !posFixed[q]) continue;
     for (int j = 0; j < Vecs; ++j)
       posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
@@ -896,14 +898,15 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       const auto positionAt = [&](int j, V env)
       {
         const int at = j * W;
-        return phase[q][j] +
-               (posFixed[q] ? posHeld[q][j]
-                            : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
+        return phase[q][j] + (posFixed[q] ? posHeld[q][j]
+                                          : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
+                                                                    Ops::Load(b.PosDegAt(n, q) + at)));
       };
       const auto cosineAt = [&](int j, V pos, V u0, V u1)
       {
         const int at = j * W;
-        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
+        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(b.CosPhaseAt(n, q) + at),
+                                          Ops::Load(b.CosTermAt(n, q) + at));
       };
 
       // With eight lanes a register, every vector's cosine reads are placed first and read side by side, so that

@@ -127,7 +127,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
       gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
     // As in the general loop: an offset that does not follow the envelope is fixed for the chunk.
-    posFixed[q] = held[q] || (kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q));
+    posFixed[q] = !b.phaseMoves[q] && (held[q] || (kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q)));
     if (!held[q] && posFixed[q])
       for (int j = 0; j < Vecs; ++j)
         posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
@@ -242,14 +242,15 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           const int at = j * W;
           env[q][j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
           pos[q][j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                                 : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env[q][j],
-                                                                           Ops::Load(&b.posDeg[q][at])));
+                                                 : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env[q][j],
+                                                                           Ops::Load(b.PosDegAt(n, q) + at)));
           sineL[q][j] = leftAt[q][j] = pos[q][j] + rowL[q][j];
           sameSides[q][j] = Ops::Mask(Ops::Eq(rowR[q][j], rowL[q][j])) == Ops::kAll;
           cosValue[q][j] = zero;
           if (cosRead[q])
-            cosValue[q][j] = oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j],
-                                                        Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
+            cosValue[q][j] =
+                oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j], Ops::Load(b.CosPhaseAt(n, q) + at),
+                                           Ops::Load(b.CosTermAt(n, q) + at));
         });
         CosTabs<Ops, Vecs, true>(b, sineL[q]);
         if (cosRead[q]) CosTabs<Ops, Vecs, true>(b, cosValue[q]);

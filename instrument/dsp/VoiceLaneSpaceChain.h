@@ -159,7 +159,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
       gainHeld[q][j] = env * Ops::Load(&b.kls[q][at]) * scale;
     }
     // As in the general loop: an offset that does not follow the envelope is fixed for the chunk.
-    posFixed[q] = held[q] || (kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q));
+    posFixed[q] = !b.phaseMoves[q] && (held[q] || (kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q)));
     if (!held[q] && posFixed[q])
       for (int j = 0; j < Vecs; ++j)
         posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
@@ -256,14 +256,14 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
         const int at = j * W;
         env[j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         pos[j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                            : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env[j],
-                                                                      Ops::Load(&b.posDeg[q][at])));
+                                            : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env[j],
+                                                                      Ops::Load(b.PosDegAt(n, q) + at)));
         sineL[j] = pos[j] + rowL[j];
         sameSides[j] = !rowRead[q] || Ops::Mask(Ops::Eq(rowR[j], rowL[j])) == Ops::kAll;
         cosValue[j] = zero;
         if (cosRead[q])
-          cosValue[j] = oscformula::CosinePosition(pos[j], rowL[j], rowR[j], Ops::Load(&b.cosPhase[q][at]),
-                                                   Ops::Load(&b.cosTerm[q][at]));
+          cosValue[j] = oscformula::CosinePosition(pos[j], rowL[j], rowR[j], Ops::Load(b.CosPhaseAt(n, q) + at),
+                                                   Ops::Load(b.CosTermAt(n, q) + at));
       });
       V leftAt[Vecs];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {

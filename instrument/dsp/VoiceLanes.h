@@ -272,6 +272,13 @@ struct alignas(64) LaneBlock
   alignas(64) double cosSignedAt[kChunk][kOscs][kLanes];
   alignas(64) double cosLevelAt[kChunk][kOscs][kLanes];
   alignas(64) double multiplyAt[kChunk][kOscs][kLanes];
+  // Likewise its phase offset, the offset's modulation depth, its cosine phase and that phase's depth (phaseMoves):
+  // each sample's posDeg, posDyn, cosPhase and cosTerm. No offset is then held for the chunk.
+  bool phaseMoves[kOscs] = {};
+  alignas(64) double posDegAt[kChunk][kOscs][kLanes];
+  alignas(64) double posDynAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosPhaseAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosTermAt[kChunk][kOscs][kLanes];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
@@ -282,6 +289,11 @@ struct alignas(64) LaneBlock
   const double* CosSignedAt(int n, int q) const { return partsMove[q] ? cosSignedAt[n][q] : cosSigned[q]; }
   const double* CosLevelAt(int n, int q) const { return partsMove[q] ? cosLevelAt[n][q] : cosLevel[q]; }
   const double* MultiplyAt(int n, int q) const { return partsMove[q] ? multiplyAt[n][q] : multiply[q]; }
+  // Oscillator q's phase values of the chunk's sample n, lanes innermost.
+  const double* PosDegAt(int n, int q) const { return phaseMoves[q] ? posDegAt[n][q] : posDeg[q]; }
+  const double* PosDynAt(int n, int q) const { return phaseMoves[q] ? posDynAt[n][q] : posDyn[q]; }
+  const double* CosPhaseAt(int n, int q) const { return phaseMoves[q] ? cosPhaseAt[n][q] : cosPhase[q]; }
+  const double* CosTermAt(int n, int q) const { return phaseMoves[q] ? cosTermAt[n][q] : cosTerm[q]; }
 
   // Sets lanes from..kLanes-1 of every per-lane array to 0.
   void ClearLanes(int from);

@@ -1344,11 +1344,12 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          if (b == 26 || b == 40) s.mParamChangeCount.fetch_add(1);
        },
        nullptr, 22050.0},
-      // Sine and cosine levels, their depths and a cosine multiply glide in the lanes. The cosine levels' depths
+      // Sine and cosine levels, phase offsets and cosine phases, their depths and a cosine multiply glide in the
+      // lanes. The cosine levels' depths
       // on the velocity pull them to 0 below half the velocity: a level that glides up past it starts its cosine
       // side being read in mid-chunk, each voice at its own sample, and one that glides down stops it.
-      {"sine levels turned over x1 cross-modulation with no cosine read, then cosine levels turned up and down "
-       "past the point where their sides are read, a multiply switched on",
+      {"sine levels and a phase offset turned over x1 cross-modulation with no cosine read, then cosine levels turned "
+       "up and down past the point where their sides are read, a multiply switched on, cosine phases and depths",
        1,
        -1,
        [](State& s)
@@ -1369,6 +1370,7 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
            s.mSineLevel[0] = 0.3;
            s.mSineLevel[4] = 0.0;
            s.mCosineMultiply[2] = 1.0;
+           s.mPhaseDeg[2] = 60.0;
          }
          if (b == 8)
          {
@@ -1376,11 +1378,15 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
            s.mCosineLevel[3] = -0.5;
            s.mCosineDyn[3] = 0.6; // off 0, on the velocity
            s.mCosineMultiply[3] = 1.0;
+           s.mCosPhase[1] = 0.6;
+           s.mCosPhaseDyn[3] = 40.0;
          }
          if (b == 20)
          {
            s.mCosineLevel[1] = 0.1;
            s.mSineLevel[2] = 0.2;
+           s.mPhaseDyn[4] = 30.0;
+           s.mPhaseDeg[2] = -170.0; // the short way round, past -180
          }
          if (b == 4 || b == 8 || b == 20) s.mParamChangeCount.fetch_add(1);
        },
@@ -1408,8 +1414,14 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
            s.mCosineLevel[0] = 0.0;
            s.mCosineMultiply[2] = 1.0;
            s.mCosineLevel[5] = 0.6;
+           s.mPhaseDyn[1] = 25.0;
          }
-         if (b == 14) s.mCosineLevel[0] = 0.5;
+         if (b == 14)
+         {
+           s.mCosineLevel[0] = 0.5;
+           s.mCosPhaseDyn[0] = -30.0;
+           s.mPhaseDeg[3] = 45.0;
+         }
          if (b == 6 || b == 14) s.mParamChangeCount.fetch_add(1);
        },
        nullptr,
@@ -1444,6 +1456,9 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
          {
            s.mCosineLevel[2] = -0.7;
            s.mCosineLevel[4] = 0.0;
+           s.mCosPhase[3] = 0.1;
+           s.mCosPhase[5] = 0.4; // the LFO's cosine part, which pushes the sides apart
+           s.mPhaseDeg[0] = -120.0;
          }
          if (b == 6 || b == 14) s.mParamChangeCount.fetch_add(1);
        },
