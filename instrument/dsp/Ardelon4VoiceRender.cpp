@@ -1685,6 +1685,13 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
   using namespace voicelanes;
   const State& s = *mState;
   const BlockValues& b = mCall.b;
+  // The oscillators whose level-stage or phase values move in some lane.
+  int parts[kNumOscs], phases[kNumOscs], partCount = 0, phaseCount = 0;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    if (blk.partsMove[q]) parts[partCount++] = q;
+    if (blk.phaseMoves[q]) phases[phaseCount++] = q;
+  }
   for (int n = 0; n < blk.frames; ++n)
   {
     // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
@@ -1708,9 +1715,9 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
     // As RenderOscillator's level stage (its routes hold for the call: FillLane).
-    for (int q = 0; q < kNumOscs; ++q)
+    for (int i = 0; i < partCount; ++i)
     {
-      if (!blk.partsMove[q]) continue;
+      const int q = parts[i];
       const double level = OscLevel(b, q, nullptr, blk.first + n);
       const double amp = b.osc[q].levelAbs ? std::fabs(level) : 1.0;
       const LevelStage stage = LevelStageOf(mSmoothed, q, amp,
@@ -1722,9 +1729,9 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
       blk.multiplyAt[n][q][lane] = mSmoothed.mCosineMultiply[q];
     }
     // As FillLane's phase values.
-    for (int q = 0; q < kNumOscs; ++q)
+    for (int i = 0; i < phaseCount; ++i)
     {
-      if (!blk.phaseMoves[q]) continue;
+      const int q = phases[i];
       const PhaseValues phase = PhaseValuesOf(mSmoothed, q,
                                               [&](int dest, double depth)
                                               { return depth != 0.0 ? Mod(b, dest, q, nullptr, blk.first + n) : 0.0; });
