@@ -342,7 +342,8 @@ private:
     double releaseScale = 1.0;
     // The call's glide moves only values the lanes take per sample (the phase cells, the FM master, the output
     // levels that are not absolute, the filter's settings but the pole spread, the ratios, the blends of oscillators
-    // that read no frame set), and ends after the call: the lanes can step it beside the kernel (GlideLane).
+    // that read no frame set, the oscillators' sine and cosine levels, phase offsets, cosine phases, their depths and
+    // the cosine multiplies), and ends after the call: the lanes can step it beside the kernel (GlideLane).
     bool glideInLanes = false;
   };
 
@@ -482,13 +483,16 @@ private:
   // live (liveCount of them, each oscillator x 7 + column) into lane `lane` of blk.cellsAt, counting in used the
   // samples at which each is not 0, its output levels into blk.levelsAt, its filter settings into blk.filterAt, its
   // increments and ratios into blk.incAt and blk.ratioAt (from the chunk's first pitch-envelope frequency where
-  // freqHeld), and its space-table blends into blk.abAt and blk.abcAt.
+  // freqHeld), its space-table blends into blk.abAt and blk.abcAt, the level-stage values of the oscillators whose
+  // parts move (blk.partsMove) into blk.sineLevelAt, cosSignedAt, cosLevelAt and multiplyAt, and the phase values of
+  // those whose phases move (blk.phaseMoves) into posDegAt, posDynAt, cosPhaseAt and cosTermAt.
   void GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_t* live, int liveCount, int* used, bool freqHeld);
   // The weights of the amplitude rows the block writes (ampsRows) of lane `lane` at the chunk's sample n, from the
   // smoothed values as they stand.
   void AmpWeights(const BlockValues& b, voicelanes::LaneBlock& blk, int lane, int n) const;
-  // The chunk's per-sample cells, output levels, filter settings, increments and blends of all count lanes, the
-  // gliding voices' stepped and the others' held, and the cells' use over every sample.
+  // The chunk's per-sample cells, output levels, filter settings, increments, blends, level-stage and phase values of
+  // all count lanes, the gliding voices' stepped and the others' held, and the cells' use and the cosine side's plan
+  // over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk, bool freqHeld);
   // Takes the lane's state back at the end of the call; last is the call's last sample index.
   void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);

@@ -116,6 +116,67 @@ inline void SpaceBlends(const SmoothedParams& p, const double* modValue, int q, 
   abc = std::clamp(c, 0.0, 2.0);
 }
 
+// Oscillator q's entries of the given per-oscillator members (their offsets in SmoothedParams).
+SmoothedParams::Motion OscMotion(int q, std::initializer_list<size_t> members)
+{
+  SmoothedParams::Motion set = SmoothedParams::MotionOf({});
+  for (size_t at : members)
+  {
+    const SmoothedParams::Motion one = SmoothedParams::MotionOf({{at + q * sizeof(double), sizeof(double)}});
+    for (size_t w = 0; w < std::size(set.words); ++w) set.words[w] |= one.words[w];
+  }
+  return set;
+}
+
+// Each oscillator's sine and cosine levels, their modulation depths and its cosine multiply: what its level stage
+// reads, which the lanes take per sample (only a heard oscillator reads them).
+SmoothedParams::Motion LaneGlideParts(int q)
+{
+  using P = SmoothedParams;
+  return OscMotion(q, {offsetof(P, mSineLevel), offsetof(P, mSineDyn), offsetof(P, mCosineLevel),
+                       offsetof(P, mCosineDyn), offsetof(P, mCosineMultiply)});
+}
+const SmoothedParams::Motion gLaneGlideParts[Ardelon4MatrixState::kNumOscs] = {
+    LaneGlideParts(0), LaneGlideParts(1), LaneGlideParts(2), LaneGlideParts(3), LaneGlideParts(4), LaneGlideParts(5)};
+
+// Each oscillator's phase offset, cosine phase and their modulation depths, which the lanes take per sample too.
+SmoothedParams::Motion LaneGlidePhase(int q)
+{
+  using P = SmoothedParams;
+  return OscMotion(q,
+                   {offsetof(P, mPhaseDeg), offsetof(P, mPhaseDyn), offsetof(P, mCosPhase), offsetof(P, mCosPhaseDyn)});
+}
+const SmoothedParams::Motion gLaneGlidePhase[Ardelon4MatrixState::kNumOscs] = {
+    LaneGlidePhase(0), LaneGlidePhase(1), LaneGlidePhase(2), LaneGlidePhase(3), LaneGlidePhase(4), LaneGlidePhase(5)};
+
+// Oscillator q's phase values as RenderOscillator makes them from the smoothed values p: the offset's modulated
+// depth and the offset (degrees), the cosine phase and its modulated part (cycles); mod as for LevelStageOf.
+struct PhaseValues
+{
+  double posDyn, posDeg, cosPhase, cosTerm;
+};
+template <class ModAt> inline PhaseValues PhaseValuesOf(const SmoothedParams& p, int q, ModAt&& mod)
+{
+  const int d = 6 * q;
+  return {p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]), p.mPhaseDeg[q], p.mCosPhase[q],
+          CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]))};
+}
+
+// Oscillator q's level-stage values as RenderOscillator makes them from the smoothed values p, at amplitude amp:
+// the sine level and the signed cosine level, each times the amplitude, and the cosine level. mod(dest, depth)
+// gives a route's value at a modulation depth (0 at depth 0).
+struct LevelStage
+{
+  double sineLevel, cosSigned, cosLevel;
+};
+template <class ModAt> inline LevelStage LevelStageOf(const SmoothedParams& p, int q, double amp, ModAt&& mod)
+{
+  const int d = 6 * q;
+  const double cosLevel = CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
+  const double sineLevel = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
+  return {sineLevel * amp, CosineSign(p.mCosineLevel[q]) * cosLevel * amp, cosLevel};
+}
+
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
 {
@@ -424,6 +485,9 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
       if (!(WaveModeReadsFrames(b.osc[q].waveMode) && b.frames[q]))
         for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideBlends[q].words[w];
     }
+    for (int q = 0; q < kNumOscs; ++q)
+      for (size_t w = 0; w < std::size(takes.words); ++w)
+        takes.words[w] |= gLaneGlideParts[q].words[w] | gLaneGlidePhase[q].words[w];
     c.glideInLanes = mSmoothMotion.Within(takes);
   }
 
@@ -1390,21 +1454,25 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     else
       blk.ampRow[q] = blk.ampRow[q] || ampRow;
     const int d = 6 * q;
-    blk.posDyn[q][lane] = p.mPhaseDyn[q] * mod(d + State::kDestPhase, p.mPhaseDyn[q]);
-    blk.posDeg[q][lane] = p.mPhaseDeg[q];
-    const double cosSign = CosineSign(p.mCosineLevel[q]);
-    const double cosLevel =
-        CosineLevel(p.mCosineLevel[q], p.mCosineDyn[q], mod(d + State::kDestCosine, p.mCosineDyn[q]));
-    blk.cosLevel[q][lane] = cosLevel;
-    blk.cosPhase[q][lane] = p.mCosPhase[q];
-    blk.cosTerm[q][lane] = CosinePhaseTerm(p.mCosPhaseDyn[q], mod(d + State::kDestCosPhase, p.mCosPhaseDyn[q]));
-    blk.cosRead[q] = blk.cosRead[q] || cosLevel != 0.0;
+    const PhaseValues phase = PhaseValuesOf(p, q, mod);
+    blk.posDyn[q][lane] = phase.posDyn;
+    blk.posDeg[q][lane] = phase.posDeg;
     // An LFO or a strip-muted oscillator carries its level into its amplitude; any other sounds at 1.
     const double level = OscLevel(b, q, nullptr, startIdx); // a constant route reads no envelope level
     const double amp = o.levelAbs ? std::fabs(level) : 1.0;
-    const double sineLevel = SineLevel(p.mSineLevel[q], p.mSineDyn[q], mod(d + State::kDestSine, p.mSineDyn[q]));
-    blk.sineLevel[q][lane] = sineLevel * amp;
-    blk.cosSigned[q][lane] = cosSign * cosLevel * amp;
+    const LevelStage stage = LevelStageOf(p, q, amp, mod);
+    // A depth that glides off 0 (toward a target other than 0) is read within the call: its route must hold too.
+    if (mSmoothCount < mSmoothLen)
+      fits = fits && (s.mSineDyn[q] == 0.0 || b.modConst[d + State::kDestSine]) &&
+             (s.mCosineDyn[q] == 0.0 || b.modConst[d + State::kDestCosine]) &&
+             (s.mPhaseDyn[q] == 0.0 || b.modConst[d + State::kDestPhase]) &&
+             (s.mCosPhaseDyn[q] == 0.0 || b.modConst[d + State::kDestCosPhase]);
+    blk.cosLevel[q][lane] = stage.cosLevel;
+    blk.cosPhase[q][lane] = phase.cosPhase;
+    blk.cosTerm[q][lane] = phase.cosTerm;
+    blk.cosRead[q] = blk.cosRead[q] || stage.cosLevel != 0.0;
+    blk.sineLevel[q][lane] = stage.sineLevel;
+    blk.cosSigned[q][lane] = stage.cosSigned;
     blk.multiply[q][lane] = p.mCosineMultiply[q];
     blk.kls[q][lane] = b.klsGain[q];
     blk.level[q][lane] = level;
@@ -1713,13 +1781,17 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
   // holds for the chunk in every lane (freqHeld) that one, in cycles per second (the product's order does not
   // change its bits); where the pitch envelope moves, the lanes take a pitched oscillator's from its ratio. One that
   // is off, or of fixed frequency, keeps its increment.
+  // And the oscillators whose level-stage or phase values move in some lane.
   double perRatio[kNumOscs];
   bool ratioRuns[kNumOscs];
+  int parts[kNumOscs], phases[kNumOscs], partCount = 0, phaseCount = 0;
   for (int q = 0; q < kNumOscs; ++q)
   {
     const OscPlan& o = b.osc[q];
     ratioRuns[q] = blk.kind[q] != kOscOff && !o.fixed;
     perRatio[q] = o.lfo ? b.lfoInc : freqHeld ? blk.freq[0][lane] : b.baseFreq;
+    if (blk.partsMove[q]) parts[partCount++] = q;
+    if (blk.phaseMoves[q]) phases[phaseCount++] = q;
   }
   for (int n = 0; n < blk.frames; ++n)
   {
@@ -1751,6 +1823,32 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     for (int q = 0; q < kNumOscs && blk.levelsMove; ++q)
       if (blk.inSum[q])
         blk.levelsAt[n][q][lane] = blk.kind[q] == kOscHeard ? OscLevel(b, q, nullptr, blk.first + n) : 0.0;
+    // As RenderOscillator's level stage (its routes hold for the call: FillLane).
+    for (int i = 0; i < partCount; ++i)
+    {
+      const int q = parts[i];
+      const double level = OscLevel(b, q, nullptr, blk.first + n);
+      const double amp = b.osc[q].levelAbs ? std::fabs(level) : 1.0;
+      const LevelStage stage = LevelStageOf(mSmoothed, q, amp,
+                                            [&](int dest, double depth)
+                                            { return depth != 0.0 ? Mod(b, dest, q, nullptr, blk.first + n) : 0.0; });
+      blk.sineLevelAt[n][q][lane] = stage.sineLevel;
+      blk.cosSignedAt[n][q][lane] = stage.cosSigned;
+      blk.cosLevelAt[n][q][lane] = stage.cosLevel;
+      blk.multiplyAt[n][q][lane] = mSmoothed.mCosineMultiply[q];
+    }
+    // As FillLane's phase values.
+    for (int i = 0; i < phaseCount; ++i)
+    {
+      const int q = phases[i];
+      const PhaseValues phase = PhaseValuesOf(mSmoothed, q,
+                                              [&](int dest, double depth)
+                                              { return depth != 0.0 ? Mod(b, dest, q, nullptr, blk.first + n) : 0.0; });
+      blk.posDynAt[n][q][lane] = phase.posDyn;
+      blk.posDegAt[n][q][lane] = phase.posDeg;
+      blk.cosPhaseAt[n][q][lane] = phase.cosPhase;
+      blk.cosTermAt[n][q][lane] = phase.cosTerm;
+    }
     for (int q = 0; q < kNumOscs && blk.incsMove; ++q)
     {
       const double ratio = mSmoothed.mRatio[q];
@@ -1842,6 +1940,28 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
         for (int col = 0; col < kCells; ++col)
           for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
     if (blk.filterMoves) blk.HoldFilterLane(l);
+    // Its level-stage and phase values likewise, where some lane's move.
+    using Values = double[kOscs][kLanes];
+    using ValuesAt = double[kChunk][kOscs][kLanes];
+    const auto hold = [&](const Values& call, ValuesAt& at, int q)
+    {
+      for (int n = 0; n < blk.frames; ++n) at[n][q][l] = call[q][l];
+    };
+    for (int q = 0; q < kOscs; ++q)
+    {
+      if (blk.partsMove[q])
+        for (auto [call, at] : {std::pair{&blk.sineLevel, &blk.sineLevelAt},
+                                {&blk.cosSigned, &blk.cosSignedAt},
+                                {&blk.cosLevel, &blk.cosLevelAt},
+                                {&blk.multiply, &blk.multiplyAt}})
+          hold(*call, *at, q);
+      if (blk.phaseMoves[q])
+        for (auto [call, at] : {std::pair{&blk.posDeg, &blk.posDegAt},
+                                {&blk.posDyn, &blk.posDynAt},
+                                {&blk.cosPhase, &blk.cosPhaseAt},
+                                {&blk.cosTerm, &blk.cosTermAt}})
+          hold(*call, *at, q);
+    }
   }
   // A row applies where some live lane weighs one of its cells at some sample of the chunk.
   for (int q = 0; q < kOscs && blk.ampsMove; ++q)
@@ -1858,6 +1978,23 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
                                                             : LaneBlock::kCellSome;
       blk.ampRow[q] = blk.ampRow[q] || weighted > 0;
     }
+  }
+  // The cosine side's plan, as FillLanes makes it, over every sample of the chunk.
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (!blk.partsMove[q]) continue;
+    bool read = false, quiet = true, asIs = !blk.space[q] && !blk.frameSet[q];
+    for (int n = 0; n < blk.frames; ++n)
+      for (int l = 0; l < count; ++l)
+      {
+        const double k = blk.multiplyAt[n][q][l];
+        read = read || blk.cosLevelAt[n][q][l] != 0.0;
+        quiet = quiet && k >= 0.0 && k <= 1.0;
+        asIs = asIs && k == 0.0;
+      }
+    blk.cosRead[q] = read;
+    blk.cosQuiet[q] = quiet && !read;
+    blk.cosAsIs[q] = asIs;
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
   for (int i = 0; i < liveCount; ++i)
@@ -2127,6 +2264,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     for (int q = 0; q < kNumOscs; ++q)
       blk.ampsRows |= static_cast<uint8_t>(unsigned{blk.kind[q] == kOscHeard && voices[l]->mCall.b.osc[q].ampRow} << q);
   blk.filterMoves = false;
+  std::fill(std::begin(blk.partsMove), std::end(blk.partsMove), false);
+  std::fill(std::begin(blk.phaseMoves), std::end(blk.phaseMoves), false);
   for (int l = 0; l < count; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
@@ -2138,6 +2277,12 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     blk.filterMoves = blk.filterMoves || (anyLaneFilter && v.mSmoothMotion.Meets(gFilterMotion));
     blk.incsMove = blk.incsMove || v.mSmoothMotion.Meets(gRatioMotion);
     blk.blendsMove = blk.blendsMove || v.mSmoothMotion.Meets(gBlendMotion);
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      const bool heard = blk.kind[q] == kOscHeard;
+      blk.partsMove[q] = blk.partsMove[q] || (heard && v.mSmoothMotion.Meets(gLaneGlideParts[q]));
+      blk.phaseMoves[q] = blk.phaseMoves[q] || (heard && v.mSmoothMotion.Meets(gLaneGlidePhase[q]));
+    }
   }
   blk.lut = voices[0]->mCall.b.lut;
   blk.cosCubics = tonwell_sinlut::GetCosineCubics();

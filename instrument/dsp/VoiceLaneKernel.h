@@ -101,6 +101,17 @@ inline bool SecondFrameUnweighted(const LaneBlock& b, int q, int lanes)
   return std::all_of(mix, mix + lanes, [](double w) { return w == 0.0; });
 }
 
+// Whether oscillator q's cosine multiply is 0 in the first lanes lanes at every sample of the chunk.
+inline bool Unmultiplied(const LaneBlock& b, int q, int lanes)
+{
+  for (int n = 0; n < (b.partsMove[q] ? b.frames : 1); ++n)
+  {
+    const double* multiply = b.MultiplyAt(n, q);
+    if (!std::all_of(multiply, multiply + lanes, [](double k) { return k == 0.0; })) return false;
+  }
+  return true;
+}
+
 // A frame set at the wrapped phase fraction p (0 <= p < 1, or anything else, read as 0) between the lanes'
 // two frames.
 template <class Ops>
@@ -465,10 +476,15 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     }
     held[q] = b.envConst[q];
     limit[q] = b.limit[q];
+    // Where the levels glide, the cosine part is each sample's signed level times 0, a zero at every one.
     cosZero[q] = true;
-    for (int j = 0; j < Vecs; ++j) cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(cosPart[q][j], zero)) == Ops::kAll;
+    for (int n = 0; n < (b.partsMove[q] ? length : 1); ++n)
+      for (int j = 0; j < Vecs; ++j)
+        cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(Ops::Load(b.CosSignedAt(n, q) + j * W) * zero, zero)) == Ops::kAll;
     phaseInCycle[q] = PhaseStaysInCycle<Ops, Vecs>(b, q);
-    offsetHeld[q] = held[q] || (b.kind[q] == kOscHeard && PhaseOffsetUnmoved<Ops, Vecs>(b, q, length));
+    // An offset that glides is worked out at each sample.
+    offsetHeld[q] =
+        !b.phaseMoves[q] && (held[q] || (b.kind[q] == kOscHeard && PhaseOffsetUnmoved<Ops, Vecs>(b, q, length)));
     if (!held[q] && offsetHeld[q])
       for (int j = 0; j < Vecs; ++j)
         posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), Ops::Load(&b.env[0][q][j * W]),
@@ -560,10 +576,10 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
         const int at = j * W;
-        const V env = held[q] ? zero : Ops::Load(&b.env[n][q][at]);
-        const V offset = offsetHeld[q]
-                             ? posHeld[q][j]
-                             : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at]));
+        const V env = held[q] ? (offsetHeld[q] ? zero : Ops::Load(&b.envValue[q][at])) : Ops::Load(&b.env[n][q][at]);
+        const V offset = offsetHeld[q] ? posHeld[q][j]
+                                       : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
+                                                                 Ops::Load(b.PosDegAt(n, q) + at));
         gain[j] = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         const V pos = phase[q][j] + offset;
         sineL[j] = rowless ? pos : pos + rowL[j];
@@ -579,8 +595,9 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
           const auto same = Ops::Eq(rowR[j], rowL[j]);
           if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL[j], Ops::CosTab(b, posR[j]));
         }
-        const V sines = Ops::Load(&b.sineLevel[q][at]);
+        const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
         const V sinePartL = sines * sineL[j];
+        if (b.partsMove[q]) cosPart[q][j] = Ops::Load(b.CosSignedAt(n, q) + at) * zero;
         const bool keep = n >= length - 2;
         if (alike[j] && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
         {
@@ -749,7 +766,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
   bool posFixed[kOscs];
   for (int q = 0; q < kOscs; ++q)
   {
-    posFixed[q] = b.envConst[q] || (b.kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q));
+    posFixed[q] = !b.phaseMoves[q] && (b.envConst[q] || (b.kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q)));
     if (b.envConst[q] || !posFixed[q]) continue;
     for (int j = 0; j < Vecs; ++j)
       posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
@@ -889,14 +906,15 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       const auto positionAt = [&](int j, V env)
       {
         const int at = j * W;
-        return phase[q][j] +
-               (posFixed[q] ? posHeld[q][j]
-                            : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env, Ops::Load(&b.posDeg[q][at])));
+        return phase[q][j] + (posFixed[q] ? posHeld[q][j]
+                                          : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
+                                                                    Ops::Load(b.PosDegAt(n, q) + at)));
       };
       const auto cosineAt = [&](int j, V pos, V u0, V u1)
       {
         const int at = j * W;
-        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
+        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(b.CosPhaseAt(n, q) + at),
+                                          Ops::Load(b.CosTermAt(n, q) + at));
       };
 
       // With eight lanes a register, every vector's cosine reads are placed first and read side by side, so that
@@ -1065,18 +1083,18 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
           }
         }
-        if (b.cosRead[q]) cosValue = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue);
+        if (b.cosRead[q]) cosValue = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue);
 
         // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
         // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply
         // within 0..1), which is that zero itself: the factor is not worked out. Nor is it at multiply 0 with
         // sides read from the cosine table: 0 x (|side| - 1) + 1 is 1 for a finite side.
-        const V sines = Ops::Load(&b.sineLevel[q][at]);
-        const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue;
+        const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
+        const V cosPart = Ops::Load(b.CosSignedAt(n, q) + at) * cosValue;
         V cosL = cosPart, cosR = cosPart;
         if (!b.cosQuiet[q] && !b.cosAsIs[q])
         {
-          const V k = Ops::Load(&b.multiply[q][at]);
+          const V k = Ops::Load(b.MultiplyAt(n, q) + at);
           cosL = oscformula::CosineSide(cosPart, k, sideL, Ops::Abs);
           cosR = oscformula::CosineSide(cosPart, k, sideR, Ops::Abs);
         }

@@ -105,7 +105,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
     space[q] = b.space[q];
     cosRead[q] = b.cosRead[q];
     cosPlain[q] = b.cosQuiet[q] || b.cosAsIs[q];
-    unmultiplied[q] = std::all_of(b.multiply[q], b.multiply[q] + Vecs * W, [](double k) { return k == 0.0; });
+    unmultiplied[q] = Unmultiplied(b, q, Vecs * W);
     held[q] = b.envConst[q];
     limit[q] = b.limit[q];
     filter[q] = b.laneFilter[q];
@@ -127,7 +127,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
       gainHeld[q][j] = lfoGainHeld[q][j] * scale;
     }
     // As in the general loop: an offset that does not follow the envelope is fixed for the chunk.
-    posFixed[q] = held[q] || (kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q));
+    posFixed[q] = !b.phaseMoves[q] && (held[q] || (kind[q] == kOscHeard && PhaseOffsetFixed<Ops, Vecs>(b, q)));
     if (!held[q] && posFixed[q])
       for (int j = 0; j < Vecs; ++j)
         posHeld[q][j] = oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][j * W]), zero, Ops::Load(&b.posDeg[q][j * W]));
@@ -242,14 +242,15 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           const int at = j * W;
           env[q][j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
           pos[q][j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                                 : oscformula::PhaseOffset(Ops::Load(&b.posDyn[q][at]), env[q][j],
-                                                                           Ops::Load(&b.posDeg[q][at])));
+                                                 : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env[q][j],
+                                                                           Ops::Load(b.PosDegAt(n, q) + at)));
           sineL[q][j] = leftAt[q][j] = pos[q][j] + rowL[q][j];
           sameSides[q][j] = Ops::Mask(Ops::Eq(rowR[q][j], rowL[q][j])) == Ops::kAll;
           cosValue[q][j] = zero;
           if (cosRead[q])
-            cosValue[q][j] = oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j],
-                                                        Ops::Load(&b.cosPhase[q][at]), Ops::Load(&b.cosTerm[q][at]));
+            cosValue[q][j] =
+                oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j], Ops::Load(b.CosPhaseAt(n, q) + at),
+                                           Ops::Load(b.CosTermAt(n, q) + at));
         });
         CosTabs<Ops, Vecs, true>(b, sineL[q]);
         if (cosRead[q]) CosTabs<Ops, Vecs, true>(b, cosValue[q]);
@@ -284,18 +285,18 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
             SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
                                  rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j], sineR[q][j], sideL,
                                  sideR, cosValue[q][j]);
-          if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(&b.cosLevel[q][at]), zero), cosValue[q][j]);
+          if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue[q][j]);
 
           // The level stage at amplitude 1, as the general loop's; an LFO's outputs wait for the stage's end.
-          const V sines = Ops::Load(&b.sineLevel[q][at]);
-          const V cosPart = Ops::Load(&b.cosSigned[q][at]) * cosValue[q][j];
+          const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
+          const V cosPart = Ops::Load(b.CosSignedAt(n, q) + at) * cosValue[q][j];
           V cosL = cosPart, cosR = cosPart;
           // At multiply 0 in every lane the factor is 0 x (|side| - 1) + 1, which is 1 where the sides are finite:
           // the part is then the cosine part itself.
           if (!cosPlain[q] && !(unmultiplied[q] && Ops::Mask(Ops::And(Ops::Ge(huge, Ops::Abs(sideL)),
                                                                       Ops::Ge(huge, Ops::Abs(sideR)))) == Ops::kAll))
           {
-            const V mult = Ops::Load(&b.multiply[q][at]);
+            const V mult = Ops::Load(b.MultiplyAt(n, q) + at);
             cosL = oscformula::CosineSide(cosPart, mult, sideL, Ops::Abs);
             cosR = oscformula::CosineSide(cosPart, mult, sideR, Ops::Abs);
           }

@@ -286,6 +286,21 @@ struct alignas(64) LaneBlock
   // While they move, no plan made once for the chunk holds: the openings and coefficients are each sample's.
   bool filterMoves = false;
   FilterSettings filterAt[kChunk];
+  // Likewise a heard oscillator's sine and cosine levels, their modulation depths and its cosine multiply
+  // (partsMove): each sample's sineLevel, cosSigned, cosLevel and multiply. cosRead, cosQuiet and cosAsIs are then
+  // taken over every sample of the chunk.
+  bool partsMove[kOscs] = {};
+  alignas(64) double sineLevelAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosSignedAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosLevelAt[kChunk][kOscs][kLanes];
+  alignas(64) double multiplyAt[kChunk][kOscs][kLanes];
+  // Likewise its phase offset, the offset's modulation depth, its cosine phase and that phase's depth (phaseMoves):
+  // each sample's posDeg, posDyn, cosPhase and cosTerm. No offset is then held for the chunk.
+  bool phaseMoves[kOscs] = {};
+  alignas(64) double posDegAt[kChunk][kOscs][kLanes];
+  alignas(64) double posDynAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosPhaseAt[kChunk][kOscs][kLanes];
+  alignas(64) double cosTermAt[kChunk][kOscs][kLanes];
 
   // The phase cells of the chunk's sample n.
   const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
@@ -301,6 +316,16 @@ struct alignas(64) LaneBlock
   // The space-table blends A/B and AB/C of the chunk's sample n.
   const double (&AbAt(int n) const)[kOscs][kLanes] { return blendsMove ? abAt[n] : ab; }
   const double (&AbcAt(int n) const)[kOscs][kLanes] { return blendsMove ? abcAt[n] : abc; }
+  // Oscillator q's level-stage values of the chunk's sample n, lanes innermost.
+  const double* SineLevelAt(int n, int q) const { return partsMove[q] ? sineLevelAt[n][q] : sineLevel[q]; }
+  const double* CosSignedAt(int n, int q) const { return partsMove[q] ? cosSignedAt[n][q] : cosSigned[q]; }
+  const double* CosLevelAt(int n, int q) const { return partsMove[q] ? cosLevelAt[n][q] : cosLevel[q]; }
+  const double* MultiplyAt(int n, int q) const { return partsMove[q] ? multiplyAt[n][q] : multiply[q]; }
+  // Oscillator q's phase values of the chunk's sample n, lanes innermost.
+  const double* PosDegAt(int n, int q) const { return phaseMoves[q] ? posDegAt[n][q] : posDeg[q]; }
+  const double* PosDynAt(int n, int q) const { return phaseMoves[q] ? posDynAt[n][q] : posDyn[q]; }
+  const double* CosPhaseAt(int n, int q) const { return phaseMoves[q] ? cosPhaseAt[n][q] : cosPhase[q]; }
+  const double* CosTermAt(int n, int q) const { return phaseMoves[q] ? cosTermAt[n][q] : cosTerm[q]; }
 
   // Lane `lane` of the call's filter settings at every sample of the chunk (filterAt).
   void HoldFilterLane(int lane);

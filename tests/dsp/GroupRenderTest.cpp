@@ -1618,6 +1618,128 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
        16000.0,
        5,
        {6, 7, 8, 9, 10, 11}},
+      // Sine and cosine levels, phase offsets and cosine phases, their depths and a cosine multiply glide in the
+      // lanes. The cosine levels' depths
+      // on the velocity pull them to 0 below half the velocity: a level that glides up past it starts its cosine
+      // side being read in mid-chunk, each voice at its own sample, and one that glides down stops it.
+      {"sine levels and a phase offset turned over x1 cross-modulation with no cosine read, then cosine levels turned "
+       "up and down past the point where their sides are read, a multiply switched on, cosine phases and depths",
+       1,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i)
+           for (int c = 0; c < 6; ++c) s.mPhaseMatrix[i][c] = (i + c) % 3 == 0 ? 0.0 : 0.15 + 0.02 * c;
+         s.mCosineDyn[1] = -0.5;
+         s.mSineDyn[0] = 0.4;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b == 4)
+         {
+           s.mSineLevel[0] = 0.3;
+           s.mSineLevel[4] = 0.0;
+           s.mCosineMultiply[2] = 1.0;
+           s.mPhaseDeg[2] = 60.0;
+         }
+         if (b == 8)
+         {
+           s.mCosineLevel[1] = 0.8;
+           s.mCosineLevel[3] = -0.5;
+           s.mCosineDyn[3] = 0.6; // off 0, on the velocity
+           s.mCosineMultiply[3] = 1.0;
+           s.mCosPhase[1] = 0.6;
+           s.mCosPhaseDyn[3] = 40.0;
+         }
+         if (b == 20)
+         {
+           s.mCosineLevel[1] = 0.1;
+           s.mSineLevel[2] = 0.2;
+           s.mPhaseDyn[4] = 30.0;
+           s.mPhaseDeg[2] = -170.0; // the short way round, past -180
+         }
+         if (b == 4 || b == 8 || b == 20) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       16000.0,
+       5,
+       {5, 6, 7, 9, 10, 11, 21, 22, 23}},
+      {"sine and cosine levels and a multiply turned over space tables and cosine readers, a table's cosine level "
+       "to 0 and back",
+       1,
+       -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mCosineDyn[0] = -0.3;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 6)
+         {
+           s.mSineLevel[1] = 0.5;
+           s.mCosineLevel[0] = 0.0;
+           s.mCosineMultiply[2] = 1.0;
+           s.mCosineLevel[5] = 0.6;
+           s.mPhaseDyn[1] = 25.0;
+         }
+         if (b == 14)
+         {
+           s.mCosineLevel[0] = 0.5;
+           s.mCosPhaseDyn[0] = -30.0;
+           s.mPhaseDeg[3] = 45.0;
+         }
+         if (b == 6 || b == 14) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       32000.0,
+       5,
+       {7, 8, 9, 10, 11, 15, 17, 19}},
+      {"sine and cosine levels and a multiply turned over space tables that an LFO bends and pushes apart, as an "
+       "imported voice has them",
+       1,
+       -1,
+       [](State& s)
+       {
+         StillSpaceTables(s, nullptr, false);
+         s.mIsLFO[5] = true;
+         s.mRatio[5] = 3.0;
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][5] = 0.15 + 0.02 * i;
+         s.mCosineDyn[2] = -0.4;
+         s.mRatio[1] = 2.5;
+         s.mAmpMatrix[6][1] = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 6)
+         {
+           s.mSineLevel[0] = 0.4;
+           s.mCosineLevel[2] = 0.05;
+           s.mCosineMultiply[0] = 1.0;
+           s.mSineLevel[5] = 0.3; // the LFO's own output
+         }
+         if (b == 14)
+         {
+           s.mCosineLevel[2] = -0.7;
+           s.mCosineLevel[4] = 0.0;
+           s.mCosPhase[3] = 0.1;
+           s.mCosPhase[5] = 0.4; // the LFO's cosine part, which pushes the sides apart
+           s.mPhaseDeg[0] = -120.0;
+         }
+         if (b == 6 || b == 14) s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       32000.0,
+       5,
+       {7, 8, 9, 10, 11, 15, 17, 19}},
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
