@@ -1780,19 +1780,19 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
   Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
 }
 
-// The voices glide toward each filter turn in the lanes: past the first call after a turn, which steps every value
-// and so renders sample by sample, no sounding voice does until the glide ends.
+// The voices glide toward each filter turn in the lanes: from the turn's own call on, no sounding voice renders
+// sample by sample until the glide ends.
 TEST(GroupRender, FilterTurnsGlideInTheLanes)
 {
   Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
   for (Scenario sc : kFilterTurns)
   {
     int slow = 0, watched = 0;
-    // Each block's last call, after the first past a turn, up to well within the glide of 0.15 s.
+    // Each block's last call (seen before the next block), from the turn's own up to well within the glide of 0.15 s.
     sc.engineBeforeBlock = [&](Render::Engine& e, int b)
     {
       bool inGlide = false;
-      for (int turn : kFilterTurnBlocks) inGlide = inGlide || (b >= turn + 2 && b <= turn + 10);
+      for (int turn : kFilterTurnBlocks) inGlide = inGlide || (b >= turn + 1 && b <= turn + 10);
       if (!inGlide) return;
       for (int v = 0; v < 32; ++v)
       {
