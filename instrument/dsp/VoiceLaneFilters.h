@@ -96,7 +96,7 @@ template <class Ops> struct LaneFilterCoefs
   typename Ops::V a[4], h[4], a2[4];
 };
 
-template <class Ops>
+template <class Ops, bool Glides = true>
 [[gnu::always_inline]] inline void MakeFilterCoefs(const LaneBlock& b, int q, int n, int at, typename Ops::V w,
                                                    LaneFilterCoefs<Ops>& c)
 {
@@ -132,7 +132,7 @@ template <class Ops>
   const V wc = Ops::Select(Ops::Lt(scaled, floorW), floorW, scaled) * Ops::Set1(3.141592653589793);
   const V w2 = wc * wc;
   const V g = wc * (Ops::Set1(105.0) - Ops::Set1(10.0) * w2) / (Ops::Set1(105.0) - Ops::Set1(45.0) * w2 + w2 * w2);
-  const V k = Ops::Load(&b.FilterAt(n).damping[at]);
+  const V k = Ops::Load(&b.FilterAt<Glides>(n).damping[at]);
   for (int j = 0; j < poles; ++j)
   {
     const V gj = Ops::Load(&b.poleGain[q][j][at]) * g;
@@ -362,7 +362,8 @@ template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[k
 }
 
 // The opening of oscillator q's filter at sample n for the lanes at `at`: the first sample's where it holds.
-template <class Ops> typename Ops::V FilterOpening(const LaneBlock& b, bool held, int n, int q, int at)
+template <class Ops, bool Glides = true>
+typename Ops::V FilterOpening(const LaneBlock& b, bool held, int n, int q, int at)
 {
   return Ops::Load(&b.opening[held ? 0 : n][q][at]);
 }
@@ -411,7 +412,7 @@ template <class Ops>
 // Both channels of oscillator q's filter at the chunk's sample n for the first Vecs vectors of lanes (vector j at
 // lanes j x W), each with its coefficients c[j] at its opening w[j], in place, then wet/dry and the soft limit. The
 // vectors' chains are independent, so each step runs for all of them before the next: their latencies overlap.
-template <class Ops, int Vecs>
+template <class Ops, int Vecs, bool Glides = true>
 [[gnu::always_inline]] inline void FilterLanes(LaneBlock& b, int q, int n, const typename Ops::V (&w)[Vecs],
                                                const LaneFilterCoefs<Ops> (&c)[Vecs], typename Ops::V (&left)[Vecs],
                                                typename Ops::V (&right)[Vecs])
@@ -421,7 +422,7 @@ template <class Ops, int Vecs>
   const V zero = Ops::Zero();
   const V one = Ops::Set1(1.0);
   const int poles = b.filterPoles[q];
-  const LaneBlock::FilterSettings& f = b.FilterAt(n);
+  const LaneBlock::FilterSettings& f = b.FilterAt<Glides>(n);
   double(*memL)[kLanes] = b.filterMem[0][q];
   double(*memR)[kLanes] = b.filterMem[1][q];
   double(*velL)[kLanes] = b.filterVel[0][q];

@@ -436,7 +436,8 @@ template <class Ops, int Vecs> inline bool PhaseOffsetUnmoved(const LaneBlock& b
 // The plain chain through the chunk for the first Vecs vectors of lanes, of which the first live are added into
 // the output. The operations are RenderVecs' for this shape, in its order. Everything it calls is inlined: a call
 // would spill the vector registers, which the calling convention does not preserve.
-template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(LaneBlock& b, const PlainChain& chain)
+template <class Ops, int Vecs, bool Full, bool Glides>
+[[gnu::flatten]] void RenderPlainVecs(LaneBlock& b, const PlainChain& chain)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -480,7 +481,8 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     cosZero[q] = true;
     for (int n = 0; n < (b.partsMove[q] ? length : 1); ++n)
       for (int j = 0; j < Vecs; ++j)
-        cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(Ops::Load(b.CosSignedAt(n, q) + j * W) * zero, zero)) == Ops::kAll;
+        cosZero[q] =
+            cosZero[q] && Ops::Mask(Ops::Eq(Ops::Load(b.CosSignedAt<Glides>(n, q) + j * W) * zero, zero)) == Ops::kAll;
     phaseInCycle[q] = PhaseStaysInCycle<Ops, Vecs>(b, q);
     // An offset that glides is worked out at each sample.
     offsetHeld[q] =
@@ -498,8 +500,8 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
   alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
-    const auto& cells = b.CellsAt(n);
-    const auto& incs = b.IncAt(n);
+    const auto& cells = b.CellsAt<Glides>(n);
+    const auto& incs = b.IncAt<Glides>(n);
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
       constexpr int q = kOscs - 1 - decltype(down)::value;
       const OscKind kind = Full ? kOscHeard : chain.kind[q];
@@ -578,8 +580,8 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
         const int at = j * W;
         const V env = held[q] ? (offsetHeld[q] ? zero : Ops::Load(&b.envValue[q][at])) : Ops::Load(&b.env[n][q][at]);
         const V offset = offsetHeld[q] ? posHeld[q][j]
-                                       : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
-                                                                 Ops::Load(b.PosDegAt(n, q) + at));
+                                       : oscformula::PhaseOffset(Ops::Load(b.PosDynAt<Glides>(n, q) + at), env,
+                                                                 Ops::Load(b.PosDegAt<Glides>(n, q) + at));
         gain[j] = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         const V pos = phase[q][j] + offset;
         sineL[j] = rowless ? pos : pos + rowL[j];
@@ -595,9 +597,9 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
           const auto same = Ops::Eq(rowR[j], rowL[j]);
           if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL[j], Ops::CosTab(b, posR[j]));
         }
-        const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
+        const V sines = Ops::Load(b.SineLevelAt<Glides>(n, q) + at);
         const V sinePartL = sines * sineL[j];
-        if (b.partsMove[q]) cosPart[q][j] = Ops::Load(b.CosSignedAt(n, q) + at) * zero;
+        if (b.partsMove[q]) cosPart[q][j] = Ops::Load(b.CosSignedAt<Glides>(n, q) + at) * zero;
         const bool keep = n >= length - 2;
         if (alike[j] && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
         {
@@ -633,7 +635,7 @@ template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(
     // the left's, by the same operations.
     double* const sumsL = laneSums[0][n];
     double* const sumsR = laneSums[1][n];
-    const auto& levels = b.LevelsAt(n);
+    const auto& levels = b.LevelsAt<Glides>(n);
     Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
       constexpr int j = decltype(vec)::value;
       V sumL = zero;
@@ -699,8 +701,9 @@ namespace
 {
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
-// out, so the plain oscillator chain keeps its registers.
-template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
+// out, so the plain oscillator chain keeps its registers. Glides: some lane glides a value the kernels read per
+// sample (LaneBlock::Glides); without, they read the call's values with no question asked at each sample.
+template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlock& b)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -716,15 +719,15 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     if (PlainChainOf(b, chain))
     {
       if (chain.full)
-        RenderPlainVecs<Ops, Vecs, true>(b, chain);
+        RenderPlainVecs<Ops, Vecs, true, Glides>(b, chain);
       else
-        RenderPlainVecs<Ops, Vecs, false>(b, chain);
+        RenderPlainVecs<Ops, Vecs, false, Glides>(b, chain);
       return;
     }
     SpaceChain spaceChain;
     if (SpaceChainOf<Ops, Vecs>(b, spaceChain))
     {
-      RenderSpaceVecs<Ops, Vecs>(b, spaceChain);
+      RenderSpaceVecs<Ops, Vecs, Glides>(b, spaceChain);
       return;
     }
   }
@@ -733,7 +736,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
     MovingChain movingChain;
     if (MovingChainOf<Ops, Vecs>(b, movingChain))
     {
-      RenderMovingVecs<Ops, Vecs>(b, movingChain);
+      RenderMovingVecs<Ops, Vecs, Glides>(b, movingChain);
       return;
     }
   }
@@ -815,7 +818,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         {
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.CellsAt(n)[q][c];
+          const double* cell = b.CellsAt<Glides>(n)[q][c];
           const uint8_t mode = b.cellMode[q][c];
           if (Moving && c < kOscs && b.lfoColumn[c])
           {
@@ -865,8 +868,9 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         const int at = j * W;
         // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
         // one keeps its increment; a bend below -1 stops the phase).
-        V inc = perSample ? Ops::Load(&b.RatioAt(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
-                          : Ops::Load(&b.IncAt(n)[q][at]);
+        V inc = perSample
+                    ? Ops::Load(&b.RatioAt<Glides>(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                    : Ops::Load(&b.IncAt<Glides>(n)[q][at]);
         if (Moving && b.lfoRow[q])
         {
           const V factor = one + bend[j];
@@ -907,14 +911,14 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
       {
         const int at = j * W;
         return phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                          : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
-                                                                    Ops::Load(b.PosDegAt(n, q) + at)));
+                                          : oscformula::PhaseOffset(Ops::Load(b.PosDynAt<Glides>(n, q) + at), env,
+                                                                    Ops::Load(b.PosDegAt<Glides>(n, q) + at)));
       };
       const auto cosineAt = [&](int j, V pos, V u0, V u1)
       {
         const int at = j * W;
-        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(b.CosPhaseAt(n, q) + at),
-                                          Ops::Load(b.CosTermAt(n, q) + at));
+        return oscformula::CosinePosition(pos, u0, u1, Ops::Load(b.CosPhaseAt<Glides>(n, q) + at),
+                                          Ops::Load(b.CosTermAt<Glides>(n, q) + at));
       };
 
       // With eight lanes a register, every vector's cosine reads are placed first and read side by side, so that
@@ -997,7 +1001,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
           }
           const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
           const V two = Ops::Set1(2.0);
-          const V ab = Ops::Load(&b.AbAt(n)[q][at]);
+          const V ab = Ops::Load(&b.AbAt<Glides>(n)[q][at]);
           const auto abHigh = Ops::Nle(ab, one); // lanes past 100 %: toward the optional array alone
           const V a = two - ab, bb = ab - one;
           // The blends in the ways the lanes take at this sample; with the sides alike the right side's inputs are
@@ -1008,7 +1012,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
                 abHigh, [&] { return oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2); },
                 [&] { return oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2); });
           };
-          const V k = Ops::Load(&b.AbcAt(n)[q][at]);
+          const V k = Ops::Load(&b.AbcAt<Glides>(n)[q][at]);
           const auto kHigh = Ops::Nle(k, one);
           const auto blendABC = [&](V sine, V blend, V m)
           {
@@ -1083,18 +1087,18 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
           }
         }
-        if (b.cosRead[q]) cosValue = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue);
+        if (b.cosRead[q]) cosValue = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt<Glides>(n, q) + at), zero), cosValue);
 
         // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
         // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply
         // within 0..1), which is that zero itself: the factor is not worked out. Nor is it at multiply 0 with
         // sides read from the cosine table: 0 x (|side| - 1) + 1 is 1 for a finite side.
-        const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
-        const V cosPart = Ops::Load(b.CosSignedAt(n, q) + at) * cosValue;
+        const V sines = Ops::Load(b.SineLevelAt<Glides>(n, q) + at);
+        const V cosPart = Ops::Load(b.CosSignedAt<Glides>(n, q) + at) * cosValue;
         V cosL = cosPart, cosR = cosPart;
         if (!b.cosQuiet[q] && !b.cosAsIs[q])
         {
-          const V k = Ops::Load(b.MultiplyAt(n, q) + at);
+          const V k = Ops::Load(b.MultiplyAt<Glides>(n, q) + at);
           cosL = oscformula::CosineSide(cosPart, k, sideL, Ops::Abs);
           cosR = oscformula::CosineSide(cosPart, k, sideR, Ops::Abs);
         }
@@ -1118,13 +1122,13 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
         LaneFilterCoefs<Ops> coefs[Vecs];
         for (int j = 0; j < Vecs; ++j)
         {
-          w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
+          w[j] = FilterOpening<Ops, Glides>(b, coefsHeld[q], n, q, j * W);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else
-            MakeFilterCoefs<Ops>(b, q, n, j * W, w[j], coefs[j]);
+            MakeFilterCoefs<Ops, Glides>(b, q, n, j * W, w[j], coefs[j]);
         }
-        FilterLanes<Ops, Vecs>(b, q, n, w, coefs, outsL, outsR);
+        FilterLanes<Ops, Vecs, Glides>(b, q, n, w, coefs, outsL, outsR);
       }
       for (int j = 0; j < Vecs; ++j)
       {
@@ -1137,7 +1141,7 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
             const LaneBlock::CellUse use = b.ampUse[q][c];
             if (use == LaneBlock::kCellNone) continue;
             const uint8_t mode = b.ampMode[q][c];
-            const V w = Ops::Load(&b.AmpsAt(n)[q][c][at]);
+            const V w = Ops::Load(&b.AmpsAt<Glides>(n)[q][c][at]);
             const V xL = c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]);
             const V xR = c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]);
             V fL = AmpFactor<Ops>(mode, w, xL, outL);
@@ -1172,24 +1176,24 @@ template <class Ops, int Vecs, bool Moving> void RenderVecs(LaneBlock& b)
 }
 
 // The chunk with as few vectors as hold the live lanes (rounded up to an even count past two).
-template <class Ops, bool Moving> void RenderChunkAs(LaneBlock& b)
+template <class Ops, bool Moving, bool Glides> void RenderChunkAs(LaneBlock& b)
 {
   constexpr int W = Ops::kWidth;
   const int vecs = (b.lanes + W - 1) / W;
   if (vecs <= 1)
-    RenderVecs<Ops, 1, Moving>(b);
+    RenderVecs<Ops, 1, Moving, Glides>(b);
   else if (vecs == 2)
-    RenderVecs<Ops, 2, Moving>(b);
+    RenderVecs<Ops, 2, Moving, Glides>(b);
   else if constexpr (kLanes / W >= 4)
   {
     if (vecs <= 4)
-      RenderVecs<Ops, 4, Moving>(b);
+      RenderVecs<Ops, 4, Moving, Glides>(b);
     else if constexpr (kLanes / W >= 8)
     {
       if (vecs <= 6)
-        RenderVecs<Ops, 6, Moving>(b);
+        RenderVecs<Ops, 6, Moving, Glides>(b);
       else
-        RenderVecs<Ops, 8, Moving>(b);
+        RenderVecs<Ops, 8, Moving, Glides>(b);
     }
   }
 }
@@ -1198,10 +1202,15 @@ template <class Ops> void RenderChunk(LaneBlock& b)
 {
   bool moving = b.pitchMoves;
   for (int q = 0; q < kOscs; ++q) moving = moving || b.lfo[q];
-  if (moving)
-    RenderChunkAs<Ops, true>(b);
+  const bool glides = b.Glides();
+  if (moving && glides)
+    RenderChunkAs<Ops, true, true>(b);
+  else if (moving)
+    RenderChunkAs<Ops, true, false>(b);
+  else if (glides)
+    RenderChunkAs<Ops, false, true>(b);
   else
-    RenderChunkAs<Ops, false>(b);
+    RenderChunkAs<Ops, false, false>(b);
 }
 } // namespace
 } // namespace voicelanes

@@ -302,30 +302,88 @@ struct alignas(64) LaneBlock
   alignas(64) double cosPhaseAt[kChunk][kOscs][kLanes];
   alignas(64) double cosTermAt[kChunk][kOscs][kLanes];
 
+  // Each reads the per-sample values where they move; Glides false (a chunk in which nothing glides, Glides()) reads
+  // the call's values without asking.
   // The phase cells of the chunk's sample n.
-  const double (&CellsAt(int n) const)[kOscs][kCells][kLanes] { return cellsMove ? cellsAt[n] : cell; }
+  template <bool Glides = true> const double (&CellsAt(int n) const)[kOscs][kCells][kLanes]
+  {
+    return Glides && cellsMove ? cellsAt[n] : cell;
+  }
   // The output levels of the chunk's sample n.
-  const double (&LevelsAt(int n) const)[kOscs][kLanes] { return levelsMove ? levelsAt[n] : level; }
+  template <bool Glides = true> const double (&LevelsAt(int n) const)[kOscs][kLanes]
+  {
+    return Glides && levelsMove ? levelsAt[n] : level;
+  }
   // The amplitude rows' weights of the chunk's sample n.
-  const double (&AmpsAt(int n) const)[kOscs][kCells][kLanes] { return ampsMove ? ampsAt[n] : ampWeight; }
+  template <bool Glides = true> const double (&AmpsAt(int n) const)[kOscs][kCells][kLanes]
+  {
+    return Glides && ampsMove ? ampsAt[n] : ampWeight;
+  }
   // The lane filters' settings of the chunk's sample n.
-  const FilterSettings& FilterAt(int n) const { return filterMoves ? filterAt[n] : filterSet; }
+  template <bool Glides = true> const FilterSettings& FilterAt(int n) const
+  {
+    return Glides && filterMoves ? filterAt[n] : filterSet;
+  }
   // The phase increments and the ratios of the chunk's sample n.
-  const double (&IncAt(int n) const)[kOscs][kLanes] { return incsMove ? incAt[n] : inc; }
-  const double (&RatioAt(int n) const)[kOscs][kLanes] { return incsMove ? ratioAt[n] : ratio; }
+  template <bool Glides = true> const double (&IncAt(int n) const)[kOscs][kLanes]
+  {
+    return Glides && incsMove ? incAt[n] : inc;
+  }
+  template <bool Glides = true> const double (&RatioAt(int n) const)[kOscs][kLanes]
+  {
+    return Glides && incsMove ? ratioAt[n] : ratio;
+  }
   // The space-table blends A/B and AB/C of the chunk's sample n.
-  const double (&AbAt(int n) const)[kOscs][kLanes] { return blendsMove ? abAt[n] : ab; }
-  const double (&AbcAt(int n) const)[kOscs][kLanes] { return blendsMove ? abcAt[n] : abc; }
+  template <bool Glides = true> const double (&AbAt(int n) const)[kOscs][kLanes]
+  {
+    return Glides && blendsMove ? abAt[n] : ab;
+  }
+  template <bool Glides = true> const double (&AbcAt(int n) const)[kOscs][kLanes]
+  {
+    return Glides && blendsMove ? abcAt[n] : abc;
+  }
   // Oscillator q's level-stage values of the chunk's sample n, lanes innermost.
-  const double* SineLevelAt(int n, int q) const { return partsMove[q] ? sineLevelAt[n][q] : sineLevel[q]; }
-  const double* CosSignedAt(int n, int q) const { return partsMove[q] ? cosSignedAt[n][q] : cosSigned[q]; }
-  const double* CosLevelAt(int n, int q) const { return partsMove[q] ? cosLevelAt[n][q] : cosLevel[q]; }
-  const double* MultiplyAt(int n, int q) const { return partsMove[q] ? multiplyAt[n][q] : multiply[q]; }
+  template <bool Glides = true> const double* SineLevelAt(int n, int q) const
+  {
+    return Glides && partsMove[q] ? sineLevelAt[n][q] : sineLevel[q];
+  }
+  template <bool Glides = true> const double* CosSignedAt(int n, int q) const
+  {
+    return Glides && partsMove[q] ? cosSignedAt[n][q] : cosSigned[q];
+  }
+  template <bool Glides = true> const double* CosLevelAt(int n, int q) const
+  {
+    return Glides && partsMove[q] ? cosLevelAt[n][q] : cosLevel[q];
+  }
+  template <bool Glides = true> const double* MultiplyAt(int n, int q) const
+  {
+    return Glides && partsMove[q] ? multiplyAt[n][q] : multiply[q];
+  }
   // Oscillator q's phase values of the chunk's sample n, lanes innermost.
-  const double* PosDegAt(int n, int q) const { return phaseMoves[q] ? posDegAt[n][q] : posDeg[q]; }
-  const double* PosDynAt(int n, int q) const { return phaseMoves[q] ? posDynAt[n][q] : posDyn[q]; }
-  const double* CosPhaseAt(int n, int q) const { return phaseMoves[q] ? cosPhaseAt[n][q] : cosPhase[q]; }
-  const double* CosTermAt(int n, int q) const { return phaseMoves[q] ? cosTermAt[n][q] : cosTerm[q]; }
+  template <bool Glides = true> const double* PosDegAt(int n, int q) const
+  {
+    return Glides && phaseMoves[q] ? posDegAt[n][q] : posDeg[q];
+  }
+  template <bool Glides = true> const double* PosDynAt(int n, int q) const
+  {
+    return Glides && phaseMoves[q] ? posDynAt[n][q] : posDyn[q];
+  }
+  template <bool Glides = true> const double* CosPhaseAt(int n, int q) const
+  {
+    return Glides && phaseMoves[q] ? cosPhaseAt[n][q] : cosPhase[q];
+  }
+  template <bool Glides = true> const double* CosTermAt(int n, int q) const
+  {
+    return Glides && phaseMoves[q] ? cosTermAt[n][q] : cosTerm[q];
+  }
+
+  // Whether some lane glides anything the kernels read per sample.
+  bool Glides() const
+  {
+    bool any = cellsMove || levelsMove || ampsMove || filterMoves || incsMove || blendsMove;
+    for (int q = 0; q < kOscs; ++q) any = any || partsMove[q] || phaseMoves[q];
+    return any;
+  }
 
   // Lane `lane` of the call's filter settings at every sample of the chunk (filterAt).
   void HoldFilterLane(int lane);
