@@ -177,6 +177,23 @@ template <class ModAt> inline LevelStage LevelStageOf(const SmoothedParams& p, i
   return {sineLevel * amp, CosineSign(p.mCosineLevel[q]) * cosLevel * amp, cosLevel};
 }
 
+// The values whose glides the lanes take for a voice: all but an absolute output level (levelAbs: an LFO's, a
+// muted oscillator's) and the blends of an oscillator that reads a frame set (framesRead).
+SmoothedParams::Motion LaneGlideTakes(const bool (&levelAbs)[Ardelon4MatrixState::kNumOscs],
+                                      const bool (&framesRead)[Ardelon4MatrixState::kNumOscs])
+{
+  SmoothedParams::Motion takes = gLaneGlide;
+  takes.Add(gFilterMotion);
+  for (int q = 0; q < Ardelon4MatrixState::kNumOscs; ++q)
+  {
+    if (!levelAbs[q]) takes.Add(gLaneGlideLevels[q]);
+    if (!framesRead[q]) takes.Add(gLaneGlideBlends[q]);
+    takes.Add(gLaneGlideParts[q]);
+    takes.Add(gLaneGlidePhase[q]);
+  }
+  return takes;
+}
+
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
 {
@@ -476,19 +493,13 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   c.glideInLanes = false;
   if (mSmoothCount < mSmoothLen && nFrames < mSmoothLen - mSmoothCount)
   {
-    SmoothedParams::Motion takes = gLaneGlide;
-    for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gFilterMotion.words[w];
+    bool levelAbs[kNumOscs], framesRead[kNumOscs];
     for (int q = 0; q < kNumOscs; ++q)
     {
-      if (!b.osc[q].levelAbs)
-        for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideLevels[q].words[w];
-      if (!(WaveModeReadsFrames(b.osc[q].waveMode) && b.frames[q]))
-        for (size_t w = 0; w < std::size(takes.words); ++w) takes.words[w] |= gLaneGlideBlends[q].words[w];
+      levelAbs[q] = b.osc[q].levelAbs;
+      framesRead[q] = WaveModeReadsFrames(b.osc[q].waveMode) && b.frames[q];
     }
-    for (int q = 0; q < kNumOscs; ++q)
-      for (size_t w = 0; w < std::size(takes.words); ++w)
-        takes.words[w] |= gLaneGlideParts[q].words[w] | gLaneGlidePhase[q].words[w];
-    c.glideInLanes = mSmoothMotion.Within(takes);
+    c.glideInLanes = mSmoothMotion.Within(LaneGlideTakes(levelAbs, framesRead));
   }
 
   if (nFrames < 1) return false;
@@ -507,11 +518,15 @@ bool Ardelon4Voice::GetRendersSlowly() const
   bool atTargets = false;
   SmoothedParams::Motion moving = mSmoothed.MovingToward(s, mSmoothCoef, atTargets);
   if (mSmoothCount < mSmoothLen) moving.Add(mSmoothMotion);
-  // As BeginCall: the lanes take the output level of an oscillator whose level is not absolute.
-  SmoothedParams::Motion takes = gLaneGlide;
+  // As BeginCall, from the plan of the voice's last call.
+  const BlockValues& b = mCall.b;
+  bool levelAbs[kNumOscs], framesRead[kNumOscs];
   for (int q = 0; q < kNumOscs; ++q)
-    if (!s.mIsLFO[q] && !LoadShared(s.mStripMute[q])) takes.Add(gLaneGlideLevels[q]);
-  return !moving.Within(takes);
+  {
+    levelAbs[q] = b.osc[q].levelAbs;
+    framesRead[q] = WaveModeReadsFrames(b.osc[q].waveMode) && b.frames[q];
+  }
+  return !moving.Within(LaneGlideTakes(levelAbs, framesRead));
 }
 
 // The stages are forced inline: as calls they would cost every voice-sample tens of instructions, which is as much

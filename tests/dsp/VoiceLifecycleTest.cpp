@@ -292,12 +292,13 @@ TEST(VoiceLifecycle, AChangeTheLanesDoNotGlideTellsTheAllocatorBeforeItsFirstCal
   rig.Render(64);
   EXPECT_FALSE(rig.Voice().GetRendersSlowly());
 
-  rig.State().mFmMaster = 0.5; // the lanes glide it
+  rig.State().mFmMaster = 0.5; // the lanes glide these
+  rig.State().mSineLevel[0] = 0.5;
   rig.ParamChanged();
   EXPECT_FALSE(rig.Voice().GetRendersSlowly());
   rig.Render(VoiceRig::kBlock);
 
-  rig.State().mSineLevel[0] = 0.5; // the lanes do not
+  rig.State().mTime = 1.5; // the lanes do not
   rig.ParamChanged();
   EXPECT_TRUE(rig.Voice().GetRendersSlowly());
 }
