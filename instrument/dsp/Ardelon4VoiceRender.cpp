@@ -120,11 +120,7 @@ inline void SpaceBlends(const SmoothedParams& p, const double* modValue, int q, 
 SmoothedParams::Motion OscMotion(int q, std::initializer_list<size_t> members)
 {
   SmoothedParams::Motion set = SmoothedParams::MotionOf({});
-  for (size_t at : members)
-  {
-    const SmoothedParams::Motion one = SmoothedParams::MotionOf({{at + q * sizeof(double), sizeof(double)}});
-    for (size_t w = 0; w < std::size(set.words); ++w) set.words[w] |= one.words[w];
-  }
+  for (size_t at : members) set.Add(SmoothedParams::MotionOf({{at + q * sizeof(double), sizeof(double)}}));
   return set;
 }
 
