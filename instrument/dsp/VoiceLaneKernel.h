@@ -436,8 +436,7 @@ template <class Ops, int Vecs> inline bool PhaseOffsetUnmoved(const LaneBlock& b
 // The plain chain through the chunk for the first Vecs vectors of lanes, of which the first live are added into
 // the output. The operations are RenderVecs' for this shape, in its order. Everything it calls is inlined: a call
 // would spill the vector registers, which the calling convention does not preserve.
-template <class Ops, int Vecs, bool Full, bool Glides>
-[[gnu::flatten]] void RenderPlainVecs(LaneBlock& b, const PlainChain& chain)
+template <class Ops, int Vecs, bool Full> [[gnu::flatten]] void RenderPlainVecs(LaneBlock& b, const PlainChain& chain)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -481,8 +480,7 @@ template <class Ops, int Vecs, bool Full, bool Glides>
     cosZero[q] = true;
     for (int n = 0; n < (b.partsMove[q] ? length : 1); ++n)
       for (int j = 0; j < Vecs; ++j)
-        cosZero[q] =
-            cosZero[q] && Ops::Mask(Ops::Eq(Ops::Load(b.CosSignedAt<Glides>(n, q) + j * W) * zero, zero)) == Ops::kAll;
+        cosZero[q] = cosZero[q] && Ops::Mask(Ops::Eq(Ops::Load(b.CosSignedAt(n, q) + j * W) * zero, zero)) == Ops::kAll;
     phaseInCycle[q] = PhaseStaysInCycle<Ops, Vecs>(b, q);
     // An offset that glides is worked out at each sample.
     offsetHeld[q] =
@@ -500,8 +498,8 @@ template <class Ops, int Vecs, bool Full, bool Glides>
   alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
-    const auto& cells = b.CellsAt<Glides>(n);
-    const auto& incs = b.IncAt<Glides>(n);
+    const auto& cells = b.CellsAt(n);
+    const auto& incs = b.IncAt(n);
     Unrolled<kOscs>([&](auto down) __attribute__((always_inline)) {
       constexpr int q = kOscs - 1 - decltype(down)::value;
       const OscKind kind = Full ? kOscHeard : chain.kind[q];
@@ -580,8 +578,8 @@ template <class Ops, int Vecs, bool Full, bool Glides>
         const int at = j * W;
         const V env = held[q] ? (offsetHeld[q] ? zero : Ops::Load(&b.envValue[q][at])) : Ops::Load(&b.env[n][q][at]);
         const V offset = offsetHeld[q] ? posHeld[q][j]
-                                       : oscformula::PhaseOffset(Ops::Load(b.PosDynAt<Glides>(n, q) + at), env,
-                                                                 Ops::Load(b.PosDegAt<Glides>(n, q) + at));
+                                       : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env,
+                                                                 Ops::Load(b.PosDegAt(n, q) + at));
         gain[j] = held[q] ? gainHeld[q][j] : env * Ops::Load(&b.kls[q][at]) * scale;
         const V pos = phase[q][j] + offset;
         sineL[j] = rowless ? pos : pos + rowL[j];
@@ -597,9 +595,9 @@ template <class Ops, int Vecs, bool Full, bool Glides>
           const auto same = Ops::Eq(rowR[j], rowL[j]);
           if (Ops::Mask(same) != Ops::kAll) sineR = Ops::Select(same, sineL[j], Ops::CosTab(b, posR[j]));
         }
-        const V sines = Ops::Load(b.SineLevelAt<Glides>(n, q) + at);
+        const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
         const V sinePartL = sines * sineL[j];
-        if (b.partsMove[q]) cosPart[q][j] = Ops::Load(b.CosSignedAt<Glides>(n, q) + at) * zero;
+        if (b.partsMove[q]) cosPart[q][j] = Ops::Load(b.CosSignedAt(n, q) + at) * zero;
         const bool keep = n >= length - 2;
         if (alike[j] && cosZero[q] && Ops::Mask(Ops::Eq(sinePartL, zero)) == 0) [[likely]]
         {
@@ -635,7 +633,7 @@ template <class Ops, int Vecs, bool Full, bool Glides>
     // the left's, by the same operations.
     double* const sumsL = laneSums[0][n];
     double* const sumsR = laneSums[1][n];
-    const auto& levels = b.LevelsAt<Glides>(n);
+    const auto& levels = b.LevelsAt(n);
     Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
       constexpr int j = decltype(vec)::value;
       V sumL = zero;
@@ -702,7 +700,8 @@ namespace
 // One chunk for the first Vecs vectors of lanes.
 // Moving: the group has an LFO or a pitch envelope that moves in the chunk. Without, the code for them is left
 // out, so the plain oscillator chain keeps its registers. Glides: some lane glides a value the kernels read per
-// sample (LaneBlock::Glides); without, they read the call's values with no question asked at each sample.
+// sample (LaneBlock::Glides); without, this loop reads the call's values with no question asked at each sample.
+// The chains it hands over to ask at each sample: taken both ways, their copies doubled the kernels' build time.
 template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlock& b)
 {
   using V = typename Ops::V;
@@ -719,15 +718,15 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
     if (PlainChainOf(b, chain))
     {
       if (chain.full)
-        RenderPlainVecs<Ops, Vecs, true, Glides>(b, chain);
+        RenderPlainVecs<Ops, Vecs, true>(b, chain);
       else
-        RenderPlainVecs<Ops, Vecs, false, Glides>(b, chain);
+        RenderPlainVecs<Ops, Vecs, false>(b, chain);
       return;
     }
     SpaceChain spaceChain;
     if (SpaceChainOf<Ops, Vecs>(b, spaceChain))
     {
-      RenderSpaceVecs<Ops, Vecs, Glides>(b, spaceChain);
+      RenderSpaceVecs<Ops, Vecs>(b, spaceChain);
       return;
     }
   }
@@ -736,7 +735,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
     MovingChain movingChain;
     if (MovingChainOf<Ops, Vecs>(b, movingChain))
     {
-      RenderMovingVecs<Ops, Vecs, Glides>(b, movingChain);
+      RenderMovingVecs<Ops, Vecs>(b, movingChain);
       return;
     }
   }

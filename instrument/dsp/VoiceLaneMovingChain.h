@@ -81,8 +81,7 @@ template <class Ops, int Vecs> bool MovingChainOf(const LaneBlock& b, MovingChai
 
 // The moving chain through the chunk for the first Vecs vectors of lanes, of which the first live are added into
 // the output. Everything it calls is inlined, so that the vector registers are not spilled around calls.
-template <class Ops, int Vecs, bool Glides>
-[[gnu::flatten]] void RenderMovingVecs(LaneBlock& b, const MovingChain& chain)
+template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock& b, const MovingChain& chain)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -167,7 +166,7 @@ template <class Ops, int Vecs, bool Glides>
           {
             const LaneBlock::CellUse cellUse = b.cellUse[q][c];
             if (cellUse == LaneBlock::kCellNone) continue;
-            const double* cell = b.CellsAt<Glides>(n)[q][c];
+            const double* cell = b.CellsAt(n)[q][c];
             const uint8_t mode = b.cellMode[q][c];
             if (c < kOscs && b.lfoColumn[c])
               Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
@@ -213,9 +212,8 @@ template <class Ops, int Vecs, bool Glides>
           const int at = j * W;
           // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
           // one keeps its increment; a bend below -1 stops the phase).
-          V inc = perSample[q]
-                      ? Ops::Load(&b.RatioAt<Glides>(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
-                      : Ops::Load(&b.IncAt<Glides>(n)[q][at]);
+          V inc = perSample[q] ? Ops::Load(&b.RatioAt(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                               : Ops::Load(&b.IncAt(n)[q][at]);
           if (lfoRow[q])
           {
             const V factor = one + bend[j];
@@ -243,17 +241,16 @@ template <class Ops, int Vecs, bool Glides>
           constexpr int j = decltype(vec)::value;
           const int at = j * W;
           env[q][j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
-          pos[q][j] =
-              phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                         : oscformula::PhaseOffset(Ops::Load(b.PosDynAt<Glides>(n, q) + at), env[q][j],
-                                                                   Ops::Load(b.PosDegAt<Glides>(n, q) + at)));
+          pos[q][j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
+                                                 : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env[q][j],
+                                                                           Ops::Load(b.PosDegAt(n, q) + at)));
           sineL[q][j] = leftAt[q][j] = pos[q][j] + rowL[q][j];
           sameSides[q][j] = Ops::Mask(Ops::Eq(rowR[q][j], rowL[q][j])) == Ops::kAll;
           cosValue[q][j] = zero;
           if (cosRead[q])
-            cosValue[q][j] = oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j],
-                                                        Ops::Load(b.CosPhaseAt<Glides>(n, q) + at),
-                                                        Ops::Load(b.CosTermAt<Glides>(n, q) + at));
+            cosValue[q][j] =
+                oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j], Ops::Load(b.CosPhaseAt(n, q) + at),
+                                           Ops::Load(b.CosTermAt(n, q) + at));
         });
         CosTabs<Ops, Vecs, true>(b, sineL[q]);
         if (cosRead[q]) CosTabs<Ops, Vecs, true>(b, cosValue[q]);
@@ -285,22 +282,21 @@ template <class Ops, int Vecs, bool Glides>
           const int at = j * W;
           V sideL = sineL[q][j], sideR = sineR[q][j];
           if (space[q])
-            SpaceChainSides<Ops, Glides>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j],
-                                         pos[q][j], rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j],
-                                         sineR[q][j], sideL, sideR, cosValue[q][j]);
-          if (cosRead[q])
-            cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt<Glides>(n, q) + at), zero), cosValue[q][j]);
+            SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
+                                 rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j], sineR[q][j], sideL,
+                                 sideR, cosValue[q][j]);
+          if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue[q][j]);
 
           // The level stage at amplitude 1, as the general loop's; an LFO's outputs wait for the stage's end.
-          const V sines = Ops::Load(b.SineLevelAt<Glides>(n, q) + at);
-          const V cosPart = Ops::Load(b.CosSignedAt<Glides>(n, q) + at) * cosValue[q][j];
+          const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
+          const V cosPart = Ops::Load(b.CosSignedAt(n, q) + at) * cosValue[q][j];
           V cosL = cosPart, cosR = cosPart;
           // At multiply 0 in every lane the factor is 0 x (|side| - 1) + 1, which is 1 where the sides are finite:
           // the part is then the cosine part itself.
           if (!cosPlain[q] && !(unmultiplied[q] && Ops::Mask(Ops::And(Ops::Ge(huge, Ops::Abs(sideL)),
                                                                       Ops::Ge(huge, Ops::Abs(sideR)))) == Ops::kAll))
           {
-            const V mult = Ops::Load(b.MultiplyAt<Glides>(n, q) + at);
+            const V mult = Ops::Load(b.MultiplyAt(n, q) + at);
             cosL = oscformula::CosineSide(cosPart, mult, sideL, Ops::Abs);
             cosR = oscformula::CosineSide(cosPart, mult, sideR, Ops::Abs);
           }
@@ -341,13 +337,13 @@ template <class Ops, int Vecs, bool Glides>
           LaneFilterCoefs<Ops> coefs[Vecs];
           Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
             constexpr int j = decltype(vec)::value;
-            w[j] = FilterOpening<Ops, Glides>(b, coefsHeld[q], n, q, j * W);
+            w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
             if (coefsHeld[q])
               LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
             else
-              MakeFilterCoefs<Ops, Glides>(b, q, n, j * W, w[j], coefs[j]);
+              MakeFilterCoefs<Ops>(b, q, n, j * W, w[j], coefs[j]);
           });
-          FilterLanes<Ops, Vecs, Glides>(b, q, n, w, coefs, outsL[q], outsR[q]);
+          FilterLanes<Ops, Vecs>(b, q, n, w, coefs, outsL[q], outsR[q]);
         }
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;

@@ -61,7 +61,7 @@ inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, b
 // blends of the chunk's sample n: at frame,
 // phase position pos and phase-matrix offsets u0, u1; leftAt is pos + u0, and sameSides whether u0 and u1 are
 // alike in every lane.
-template <class Ops, bool Glides>
+template <class Ops>
 [[gnu::always_inline]] inline void
 SpaceChainSides(const LaneBlock& b, int q, int n, int at, bool abHigh, bool kHigh, bool cosRead, typename Ops::V frame,
                 typename Ops::V pos, typename Ops::V u0, typename Ops::V u1, typename Ops::V leftAt, bool sameSides,
@@ -85,9 +85,9 @@ SpaceChainSides(const LaneBlock& b, int q, int n, int at, bool abHigh, bool kHig
     aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
   }
   const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
-  const V ab = Ops::Load(&b.AbAt<Glides>(n)[q][at]);
+  const V ab = Ops::Load(&b.AbAt(n)[q][at]);
   const V a = two - ab, bb = ab - one;
-  const V k = Ops::Load(&b.AbcAt<Glides>(n)[q][at]);
+  const V k = Ops::Load(&b.AbcAt(n)[q][at]);
   const auto blendAB = [&](V sine, V m, V aux)
   {
     return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
@@ -130,7 +130,7 @@ template <class Ops, int Vecs> bool SpaceChainOf(const LaneBlock& b, SpaceChain&
 
 // The space chain through the chunk for the first Vecs vectors of lanes, of which the first live are added into
 // the output. Everything it calls is inlined, so that the vector registers are not spilled around calls.
-template <class Ops, int Vecs, bool Glides> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& b, const SpaceChain& chain)
+template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& b, const SpaceChain& chain)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
@@ -206,7 +206,7 @@ template <class Ops, int Vecs, bool Glides> [[gnu::flatten]] void RenderSpaceVec
         {
           const LaneBlock::CellUse cellUse = b.cellUse[q][c];
           if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.CellsAt<Glides>(n)[q][c];
+          const double* cell = b.CellsAt(n)[q][c];
           const uint8_t mode = b.cellMode[q][c];
           if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
             Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
@@ -232,7 +232,7 @@ template <class Ops, int Vecs, bool Glides> [[gnu::flatten]] void RenderSpaceVec
       const LaneBlock::SpaceTable& table = b.table[q];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
-        const V inc = Ops::Load(&b.IncAt<Glides>(n)[q][j * W]);
+        const V inc = Ops::Load(&b.IncAt(n)[q][j * W]);
         V wrapped;
         if (phaseInCycle[q])
         {
@@ -267,14 +267,14 @@ template <class Ops, int Vecs, bool Glides> [[gnu::flatten]] void RenderSpaceVec
         const int at = j * W;
         env[j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
         pos[j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                            : oscformula::PhaseOffset(Ops::Load(b.PosDynAt<Glides>(n, q) + at), env[j],
-                                                                      Ops::Load(b.PosDegAt<Glides>(n, q) + at)));
+                                            : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env[j],
+                                                                      Ops::Load(b.PosDegAt(n, q) + at)));
         sineL[j] = pos[j] + rowL[j];
         sameSides[j] = !rowRead[q] || Ops::Mask(Ops::Eq(rowR[j], rowL[j])) == Ops::kAll;
         cosValue[j] = zero;
         if (cosRead[q])
-          cosValue[j] = oscformula::CosinePosition(pos[j], rowL[j], rowR[j], Ops::Load(b.CosPhaseAt<Glides>(n, q) + at),
-                                                   Ops::Load(b.CosTermAt<Glides>(n, q) + at));
+          cosValue[j] = oscformula::CosinePosition(pos[j], rowL[j], rowR[j], Ops::Load(b.CosPhaseAt(n, q) + at),
+                                                   Ops::Load(b.CosTermAt(n, q) + at));
       });
       V leftAt[Vecs];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
@@ -299,21 +299,21 @@ template <class Ops, int Vecs, bool Glides> [[gnu::flatten]] void RenderSpaceVec
         const int at = j * W;
         V sideL = sineL[j], sideR = sineR[j];
         if (space[q])
-          SpaceChainSides<Ops, Glides>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j],
-                                       pos[j], rowL[j], rowR[j], leftAt[j], sameSides[j], sineL[j], sineR[j], sideL,
-                                       sideR, cosValue[j]);
-        if (cosRead[q]) cosValue[j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt<Glides>(n, q) + at), zero), cosValue[j]);
+          SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[j],
+                               rowL[j], rowR[j], leftAt[j], sameSides[j], sineL[j], sineR[j], sideL, sideR,
+                               cosValue[j]);
+        if (cosRead[q]) cosValue[j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue[j]);
 
         // The level stage at amplitude 1, as the general loop's.
-        const V sines = Ops::Load(b.SineLevelAt<Glides>(n, q) + at);
-        const V cosPart = Ops::Load(b.CosSignedAt<Glides>(n, q) + at) * cosValue[j];
+        const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
+        const V cosPart = Ops::Load(b.CosSignedAt(n, q) + at) * cosValue[j];
         V cosL = cosPart, cosR = cosPart;
         // At multiply 0 in every lane the factor is 0 x (|side| - 1) + 1, which is 1 where the sides are finite:
         // the part is then the cosine part itself.
         if (!cosPlain[q] && !(unmultiplied[q] && Ops::Mask(Ops::And(Ops::Ge(huge, Ops::Abs(sideL)),
                                                                     Ops::Ge(huge, Ops::Abs(sideR)))) == Ops::kAll))
         {
-          const V mult = Ops::Load(b.MultiplyAt<Glides>(n, q) + at);
+          const V mult = Ops::Load(b.MultiplyAt(n, q) + at);
           cosL = oscformula::CosineSide(cosPart, mult, sideL, Ops::Abs);
           cosR = sameSides[j] ? cosL : oscformula::CosineSide(cosPart, mult, sideR, Ops::Abs);
         }
@@ -334,13 +334,13 @@ template <class Ops, int Vecs, bool Glides> [[gnu::flatten]] void RenderSpaceVec
         LaneFilterCoefs<Ops> coefs[Vecs];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
-          w[j] = FilterOpening<Ops, Glides>(b, coefsHeld[q], n, q, j * W);
+          w[j] = FilterOpening<Ops>(b, coefsHeld[q], n, q, j * W);
           if (coefsHeld[q])
             LoadFilterCoefs<Ops>(b, q, j * W, coefs[j]);
           else
-            MakeFilterCoefs<Ops, Glides>(b, q, n, j * W, w[j], coefs[j]);
+            MakeFilterCoefs<Ops>(b, q, n, j * W, w[j], coefs[j]);
         });
-        FilterLanes<Ops, Vecs, Glides>(b, q, n, w, coefs, outsL, outsR);
+        FilterLanes<Ops, Vecs>(b, q, n, w, coefs, outsL, outsR);
       }
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
