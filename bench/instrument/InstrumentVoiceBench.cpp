@@ -277,6 +277,42 @@ BENCHMARK(InstrumentVoices)
     ->ArgsProduct({{16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
     ->Unit(benchmark::kMillisecond);
 
+// Renders one block per device period, each started on the period's clock (a late period's successor starts at
+// once, as a device's next callback would), calling beforePeriod(p) first; then sets the counters of the render
+// time as a share of the period: "mean", "p99", "max" and "late".
+template <class BeforePeriod>
+void MeasurePeriods(benchmark::State& st, instrumenttest::PlugRig& rig, int block, BeforePeriod beforePeriod)
+{
+  constexpr int kPeriodsPerIteration = 200;
+  using Clock = std::chrono::steady_clock;
+  const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 * block / heldvoices::kRate));
+  std::vector<double> l, r, shares;
+  shares.reserve(static_cast<size_t>(st.max_iterations) * kPeriodsPerIteration);
+  auto due = Clock::now();
+  for (auto _ : st)
+  {
+    for (int p = 0; p < kPeriodsPerIteration; ++p)
+    {
+      l.clear();
+      r.clear();
+      const auto start = Clock::now();
+      beforePeriod(p);
+      rig.Render(1, l, r);
+      const auto end = Clock::now();
+      shares.push_back(std::chrono::duration<double>(end - start) / period);
+      due = std::max(due + period, end);
+      std::this_thread::sleep_until(due);
+    }
+  }
+  std::sort(shares.begin(), shares.end());
+  double sum = 0.0;
+  for (double x : shares) sum += x;
+  st.counters["mean"] = sum / static_cast<double>(shares.size());
+  st.counters["p99"] = shares[shares.size() * 99 / 100];
+  st.counters["max"] = shares.back();
+  st.counters["late"] = static_cast<double>(shares.end() - std::upper_bound(shares.begin(), shares.end(), 1.0));
+}
+
 // The running instrument's periods: the held brass at 16x with render threads, one 256-frame block per device period
 // of 5.3 ms at 48 kHz, each started on the period's clock as a device's callback is, the threads sleeping between
 // them. Back-to-back blocks hide what a period's start costs (workers to wake, caches gone cold); here each period's
@@ -284,7 +320,6 @@ BENCHMARK(InstrumentVoices)
 // theirs (a device would have dropped out). Run it with real-time scheduling (chrt -f) as an audio thread has it.
 void InstrumentPeriods(benchmark::State& st)
 {
-  constexpr int kPeriodsPerIteration = 200;
   const int block = static_cast<int>(st.range(1));
   instrumenttest::PlugRig rig;
   rig.StartAudio(heldvoices::kRate, block);
@@ -302,33 +337,7 @@ void InstrumentPeriods(benchmark::State& st)
   for (int v = 0; v < 32; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
   const KIT_FlushDenormals flush;
   rig.Render(40, l, r); // past the attacks
-  using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 * block / heldvoices::kRate));
-  std::vector<double> shares;
-  shares.reserve(static_cast<size_t>(st.max_iterations) * kPeriodsPerIteration);
-  auto due = Clock::now();
-  for (auto _ : st)
-  {
-    for (int p = 0; p < kPeriodsPerIteration; ++p)
-    {
-      l.clear();
-      r.clear();
-      const auto start = Clock::now();
-      rig.Render(1, l, r);
-      const auto end = Clock::now();
-      shares.push_back(std::chrono::duration<double>(end - start) / period);
-      // A late period's successor starts at once, as a device's next callback would.
-      due = std::max(due + period, end);
-      std::this_thread::sleep_until(due);
-    }
-  }
-  std::sort(shares.begin(), shares.end());
-  double sum = 0.0;
-  for (double x : shares) sum += x;
-  st.counters["mean"] = sum / static_cast<double>(shares.size());
-  st.counters["p99"] = shares[shares.size() * 99 / 100];
-  st.counters["max"] = shares.back();
-  st.counters["late"] = static_cast<double>(shares.end() - std::upper_bound(shares.begin(), shares.end(), 1.0));
+  MeasurePeriods(st, rig, block, [](int) {});
 }
 
 // A knob turned while the held notes play at the running instrument's pace: one block per device period, each
@@ -336,7 +345,6 @@ void InstrumentPeriods(benchmark::State& st)
 // InstrumentPeriods: the render time as a share of the period.
 void InstrumentKnobPeriods(benchmark::State& st)
 {
-  constexpr int kPeriodsPerIteration = 200;
   const int voices = static_cast<int>(st.range(0));
   const int block = static_cast<int>(st.range(4));
   instrumenttest::PlugRig rig;
@@ -358,38 +366,14 @@ void InstrumentKnobPeriods(benchmark::State& st)
   const int knob = kKnobParams[st.range(5)];
   const double from = rig.plug->GetParam(knob)->Value();
   const int periodsPerStep = std::max(1, static_cast<int>(0.016 * heldvoices::kRate / block));
-  using Clock = std::chrono::steady_clock;
-  const auto period = std::chrono::nanoseconds(static_cast<int64_t>(1e9 * block / heldvoices::kRate));
-  std::vector<double> shares;
-  shares.reserve(static_cast<size_t>(st.max_iterations) * kPeriodsPerIteration);
-  auto due = Clock::now();
   int step = 0;
-  for (auto _ : st)
-  {
-    for (int p = 0; p < kPeriodsPerIteration; ++p)
-    {
-      l.clear();
-      r.clear();
-      const auto start = Clock::now();
-      if (p % periodsPerStep == 0)
-      {
-        Edit(rig, knob, from + (step % 8 < 4 ? 1.0 : -1.0) * (step % 4 + 1));
-        ++step;
-      }
-      rig.Render(1, l, r);
-      const auto end = Clock::now();
-      shares.push_back(std::chrono::duration<double>(end - start) / period);
-      due = std::max(due + period, end);
-      std::this_thread::sleep_until(due);
-    }
-  }
-  std::sort(shares.begin(), shares.end());
-  double sum = 0.0;
-  for (double x : shares) sum += x;
-  st.counters["mean"] = sum / static_cast<double>(shares.size());
-  st.counters["p99"] = shares[shares.size() * 99 / 100];
-  st.counters["max"] = shares.back();
-  st.counters["late"] = static_cast<double>(shares.end() - std::upper_bound(shares.begin(), shares.end(), 1.0));
+  MeasurePeriods(st, rig, block,
+                 [&](int p)
+                 {
+                   if (p % periodsPerStep != 0) return;
+                   Edit(rig, knob, from + (step % 8 < 4 ? 1.0 : -1.0) * (step % 4 + 1));
+                   ++step;
+                 });
 }
 
 BENCHMARK(InstrumentVoicesThreaded)

@@ -190,6 +190,13 @@ SmoothedParams::Motion LaneGlideTakes(const bool (&levelAbs)[Ardelon4MatrixState
   return takes;
 }
 
+// How a matrix cell is used over `total` lane-samples, of which `used` weigh it.
+voicelanes::LaneBlock::CellUse CellUseOf(int used, int total)
+{
+  using voicelanes::LaneBlock;
+  return used == 0 ? LaneBlock::kCellNone : used == total ? LaneBlock::kCellAll : LaneBlock::kCellSome;
+}
+
 // Equal to the bit: what a function of a and of b gives is the same.
 inline bool SameBits(double a, double b)
 {
@@ -1931,33 +1938,33 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
       for (int n = 0; n < blk.frames; ++n) blk.cellsAt[n][q][col][l] = cell;
       if (l < count && cell != 0.0) used[i] += blk.frames;
     }
-    for (int q = 0; q < kOscs && blk.levelsMove; ++q)
-      if (blk.inSum[q])
-        for (int n = 0; n < blk.frames; ++n) blk.levelsAt[n][q][l] = blk.level[q][l];
-    for (int q = 0; q < kOscs && blk.incsMove; ++q)
-      for (int n = 0; n < blk.frames; ++n)
-      {
-        blk.incAt[n][q][l] = blk.inc[q][l];
-        blk.ratioAt[n][q][l] = blk.ratio[q][l];
-      }
-    for (int q = 0; q < kOscs && blk.blendsMove; ++q)
-      for (int n = 0; n < blk.frames; ++n)
-      {
-        blk.abAt[n][q][l] = blk.ab[q][l];
-        blk.abcAt[n][q][l] = blk.abc[q][l];
-      }
-    for (int q = 0; q < kOscs && blk.ampsMove; ++q)
-      if ((blk.ampsRows >> q) & 1u)
-        for (int col = 0; col < kCells; ++col)
-          for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
-    if (blk.filterMoves) blk.HoldFilterLane(l);
-    // Its level-stage and phase values likewise, where some lane's move.
+    // Its call's values at every sample, where some lane's move.
     using Values = double[kOscs][kLanes];
     using ValuesAt = double[kChunk][kOscs][kLanes];
     const auto hold = [&](const Values& call, ValuesAt& at, int q)
     {
       for (int n = 0; n < blk.frames; ++n) at[n][q][l] = call[q][l];
     };
+    for (int q = 0; q < kOscs; ++q)
+    {
+      if (blk.levelsMove && blk.inSum[q]) hold(blk.level, blk.levelsAt, q);
+      if (blk.incsMove)
+      {
+        hold(blk.inc, blk.incAt, q);
+        hold(blk.ratio, blk.ratioAt, q);
+      }
+      if (blk.blendsMove)
+      {
+        hold(blk.ab, blk.abAt, q);
+        hold(blk.abc, blk.abcAt, q);
+      }
+    }
+    for (int q = 0; q < kOscs && blk.ampsMove; ++q)
+      if ((blk.ampsRows >> q) & 1u)
+        for (int col = 0; col < kCells; ++col)
+          for (int n = 0; n < blk.frames; ++n) blk.ampsAt[n][q][col][l] = blk.ampWeight[q][col][l];
+    if (blk.filterMoves) blk.HoldFilterLane(l);
+    // Its level-stage and phase values likewise.
     for (int q = 0; q < kOscs; ++q)
     {
       if (blk.partsMove[q])
@@ -1984,9 +1991,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
       int weighted = 0;
       for (int l = 0; l < count; ++l)
         for (int n = 0; n < blk.frames; ++n) weighted += blk.ampsAt[n][q][col][l] != 0.0;
-      blk.ampUse[q][col] = weighted == 0                    ? LaneBlock::kCellNone
-                           : weighted == count * blk.frames ? LaneBlock::kCellAll
-                                                            : LaneBlock::kCellSome;
+      blk.ampUse[q][col] = CellUseOf(weighted, count * blk.frames);
       blk.ampRow[q] = blk.ampRow[q] || weighted > 0;
     }
   }
@@ -2009,9 +2014,7 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
   }
   // A cell added plainly must be no zero at any sample of the chunk; only the live lanes count.
   for (int i = 0; i < liveCount; ++i)
-    blk.cellUse[live[i] / kCells][live[i] % kCells] = used[i] == 0                    ? LaneBlock::kCellNone
-                                                      : used[i] == count * blk.frames ? LaneBlock::kCellAll
-                                                                                      : LaneBlock::kCellSome;
+    blk.cellUse[live[i] / kCells][live[i] % kCells] = CellUseOf(used[i], count * blk.frames);
 }
 
 void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
@@ -2214,9 +2217,7 @@ int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startI
       int weighted = 0;
       if (blk.kind[q] == kOscHeard && blk.ampRow[q])
         for (int l = 0; l < count; ++l) weighted += blk.ampWeight[q][col][l] != 0.0;
-      blk.ampUse[q][col] = weighted == 0       ? LaneBlock::kCellNone
-                           : weighted == count ? LaneBlock::kCellAll
-                                               : LaneBlock::kCellSome;
+      blk.ampUse[q][col] = CellUseOf(weighted, count);
       if (blk.kind[q] != kOscHeard || !blk.phaseRow[q])
       {
         blk.cellUse[q][col] = LaneBlock::kCellNone;
@@ -2224,9 +2225,7 @@ int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startI
       }
       int used = 0;
       for (int l = 0; l < count; ++l) used += blk.cell[q][col][l] != 0.0;
-      blk.cellUse[q][col] = used == 0       ? LaneBlock::kCellNone
-                            : used == count ? LaneBlock::kCellAll
-                                            : LaneBlock::kCellSome;
+      blk.cellUse[q][col] = CellUseOf(used, count);
     }
   for (int l = 0; l < count; ++l)
   {
