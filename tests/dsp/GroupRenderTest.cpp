@@ -414,11 +414,12 @@ const Scenario kFilterTurns[] = {
      },
      nullptr, 22050.0},
 };
-} // namespace
 
-TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
+// The rows the grouped renders are held to, each a test of its own: under the sanitizers, all of them together
+// take longer than one test may.
+const std::vector<Scenario>& GroupScenarios()
 {
-  const Scenario scenarios[] = {
+  static const std::vector<Scenario> scenarios = {
       {"default sound", 0, -1, [](State&) {}},
       {"cross-modulation, every phase and amplitude mode, voice-sum cells", 1, -1,
        [](State& s)
@@ -1743,42 +1744,52 @@ TEST(GroupRender, GroupedVoicesMatchSingleVoicesBitForBit)
       {"mono glide", 1, 0, [](State& s) { s.mGlideSec = 0.05; }},
       {"voice steal with two voices", 2, 1, [](State& s) { SixAudible(s); }},
   };
+  return scenarios;
+}
+
+class GroupedVoices : public testing::TestWithParam<size_t>
+{
+};
+} // namespace
+
+TEST_P(GroupedVoices, MatchSingleVoicesBitForBit)
+{
   // The reference renders voice by voice without lanes; every instruction set this processor has renders in
   // lanes alone, as the engine groups, and in groups of three and five.
   using voicelanes::LaneSet;
   std::vector<LaneSet> sets = {LaneSet::kNone, LaneSet::kSse2};
   if (voicelanes::BestLaneSet() >= LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
   if (voicelanes::BestLaneSet() >= LaneSet::kAvx512) sets.push_back(LaneSet::kAvx512);
-  for (const Scenario& sc : scenarios)
-  {
-    Ardelon4Voice::SetLaneSet(LaneSet::kNone);
-    const std::vector<double> single = Play(sc, 1);
-    double peak = 0.0;
-    for (double v : single) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.01) << sc.name;
-    for (LaneSet set : sets)
-      for (int groupSize : {1, 0, 3, 5})
+  const Scenario& sc = GroupScenarios()[GetParam()];
+  Ardelon4Voice::SetLaneSet(LaneSet::kNone);
+  const std::vector<double> single = Play(sc, 1);
+  double peak = 0.0;
+  for (double v : single) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.01) << sc.name;
+  for (LaneSet set : sets)
+    for (int groupSize : {1, 0, 3, 5})
+    {
+      if (set == LaneSet::kNone && groupSize == 1) continue;
+      Ardelon4Voice::SetLaneSet(set);
+      int slowCalls = 0;
+      const std::vector<double> grouped = Play(sc, groupSize, &slowCalls);
+      ASSERT_EQ(single.size(), grouped.size());
+      size_t firstDiff = single.size();
+      for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
+        if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
+      EXPECT_EQ(firstDiff, single.size())
+          << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
+      // In lanes, the voices of a glide the lanes take render in them.
+      if (set != LaneSet::kNone)
       {
-        if (set == LaneSet::kNone && groupSize == 1) continue;
-        Ardelon4Voice::SetLaneSet(set);
-        int slowCalls = 0;
-        const std::vector<double> grouped = Play(sc, groupSize, &slowCalls);
-        ASSERT_EQ(single.size(), grouped.size());
-        size_t firstDiff = single.size();
-        for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
-          if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
-        EXPECT_EQ(firstDiff, single.size())
-            << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
-        // In lanes, the voices of a glide the lanes take render in them.
-        if (set != LaneSet::kNone)
-        {
-          EXPECT_EQ(slowCalls, 0) << sc.name << ": calls rendered sample by sample while gliding, lane set "
-                                  << static_cast<int>(set) << ", groups of " << groupSize;
-        }
+        EXPECT_EQ(slowCalls, 0) << sc.name << ": calls rendered sample by sample while gliding, lane set "
+                                << static_cast<int>(set) << ", groups of " << groupSize;
       }
-  }
+    }
   Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
 }
+
+INSTANTIATE_TEST_SUITE_P(GroupRender, GroupedVoices, testing::Range<size_t>(0, GroupScenarios().size()));
 
 // The voices glide toward each filter turn in the lanes: from the turn's own call on, no sounding voice renders
 // sample by sample until the glide ends.
