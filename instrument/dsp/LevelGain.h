@@ -156,11 +156,16 @@ struct ScalarOps
   static V Gather(const double* array, V index) { return array[static_cast<int>(index)]; }
 };
 
-// a x b = p + the returned error, exactly (Dekker's product: both factors split in halves).
+// a x b = p + the returned error, exactly (Dekker's product: both factors split in halves). A set with a fused
+// multiply-subtract (Ops::MulSubFused(a, b, p), a x b - p rounded once) takes it in one step instead: the error
+// of a rounded product is itself a double unless the product lies among the subnormals, so its one rounding
+// leaves it as it is, the value the split gives. Here a product that small comes only from |t| below 2^-1020,
+// where either error is far below a last place of the gain 1 and leaves it 1.
 template <class Ops>
 [[gnu::always_inline]] inline typename Ops::V ProductError(typename Ops::V a, typename Ops::V b, typename Ops::V p)
 {
   using V = typename Ops::V;
+  if constexpr (requires { Ops::MulSubFused(a, b, p); }) return Ops::MulSubFused(a, b, p);
   const V splitter = Ops::Set1(kSplitter);
   const V ca = splitter * a, cb = splitter * b;
   const V aHi = ca - (ca - a), bHi = cb - (cb - b);

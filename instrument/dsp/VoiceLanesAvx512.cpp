@@ -1,5 +1,5 @@
 // The lane kernel for AVX-512: eight voices per register. Built with AVX-512 (F, DQ, VL) enabled and no fused
-// multiply-add; called only on processors that have it.
+// multiply-add but where one is asked for by name; called only on processors that have it.
 #include "instrument/dsp/VoiceLaneEnvelopes.h"
 #include "instrument/dsp/VoiceLaneKernel.h"
 
@@ -60,6 +60,9 @@ struct Avx512Ops
   static V Min(V a, V b) { return _mm512_maskz_min_pd(kKeep, a, b); }
   static V Sqrt(V v) { return _mm512_maskz_sqrt_pd(kKeep, v); }
   static V Neg(V v) { return _mm512_xor_pd(v, _mm512_set1_pd(-0.0)); }
+  // a x b - c rounded once, asked for by name where only that is meant (the exact error of a product in
+  // LevelGain.h); the compiler contracts nothing by itself.
+  static V MulSubFused(V a, V b, V c) { return _mm512_maskz_fmsub_pd(kKeep, a, b, c); }
   static __m256i TruncInt(V x) { return _mm512_maskz_cvttpd_epi32(kKeep, x); }
   static V FromInt(__m256i i) { return _mm512_maskz_cvtepi32_pd(kKeep, i); }
 

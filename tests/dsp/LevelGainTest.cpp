@@ -15,6 +15,19 @@ bool SameBits(double a, double b)
 {
   return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
+
+// One value with the fused multiply-subtract a vector set may bring for the product's error.
+struct FusedOps : levelgain::ScalarOps
+{
+  static V MulSubFused(V a, V b, V c) { return std::fma(a, b, -c); }
+};
+
+// Both ways to the product's error must give the library's bits.
+bool GivesPower(double db)
+{
+  const double power = std::pow(10.0, db / 20.0);
+  return SameBits(LevelGain(db), power) && SameBits(levelgain::Gain<FusedOps>(db), power);
+}
 } // namespace
 
 // Every offset, in the range envelopes reach and far beyond it, gives what std::pow(10, dB / 20) gives, to the
@@ -30,6 +43,7 @@ TEST(LevelGain, GivesTheLibraryPowerBitForBit)
   const Range ranges[] = {
       {"envelope offsets", -60.0, 60.0, 2000000},
       {"near 0 dB", -1e-9, 1e-9, 200000},
+      {"where the products' errors fall among the subnormals", -1e-305, 1e-305, 100000},
       {"across 0 dB, where the last place halves", -0.2, 0.2, 500000},
       {"up to the fast range's ends", -1280.0, 1280.0, 500000},
       {"beyond it, to under- and overflow", -7000.0, 7000.0, 100000},
@@ -43,7 +57,7 @@ TEST(LevelGain, GivesTheLibraryPowerBitForBit)
     for (int i = 0; i < r.count; ++i)
     {
       const double db = offset(random);
-      if (!SameBits(LevelGain(db), std::pow(10.0, db / 20.0)) && mismatches++ == 0) first = db;
+      if (!GivesPower(db) && mismatches++ == 0) first = db;
     }
     EXPECT_EQ(mismatches, 0) << r.name << ", first at " << first << " dB";
   }
@@ -51,7 +65,7 @@ TEST(LevelGain, GivesTheLibraryPowerBitForBit)
   const double inf = std::numeric_limits<double>::infinity();
   const double specials[] = {0.0,     -0.0,   20.0,    -20.0,  6.0,   -6.0,   120.0, 1279.99999, 1280.0,
                              -1280.0, 1e-300, -1e-300, 5e-324, 1e300, -1e300, inf,   -inf};
-  for (double db : specials) EXPECT_TRUE(SameBits(LevelGain(db), std::pow(10.0, db / 20.0))) << db << " dB";
+  for (double db : specials) EXPECT_TRUE(GivesPower(db)) << db << " dB";
   EXPECT_EQ(LevelGain(0.0), 1.0);
   EXPECT_TRUE(std::isnan(LevelGain(std::numeric_limits<double>::quiet_NaN())));
 }
