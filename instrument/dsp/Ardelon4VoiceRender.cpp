@@ -1811,11 +1811,17 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
     if (blk.partsMove[q]) parts[partCount++] = q;
     if (blk.phaseMoves[q]) phases[phaseCount++] = q;
   }
+  // The values the glide still moves, listed once for the chunk.
+  SmoothedParams::MovingList steps;
+  const bool listed = SmoothedParams::ListMoving(mSmoothMotion, steps);
   for (int n = 0; n < blk.frames; ++n)
   {
     // As BeginSample: the step, then the FM master it moves. No snap falls within the call (glideInLanes), and
     // the pole gains hold, the pole spread being still.
-    mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
+    if (listed)
+      mSmoothed.StepListed(s, mSmoothCoef, mSmoothMotion, steps);
+    else
+      mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
     ++mSmoothedWrites;
     ++mSmoothCount;
     // The filter settings of the engaged lane filters, after the key follow's gain the step may move.

@@ -8,14 +8,6 @@
 
 namespace
 {
-// Wraps a difference or an angle in degrees into -180..180 (one turn at most, which is all a step can need).
-inline double WrapDegrees(double d)
-{
-  if (d > 180.0) return d - 360.0;
-  if (d < -180.0) return d + 360.0;
-  return d;
-}
-
 // Visits every smoothed value with its snapshot field: f(value, target, isPhase).
 template <typename F> void ForEachValue(SmoothedParams& p, const Ardelon4MatrixState& s, F&& f)
 {
@@ -54,12 +46,6 @@ template <typename F> void ForEachValue(SmoothedParams& p, const Ardelon4MatrixS
   f(p.mFollowOwn, s.mFollowOwn, false);
   f(p.mFollowSpeed, s.mFollowSpeed, false);
   f(p.mSrcMaster, s.mSrcMaster, false);
-}
-
-// One smoothing step of a value toward its target.
-inline double Stepped(double v, double target, bool isPhase, double coef)
-{
-  return isPhase ? WrapDegrees(v + WrapDegrees(target - v) * coef) : v + (target - v) * coef;
 }
 
 // Where each value lives, in the smoothed copies and in the snapshot, in ForEachValue's order.
@@ -210,6 +196,24 @@ void SmoothedParams::StepToward(const Ardelon4MatrixState& state, double coef, M
       else
         std::memcpy(own + place.own, &next, sizeof next);
     }
+}
+
+bool SmoothedParams::ListMoving(const Motion& moving, MovingList& list)
+{
+  list.count = 0;
+  if (gPlaces.count != kCount) return false; // a value kCount does not count yet
+  for (int w = 0; w < static_cast<int>(std::size(moving.words)); ++w)
+    for (uint64_t bits = moving.words[w]; bits != 0; bits &= bits - 1)
+    {
+      const int i = 64 * w + __builtin_ctzll(bits);
+      const ValuePlace& place = gPlaces.at[i];
+      list.index[list.count] = static_cast<uint16_t>(i);
+      list.own[list.count] = place.own;
+      list.target[list.count] = place.target;
+      list.isPhase[list.count] = place.isPhase;
+      ++list.count;
+    }
+  return true;
 }
 
 SmoothedParams::Motion SmoothedParams::MovingToward(const Ardelon4MatrixState& state, double coef,

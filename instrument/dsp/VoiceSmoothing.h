@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 // A voice never reads these values from the snapshot directly: the controller writes the snapshot field by field
@@ -89,6 +90,61 @@ struct SmoothedParams
   // StepToward for the values in moving alone, which then drops those the step left as they were. Gives the
   // values StepToward gives, while moving was set again at each change of the targets or the coefficient.
   void StepToward(const Ardelon4MatrixState& state, double coef, Motion& moving);
+
+  // The values of a motion set listed once for a run of steps: where each lives in the copies and in the snapshot,
+  // and its place in the set. A glide steps the same few values sample after sample; the list spares each step the
+  // walk over the set's words.
+  struct MovingList
+  {
+    int count = 0;
+    uint16_t index[kCount];
+    uint32_t own[kCount];
+    uint32_t target[kCount];
+    bool isPhase[kCount];
+  };
+  // Lists the values in moving; false where the places of the values are not all known (then StepToward serves).
+  static bool ListMoving(const Motion& moving, MovingList& list);
+  // StepToward(state, coef, moving) for the values listed from moving: the same values to the bit, and the same
+  // values dropped from moving, which leave the list too. Audio thread; inline, as it runs once per sample.
+  void StepListed(const Ardelon4MatrixState& state, double coef, Motion& moving, MovingList& list)
+  {
+    char* own = reinterpret_cast<char*>(this);
+    const char* targets = reinterpret_cast<const char*>(&state);
+    for (int k = 0; k < list.count;)
+    {
+      double v, target;
+      std::memcpy(&v, own + list.own[k], sizeof v);
+      std::memcpy(&target, targets + list.target[k], sizeof target);
+      const double next = Stepped(v, target, list.isPhase[k], coef);
+      if (std::memcmp(&next, &v, sizeof v) != 0)
+      {
+        std::memcpy(own + list.own[k], &next, sizeof next);
+        ++k;
+        continue;
+      }
+      // Left as it was: it stays so until the targets or the coefficient change. The last listed takes its place.
+      const int i = list.index[k];
+      moving.words[i / 64] &= ~(uint64_t{1} << (i % 64));
+      --list.count;
+      list.index[k] = list.index[list.count];
+      list.own[k] = list.own[list.count];
+      list.target[k] = list.target[list.count];
+      list.isPhase[k] = list.isPhase[list.count];
+    }
+  }
+
+  // One smoothing step of a value toward its target; a phase in degrees takes the short way round and wraps into
+  // -180..180 (one turn at most, which is all a step can need).
+  static double Stepped(double v, double target, bool isPhase, double coef)
+  {
+    return isPhase ? WrapDegrees(v + WrapDegrees(target - v) * coef) : v + (target - v) * coef;
+  }
+  static double WrapDegrees(double d)
+  {
+    if (d > 180.0) return d - 360.0;
+    if (d < -180.0) return d + 360.0;
+    return d;
+  }
 
   // The values a step toward state with coef would move, to the bit: what the first step's pruning leaves of a full
   // set, so that the first step after a change of the targets or the coefficient need visit no others. atTargets

@@ -1669,6 +1669,34 @@ const std::vector<Scenario>& GroupScenarios()
        16000.0,
        5,
        {5, 6, 7, 9, 10, 11, 21, 22, 23}},
+      // Turns too small for a glide to carry them home: each step moves the value by less than half its last bit
+      // once it is a few hundred bits from its target, where it stops for good. The two levels and the phase offset
+      // stop one after another within the calls, while the FM master glides on beside them.
+      {"two sine levels and a phase offset turned by a few hundred of their last bits beside the FM master: the "
+       "small glides stop one by one while the FM master's goes on",
+       1,
+       -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 5; ++i) s.mPhaseMatrix[i][i + 1] = 0.3;
+         s.mSineLevel[1] = s.mSineLevel[3] = 0.4;
+         s.mPhaseDeg[2] = 30.0;
+       },
+       TimedEnvelopes,
+       [](State& s, int b)
+       {
+         if (b != 6) return;
+         s.mFmMaster = 0.6;
+         s.mSineLevel[1] = 0.4 + 500 * 0x1p-54; // 0.4's last bit is 2^-54
+         s.mSineLevel[3] = 0.4 + 2000 * 0x1p-54;
+         s.mPhaseDeg[2] = 30.0 + 900 * 0x1p-48; // 30's is 2^-48
+         s.mParamChangeCount.fetch_add(1);
+       },
+       nullptr,
+       16000.0,
+       5,
+       {6, 7, 8, 9, 10, 11}},
       {"sine and cosine levels and a multiply turned over space tables and cosine readers, a table's cosine level "
        "to 0 and back",
        1,

@@ -21,7 +21,9 @@ double* Values(SmoothedParams& p)
 
 // Starting from values that all differ from their targets (so a value the step forgot would stay behind), through
 // wraps across -180/180, zeros of either sign, values that reach a resting point and targets that change in the
-// middle: after every step both ways hold the same bits. Once the values rest, the moving set is empty.
+// middle: after every step both ways hold the same bits, and so does the step of a list of the moving values made
+// once after each change, which drops the values that rest from the set as the step through the set does. Once the
+// values rest, the moving set is empty.
 TEST(VoiceSmoothing, StepOfTheMovingValuesMatchesTheFullStepBitForBit)
 {
   std::mt19937_64 rng(7);
@@ -36,6 +38,10 @@ TEST(VoiceSmoothing, StepOfTheMovingValuesMatchesTheFullStepBitForBit)
   state.mCosineDyn[2] = -0.0;
   SmoothedParams moving = full;
   SmoothedParams::Motion motion;
+  SmoothedParams listed = full;
+  SmoothedParams::Motion listedMotion;
+  SmoothedParams::MovingList list;
+  ASSERT_TRUE(SmoothedParams::ListMoving(listedMotion, list));
 
   const double coef = 0.25; // large, so that the values come to rest within the test
   for (int step = 0; step < 3000; ++step)
@@ -46,12 +52,18 @@ TEST(VoiceSmoothing, StepOfTheMovingValuesMatchesTheFullStepBitForBit)
       state.mFmMaster = 0.3;
       state.mPhaseMatrix[2][5] = -0.7;
       motion.SetAll();
+      listedMotion.SetAll();
+      ASSERT_TRUE(SmoothedParams::ListMoving(listedMotion, list));
     }
     full.StepToward(state, coef);
     moving.StepToward(state, coef, motion);
+    listed.StepListed(state, coef, listedMotion, list);
     ASSERT_EQ(std::memcmp(&full, &moving, sizeof full), 0) << "step " << step;
+    ASSERT_EQ(std::memcmp(&full, &listed, sizeof full), 0) << "step " << step;
+    ASSERT_EQ(std::memcmp(&motion, &listedMotion, sizeof motion), 0) << "step " << step;
   }
   for (uint64_t word : motion.words) EXPECT_EQ(word, 0u);
+  EXPECT_EQ(list.count, 0);
 }
 
 // After a change the voice marks moving only what a step toward the new targets moves: the set must be the one the
