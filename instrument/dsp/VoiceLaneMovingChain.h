@@ -135,6 +135,23 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
 
   HoldFilterCoefs<Ops, Vecs>(b, coefsHeld);
 
+  // Each heard row's cells in column order, as they hold for the chunk (cellUse and cellMode are taken over all
+  // its samples): the sample loop walks these instead of asking every column at every sample.
+  struct RowCell
+  {
+    uint8_t column;
+    uint8_t mode;
+    LaneBlock::CellUse use;
+    bool lfo; // an LFO's column: it bends the frequency and pushes the sides apart
+  };
+  RowCell rowCells[kOscs][kCells];
+  int rowCellCount[kOscs] = {};
+  for (int q = 0; q < kOscs; ++q)
+    for (int c = 0; c < (rowRead[q] ? kCells : 0); ++c)
+      if (b.cellUse[q][c] != LaneBlock::kCellNone)
+        rowCells[q][rowCellCount[q]++] = {static_cast<uint8_t>(c), b.cellMode[q][c], b.cellUse[q][c],
+                                          c < kOscs && b.lfoColumn[c]};
+
   // What one step of a stage hands the next, per oscillator.
   V rowL[kOscs][Vecs], rowR[kOscs][Vecs], env[kOscs][Vecs], pos[kOscs][Vecs], leftAt[kOscs][Vecs];
   V sineL[kOscs][Vecs], sineR[kOscs][Vecs], cosValue[kOscs][Vecs], outsL[kOscs][Vecs], outsR[kOscs][Vecs];
@@ -145,6 +162,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
   double* const outR = b.outR;
   for (int n = 0; n < length; ++n)
   {
+    const auto& cells = b.CellsAt(n);
     for (int s = 0, first = 0; s < chain.stages; first = chain.stageEnd[s++])
     {
       const int last = chain.stageEnd[s];
@@ -161,50 +179,50 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
           constexpr int j = decltype(vec)::value;
           rowL[q][j] = rowR[q][j] = bend[j] = zero;
         });
-        if (rowRead[q])
-          for (int c = 0; c < kCells; ++c)
-          {
-            const LaneBlock::CellUse cellUse = b.cellUse[q][c];
-            if (cellUse == LaneBlock::kCellNone) continue;
-            const double* cell = b.CellsAt(n)[q][c];
-            const uint8_t mode = b.cellMode[q][c];
-            if (c < kOscs && b.lfoColumn[c])
-              Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
-                constexpr int j = decltype(vec)::value;
-                const V r = Ops::Load(cell + j * W);
-                const V f = ShapeCell<Ops>(mode, lfoSine[c][j]) * r, y = r * ShapeCell<Ops>(mode, lfoCos[c][j]);
-                if (cellUse == LaneBlock::kCellAll)
-                {
-                  bend[j] = bend[j] + f;
-                  rowL[q][j] = rowL[q][j] + y;
-                  rowR[q][j] = rowR[q][j] - y;
-                }
-                else
-                {
-                  const V use = Ops::Neq(r, zero);
-                  bend[j] = bend[j] + Ops::And(use, f);
-                  rowL[q][j] = rowL[q][j] + Ops::And(use, y);
-                  rowR[q][j] = rowR[q][j] - Ops::And(use, y);
-                }
-              });
-            else if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
-              Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
-                constexpr int j = decltype(vec)::value;
-                const V r = Ops::Load(cell + j * W);
-                rowL[q][j] = rowL[q][j] + r * prevL[c][j];
-                rowR[q][j] = rowR[q][j] + r * prevR[c][j];
-              });
-            else
-              Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
-                constexpr int j = decltype(vec)::value;
-                const V r = Ops::Load(cell + j * W);
-                const V xL = ShapeCell<Ops>(mode, c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]));
-                const V xR = ShapeCell<Ops>(mode, c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]));
+        for (int k = 0; k < rowCellCount[q]; ++k)
+        {
+          const RowCell& rowCell = rowCells[q][k];
+          const int c = rowCell.column;
+          const LaneBlock::CellUse cellUse = rowCell.use;
+          const double* cell = cells[q][c];
+          const uint8_t mode = rowCell.mode;
+          if (rowCell.lfo)
+            Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+              constexpr int j = decltype(vec)::value;
+              const V r = Ops::Load(cell + j * W);
+              const V f = ShapeCell<Ops>(mode, lfoSine[c][j]) * r, y = r * ShapeCell<Ops>(mode, lfoCos[c][j]);
+              if (cellUse == LaneBlock::kCellAll)
+              {
+                bend[j] = bend[j] + f;
+                rowL[q][j] = rowL[q][j] + y;
+                rowR[q][j] = rowR[q][j] - y;
+              }
+              else
+              {
                 const V use = Ops::Neq(r, zero);
-                rowL[q][j] = rowL[q][j] + Ops::And(use, r * xL);
-                rowR[q][j] = rowR[q][j] + Ops::And(use, r * xR);
-              });
-          }
+                bend[j] = bend[j] + Ops::And(use, f);
+                rowL[q][j] = rowL[q][j] + Ops::And(use, y);
+                rowR[q][j] = rowR[q][j] - Ops::And(use, y);
+              }
+            });
+          else if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
+            Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+              constexpr int j = decltype(vec)::value;
+              const V r = Ops::Load(cell + j * W);
+              rowL[q][j] = rowL[q][j] + r * prevL[c][j];
+              rowR[q][j] = rowR[q][j] + r * prevR[c][j];
+            });
+          else
+            Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
+              constexpr int j = decltype(vec)::value;
+              const V r = Ops::Load(cell + j * W);
+              const V xL = ShapeCell<Ops>(mode, c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]));
+              const V xR = ShapeCell<Ops>(mode, c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]));
+              const V use = Ops::Neq(r, zero);
+              rowL[q][j] = rowL[q][j] + Ops::And(use, r * xL);
+              rowR[q][j] = rowR[q][j] + Ops::And(use, r * xR);
+            });
+        }
 
         const LaneBlock::SpaceTable& table = b.table[q];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
