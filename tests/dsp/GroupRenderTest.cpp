@@ -284,6 +284,45 @@ void StillSpaceTables(State& s, const spacetables::SpaceTable* odd, bool fading)
   s.mOscSyncMode = 2;
 }
 
+// Frame sets on oscillators 1 to 4, Table and Morph by turns, their blends below, at and past 100 % (at 100 % a
+// Table reads one frame alone), beside two that read the cosine table alone; cosine sides heard, 1's (no row, no
+// cosine phase) at its sides' own reads, and sides pushed apart by 6's. moving: 5 an LFO that bends the others
+// (and pushes 1's sides apart), and a pitch envelope; else one engaged filter.
+void FrameSetSound(State& s, bool moving)
+{
+  SixAudible(s);
+  const double abs[4] = {1.0, 0.35, 1.6, 0.7}, abcs[4] = {0.0, 0.8, 0.5, 1.7};
+  for (int i = 0; i < 4; ++i)
+  {
+    s.mWaveMode[i] = i % 2 ? 2 : 1; // Table, Morph
+    s.mWaveFrames[i] = SyntheticFrameSet().data();
+    s.mAB[i] = abs[i];
+    s.mABC[i] = abcs[i];
+    s.mCosineLevel[i] = i % 2 ? -0.4 : 0.3;
+    s.mCosPhase[i] = i == 0 ? 0.0 : 0.15 * i;
+    s.mSustain[i] = 0.3 + 0.1 * i;
+  }
+  s.mCosineLevel[5] = 0.5;
+  for (int i : {1, 2}) s.mPhaseMatrix[i][5] = 0.3; // 6's sides differ: so do these readers'
+  s.mPhaseMatrix[1][0] = 0.4;                      // 2 reads 1's previous sample
+  s.mPhaseMatrix[3][0] = 0.2;
+  s.mCosineMultiply[3] = 1.0;
+  s.mOscSyncMode = 2;
+  if (!moving)
+  {
+    s.mOscPoles[2] = 2;
+    s.mSpeedType = kSpeedTypeMoo;
+    s.mSpeedCoef = 0.3;
+    s.mSpeedReso = 0.4;
+    return;
+  }
+  s.mIsLFO[4] = true;
+  s.mRatio[4] = 3.0;
+  for (int i : {0, 1, 3}) s.mPhaseMatrix[i][4] = i == 1 ? -1.5 : 0.05; // -1.5: the bend can stop the phase
+  s.mPitchSource = 1;
+  s.mEgToPitch = 1.5;
+}
+
 // Envelopes the lanes read by their kept cubics: unscaled by the key and slow enough at 16x for every attack and
 // decay to stay at one table entry for more than 32 samples. Each oscillator has its own mix of straight and
 // shaped segments, plain and blended decays. The decays start within their curves, so that the attacks before
@@ -1128,6 +1167,12 @@ const std::vector<Scenario>& GroupScenarios()
          s.mOscSyncMode = 2;
        },
        TimedEnvelopes},
+      {"frame sets of both kinds held still beside cosine readers, blends below, at and past 100 %, sides alike and "
+       "apart, cosine sides heard at and away from the left side's reads, one engaged filter",
+       1, -1, [](State& s) { FrameSetSound(s, false); }, TimedEnvelopes},
+      {"frame sets of both kinds bent and pushed apart by an LFO, a pitch envelope, stacks that read the oscillators "
+       "above and below them",
+       1, -1, [](State& s) { FrameSetSound(s, true); }, TimedEnvelopes},
       {"timed shaped and blended envelopes in a chord of twenty, unscaled by the key, that move together", 1, -1,
        [](State& s)
        {
