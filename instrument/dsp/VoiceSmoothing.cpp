@@ -179,23 +179,9 @@ void SmoothedParams::StepToward(const Ardelon4MatrixState& state, double coef)
 
 void SmoothedParams::StepToward(const Ardelon4MatrixState& state, double coef, Motion& moving)
 {
-  if (gPlaces.count != kCount) return StepToward(state, coef); // a value kCount does not count yet
-  char* own = reinterpret_cast<char*>(this);
-  const char* targets = reinterpret_cast<const char*>(&state);
-  for (int w = 0; w < static_cast<int>(std::size(moving.words)); ++w)
-    for (uint64_t bits = moving.words[w]; bits != 0; bits &= bits - 1)
-    {
-      const int i = 64 * w + __builtin_ctzll(bits);
-      const ValuePlace& place = gPlaces.at[i];
-      double v, target;
-      std::memcpy(&v, own + place.own, sizeof v);
-      std::memcpy(&target, targets + place.target, sizeof target);
-      const double next = Stepped(v, target, place.isPhase, coef);
-      if (std::memcmp(&next, &v, sizeof v) == 0)
-        moving.words[w] &= ~(uint64_t{1} << (i % 64));
-      else
-        std::memcpy(own + place.own, &next, sizeof next);
-    }
+  MovingList list;
+  if (!ListMoving(moving, list)) return StepToward(state, coef);
+  StepListed(state, coef, moving, list);
 }
 
 bool SmoothedParams::ListMoving(const Motion& moving, MovingList& list)
