@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <xmmintrin.h>
 
 namespace voicelanes
 {
@@ -409,6 +410,153 @@ template <class Ops>
   }
 }
 
+// Each lane's single-precision values at p as doubles, and back (rounded to nearest, as a cast rounds).
+template <class Ops> [[gnu::always_inline]] inline typename Ops::V LoadFloats(const float* p)
+{
+  if constexpr (requires { Ops::LoadFloats(p); })
+    return Ops::LoadFloats(p);
+  else
+  {
+    alignas(64) double v[Ops::kWidth];
+    for (int i = 0; i < Ops::kWidth; ++i) v[i] = p[i];
+    return Ops::Load(v);
+  }
+}
+
+template <class Ops> [[gnu::always_inline]] inline void StoreFloats(float* p, typename Ops::V x)
+{
+  if constexpr (requires { Ops::StoreFloats(p, x); })
+    Ops::StoreFloats(p, x);
+  else
+  {
+    alignas(64) double v[Ops::kWidth];
+    Ops::Store(v, x);
+    for (int i = 0; i < Ops::kWidth; ++i) p[i] = static_cast<float>(v[i]);
+  }
+}
+
+// Four samples of a ring from position p on, in ring order (p taken round the ring).
+inline __m128 RingRun(const float* ring, int32_t p)
+{
+  constexpr int32_t kWrap = kSpeedBoxcarLength - 1;
+  p &= kWrap;
+  if (p <= kSpeedBoxcarLength - 4) [[likely]]
+    return _mm_loadu_ps(ring + p);
+  return _mm_setr_ps(ring[p], ring[(p + 1) & kWrap], ring[(p + 2) & kWrap], ring[(p + 3) & kWrap]);
+}
+
+inline void PutRingRun(float* ring, int32_t p, __m128 run)
+{
+  constexpr int32_t kWrap = kSpeedBoxcarLength - 1;
+  p &= kWrap;
+  if (p <= kSpeedBoxcarLength - 4) [[likely]]
+  {
+    _mm_storeu_ps(ring + p, run);
+    return;
+  }
+  alignas(16) float v[4];
+  _mm_store_ps(v, run);
+  for (int i = 0; i < 4; ++i) ring[(p + i) & kWrap] = v[i];
+}
+
+// The moving averages whose windows hold for the chunk, staged: a pole of an oscillator whose coefficients hold
+// (HoldFilterCoefs), in a vector whose every live lane has its window one past the target (FilterLanes' step
+// leaves it where it is at every sample) and a chunk long at least. Each of its samples then takes off the one
+// sample `length` behind its write position, which no write of the chunk reaches: the chunk's leaving samples are
+// taken from each lane's ring in one run before it, the inputs are put in their place and go back in one run
+// after it (UnstageRings), where each sample would read and write every lane's ring apart. Runs of four samples of
+// four lanes turn round between the rings' order and the stage's by the four-by-four transpose. Lanes past the
+// live ones leave 0, as RingExchange gives.
+template <class Ops, int Vecs> void StageRings(LaneBlock& b, const bool (&held)[kOscs])
+{
+  constexpr int W = Ops::kWidth;
+  constexpr int32_t kWrap = kSpeedBoxcarLength - 1;
+  if (b.filterKind != LaneBlock::kMovingAverage) return;
+  const int frames = b.frames;
+  for (int q = 0; q < kOscs; ++q)
+  {
+    if (b.kind[q] != kOscHeard || !b.laneFilter[q] || b.limit[q] || !held[q]) continue;
+    for (int k = 0; k < b.filterPoles[q]; ++k)
+      for (int j = 0; j < Vecs; ++j)
+      {
+        const int at = j * W;
+        const int live = std::min(W, b.lanes - at);
+        bool steady = live > 0;
+        for (int i = 0; i < live && steady; ++i)
+        {
+          const double length = b.boxcarLength[q][k][at + i], target = b.filterCoef[0][q][k][at + i];
+          const double next = target >= length ? length + 1.0 : (target + 1.0 < length ? length - 1.0 : length);
+          steady = (next < 1.0 ? 1.0 : next) == length && length >= frames;
+        }
+        if (!steady) continue;
+        b.boxcarStaged[q][k] |= 1u << j;
+        int32_t first[W];
+        for (int i = 0; i < live; ++i)
+          first[i] = b.boxcarWrite[q][at + i] - static_cast<int32_t>(b.boxcarLength[q][k][at + i]);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+          float(*stage)[kLanes] = b.boxcarStage[ch][q][k];
+          int n = 0;
+          if constexpr (W % 4 == 0)
+            for (; n + 4 <= frames; n += 4)
+              for (int g = 0; g < W; g += 4)
+              {
+                __m128 r[4];
+                for (int i = 0; i < 4; ++i)
+                  r[i] =
+                      g + i < live ? RingRun(b.boxcarRing[ch][q][k][at + g + i], first[g + i] + n) : _mm_setzero_ps();
+                _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+                for (int i = 0; i < 4; ++i) _mm_storeu_ps(&stage[n + i][at + g], r[i]);
+              }
+          for (; n < frames; ++n)
+            for (int i = 0; i < W; ++i)
+              stage[n][at + i] = i < live ? b.boxcarRing[ch][q][k][at + i][(first[i] + n) & kWrap] : 0.0f;
+        }
+      }
+  }
+}
+
+// Puts the staged inputs of the chunk just rendered into the rings at the positions they were written at, and
+// clears the stage marks.
+template <class Ops, int Vecs> void UnstageRings(LaneBlock& b)
+{
+  constexpr int W = Ops::kWidth;
+  constexpr int32_t kWrap = kSpeedBoxcarLength - 1;
+  const int frames = b.frames;
+  for (int q = 0; q < kOscs; ++q)
+    for (int k = 0; k < 4; ++k)
+    {
+      const uint32_t staged = b.boxcarStaged[q][k];
+      if (staged == 0) continue;
+      b.boxcarStaged[q][k] = 0;
+      for (int j = 0; j < Vecs; ++j)
+      {
+        if (!(staged >> j & 1)) continue;
+        const int at = j * W;
+        const int live = std::min(W, b.lanes - at);
+        int32_t first[W];
+        for (int i = 0; i < live; ++i) first[i] = b.boxcarWrite[q][at + i] - frames;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+          const float(*stage)[kLanes] = b.boxcarStage[ch][q][k];
+          int n = 0;
+          if constexpr (W % 4 == 0)
+            for (; n + 4 <= frames; n += 4)
+              for (int g = 0; g < W && g < live; g += 4)
+              {
+                __m128 r[4];
+                for (int i = 0; i < 4; ++i) r[i] = _mm_loadu_ps(&stage[n + i][at + g]);
+                _MM_TRANSPOSE4_PS(r[0], r[1], r[2], r[3]);
+                for (int i = 0; i < 4 && g + i < live; ++i)
+                  PutRingRun(b.boxcarRing[ch][q][k][at + g + i], first[g + i] + n, r[i]);
+              }
+          for (; n < frames; ++n)
+            for (int i = 0; i < live; ++i) b.boxcarRing[ch][q][k][at + i][(first[i] + n) & kWrap] = stage[n][at + i];
+        }
+      }
+    }
+}
+
 // Both channels of oscillator q's filter at the chunk's sample n for the first Vecs vectors of lanes (vector j at
 // lanes j x W), each with its coefficients c[j] at its opening w[j], in place, then wet/dry and the soft limit. The
 // vectors' chains are independent, so each step runs for all of them before the next: their latencies overlap.
@@ -580,7 +728,18 @@ template <class Ops, int Vecs, bool Glides = true>
         const V count = length - moved; // one less than the samples that leave
         const V once = Ops::Ge(count, zero), twice = Ops::Ge(count, one);
         V leaving[2][2];
-        RingExchange<Ops>(b, q, k, at, length, Ops::Mask(twice) != 0, yL, yR, leaving);
+        if (b.boxcarStaged[q][k] >> j & 1)
+        {
+          float* const stageL = &b.boxcarStage[0][q][k][n][at];
+          float* const stageR = &b.boxcarStage[1][q][k][n][at];
+          leaving[0][0] = LoadFloats<Ops>(stageL);
+          leaving[0][1] = LoadFloats<Ops>(stageR);
+          leaving[1][0] = leaving[1][1] = zero;
+          StoreFloats<Ops>(stageL, yL);
+          StoreFloats<Ops>(stageR, yR);
+        }
+        else
+          RingExchange<Ops>(b, q, k, at, length, Ops::Mask(twice) != 0, yL, yR, leaving);
         V sumL = Ops::Load(&b.boxcarSum[0][q][k][at]) + yL;
         V sumR = Ops::Load(&b.boxcarSum[1][q][k][at]) + yR;
         sumL = Ops::Select(once, sumL - leaving[0][0], sumL);

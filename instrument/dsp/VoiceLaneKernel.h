@@ -782,6 +782,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
   // A lane filter whose opening holds for the chunk has its coefficients worked out once, here.
   bool coefsHeld[kOscs];
   HoldFilterCoefs<Ops, Vecs>(b, coefsHeld);
+  StageRings<Ops, Vecs>(b, coefsHeld);
 
   bool secondUnweighted[kOscs] = {};
   for (int q = 0; q < kOscs; ++q)
@@ -1161,6 +1162,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
 
     AddVoiceSums<Ops, Vecs>(b, prevL, prevR, outL, outR, n, live);
   }
+  UnstageRings<Ops, Vecs>(b);
 
   for (int q = 0; q < kOscs; ++q)
     for (int j = 0; j < Vecs; ++j)

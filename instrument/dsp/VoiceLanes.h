@@ -217,6 +217,12 @@ struct alignas(64) LaneBlock
   alignas(64) double boxcarLength[kOscs][4][kLanes];
   int32_t boxcarWrite[kOscs][kLanes];
   float* boxcarRing[2][kOscs][4][kLanes];
+  // A moving average whose window holds for the chunk goes through a stage instead of its rings (StageRings): the
+  // samples each of the chunk's samples takes off its sum, by sample and lane, taken from the rings before the
+  // chunk, and in their place the inputs, put back into the rings after it. Bit j of boxcarStaged: vector j of
+  // lanes, for the instruction set of the kernel call; none outside a call.
+  alignas(64) float boxcarStage[2][kOscs][4][kChunk][kLanes];
+  uint32_t boxcarStaged[kOscs][4] = {};
   // Each lane filter's last level offset (dB) and its gain, carried from chunk to chunk: the power is taken
   // again only when the offset moves.
   alignas(64) double openingDb[kOscs][kLanes];

@@ -18,6 +18,8 @@ struct Avx2Ops
   static V Set1(double x) { return _mm256_set1_pd(x); }
   static V Load(const double* p) { return _mm256_load_pd(p); }
   static void Store(double* p, V v) { _mm256_store_pd(p, v); }
+  static V LoadFloats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  static void StoreFloats(float* p, V v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
   static V And(V a, V b) { return _mm256_and_pd(a, b); }
   static V Or(V a, V b) { return _mm256_or_pd(a, b); }
   static V Eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }

@@ -51,6 +51,8 @@ struct Avx512Ops
     return _mm512_cmpeq_epi64_mask(_mm512_castpd_si512(a), _mm512_castpd_si512(b)) == kAll;
   }
   static V Abs(V v) { return _mm512_abs_pd(v); }
+  static V LoadFloats(const float* p) { return _mm512_maskz_cvtps_pd(kKeep, _mm256_loadu_ps(p)); }
+  static void StoreFloats(float* p, V v) { _mm256_storeu_ps(p, _mm512_maskz_cvtpd_ps(kKeep, v)); }
   static V Select(V mask, V a, V b) { return _mm512_mask_blend_pd(ToMask(mask), b, a); }
   static V Select(M mask, V a, V b) { return _mm512_mask_blend_pd(mask.k, b, a); }
   static V And(M mask, V v) { return _mm512_maskz_mov_pd(mask.k, v); }
