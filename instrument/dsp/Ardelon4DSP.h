@@ -29,6 +29,11 @@
 //          -> MIDI front end in sub-blocks of 32 samples (voices add into the outputs) -> PostSumChain
 //     -> [oversampler filters the result down to the outputs]
 //
+// At 8x and 16x with render threads, a block whose bodies nothing but the Speed envelope, the smoothers and the
+// front end's sub-blocks tell apart (CanRenderWhole) runs them together: every body's inputs at once, the voices
+// of all bodies in one hand-over to the threads, then the chain body by body. The samples are those of the
+// body-by-body render, bit for bit; the render threads just wait once per block instead of once per body.
+//
 // At rest the block is not rendered. Fed silence, with no voice sounding and nothing queued, the engine is a
 // fixed function of a small state: the chain's filter and sidechain memories, the glides, the controller
 // smoothers, the oversampler's down stages (the rest mark), and rings that look alike from any position. A
