@@ -411,6 +411,10 @@ public:
   void SetRenderThreads(int workers) { mDSP.SetRenderThreads(workers); }
   int GetRenderThreads() const { return mDSP.GetRenderThreads(); }
   int64_t GetRenderBatches() const { return mDSP.GetRenderBatches(); }
+  // Whether an oversampled block's bodies may render their voices in one hand-over (on; a test compares), and how
+  // many blocks did. Main thread, while the audio is stopped.
+  void SetWholeBlocks(bool on) { mDSP.SetWholeBlocks(on); }
+  int64_t GetWholeBlocks() const { return mDSP.GetWholeBlocks(); }
 
   // True exactly once per instance, at the first editor open: the only open that may load a first preset.
   bool MarkFirstEditorOpen()

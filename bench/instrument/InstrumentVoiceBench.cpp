@@ -34,51 +34,6 @@ enum ESound
   kDX7Brass,          // an imported brass-like voice: modulator stacks, LFO vibrato, a pitch envelope
 };
 
-// A brass-shaped DX7 voice: algorithm 22 (operator 2 on 1, operator 6 with feedback on 3, 4 and 5), modulators
-// that fall after the attack, a pitch envelope that starts sharp, and LFO pitch and amplitude modulation.
-// Operator 5, a carrier at level 0, is the free operator the import turns into the vibrato's LFO.
-dx7::DX7Voice BrassVoice()
-{
-  dx7::DX7Voice v = dx7test::NamedVoice("BRASS");
-  v.algorithm = 21;
-  v.feedback = 7;
-  v.oscKeySync = 1;
-  const uint8_t levels[6] = {98, 86, 99, 97, 0, 79};
-  for (int k = 0; k < 6; ++k)
-  {
-    dx7::DX7Operator& o = v.op[k];
-    const bool carrier = k != 1 && k != 5;
-    const uint8_t rates[4] = {72, 76, 99, 71};
-    const uint8_t egLevels[4] = {99, uint8_t(carrier ? 88 : 80), uint8_t(carrier ? 96 : 70), 0};
-    for (int i = 0; i < 4; ++i)
-    {
-      o.egRate[i] = rates[i];
-      o.egLevel[i] = egLevels[i];
-    }
-    o.outputLevel = levels[k];
-    o.rateScaling = 2;
-    o.keyVelSens = carrier ? 2 : 4;
-    o.ampModSens = carrier ? 1 : 0;
-    o.breakPoint = 39;
-    o.rightDepth = carrier ? 0 : 20;
-    o.rightCurve = 0;
-  }
-  v.pitchEgRate[0] = 80;
-  v.pitchEgRate[1] = 60;
-  v.pitchEgRate[2] = 50;
-  v.pitchEgRate[3] = 60;
-  v.pitchEgLevel[0] = 58;
-  v.pitchEgLevel[1] = 50;
-  v.pitchEgLevel[2] = 50;
-  v.pitchEgLevel[3] = 47;
-  v.lfoSpeed = 37;
-  v.lfoPitchModDepth = 5;
-  v.lfoAmpModDepth = 8;
-  v.lfoWave = 4; // sine
-  v.pitchModSens = 3;
-  return v;
-}
-
 void LoadDX7Voice(instrumenttest::PlugRig& rig, const dx7::DX7Voice& voice)
 {
   static const dx7::ParamLimitTable limits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
@@ -94,7 +49,7 @@ using heldvoices::Edit;
 void SetSound(instrumenttest::PlugRig& rig, int sound)
 {
   if (sound == kDX7Voice) return LoadDX7Voice(rig, dx7test::NamedVoice("BANK 1"));
-  if (sound == kDX7Brass) return LoadDX7Voice(rig, BrassVoice());
+  if (sound == kDX7Brass) return LoadDX7Voice(rig, dx7test::BrassVoice());
   if (sound != kEditorSound) return;
   for (int i = 0; i < 4; ++i) Edit(rig, kParamOscLevelBase + i, 60.0 - 10.0 * i);
   Edit(rig, kParamFmMatrixBase + 0 * kMatrixSources + 1, 40.0); // 2 -> 1

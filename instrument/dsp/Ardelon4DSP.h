@@ -29,6 +29,11 @@
 //          -> MIDI front end in sub-blocks of 32 samples (voices add into the outputs) -> PostSumChain
 //     -> [oversampler filters the result down to the outputs]
 //
+// At 8x and 16x with render threads, a block whose bodies nothing but the Speed envelope, the smoothers and the
+// front end's sub-blocks tell apart (CanRenderWhole) runs them together: every body's inputs at once, the voices
+// of all bodies in one hand-over to the threads, then the chain body by body. The samples are those of the
+// body-by-body render, bit for bit; the render threads just wait once per block instead of once per body.
+//
 // At rest the block is not rendered. Fed silence, with no voice sounding and nothing queued, the engine is a
 // fixed function of a small state: the chain's filter and sidechain memories, the glides, the controller
 // smoothers, the oversampler's down stages (the rest mark), and rings that look alike from any position. A
@@ -166,9 +171,9 @@ public:
     if (mOversampleFactor == 1)
       BlockBody(outputs, nOutputs, nFrames, mSmoothCoef, false);
     else if (nFrames > 0)
-      mOverSampler.ProcessBlock(nullptr, outputs, nFrames, 0, nOutputs,
-                                [this, nOutputs](T**, T** outs, int n)
-                                { BlockBody(outs, nOutputs, n, mSmoothCoefOS, true); });
+      mOverSampler.ProcessStretches(nullptr, outputs, nFrames, 0, nOutputs,
+                                    [this, nOutputs](T**, T** outs, int n, int bodies)
+                                    { Bodies(outs, nOutputs, n, bodies); });
 
     mQuiet =
         restBefore && AtRest() && TakeRestMark(nOutputs, nFrames) == mark && KeepQuietBlock(outputs, nOutputs, nFrames);
@@ -182,6 +187,11 @@ public:
     mQuiet = false;
   }
   int64_t GetRestBlocks() const { return mRestBlocks; }
+
+  // Whether the bodies of an oversampled block may hand their voices to the render threads all at once (on unless
+  // a test compares with and without), and how many blocks did.
+  void SetWholeBlocks(bool on) { mWholeBlocks = on; }
+  int64_t GetWholeBlocks() const { return mWholeBlockCount; }
 
   // Switches the oversampling: mode 0..4 gives factor 1, 2, 4, 8, 16 (other values are held to that range).
   void ApplyOversampleMode(int mode)
@@ -384,15 +394,18 @@ private:
     }
   }
 
-  // Every block buffer sized for the block size (at any factor the body sees at most that many samples).
+  // Every block buffer sized for the block size (at any factor a body sees at most that many samples); the Speed
+  // envelope's and the smoothers' for every body of a block at the highest factor (WholeBlock), as far as the
+  // render threads' buffers reach.
   void PrepareBuffers()
   {
     const int bytes = mBlockSize * static_cast<int>(sizeof(double));
-    if (mSpeedEnvBuf.GetSize() < bytes) mSpeedEnvBuf.Resize(bytes, false);
+    const int wholeBytes = std::max(ParallelFrames(), static_cast<int>(mBlockSize)) * static_cast<int>(sizeof(double));
+    if (mSpeedEnvBuf.GetSize() < wholeBytes) mSpeedEnvBuf.Resize(wholeBytes, false);
     // Without room for a block at rest the engine simply renders every block.
     if (mQuietBlock.GetSize() < 2 * bytes) mQuietBlock.Resize(2 * bytes, false);
     for (KIT_HeapBuf& b : mSourceSmoothBufs)
-      if (b.GetSize() < bytes) b.Resize(bytes, false);
+      if (b.GetSize() < wholeBytes) b.Resize(wholeBytes, false);
     // The resonator's lines for the highest oversampling, so a later switch of factor allocates nothing; the
     // voice groups' buffers likewise.
     mResonator.Reserve(16.0 * mSampleRate);
@@ -429,14 +442,81 @@ private:
   // previous block's post-sum buffers, all published to the snapshot. Returns the envelope's n values.
   const double* BodyInputs(int n, double c)
   {
+    const double* env = AdvanceSpeedAndSources(n, c);
+    mPostSum.PublishPrevious();
+    return env;
+  }
+
+  // The Speed envelope and the controller smoothers over n samples, published to the snapshot; both move a sample
+  // at a time, so n samples at once give what the bodies that share them would.
+  const double* AdvanceSpeedAndSources(int n, double c)
+  {
     double* env = static_cast<double*>(mSpeedEnvBuf.Get());
     for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(mState.mSpeedSustain, 1.0, 1.0);
     mState.mSpeedEnvValues = env;
     mState.mSpeedEnvLen = n;
-
     AdvanceModSourceSmoothersBlock(n, c);
-    mPostSum.PublishPrevious();
     return env;
+  }
+
+  // The bodies of an oversampled block, n samples each, back to back in outputs.
+  void Bodies(T** outputs, int nOutputs, int n, int bodies)
+  {
+    if (CanRenderWhole(n, bodies)) return WholeBlock(outputs, nOutputs, n, bodies);
+    for (int k = 0; k < bodies; ++k)
+    {
+      T* body[2] = {};
+      for (int ch = 0; ch < nOutputs; ++ch) body[ch] = outputs[ch] + k * n;
+      BlockBody(body, nOutputs, n, mSmoothCoefOS, true);
+    }
+  }
+
+  // Whether the voices of all the bodies may render in one hand-over to the render threads and give the bits that
+  // body after body gives. Body by body, all that moves between two bodies' voices is the chain's output, published
+  // to the snapshot (the voice sum, the detector, the compressor gain, the resonator level), the Speed envelope's
+  // and the smoothers' next values, and the front end's sub-blocks. So: no voice may read what the chain
+  // publishes, no message may fall between the bodies, and the allocator must keep the same groups through them.
+  bool CanRenderWhole(int n, int bodies) const
+  {
+    if (!mWholeBlocks || !mRenderThreads || bodies < 2 || mOversampleFactor < kSpreadFactor) return false;
+    const int total = n * bodies;
+    if (total > mSpeedEnvBuf.GetSize() / static_cast<int>(sizeof(double)) || total > SmallestSourceBuffer())
+      return false;
+    if (engine_mod::ReadsPostSum(mState)) return false;
+    if constexpr (requires(const TVoice& v) { v.ReadsVoiceSum(); })
+    {
+      for (const auto& v : mVoices)
+        if (v->GetSounding() && v->ReadsVoiceSum()) return false;
+      return mSynth.CanRenderBodies(n, bodies);
+    }
+    return false;
+  }
+
+  // Every body's inputs at once, the voices of all bodies in one span, then the chain body by body on its slice,
+  // with the snapshot showing each body's inputs as BlockBody would.
+  void WholeBlock(T** outputs, int nOutputs, int n, int bodies)
+  {
+    const int total = n * bodies;
+    const double c = mSmoothCoefOS;
+    for (int ch = 0; ch < nOutputs; ++ch) std::fill(outputs[ch], outputs[ch] + total, T(0));
+    const double* env = AdvanceSpeedAndSources(total, c);
+    mSynth.ProcessBodies(outputs, nOutputs, n, bodies);
+    const bool sources = mState.mSourceLen > 0;
+    for (int k = 0; k < bodies; ++k)
+    {
+      const int at = k * n;
+      mState.mSpeedEnvValues = env + at;
+      mState.mSpeedEnvLen = n;
+      for (int s = 0; s < engine_mod::kNumSources && sources; ++s)
+        mState.mSourceValues[s] = static_cast<const double*>(mSourceSmoothBufs[s].Get()) + at;
+      if (sources) mState.mSourceLen = n;
+      mPostSum.PublishPrevious();
+      T* body[2] = {};
+      for (int ch = 0; ch < nOutputs; ++ch) body[ch] = outputs[ch] + at;
+      PostSumChain(body, nOutputs, n, env + at, c);
+      PublishModMeters(n - 1, env[at + n - 1]);
+    }
+    ++mWholeBlockCount;
   }
 
   // The values that still move at rest, and what the block is rendered for. Equal before and after a block
@@ -506,6 +586,8 @@ private:
   }
 
   bool mSkipAtRest = true;
+  bool mWholeBlocks = true;
+  int64_t mWholeBlockCount = 0;
   bool mQuiet = false; // the last rendered block was one at rest, kept in mQuietBlock, with mark mQuietMark
   RestMark mQuietMark{};
   KIT_HeapBuf mQuietBlock{4096};

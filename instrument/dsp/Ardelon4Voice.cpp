@@ -53,6 +53,29 @@ bool Ardelon4Voice::GetBusy() const
   return BeyondActiveCount() || AnyEnvelopeActive();
 }
 
+bool Ardelon4Voice::GetSoundsUntilReleased() const
+{
+  using Env = LUTEnvelope<double>;
+  return mState && std::any_of(std::begin(mEnv), std::end(mEnv),
+                               [](const Env& e)
+                               {
+                                 const bool holding = e.mStage == Env::kAttack || e.mStage == Env::kDecay ||
+                                                      e.mStage == Env::kSustain || e.mStage == Env::kRetriggerFade;
+                                 return holding && !e.mReleased && e.mSustainEnabled;
+                               });
+}
+
+bool Ardelon4Voice::ReadsVoiceSum() const
+{
+  if (!mState) return false;
+  const State& s = *mState;
+  for (int q = 0; q < kNumOscs; ++q)
+    if (mSmoothed.mPhaseMatrix[q][kMasterColumn] != 0.0 || s.mPhaseMatrix[q][kMasterColumn] != 0.0 ||
+        mSmoothed.mAmpMatrix[q][kMasterColumn] != 0.0 || s.mAmpMatrix[q][kMasterColumn] != 0.0)
+      return true;
+  return mSmoothed.mSrcMaster != 0.0 || s.mSrcMaster != 0.0;
+}
+
 uint32_t Ardelon4Voice::NextRandom()
 {
   // xorshift32 on the running value kept in mSeed's place during a trigger.

@@ -69,6 +69,12 @@ public:
   // Whether the last render took the voice sample by sample, outside the lanes (as while it glides to a change),
   // or the next will: it glides to a change it has not yet seen, of values the lanes do not glide.
   bool GetRendersSlowly() const override;
+  // Sounding, with an envelope that holds until the note is released: one not released on its way to its sustain
+  // or in it (or fading to restart its attack). Nothing but a release or a reset ends such an envelope.
+  bool GetSoundsUntilReleased() const override;
+  // Whether the voice reads the voice sum the engine publishes one body late: through an "M" cell of a matrix or
+  // the filter's source master, as its glided copies stand or as the sound's values will take them.
+  bool ReadsVoiceSum() const;
   // The render calls that took the voice sample by sample since it was made: a test's proof that what it plays
   // renders in the lanes. Audio thread, or while no block runs.
   int64_t GetSlowCalls() const { return mSlowCalls; }

@@ -87,4 +87,10 @@ bool NeedsCompressorSidechain(const Ardelon4MatrixState& state)
   return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
                      [](const auto& r) { return r.law == kModLawDetector || r.law == kModLawCompGain; });
 }
+
+bool ReadsPostSum(const Ardelon4MatrixState& state)
+{
+  return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
+                     [](const auto& r) { return r.law >= kModLawMPeak && r.law <= kModLawResonator; });
+}
 } // namespace engine_mod

@@ -42,4 +42,7 @@ bool NeedsModSourceSmoothers(const Ardelon4MatrixState& state);
 bool NeedsResonatorMod(const Ardelon4MatrixState& state);
 // Any destination reads the detector or the compressor gain (laws 15, 16).
 bool NeedsCompressorSidechain(const Ardelon4MatrixState& state);
+// Any destination reads what the post-sum chain publishes a block late (laws 14..17: the voice sum, the detector,
+// the compressor gain, the resonator level).
+bool ReadsPostSum(const Ardelon4MatrixState& state);
 } // namespace engine_mod

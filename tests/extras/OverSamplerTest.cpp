@@ -270,6 +270,48 @@ TEST(OverSampler, FunctionRunsFactorTimesOnConsecutiveStretches)
   EXPECT_EQ(calls, 1);
 }
 
+// One call for the whole block gets every stretch back to back: a function that walks them in order gives what
+// ProcessBlock's one call per stretch gives, to the bit, at every factor, inputs raised and outputs lowered alike.
+TEST(OverSampler, OneCallForAllStretchesGivesWhatOneCallPerStretchGives)
+{
+  for (const EFactor order : {iplugin::kNone, iplugin::k2x, iplugin::k4x, iplugin::k8x, iplugin::k16x})
+  {
+    SCOPED_TRACE(1 << order);
+    OverSampler<double> perStretch(order, true, 1, 2), whole(order, true, 1, 2);
+    perStretch.Reset(48);
+    whole.Reset(48);
+    std::vector<double> in(48), a(96), b(96);
+    long clockA = 0, clockB = 0;
+    // A tone from a running clock plus the input: each sample depends on where the function stands in the block.
+    const auto body = [](double** i, double** o, int frames, long& clock)
+    {
+      for (int k = 0; k < frames; ++k, ++clock)
+      {
+        o[0][k] = std::sin(0.01 * double(clock)) + 0.5 * i[0][k];
+        o[1][k] = std::cos(0.013 * double(clock));
+      }
+    };
+    for (int block = 0; block < 3; ++block)
+    {
+      for (int k = 0; k < 48; ++k) in[k] = std::sin(0.2 * (48 * block + k));
+      double* ins[1] = {in.data()};
+      double* outsA[2] = {a.data(), a.data() + 48};
+      double* outsB[2] = {b.data(), b.data() + 48};
+      perStretch.ProcessBlock(ins, outsA, 48, 1, 2, [&](double** i, double** o, int n) { body(i, o, n, clockA); });
+      int calls = 0;
+      whole.ProcessStretches(ins, outsB, 48, 1, 2,
+                             [&](double** i, double** o, int n, int stretches)
+                             {
+                               ++calls;
+                               EXPECT_EQ(stretches, 1 << order);
+                               body(i, o, n * stretches, clockB);
+                             });
+      EXPECT_EQ(calls, 1);
+      EXPECT_EQ(a, b);
+    }
+  }
+}
+
 TEST(OverSampler, InputChannelsWithNoInputsHoldNullPointers)
 {
   OverSampler<double> os(iplugin::k2x, true, 2, 2);

@@ -5,10 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ostream>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "InstrumentProbe.h"
 #include "InstrumentRig.h"
+#include "WaitForTables.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
+#include "instrument/dsp/Ardelon4MatrixState.h"
+#include "instrument/presets/DX7VoiceMapping.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
+#include "instrument/sound/Ardelon4ParamTable.h"
+#include "tests/presets/DX7SyxBuilder.h"
 
 namespace
 {
@@ -170,3 +181,147 @@ TEST(RenderThreads, AFewNotesAtTheDefaultVoiceCountWakeNoThread)
   ASSERT_GT(Peak(l), 0.01) << "the notes sound";
   EXPECT_EQ(rig.plug->GetRenderBatches(), 0);
 }
+
+// At 8x and 16x a block's bodies may hand their voices to the render threads in one batch. Whatever goes that way
+// must give the bits of the body-by-body render: the same renders at the same call boundaries, the same groups and
+// the same chain body after body.
+namespace
+{
+enum EBodySound
+{
+  kPlainSines,  // two cross-modulated sines
+  kBrass,       // an imported brass voice: modulator stacks, LFO vibrato, a pitch envelope
+  kSpeedFilter, // the master filter closed in, following the envelopes; the mod wheel and Speed envelope on a level
+  kLawOnSum,    // an oscillator level modulated by the voice sum through a law: read one body late
+  kSumCell,     // an "M" cell of the phase matrix: the voices read the voice sum one body late
+};
+
+constexpr uint16_t kWheelBit = 1u << 2; // a route's source mask: the mod wheel (CC1)
+
+void SetBodySound(InstrumentRig& rig, EBodySound sound)
+{
+  if (sound == kBrass)
+  {
+    static const dx7::ParamLimitTable limits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
+    auto preset = std::make_unique<Ardelon4Preset>();
+    dx7::MapDX7VoiceToPreset(dx7test::BrassVoice(), limits, *preset, nullptr);
+    const int slot = rig.plug->ActiveSlot();
+    Probe(*rig.plug).Slots().Slot(slot) = *preset;
+    ASSERT_TRUE(rig.plug->RecallSlot(slot));
+    return;
+  }
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscWaveMode), 0.0);
+  for (int i = 0; i < 3; ++i) rig.Set(kParamOscLevelBase + i, 60.0 - 10.0 * i);
+  rig.Set(kParamFmMatrixBase + 0 * kMatrixSources + 1, 40.0);
+  if (sound == kSpeedFilter)
+  {
+    rig.Set(kParamSpeed, -18.0);
+    rig.Set(kParamSpdType, 3.0);
+    rig.Set(kParamSpdReso, 40.0);
+    rig.Set(kParamSpdFollowOwn, 50.0);
+    rig.Set(kParamSpdFollowSpd, 50.0);
+    // Oscillator 2's level follows the mod wheel through the smoother, times the Speed envelope.
+    rig.plug->SetModRouting(Ardelon4MatrixState::kDestOscLevel + 1, kWheelBit, kModLawSpeedEnv);
+  }
+  if (sound == kLawOnSum) rig.plug->SetModRouting(Ardelon4MatrixState::kDestOscLevel + 1, 1, kModLawMPeak);
+  if (sound == kSumCell) rig.Set(kParamFmMatrixBase + 1 * kMatrixSources + kMasterColumn, 10.0);
+}
+
+struct BodyCase
+{
+  const char* name;
+  EBodySound sound;
+  double mode; // the "Oversample" choice: 3 is 8x, 4 is 16x
+  int blockSize;
+  bool whole; // whether some blocks render their bodies' voices at once
+};
+
+// 20 notes struck at offsets inside the blocks, held while the wheel moves, then six released and two struck mid-block,
+// then all released until their tails end: blocks with messages between the bodies, voices that end inside a block, and
+// long runs of held notes. Also returns how many blocks rendered their bodies' voices at once.
+Render PlayBodies(const BodyCase& c, int renderThreads, bool whole, int64_t& wholeBlocks)
+{
+  InstrumentRig rig;
+  rig.StartAudio(48000.0, c.blockSize);
+  rig.plug->SetRenderThreads(renderThreads);
+  rig.plug->SetWholeBlocks(whole);
+  SetBodySound(rig, c.sound);
+  if (c.sound == kBrass)
+  {
+    EXPECT_TRUE(WaitForTables(*rig.plug)) << "the brass voice's tables are built";
+  }
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscRelease), 2.0);
+  rig.Set(kParamOversample, c.mode);
+  rig.Set(kParamMaxVoices, 5.0); // 32
+  Render out;
+  rig.Render(4, out.l, out.r);
+  const int b = c.blockSize;
+  for (int v = 0; v < 20; ++v)
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg((v * 7) % b, 0x90, uint8_t(40 + v), uint8_t(70 + v)));
+  rig.Render(20, out.l, out.r);
+  // The bend wheel: every voice's bend ramp glides on through the blocks after it, a step per sub-block; the mod
+  // wheel: the controller smoother glides likewise, a step per sample.
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(b / 2, 0xE0, 0, 100));
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(b / 3, 0xB0, 1, 90));
+  rig.Render(20, out.l, out.r);
+  for (int v = 0; v < 6; ++v)
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg((b / 3 + v * 5) % b, 0x80, uint8_t(41 + 3 * v), 0));
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(b / 2, 0x90, 70, 90));
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(b - 1, 0x90, 72, 90));
+  rig.Render(30, out.l, out.r);
+  for (int v = 0; v < 128; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, uint8_t(v), 0));
+  rig.Render(30, out.l, out.r);
+  wholeBlocks = rig.plug->GetWholeBlocks();
+  return out;
+}
+
+void PrintTo(const BodyCase& c, std::ostream* os)
+{
+  *os << c.name;
+}
+
+// The first sample (counted over both channels, left first) where two renders differ to the bit, -1 for none.
+long FirstDifference(const Render& a, const Render& b)
+{
+  if (a.l.size() != b.l.size()) return 0;
+  for (size_t i = 0; i < a.l.size(); ++i)
+    if (std::memcmp(&a.l[i], &b.l[i], sizeof(double)) != 0 || std::memcmp(&a.r[i], &b.r[i], sizeof(double)) != 0)
+      return long(i);
+  return -1;
+}
+
+class WholeBlocks : public ::testing::TestWithParam<BodyCase>
+{
+};
+
+TEST_P(WholeBlocks, GiveTheBitsOfTheBodyByBodyRender)
+{
+  const BodyCase& c = GetParam();
+  int64_t bodyByBody = 0, three = 0, one = 0;
+  const Render reference = PlayBodies(c, 3, false, bodyByBody);
+  const Render threads3 = PlayBodies(c, 3, true, three);
+  const Render threads1 = PlayBodies(c, 1, true, one);
+  ASSERT_GT(Peak(reference.l), 0.01) << "the notes sound";
+  EXPECT_EQ(bodyByBody, 0);
+  if (c.whole)
+  {
+    EXPECT_GT(three, 20) << "the held notes rendered their bodies at once";
+  }
+  else
+  {
+    EXPECT_EQ(three, 0) << "the voices read what the chain publishes between the bodies";
+  }
+  EXPECT_EQ(FirstDifference(threads3, reference), -1) << "with three render threads";
+  EXPECT_EQ(FirstDifference(threads1, reference), -1) << "with one render thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderThreads, WholeBlocks,
+                         ::testing::Values(BodyCase{"SinesAt16x", kPlainSines, 4.0, 64, true},
+                                           BodyCase{"SinesAt8xInBlocksOf100", kPlainSines, 3.0, 100, true},
+                                           BodyCase{"BrassAt16x", kBrass, 4.0, 64, true},
+                                           BodyCase{"BrassAt8xInBlocksOf16", kBrass, 3.0, 16, true},
+                                           BodyCase{"SpeedFilterAt16xInBlocksOf48", kSpeedFilter, 4.0, 48, true},
+                                           BodyCase{"LawOnTheSumAt16x", kLawOnSum, 4.0, 64, false},
+                                           BodyCase{"SumCellAt8x", kSumCell, 3.0, 64, false}),
+                         [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+} // namespace

@@ -88,6 +88,51 @@ inline Bytes BankMessage(const std::vector<dx7::DX7Voice>& voices, uint8_t ch = 
   return m;
 }
 
+// A brass-shaped DX7 voice: algorithm 22 (operator 2 on 1, operator 6 with feedback on 3, 4 and 5), modulators
+// that fall after the attack, a pitch envelope that starts sharp, and LFO pitch and amplitude modulation.
+// Operator 5, a carrier at level 0, is the free operator the import turns into the vibrato's LFO.
+inline dx7::DX7Voice BrassVoice()
+{
+  dx7::DX7Voice v = NamedVoice("BRASS");
+  v.algorithm = 21;
+  v.feedback = 7;
+  v.oscKeySync = 1;
+  const uint8_t levels[6] = {98, 86, 99, 97, 0, 79};
+  for (int k = 0; k < 6; ++k)
+  {
+    dx7::DX7Operator& o = v.op[k];
+    const bool carrier = k != 1 && k != 5;
+    const uint8_t rates[4] = {72, 76, 99, 71};
+    const uint8_t egLevels[4] = {99, uint8_t(carrier ? 88 : 80), uint8_t(carrier ? 96 : 70), 0};
+    for (int i = 0; i < 4; ++i)
+    {
+      o.egRate[i] = rates[i];
+      o.egLevel[i] = egLevels[i];
+    }
+    o.outputLevel = levels[k];
+    o.rateScaling = 2;
+    o.keyVelSens = carrier ? 2 : 4;
+    o.ampModSens = carrier ? 1 : 0;
+    o.breakPoint = 39;
+    o.rightDepth = carrier ? 0 : 20;
+    o.rightCurve = 0;
+  }
+  v.pitchEgRate[0] = 80;
+  v.pitchEgRate[1] = 60;
+  v.pitchEgRate[2] = 50;
+  v.pitchEgRate[3] = 60;
+  v.pitchEgLevel[0] = 58;
+  v.pitchEgLevel[1] = 50;
+  v.pitchEgLevel[2] = 50;
+  v.pitchEgLevel[3] = 47;
+  v.lfoSpeed = 37;
+  v.lfoPitchModDepth = 5;
+  v.lfoAmpModDepth = 8;
+  v.lfoWave = 4; // sine
+  v.pitchModSens = 3;
+  return v;
+}
+
 // A bank of 32 voices named prefix + number (1..32).
 inline Bytes NumberedBank(const std::string& prefix, uint8_t ch = 0)
 {

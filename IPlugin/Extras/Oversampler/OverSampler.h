@@ -11,10 +11,10 @@
 
 // How it works: the input channels are raised to the high rate through a cascade of 2x half-band stages
 // (12 cells at the base boundary, then 4, 3 and 2), the function runs factor times on consecutive stretches
-// of nFrames high-rate frames, and the output channels come back down through the same cascade in reverse.
-// Each boundary has its own stage object per channel, so filter state carries from block to block. The
-// cascade adds a small group delay (about 1.5 base-rate samples at 2x, growing toward 2.1 at 16x); it is not
-// compensated.
+// of nFrames high-rate frames (or, through ProcessStretches, once on all of them), and the output channels come back
+// down through the same cascade in reverse. Each boundary has its own stage object per channel, so filter state carries
+// from block to block. The cascade adds a small group delay (about 1.5 base-rate samples at 2x, growing toward 2.1 at
+// 16x); it is not compensated.
 //
 // Threads: construction and destruction on the main thread; Reset, SetOrder and ProcessBlock on the audio
 // thread only, no lock. ProcessBlock allocates nothing: Reset lays out every buffer (and allocates only when
@@ -50,6 +50,7 @@ public:
       mUpFilters8.push_back(MakeStage<halfband::Upsampler2xFPU<3, T>>(halfband::kCoefs8x));
       mUpFilters16.push_back(MakeStage<halfband::Upsampler2xFPU<2, T>>(halfband::kCoefs16x));
       mCallInputs.push_back(nullptr);
+      mStretchInputs.push_back(nullptr);
     }
     for (int c = 0; c < mNOutChannels; ++c)
     {
@@ -58,6 +59,7 @@ public:
       mDownFilters8.push_back(MakeStage<halfband::Downsampler2xFPU<3, T>>(halfband::kCoefs8x));
       mDownFilters16.push_back(MakeStage<halfband::Downsampler2xFPU<2, T>>(halfband::kCoefs16x));
       mCallOutputs.push_back(nullptr);
+      mStretchOutputs.push_back(nullptr);
     }
     SetOrder(order);
     Reset(kDefaultBlockSize);
@@ -133,18 +135,37 @@ public:
   template <typename Func>
   void ProcessBlock(T** inputs, T** outputs, int nFrames, int nInChans, int nOutChans, Func&& func)
   {
-    nInChans = inputs ? std::clamp(nInChans, 0, mNInChannels) : 0;
-    nOutChans = outputs ? std::clamp(nOutChans, 0, mNOutChannels) : 0;
     using F = std::remove_cvref_t<Func>;
     if constexpr (std::is_pointer_v<F> || IsStdFunction<F>::value)
     {
-      if (!func) return Refuse(outputs, nFrames, nOutChans); // an empty function renders silence
+      if (!func) return Refuse(outputs, nFrames, std::clamp(nOutChans, 0, outputs ? mNOutChannels : 0));
     }
+    ProcessStretches(inputs, outputs, nFrames, nInChans, nOutChans,
+                     [this, &func](T** ins, T** outs, int n, int stretches)
+                     {
+                       if (stretches == 1) return func(ins, outs, n);
+                       for (int i = 0; i < stretches; ++i)
+                       {
+                         for (int j = 0; j < mCallInChans; ++j) mStretchInputs[j] = ins[j] + i * n;
+                         for (int j = 0; j < mCallOutChans; ++j) mStretchOutputs[j] = outs[j] + i * n;
+                         func(mStretchInputs.empty() ? nullptr : mStretchInputs.data(),
+                              mStretchOutputs.empty() ? nullptr : mStretchOutputs.data(), n);
+                       }
+                     });
+  }
 
+  // The same with one call for the whole block: func(inputs, outputs, nFrames, stretches) gets the high-rate
+  // arrays of all factor stretches of nFrames frames back to back (stretch i starts at i * nFrames), where
+  // ProcessBlock would call once per stretch. At factor 1 it gets the caller's arrays, one stretch.
+  template <typename Func>
+  void ProcessStretches(T** inputs, T** outputs, int nFrames, int nInChans, int nOutChans, Func&& func)
+  {
+    nInChans = inputs ? std::clamp(nInChans, 0, mNInChannels) : 0;
+    nOutChans = outputs ? std::clamp(nOutChans, 0, mNOutChannels) : 0;
     if (mFactor == 1)
     {
       if (nFrames > 0)
-        func(inputs, outputs, nFrames);
+        func(inputs, outputs, nFrames, 1);
       else
         ++mRefusedBlocks;
       return;
@@ -160,13 +181,12 @@ public:
       if (mFactor >= 16) mUpFilters16[c]->process_block(mUpPtrs[3][c], mUpPtrs[2][c], 8 * nFrames);
     }
 
-    for (int i = 0; i < mFactor; ++i)
-    {
-      for (int j = 0; j < nInChans; ++j) mCallInputs[j] = mUpPtrs[top][j] + i * nFrames;
-      for (int j = 0; j < nOutChans; ++j) mCallOutputs[j] = mDownPtrs[top][j] + i * nFrames;
-      func(mCallInputs.empty() ? nullptr : mCallInputs.data(), mCallOutputs.empty() ? nullptr : mCallOutputs.data(),
-           nFrames);
-    }
+    mCallInChans = nInChans;
+    mCallOutChans = nOutChans;
+    for (int j = 0; j < nInChans; ++j) mCallInputs[j] = mUpPtrs[top][j];
+    for (int j = 0; j < nOutChans; ++j) mCallOutputs[j] = mDownPtrs[top][j];
+    func(mCallInputs.empty() ? nullptr : mCallInputs.data(), mCallOutputs.empty() ? nullptr : mCallOutputs.data(),
+         nFrames, mFactor);
 
     for (int c = 0; c < nOutChans; ++c)
     {
@@ -227,8 +247,14 @@ private:
   Stores mDownStore;
   Ptrs mUpPtrs;
   Ptrs mDownPtrs;
+  // The high-rate arrays of the whole block (every stretch from the first) and their channel counts, and one
+  // stretch's arrays as ProcessBlock hands them out.
   std::vector<T*> mCallInputs;
   std::vector<T*> mCallOutputs;
+  int mCallInChans = 0;
+  int mCallOutChans = 0;
+  std::vector<T*> mStretchInputs;
+  std::vector<T*> mStretchOutputs;
   std::vector<std::unique_ptr<halfband::Upsampler2xFPU<12, T>>> mUpFilters2;
   std::vector<std::unique_ptr<halfband::Upsampler2xFPU<4, T>>> mUpFilters4;
   std::vector<std::unique_ptr<halfband::Upsampler2xFPU<3, T>>> mUpFilters8;

@@ -121,11 +121,44 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
     start = end;
   }
 
-  mVoicesAreActive = false;
-  for (int i = 0; i < mVoiceAllocator.GetNVoices() && !mVoicesAreActive; i++)
-    mVoicesAreActive = mVoiceAllocator.GetVoice(i)->GetBusy();
+  mVoicesAreActive = AnyVoiceBusy();
 
   mMidiQueue.Flush(nFrames);
+  return false;
+}
+
+bool MidiSynth::CanRenderBodies(int bodyFrames, int bodies) const
+{
+  if (!mMidiQueue.Empty() || !mVoicesAreActive || bodyFrames <= 0 || bodies < 2) return false;
+  return mVoiceAllocator.CanSpanBodies(bodyFrames * bodies, std::min(bodyFrames, int(mBlockSize)));
+}
+
+void MidiSynth::ProcessBodies(double** outputs, int nOutputs, int bodyFrames, int bodies)
+{
+  const int total = bodyFrames * bodies;
+  const int first = std::min(bodyFrames, int(mBlockSize));
+  mVoiceAllocator.ProcessEvents(first, mSampleTime);
+  if (!mVoiceAllocator.ProcessVoiceSpan(nullptr, outputs, 0, nOutputs, 0, total, mBlockSize, bodyFrames))
+  {
+    // Not as promised: the same sub-blocks one by one (the voices keep their groups only as far as they did).
+    mVoiceAllocator.ProcessVoices(nullptr, outputs, 0, nOutputs, 0, first);
+    for (int at = first; at < total;)
+    {
+      const int n = std::min(int(mBlockSize), (at / bodyFrames + 1) * bodyFrames - at);
+      mVoiceAllocator.ProcessEvents(n, mSampleTime + at);
+      mVoiceAllocator.ProcessVoices(nullptr, outputs, 0, nOutputs, at, n);
+      at += n;
+    }
+  }
+  mSampleTime += total;
+  mVoicesAreActive = AnyVoiceBusy();
+  mMidiQueue.Flush(total);
+}
+
+bool MidiSynth::AnyVoiceBusy() const
+{
+  for (int i = 0; i < mVoiceAllocator.GetNVoices(); i++)
+    if (mVoiceAllocator.GetVoice(i)->GetBusy()) return true;
   return false;
 }
 

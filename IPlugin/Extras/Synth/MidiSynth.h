@@ -7,7 +7,8 @@
 // configured), RPN data entries set pitch-bend ranges and MPE zones, and the allocator applies the events and
 // renders the busy voices. Messages beyond the block stay queued, moved one block earlier. Where the allocator
 // spreads the voices over render threads, a sub-block and the ones after it that bring no message are handed over
-// together (VoiceAllocator::ProcessVoiceSpan): the same renders, one hand-over.
+// together (VoiceAllocator::ProcessVoiceSpan): the same renders, one hand-over. ProcessBodies does so across several
+// blocks that bring no message at all, as the bodies of an oversampled host block.
 //
 // Pitch-bend events carry octaves: the wheel position times the channel's range in semitones, over 12. Outside
 // MPE the engine sets that range to 1 and the voices scale the wheel by the sound's own bend ranges. In MPE a
@@ -74,6 +75,15 @@ public:
   // Runs one block; true when there was nothing to do (no message queued and no voice busy).
   bool ProcessBlock(double** inputs, double** outputs, int nInputs, int nOutputs, int nFrames);
 
+  // Whether ProcessBodies can run `bodies` blocks of bodyFrames each as one hand-over to the render threads: no
+  // message queued, and the allocator would render them in the groups it forms at each sub-block
+  // (VoiceAllocator::CanSpanBodies).
+  bool CanRenderBodies(int bodyFrames, int bodies) const;
+  // Runs `bodies` blocks of bodyFrames frames each, back to back in outputs, with one hand-over: the same sub-blocks,
+  // ramps, clock and renders as that many ProcessBlock calls, with no input. Only where CanRenderBodies said so,
+  // with nothing changed since.
+  void ProcessBodies(double** outputs, int nOutputs, int bodyFrames, int bodies);
+
   // Restarts the clock, releases every voice and sizes the queue and the voices for the new rate and block size.
   // The sub-block length stays the constructor's.
   void SetSampleRateAndBlockSize(double sampleRate, int blockSize);
@@ -123,6 +133,7 @@ private:
   // Frames from start through the sub-block of n frames there and the following ones of the block (nFrames long) up
   // to the first that a queued message falls in.
   int QuietSpan(int start, int n, int nFrames) const;
+  bool AnyVoiceBusy() const;
 
   // First and last channel whose bend range an RPN 0 on channel c sets.
   void ZoneRange(int c, int& first, int& last) const;

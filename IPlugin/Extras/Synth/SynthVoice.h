@@ -54,6 +54,9 @@ public:
   // groups side by side may have to take such a voice sample by sample). A few of these are worth spreading over
   // the render threads where as many settled voices are not. Audio thread.
   virtual bool GetRendersSlowly() const { return false; }
+  // Whether the voice is sure to go on sounding until an event reaches it (a note off, a steal): no render can end
+  // it. False where the voice type cannot tell. Audio thread.
+  virtual bool GetSoundsUntilReleased() const { return false; }
   virtual void SetSampleRateAndBlockSize(double sampleRate, int blockSize)
   {
     (void)sampleRate;

@@ -193,7 +193,7 @@ void VoiceAllocator::AdvanceRamps(int voiceIdx, int nFrames)
 void VoiceAllocator::ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
                                    int nFrames)
 {
-  if (ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, nFrames, nFrames)) return;
+  if (ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, nFrames, nFrames, nFrames)) return;
   if (!mGroupRender)
   {
     for (SynthVoice* v : mVoicePtrs)
@@ -244,15 +244,56 @@ void VoiceAllocator::PrepareParallel(int frames)
 }
 
 bool VoiceAllocator::ProcessVoiceSpan(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
-                                      int spanFrames, int partFrames)
+                                      int spanFrames, int partFrames, int bodyFrames)
 {
   // A pending event would have to be applied between the sub-blocks.
   if (partFrames <= 0 || spanFrames <= partFrames || mQueueRead != mQueueWrite) return false;
-  return ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, spanFrames, partFrames);
+  return ProcessVoicesInJobs(inputs, outputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, bodyFrames);
+}
+
+bool VoiceAllocator::CanSpanBodies(int spanFrames, int partFrames) const
+{
+  if (mQueueRead != mQueueWrite || partFrames <= 0 || spanFrames <= partFrames) return false;
+  int busy = 0;
+  for (const SynthVoice* v : mVoicePtrs)
+  {
+    if (!v->GetSounding()) continue;
+    if (!v->GetSoundsUntilReleased()) return false;
+    ++busy;
+  }
+  // Only settled voices past one group: a spread that rests on slow voices may end at any body.
+  int size = 0;
+  return busy > WholeGroup() && JobGroups(busy, 0, 0, spanFrames, size) >= 2;
+}
+
+int VoiceAllocator::WholeGroup() const
+{
+  return mSpreadAbove > 0 ? std::min(int(mSpreadAbove), int(mGroupSize)) : int(mGroupSize);
+}
+
+int VoiceAllocator::JobGroups(int busy, int slow, int startIdx, int spanFrames, int& size) const
+{
+  if (!mParallel || !mGroupRender || spanFrames <= 0 || startIdx < 0 || startIdx + spanFrames > mParallelFrames ||
+      mBusyIndex.size() != mVoicePtrs.size())
+    return 0;
+  // Settled voices that fit one group render as they would without the jobs: two half groups on two threads take
+  // about as long as one whole group on one, whose lanes keep two vectors in flight, where the voices' sub-blocks
+  // are short. Voices that render slowly gain nothing from sharing a group, and much from sharing the threads.
+  size = mParallelGroup;
+  if (busy <= WholeGroup())
+  {
+    if (2 * slow < busy) return 0;
+    size = std::max(2, (busy + kSlowJobs - 1) / kSlowJobs);
+  }
+  const int groups = (busy + size - 1) / size;
+  if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
+      size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())
+    return 0;
+  return groups;
 }
 
 bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
-                                         int spanFrames, int partFrames)
+                                         int spanFrames, int partFrames, int bodyFrames)
 {
   if (!mParallel || !mGroupRender || nOutputs < 0 || nOutputs > 2 || spanFrames <= 0 || partFrames <= 0 ||
       startIdx < 0 || startIdx + spanFrames > mParallelFrames || mBusyIndex.size() != mVoicePtrs.size())
@@ -266,26 +307,18 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
     mBusyVoices[size_t(busy)] = v;
     mBusyIndex[size_t(busy++)] = i;
   }
-  // Settled voices that fit one group render as they would without the jobs: two half groups on two threads take
-  // about as long as one whole group on one, whose lanes keep two vectors in flight, where the voices' sub-blocks
-  // are short. Voices that render slowly gain nothing from sharing a group, and much from sharing the threads.
-  int size = mParallelGroup;
-  const int whole = mSpreadAbove > 0 ? std::min(mSpreadAbove, int(mGroupSize)) : int(mGroupSize);
-  if (busy <= whole)
-  {
-    if (2 * slow < busy) return false;
-    size = std::max(2, (busy + kSlowJobs - 1) / kSlowJobs);
-  }
-  const int groups = (busy + size - 1) / size;
-  if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
-      size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())
-    return false;
+  int size = 0;
+  const int groups = JobGroups(busy, slow, startIdx, spanFrames, size);
+  if (groups < 2) return false;
 
-  mJobCall = JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, busy, size, outputs};
+  mJobCall =
+      JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, bodyFrames > 0 ? bodyFrames : spanFrames,
+              busy,   size,    outputs};
   mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
 
   // The voices no job rendered (those between the busy ones, whose indexes ascend) move their ramps through the
   // later sub-blocks here; nothing reads them meanwhile.
+  const int end = startIdx + spanFrames;
   for (int i = 0, b = 0; i < int(mVoicePtrs.size()) && spanFrames > partFrames; ++i)
   {
     if (b < busy && mBusyIndex[size_t(b)] == i)
@@ -293,7 +326,12 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
       ++b;
       continue;
     }
-    for (int at = partFrames; at < spanFrames; at += partFrames) AdvanceRamps(i, std::min(partFrames, spanFrames - at));
+    for (int at = startIdx + PartFrames(mJobCall, startIdx); at < end;)
+    {
+      const int n = PartFrames(mJobCall, at);
+      AdvanceRamps(i, n);
+      at += n;
+    }
   }
 
   for (int c = 0; c < nOutputs; ++c)
@@ -306,6 +344,13 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
     }
   }
   return true;
+}
+
+int VoiceAllocator::PartFrames(const JobCall& call, int at)
+{
+  const int body = (at - call.startIdx) / call.bodyFrames;
+  const int bodyEnd = std::min(call.startIdx + (body + 1) * call.bodyFrames, call.startIdx + call.spanFrames);
+  return std::min(call.partFrames, bodyEnd - at);
 }
 
 double* VoiceAllocator::JobBuffer(int group, int channel)
@@ -341,14 +386,15 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
   const int first = job * call.groupSize;
   const int count = std::min(call.groupSize, call.busy - first);
   SynthVoice* const* voices = a.mBusyVoices.data() + first;
-  a.RenderVoices(voices, count, call.inputs, call.nInputs, outputs, call.nOutputs, call.startIdx, call.partFrames);
+  const int firstFrames = PartFrames(call, call.startIdx);
+  a.RenderVoices(voices, count, call.inputs, call.nInputs, outputs, call.nOutputs, call.startIdx, firstFrames);
 
   // Each later sub-block as ProcessEvents and ProcessVoices would take it: the group's ramps move on, and the
   // group's voices that still sound render.
   const int end = call.startIdx + call.spanFrames;
-  for (int at = call.startIdx + call.partFrames; at < end; at += call.partFrames)
+  for (int at = call.startIdx + firstFrames; at < end;)
   {
-    const int n = std::min(call.partFrames, end - at);
+    const int n = PartFrames(call, at);
     SynthVoice* sounding[kMaxGroupSize];
     int live = 0;
     for (int i = 0; i < count; ++i)
@@ -357,6 +403,7 @@ void VoiceAllocator::RenderJob(void* allocator, int job)
       if (voices[i]->GetSounding()) sounding[live++] = voices[i];
     }
     a.RenderVoices(sounding, live, call.inputs, call.nInputs, outputs, call.nOutputs, at, n);
+    at += n;
   }
 }
 

@@ -95,13 +95,20 @@ public:
 
   // Renders a span of sub-blocks whose later ones bring no event: the first partFrames frames from startIdx, then
   // the rest partFrames at a time (the last may be shorter), advancing every voice's control ramps before each
-  // later sub-block as ProcessEvents would. Only on the render threads, each group rendering the whole span in one
-  // job: false, with nothing done, where ProcessVoices would render the span's first sub-block on the audio thread
-  // alone or an event is still pending; the caller then goes on sub-block by sub-block. The groups are formed at
-  // the span's start and keep their voices through it: a voice that ends renders no more, and the others stay in
-  // their group, so the samples still do not depend on the number of threads.
+  // later sub-block as ProcessEvents would. With bodyFrames (0: the span is one body) the span is a run of bodies
+  // of that length, each cut into sub-blocks from its own start, as when the front end runs once per body. Only on
+  // the render threads, each group rendering the whole span in one job: false, with nothing done, where
+  // ProcessVoices would render the span's first sub-block on the audio thread alone or an event is still pending;
+  // the caller then goes on sub-block by sub-block. The groups are formed at the span's start and keep their voices
+  // through it: a voice that ends renders no more, and the others stay in their group, so the samples still do not
+  // depend on the number of threads.
   bool ProcessVoiceSpan(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int spanFrames,
-                        int partFrames);
+                        int partFrames, int bodyFrames = 0);
+  // Whether a span of spanFrames frames from frame 0, of sub-blocks of partFrames, would render on the render
+  // threads in the very groups that ProcessVoices would form at each of its sub-blocks: no event pending, more
+  // settled sounding voices than one group render takes, and every one of them sure to sound on through the span
+  // (SynthVoice::GetSoundsUntilReleased), so that the groups cannot change. Audio thread.
+  bool CanSpanBodies(int spanFrames, int partFrames) const;
 
   void NoteOn(const VoiceInputEvent& e, int64_t sampleTime);
   void NoteOff(const VoiceInputEvent& e, int64_t sampleTime);
@@ -169,6 +176,7 @@ private:
     int startIdx;
     int spanFrames;
     int partFrames;
+    int bodyFrames;
     int busy;
     int groupSize;
     double** outputs; // the first group's
@@ -177,7 +185,14 @@ private:
   // The buffer of group 1 and up for output channel 0 or 1, mParallelFrames long.
   double* JobBuffer(int group, int channel);
   bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int spanFrames,
-                           int partFrames);
+                           int partFrames, int bodyFrames);
+  // The frames of the call's sub-block that starts at frame at: partFrames, or fewer up to the end of its body.
+  static int PartFrames(const JobCall& call, int at);
+  // Most settled voices one group render takes before they spread (SetSpreadAbove).
+  int WholeGroup() const;
+  // The jobs (0 or 1: none, render on the audio thread) and group size for busy sounding voices, slow of them
+  // rendering slowly, over frames startIdx .. startIdx + spanFrames - 1.
+  int JobGroups(int busy, int slow, int startIdx, int spanFrames, int& size) const;
   // Renders count busy voices (none, one alone, or as a group) over one sub-block.
   void RenderVoices(SynthVoice* const* voices, int count, double** inputs, int nInputs, double** outputs, int nOutputs,
                     int startIdx, int nFrames) const;
