@@ -124,6 +124,13 @@ template <class Ops, bool Glides = true>
   {
     // The ladder has four stages whatever the pole count.
     const int stages = b.filterKind == LaneBlock::kLadder ? 4 : poles;
+    // With every pole gain 1 and the opening within 0..1 (or a NaN) in every lane, 1 x W is W to the bit and the
+    // clamp passes it: every stage takes the opening itself.
+    if (b.unitPoleGains[q] && Ops::Mask(Ops::Or(Ops::Lt(w, Ops::Zero()), Ops::Lt(Ops::Set1(1.0), w))) == 0)
+    {
+      for (int k = 0; k < stages; ++k) c.a[k] = w;
+      return;
+    }
     for (int k = 0; k < stages; ++k) c.a[k] = Clamp01<Ops>(Ops::Load(&b.poleGain[q][k][at]) * w);
     return;
   }
@@ -342,13 +349,19 @@ template <class Ops> bool LaneFilterHeld(const LaneBlock& b, int q, int vecs)
 // The chunk's lane-filter openings (LaneOpenings), and the coefficients of each heard filter whose opening holds
 // for the chunk worked out once and stored (held[q]): by LaneOpenings' account, or found the same at every sample.
 // A held filter's opening is read from the first sample (FilterOpening). While the settings move, none holds: the
-// coefficients follow the damping too.
+// coefficients follow the damping too. It also marks the oscillators whose pole gains are all 1 (unitPoleGains):
+// the gains hold for the chunk, while the settings glide too.
 template <class Ops, int Vecs> void HoldFilterCoefs(LaneBlock& b, bool (&held)[kOscs])
 {
   constexpr int W = Ops::kWidth;
   const uint32_t opensHeld = LaneOpenings<Ops, Vecs>(b);
   for (int q = 0; q < kOscs; ++q)
   {
+    const int stages = b.filterKind == LaneBlock::kLadder ? 4 : std::min(b.filterPoles[q], 4);
+    bool unit = true;
+    for (int k = 0; k < stages && unit; ++k)
+      unit = std::all_of(b.poleGain[q][k], b.poleGain[q][k] + Vecs * W, [](double g) { return g == 1.0; });
+    b.unitPoleGains[q] = unit;
     held[q] = false;
     if (b.kind[q] != kOscHeard || !b.laneFilter[q] || b.filterMoves) continue;
     if (!(opensHeld >> q & 1) && !LaneFilterHeld<Ops>(b, q, Vecs)) continue;

@@ -210,6 +210,9 @@ struct alignas(64) LaneBlock
   alignas(64) double filterVel[2][kOscs][4][kLanes];
   // The pole coefficients of a filter whose opening holds for the chunk, worked out by the kernel at its start.
   alignas(64) double filterCoef[3][kOscs][4][kLanes];
+  // Per oscillator, by the kernel at the chunk's start: every pole gain its coefficients take is 1 in every lane
+  // the kernel renders (no pole spread).
+  bool unitPoleGains[kOscs] = {};
   // The moving averages: running sums per channel, oscillator and pole, window lengths per oscillator and pole
   // (whole numbers, shared by the channels), the write position per oscillator, and each voice's rings, which
   // are read and written where they are.
