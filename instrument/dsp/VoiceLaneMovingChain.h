@@ -295,14 +295,16 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
       {
         const int q = chain.order[i];
         if (kind[q] != kOscHeard) continue;
+        const double* const abRow = b.AbAt(n)[q];
+        const double* const abcRow = b.AbcAt(n)[q];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
           const int at = j * W;
           V sideL = sineL[q][j], sideR = sineR[q][j];
           if (space[q])
-            SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
-                                 rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j], sineR[q][j], sideL,
-                                 sideR, cosValue[q][j]);
+            SpaceChainSides<Ops>(b, q, abRow + at, abcRow + at, chain.abHigh[q], chain.abcHigh[q], cosRead[q],
+                                 frameKept[q][j], pos[q][j], rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j],
+                                 sineL[q][j], sineR[q][j], sideL, sideR, cosValue[q][j]);
           if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue[q][j]);
 
           // The level stage at amplitude 1, as the general loop's; an LFO's outputs wait for the stage's end.
