@@ -95,7 +95,8 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
   // The plan as the sample loop reads it, out of the block it writes through.
   OscKind kind[kOscs];
   bool rowRead[kOscs], space[kOscs], cosRead[kOscs], cosPlain[kOscs], held[kOscs], limit[kOscs], filter[kOscs];
-  bool unmultiplied[kOscs], posFixed[kOscs], perSample[kOscs], lfo[kOscs], lfoRow[kOscs], coefsHeld[kOscs] = {};
+  bool unmultiplied[kOscs], cosLevelOn[kOscs], posFixed[kOscs], perSample[kOscs], lfo[kOscs], lfoRow[kOscs],
+      coefsHeld[kOscs] = {};
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], lfoSine[kOscs][Vecs], lfoCos[kOscs][Vecs];
   V frameKept[kOscs][Vecs], posHeld[kOscs][Vecs], gainHeld[kOscs][Vecs], lfoGainHeld[kOscs][Vecs];
   for (int q = 0; q < kOscs; ++q)
@@ -105,6 +106,9 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
     space[q] = b.space[q];
     cosRead[q] = b.cosRead[q];
     cosPlain[q] = b.cosQuiet[q] || b.cosAsIs[q];
+    // A cosine level held off 0 in every live lane keeps the cosine reading as it is at every sample.
+    cosLevelOn[q] =
+        !b.partsMove[q] && std::all_of(b.cosLevel[q], b.cosLevel[q] + live, [](double v) { return v != 0.0; });
     unmultiplied[q] = Unmultiplied(b, q, Vecs * W);
     held[q] = b.envConst[q];
     limit[q] = b.limit[q];
@@ -225,13 +229,15 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
         }
 
         const LaneBlock::SpaceTable& table = b.table[q];
+        // The sample's rows, found once for every vector of lanes.
+        const double* const step = perSample[q] ? b.RatioAt(n)[q] : b.IncAt(n)[q];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
           const int at = j * W;
           // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
           // one keeps its increment; a bend below -1 stops the phase).
-          V inc = perSample[q] ? Ops::Load(&b.RatioAt(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
-                               : Ops::Load(&b.IncAt(n)[q][at]);
+          V inc = perSample[q] ? Ops::Load(step + at) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
+                               : Ops::Load(step + at);
           if (lfoRow[q])
           {
             const V factor = one + bend[j];
@@ -255,20 +261,23 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
       {
         const int q = chain.order[i];
         if (kind[q] != kOscHeard) continue;
+        const double* const posDyn = b.PosDynAt(n, q);
+        const double* const posDeg = b.PosDegAt(n, q);
+        const double* const cosPhase = b.CosPhaseAt(n, q);
+        const double* const cosTerm = b.CosTermAt(n, q);
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
           const int at = j * W;
           env[q][j] = held[q] ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]);
           pos[q][j] = phase[q][j] + (posFixed[q] ? posHeld[q][j]
-                                                 : oscformula::PhaseOffset(Ops::Load(b.PosDynAt(n, q) + at), env[q][j],
-                                                                           Ops::Load(b.PosDegAt(n, q) + at)));
+                                                 : oscformula::PhaseOffset(Ops::Load(posDyn + at), env[q][j],
+                                                                           Ops::Load(posDeg + at)));
           sineL[q][j] = leftAt[q][j] = pos[q][j] + rowL[q][j];
           sameSides[q][j] = Ops::Mask(Ops::Eq(rowR[q][j], rowL[q][j])) == Ops::kAll;
           cosValue[q][j] = zero;
           if (cosRead[q])
-            cosValue[q][j] =
-                oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j], Ops::Load(b.CosPhaseAt(n, q) + at),
-                                           Ops::Load(b.CosTermAt(n, q) + at));
+            cosValue[q][j] = oscformula::CosinePosition(pos[q][j], rowL[q][j], rowR[q][j], Ops::Load(cosPhase + at),
+                                                        Ops::Load(cosTerm + at));
         });
         CosTabs<Ops, Vecs, true>(b, sineL[q]);
         if (cosRead[q]) CosTabs<Ops, Vecs, true>(b, cosValue[q]);
@@ -295,26 +304,33 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
       {
         const int q = chain.order[i];
         if (kind[q] != kOscHeard) continue;
+        const double* const cosLevel = b.CosLevelAt(n, q);
+        const double* const sineLevel = b.SineLevelAt(n, q);
+        const double* const cosSigned = b.CosSignedAt(n, q);
+        const double* const multiply = b.MultiplyAt(n, q);
+        const double* const abRow = b.AbAt(n)[q];
+        const double* const abcRow = b.AbcAt(n)[q];
         Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
           constexpr int j = decltype(vec)::value;
           const int at = j * W;
           V sideL = sineL[q][j], sideR = sineR[q][j];
           if (space[q])
-            SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[q][j],
-                                 rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j], sineL[q][j], sineR[q][j], sideL,
-                                 sideR, cosValue[q][j]);
-          if (cosRead[q]) cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue[q][j]);
+            SpaceChainSides<Ops>(b, q, abRow + at, abcRow + at, chain.abHigh[q], chain.abcHigh[q], cosRead[q],
+                                 frameKept[q][j], pos[q][j], rowL[q][j], rowR[q][j], leftAt[q][j], sameSides[q][j],
+                                 sineL[q][j], sineR[q][j], sideL, sideR, cosValue[q][j]);
+          if (cosRead[q] && !cosLevelOn[q])
+            cosValue[q][j] = Ops::And(Ops::Neq(Ops::Load(cosLevel + at), zero), cosValue[q][j]);
 
           // The level stage at amplitude 1, as the general loop's; an LFO's outputs wait for the stage's end.
-          const V sines = Ops::Load(b.SineLevelAt(n, q) + at);
-          const V cosPart = Ops::Load(b.CosSignedAt(n, q) + at) * cosValue[q][j];
+          const V sines = Ops::Load(sineLevel + at);
+          const V cosPart = Ops::Load(cosSigned + at) * cosValue[q][j];
           V cosL = cosPart, cosR = cosPart;
           // At multiply 0 in every lane the factor is 0 x (|side| - 1) + 1, which is 1 where the sides are finite:
           // the part is then the cosine part itself.
           if (!cosPlain[q] && !(unmultiplied[q] && Ops::Mask(Ops::And(Ops::Ge(huge, Ops::Abs(sideL)),
                                                                       Ops::Ge(huge, Ops::Abs(sideR)))) == Ops::kAll))
           {
-            const V mult = Ops::Load(b.MultiplyAt(n, q) + at);
+            const V mult = Ops::Load(multiply + at);
             cosL = oscformula::CosineSide(cosPart, mult, sideL, Ops::Abs);
             cosR = oscformula::CosineSide(cosPart, mult, sideR, Ops::Abs);
           }

@@ -57,16 +57,15 @@ inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, b
 }
 
 // Oscillator q's table of the chain's form blended into its sides (from the sines sineL, sineR) and, where the
-// cosine side is read (cosRead), into the cosine reading cosValue, for the lanes of the vector at at, with the
-// blends of the chunk's sample n: at frame,
-// phase position pos and phase-matrix offsets u0, u1; leftAt is pos + u0, and sameSides whether u0 and u1 are
-// alike in every lane.
+// cosine side is read (cosRead), into the cosine reading cosValue, for the lanes of a vector, with their blends at
+// this sample (A/B from abAt, AB/C from abcAt): at frame, phase position pos and phase-matrix offsets u0, u1; leftAt
+// is pos + u0, and sameSides whether u0 and u1 are alike in every lane.
 template <class Ops>
 [[gnu::always_inline]] inline void
-SpaceChainSides(const LaneBlock& b, int q, int n, int at, bool abHigh, bool kHigh, bool cosRead, typename Ops::V frame,
-                typename Ops::V pos, typename Ops::V u0, typename Ops::V u1, typename Ops::V leftAt, bool sameSides,
-                typename Ops::V sineL, typename Ops::V sineR, typename Ops::V& sideL, typename Ops::V& sideR,
-                typename Ops::V& cosValue)
+SpaceChainSides(const LaneBlock& b, int q, const double* abAt, const double* abcAt, bool abHigh, bool kHigh,
+                bool cosRead, typename Ops::V frame, typename Ops::V pos, typename Ops::V u0, typename Ops::V u1,
+                typename Ops::V leftAt, bool sameSides, typename Ops::V sineL, typename Ops::V sineR,
+                typename Ops::V& sideL, typename Ops::V& sideR, typename Ops::V& cosValue)
 {
   using V = typename Ops::V;
   const V one = Ops::Set1(1.0);
@@ -84,35 +83,58 @@ SpaceChainSides(const LaneBlock& b, int q, int n, int at, bool abHigh, bool kHig
     mR = SpaceCubic<Ops>(table.main, table.mainSegments, atR.at, atR.t);
     aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
   }
-  const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
-  const V ab = Ops::Load(&b.AbAt(n)[q][at]);
-  const V a = two - ab, bb = ab - one;
-  const V k = Ops::Load(&b.AbcAt(n)[q][at]);
-  const auto blendAB = [&](V sine, V m, V aux)
-  {
-    return abHigh ? oscformula::SpaceBlendPast(sine, m, aux, a, bb, s1, s2)
-                  : oscformula::SpaceBlendUpTo(sine, m, aux, ab, s1, s2);
-  };
-  const auto blendABC = [&](V sine, V blend, V m)
-  { return kHigh ? oscformula::SpaceMixPast(blend, m, k) : oscformula::SpaceMixUpTo(sine, blend, k); };
-  sideL = blendABC(sineL, blendAB(sineL, mL, aL), mL);
-  sideR = sameSides ? sideL : blendABC(sineR, blendAB(sineR, mR, aR), mR);
-  if (!cosRead) return;
-  // With the sides alike the mean position is the sides' own: (u + u) x 0.5 is u, exactly.
+  // The cosine side's arrays at the sides' mean position; with the sides alike that is the sides' own: (u + u) x 0.5
+  // is u, exactly.
   SpacePoint<Ops> midApart;
   const SpacePoint<Ops>* mid = &atL;
-  if (!sameSides)
+  V e3 = Ops::Zero(), a3 = e3;
+  if (cosRead)
   {
-    midApart = SpaceAt<Ops>(table, frame, false, pos + (u0 + u1) * 0.5);
-    mid = &midApart;
+    if (!sameSides)
+    {
+      midApart = SpaceAt<Ops>(table, frame, false, pos + (u0 + u1) * 0.5);
+      mid = &midApart;
+    }
+    e3 = SpaceCubic<Ops>(table.aux5, table.aux5Segments, mid->at, mid->t);
+    a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
   }
-  const V e3 = SpaceCubic<Ops>(table.aux5, table.aux5Segments, mid->at, mid->t);
-  const V a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
+  const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
   const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);
-  const V c = cosValue;
-  const V k1 =
-      abHigh ? oscformula::SpaceBlendPast(c, e3, a3, a, bb, s3, s4) : oscformula::SpaceBlendUpTo(c, e3, a3, ab, s3, s4);
-  cosValue = blendABC(c, k1, e3);
+  const V ab = Ops::Load(abAt);
+  const V k = Ops::Load(abcAt);
+  // The blends, each way of the two taken as a branch of its own: as one expression the compiler works out both
+  // ways and keeps one.
+  const auto blend = [&](auto abPast, auto kPast) __attribute__((always_inline))
+  {
+    const auto blendAB = [&](V sine, V m, V aux, V sm, V sa)
+    {
+      if constexpr (decltype(abPast)::value)
+        return oscformula::SpaceBlendPast(sine, m, aux, two - ab, ab - one, sm, sa);
+      else
+        return oscformula::SpaceBlendUpTo(sine, m, aux, ab, sm, sa);
+    };
+    const auto blendABC = [&](V sine, V blended, V m)
+    {
+      if constexpr (decltype(kPast)::value)
+        return oscformula::SpaceMixPast(blended, m, k);
+      else
+        return oscformula::SpaceMixUpTo(sine, blended, k);
+    };
+    sideL = blendABC(sineL, blendAB(sineL, mL, aL, s1, s2), mL);
+    sideR = sameSides ? sideL : blendABC(sineR, blendAB(sineR, mR, aR, s1, s2), mR);
+    if (cosRead) cosValue = blendABC(cosValue, blendAB(cosValue, e3, a3, s3, s4), e3);
+  };
+  if (abHigh)
+  {
+    if (kHigh)
+      blend(std::true_type{}, std::true_type{});
+    else
+      blend(std::true_type{}, std::false_type{});
+  }
+  else if (kHigh)
+    blend(std::false_type{}, std::true_type{});
+  else
+    blend(std::false_type{}, std::false_type{});
 }
 
 // Whether the block's chain (no LFO, no moving pitch) takes the space chain, and its plan when it does.
@@ -294,14 +316,16 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderSpaceVecs(LaneBlock& 
       });
 
       V outsL[Vecs], outsR[Vecs];
+      const double* const abRow = b.AbAt(n)[q];
+      const double* const abcRow = b.AbcAt(n)[q];
       Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
         constexpr int j = decltype(vec)::value;
         const int at = j * W;
         V sideL = sineL[j], sideR = sineR[j];
         if (space[q])
-          SpaceChainSides<Ops>(b, q, n, at, chain.abHigh[q], chain.abcHigh[q], cosRead[q], frameKept[q][j], pos[j],
-                               rowL[j], rowR[j], leftAt[j], sameSides[j], sineL[j], sineR[j], sideL, sideR,
-                               cosValue[j]);
+          SpaceChainSides<Ops>(b, q, abRow + at, abcRow + at, chain.abHigh[q], chain.abcHigh[q], cosRead[q],
+                               frameKept[q][j], pos[j], rowL[j], rowR[j], leftAt[j], sameSides[j], sineL[j], sineR[j],
+                               sideL, sideR, cosValue[j]);
         if (cosRead[q]) cosValue[j] = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt(n, q) + at), zero), cosValue[j]);
 
         // The level stage at amplitude 1, as the general loop's.
