@@ -54,13 +54,6 @@ int64_t NowNs()
       .count();
 }
 
-inline void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
 unsigned ReadCsr()
 {
 #ifdef KIT_HAS_MXCSR

@@ -60,6 +60,9 @@ public:
   // A useful number of workers for voice rendering on this machine: one fewer than its cores, at most three.
   static int SuggestedWorkers();
 
+  // One step of a spin that waits on another thread.
+  static void Pause();
+
 private:
   void WorkerLoop(int own);
   // Claims and runs jobs of the current batch, job `own` first, until none is left, counting each in mDone;
@@ -109,5 +112,12 @@ private:
   uint32_t mBatchNumber = 0; // Run's own count
   std::vector<std::thread> mWorkers;
 };
+
+inline void ParallelJobs::Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 } // namespace iplugin

@@ -2,9 +2,11 @@
 #include "IPlugin/Extras/Synth/VoiceAllocator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace iplugin
 {
@@ -313,7 +315,11 @@ bool VoiceAllocator::ProcessVoicesInJobs(double** inputs, double** outputs, int 
 
   mJobCall =
       JobCall{inputs, nInputs, nOutputs, startIdx, spanFrames, partFrames, bodyFrames > 0 ? bodyFrames : spanFrames,
-              busy,   size,    outputs};
+              busy,   size,    groups,   outputs};
+  for (int g = 0; g < groups; ++g)
+    mCursors[size_t(g)].word.store(uint32_t(startIdx) << kCursorShift, std::memory_order_relaxed);
+  mWanted.store(-1, std::memory_order_relaxed);
+  mGroupsLeft.store(groups, std::memory_order_relaxed); // Run's start publishes these to the threads
   mParallel->Run(groups, &VoiceAllocator::RenderJob, this);
 
   // The voices no job rendered (those between the busy ones, whose indexes ascend) move their ramps through the
@@ -370,40 +376,126 @@ void VoiceAllocator::RenderVoices(SynthVoice* const* voices, int count, double**
 void VoiceAllocator::RenderJob(void* allocator, int job)
 {
   VoiceAllocator& a = *static_cast<VoiceAllocator*>(allocator);
-  const JobCall& call = a.mJobCall;
+  // A thread that finds its group taken (it came late) or hands it over (it was slower) has nothing left to do.
+  if (a.TakeGroup(job) && a.RenderGroup(job, true)) a.HelpGroups();
+}
+
+bool VoiceAllocator::TakeGroup(int g)
+{
+  std::atomic<uint32_t>& word = mCursors[size_t(g)].word;
+  uint32_t w = word.load(std::memory_order_acquire);
+  // The acquiring exchange makes the last holder's renders visible.
+  return (w & kCursorHeld) == 0 && int(w >> kCursorShift) < mJobCall.startIdx + mJobCall.spanFrames &&
+         word.compare_exchange_strong(w, w | kCursorHeld, std::memory_order_acq_rel);
+}
+
+bool VoiceAllocator::RenderGroup(int g, bool mayHandOver)
+{
+  const JobCall& call = mJobCall;
+  std::atomic<uint32_t>& word = mCursors[size_t(g)].word;
+  const uint32_t held = kCursorHeld | (mayHandOver ? 0u : kCursorHelped);
+  int at = int(word.load(std::memory_order_relaxed) >> kCursorShift);
   double* buffers[2] = {};
   double** outputs = call.outputs;
-  if (job > 0)
+  if (g > 0)
   {
-    // Cleared here rather than by the caller, so the buffer's lines stay in the cache of the thread that fills it.
-    for (int c = 0; c < call.nOutputs; ++c)
-    {
-      buffers[c] = a.JobBuffer(job, c);
-      std::fill(buffers[c] + call.startIdx, buffers[c] + call.startIdx + call.spanFrames, 0.0);
-    }
+    for (int c = 0; c < call.nOutputs; ++c) buffers[c] = JobBuffer(g, c);
     outputs = buffers;
   }
-  const int first = job * call.groupSize;
+  const int first = g * call.groupSize;
   const int count = std::min(call.groupSize, call.busy - first);
-  SynthVoice* const* voices = a.mBusyVoices.data() + first;
-  const int firstFrames = PartFrames(call, call.startIdx);
-  a.RenderVoices(voices, count, call.inputs, call.nInputs, outputs, call.nOutputs, call.startIdx, firstFrames);
+  SynthVoice* const* voices = mBusyVoices.data() + first;
+  if (at == call.startIdx)
+  {
+    // Cleared here rather than by the caller, so the buffer's lines stay in the cache of the thread that fills it.
+    for (int c = 0; c < (g > 0 ? call.nOutputs : 0); ++c)
+      std::fill(buffers[c] + call.startIdx, buffers[c] + call.startIdx + call.spanFrames, 0.0);
+    const int n = PartFrames(call, at);
+    RenderVoices(voices, count, call.inputs, call.nInputs, outputs, call.nOutputs, at, n);
+    at += n;
+  }
 
   // Each later sub-block as ProcessEvents and ProcessVoices would take it: the group's ramps move on, and the
-  // group's voices that still sound render.
+  // group's voices that still sound render. The cursor shows the helpers how far the group has come.
   const int end = call.startIdx + call.spanFrames;
-  for (int at = call.startIdx + firstFrames; at < end;)
+  while (at < end)
   {
+    word.store(uint32_t(at) << kCursorShift | held, std::memory_order_relaxed);
+    if (mayHandOver && mWanted.load(std::memory_order_relaxed) == g && HandOver(g, at)) return false;
     const int n = PartFrames(call, at);
     SynthVoice* sounding[kMaxGroupSize];
     int live = 0;
     for (int i = 0; i < count; ++i)
     {
-      a.AdvanceRamps(a.mBusyIndex[size_t(first + i)], n);
+      AdvanceRamps(mBusyIndex[size_t(first + i)], n);
       if (voices[i]->GetSounding()) sounding[live++] = voices[i];
     }
-    a.RenderVoices(sounding, live, call.inputs, call.nInputs, outputs, call.nOutputs, at, n);
+    RenderVoices(sounding, live, call.inputs, call.nInputs, outputs, call.nOutputs, at, n);
     at += n;
+  }
+  word.store(uint32_t(end) << kCursorShift, std::memory_order_release);
+  mGroupsLeft.fetch_sub(1, std::memory_order_acq_rel);
+  return true;
+}
+
+bool VoiceAllocator::HandOver(int g, int at)
+{
+  // A helper that the system holds back must not keep this group waiting: after a short while, or once no helper
+  // wants it, the thread takes its group back where nobody has.
+  constexpr auto kLongestWait = std::chrono::microseconds(20);
+  std::atomic<uint32_t>& word = mCursors[size_t(g)].word;
+  const uint32_t free = uint32_t(at) << kCursorShift;
+  word.store(free, std::memory_order_release);
+  const auto until = std::chrono::steady_clock::now() + kLongestWait;
+  for (;;)
+  {
+    uint32_t w = word.load(std::memory_order_acquire);
+    if (w != free) return true;
+    if ((mWanted.load(std::memory_order_acquire) != g || std::chrono::steady_clock::now() >= until) &&
+        word.compare_exchange_strong(w, free | kCursorHeld, std::memory_order_acq_rel))
+      return false;
+    if (w != free) return true;
+    // A helper that shares this core runs only while this thread yields it.
+    std::this_thread::yield();
+  }
+}
+
+void VoiceAllocator::HelpGroups()
+{
+  const int end = mJobCall.startIdx + mJobCall.spanFrames;
+  while (mGroupsLeft.load(std::memory_order_acquire) > 0)
+  {
+    // A group nobody renders (handed over, or whose thread has not come) is taken at once, the one furthest
+    // behind first; else the group furthest behind of those their own threads render is asked for.
+    int free = -1, behind = -1;
+    uint32_t freeAt = ~0u, behindAt = ~0u;
+    for (int g = 0; g < mJobCall.groups; ++g)
+    {
+      const uint32_t w = mCursors[size_t(g)].word.load(std::memory_order_relaxed);
+      if (int(w >> kCursorShift) >= end) continue;
+      if ((w & kCursorHeld) == 0 && w < freeAt)
+      {
+        freeAt = w;
+        free = g;
+      }
+      else if ((w & kCursorHelped) == 0 && w < behindAt)
+      {
+        behindAt = w;
+        behind = g;
+      }
+    }
+    if (free >= 0 && mCursors[size_t(free)].word.compare_exchange_strong(freeAt, freeAt | kCursorHeld | kCursorHelped,
+                                                                         std::memory_order_acq_rel))
+    {
+      int wanted = free;
+      mWanted.compare_exchange_strong(wanted, -1, std::memory_order_acq_rel);
+      RenderGroup(free, false);
+      continue;
+    }
+    if (free < 0) mWanted.store(behind, std::memory_order_release);
+    // Yielding now and then, so that a thread on the same core (one whose group this waits for) renders on.
+    for (int i = 0; i < 64 && mGroupsLeft.load(std::memory_order_relaxed) > 0; ++i) ParallelJobs::Pause();
+    std::this_thread::yield();
   }
 }
 

@@ -20,6 +20,7 @@
 #include "KIT/KIT_HeapBuf.h"
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -179,9 +180,24 @@ private:
     int bodyFrames;
     int busy;
     int groupSize;
+    int groups;
     double** outputs; // the first group's
   };
+  // A job renders its group's sub-blocks in order. A thread that ends its own group takes over the rest of the one
+  // furthest behind: that group's thread hands it over at the end of a sub-block and stops. So a core the system
+  // slows down, or a thread it holds back, delays the block by about one sub-block rather than by the rest of its
+  // group. Helpers keep what they take.
   static void RenderJob(void* allocator, int job);
+  // Takes group g where no thread renders it and frames are left.
+  bool TakeGroup(int g);
+  // Renders group g, which this thread holds, on from its cursor: to the span's end (true), or, where mayHandOver
+  // and a helper wants the group, up to the end of a sub-block at which the helper takes the rest over (false).
+  bool RenderGroup(int g, bool mayHandOver);
+  // Hands group g over at frame at to the helper that wants it; false where none took it soon and this thread holds
+  // it again.
+  bool HandOver(int g, int at);
+  // Takes over the rest of other groups, one after another, until every group has ended.
+  void HelpGroups();
   // The buffer of group 1 and up for output channel 0 or 1, mParallelFrames long.
   double* JobBuffer(int group, int channel);
   bool ProcessVoicesInJobs(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int spanFrames,
@@ -209,6 +225,16 @@ private:
   int32_t mParallelFrames = 0;
   int32_t mSpreadAbove = 0;
   JobCall mJobCall{};
+  // Each group's cursor in the current call: the frame it renders next, shifted up kCursorShift bits, with
+  // kCursorHeld while a thread renders it and kCursorHelped while that thread is a helper.
+  static constexpr uint32_t kCursorHeld = 1, kCursorHelped = 2, kCursorShift = 2;
+  struct alignas(64) GroupCursor
+  {
+    std::atomic<uint32_t> word{0};
+  };
+  std::array<GroupCursor, ParallelJobs::kMaxJobs> mCursors;
+  alignas(64) std::atomic<int32_t> mWanted{-1}; // the group a helper waits to take over, or -1
+  std::atomic<int32_t> mGroupsLeft{0};          // groups not yet rendered to the span's end
   std::vector<SynthVoice*> mBusyVoices;
   std::vector<int32_t> mBusyIndex; // each busy voice's index, in mBusyVoices' order (ascending)
   std::vector<double> mJobBuffers;
