@@ -473,10 +473,13 @@ void VoiceAllocator::HelpGroups()
     {
       const uint32_t w = mCursors[size_t(g)].word.load(std::memory_order_relaxed);
       if (int(w >> kCursorShift) >= end) continue;
-      if ((w & kCursorHeld) == 0 && w < freeAt)
+      if ((w & kCursorHeld) == 0)
       {
-        freeAt = w;
-        free = g;
+        if (w < freeAt)
+        {
+          freeAt = w;
+          free = g;
+        }
       }
       else if ((w & kCursorHelped) == 0 && w < behindAt)
       {
