@@ -270,9 +270,10 @@ void MeasurePeriods(benchmark::State& st, instrumenttest::PlugRig& rig, int bloc
 
 // The running instrument's periods: the held brass at 16x with render threads, one 256-frame block per device period
 // of 5.3 ms at 48 kHz, each started on the period's clock as a device's callback is, the threads sleeping between
-// them. Back-to-back blocks hide what a period's start costs (workers to wake, caches gone cold); here each period's
-// render time counts, as a share of the period: "mean", "p99" and "max", and "late" periods that took longer than
-// theirs (a device would have dropped out). Run it with real-time scheduling (chrt -f) as an audio thread has it.
+// them; played, the notes are struck, held and let go, so the attacks and the release tails count too. Back-to-back
+// blocks hide what a period's start costs (workers to wake, caches gone cold); here each period's render time counts,
+// as a share of the period: "mean", "p99" and "max", and "late" periods that took longer than theirs (a device would
+// have dropped out). Run it with real-time scheduling (chrt -f) as an audio thread has it.
 void InstrumentPeriods(benchmark::State& st)
 {
   const int block = static_cast<int>(st.range(1));
@@ -289,10 +290,25 @@ void InstrumentPeriods(benchmark::State& st)
   Edit(rig, kParamMaxVoices, 5.0);  // 32
   std::vector<double> l, r;
   rig.Render(4, l, r);
-  for (int v = 0; v < 32; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
+  const auto strike = [&](uint8_t status)
+  {
+    for (int v = 0; v < 32; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, status, uint8_t(40 + v), 100));
+  };
   const KIT_FlushDenormals flush;
-  rig.Render(40, l, r); // past the attacks
-  MeasurePeriods(st, rig, block, [](int) {});
+  if (st.range(2) == 0)
+  {
+    strike(0x90);
+    rig.Render(40, l, r); // past the attacks
+    MeasurePeriods(st, rig, block, [](int) {});
+    return;
+  }
+  // Played: the notes struck at the first period of every 200 (1.07 s), let go at the 150th.
+  MeasurePeriods(st, rig, block,
+                 [&](int p)
+                 {
+                   if (p == 0) strike(0x90);
+                   if (p == 150) strike(0x80);
+                 });
 }
 
 // A knob turned while the held notes play at the running instrument's pace: one block per device period, each
@@ -358,8 +374,8 @@ BENCHMARK(InstrumentKnobPeriods)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(InstrumentPeriods)
-    ->ArgNames({"threads", "frames"})
-    ->Args({3, 256})
+    ->ArgNames({"threads", "frames", "played"})
+    ->ArgsProduct({{3}, {256}, {0, 1}})
     ->UseRealTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
