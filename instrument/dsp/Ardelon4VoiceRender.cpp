@@ -2407,7 +2407,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
       else
       {
         // The kernel reads every sample's frequency.
-        for (int n = 1; n < blk.frames; ++n)
+        for (int n = 1; n < blk.frames && oneFreq != 0; ++n)
           for (int l = 0; l < count; ++l)
             if ((oneFreq >> l) & 1u) blk.freq[n][l] = blk.freq[0][l];
         for (int n = 0; n < blk.frames; ++n)
