@@ -455,6 +455,13 @@ private:
     int pitchSource = 0;
     double egToPitch = 0.0;
     double baseFreq = 0.0;
+    // The frequency LanePitch last worked out for a level held through a chunk, and the level, depth and note
+    // frequency it was taken from, where heldValid.
+    bool heldValid = false;
+    double heldLevel = 0.0;
+    double heldDepth = 0.0;
+    double heldBase = 0.0;
+    double heldFreq = 0.0;
   };
   // Fills lane `lane` of blk from the voice's call and tells whether the call fits a lane: settled smoothing, no
   // glide, constant routes (a routed level among them), matrix cells shaped alike in every lane.
@@ -483,8 +490,10 @@ private:
   void EnvelopeToLane(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, int q) const;
   void EnvelopeFromLane(const voicelanes::LaneBlock& blk, int lane, int q);
   // The note frequency with the pitch envelope for the chunk's samples into the lane (after LaneEnvelopes);
-  // tells whether it holds for the whole chunk.
-  static bool LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen);
+  // tells whether it holds for the whole chunk. one: the lane has one frequency for the chunk, written to the
+  // chunk's first sample alone (blk.freq[0]); otherwise every sample's is written.
+  static bool LanePitch(LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen,
+                        bool& one);
   // Steps the glide through the chunk's samples as BeginSample does, and writes each sample's cells listed in
   // live (liveCount of them, each oscillator x 7 + column) into lane `lane` of blk.cellsAt, counting in used the
   // samples at which each is not 0, its output levels into blk.levelsAt, its filter settings into blk.filterAt, its
@@ -548,6 +557,9 @@ private:
   mutable NoteFactors mNoteFactors; // ComputeBlockValues', on the audio thread
   mutable RouteValues mRoutes;      // CaptureBlockState's, on the audio thread
   mutable MatrixUse mMatrixUse;
+  // The numbered group reading and the take of mMatrixUse (its writes) the call's plans were last set from.
+  mutable uint64_t mPlanReading = 0;
+  mutable uint64_t mPlanMatrixWrites = 0;
   mutable double mKeyFollowDb = 0.0; // UpdateKeyFollowGain's last key follow (dB) and its gain
   mutable double mKeyFollowGain = 1.0;
   MatrixReading mMatrixReading; // the reading of the groups this voice leads

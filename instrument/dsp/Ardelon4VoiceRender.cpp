@@ -226,32 +226,35 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
   // Key scaling follows the target note (fractional), not the glided pitch; notes past either end use the end gain.
   const double note = 12.0 * b.targetPitch + 69.0;
   const double octavesAbove21 = std::max(0.0, (note - 21.0) / 12.0);
-  for (int i = 0; i < kNumOscs; ++i)
+  if (!(note > 0.0) || note >= 127.0)
   {
-    const double* gains = s.mKlsGain[i];
-    if (!(note > 0.0))
-      b.klsGain[i] = gains[0];
-    else if (note >= 127.0)
-      b.klsGain[i] = gains[127];
-    else
+    const int end = note >= 127.0 ? 127 : 0;
+    for (int i = 0; i < kNumOscs; ++i) b.klsGain[i] = s.mKlsGain[i][end];
+  }
+  else
+  {
+    const int k = static_cast<int>(note);
+    const double t = note - k;
+    for (int i = 0; i < kNumOscs; ++i)
     {
-      const int k = static_cast<int>(note);
-      const double t = note - k;
+      const double* gains = s.mKlsGain[i];
       b.klsGain[i] = gains[k] + (gains[k + 1] - gains[k]) * t;
     }
-
-    // KbdRate 7 makes the envelope of a note two octaves higher run twice as fast.
-    const double r = s.mKbdRate[i];
-    if (!SameBits(nf.kbdRate[i], r) || !SameBits(nf.octavesAbove21, octavesAbove21))
-    {
-      const double scale = r > 0.0 ? std::exp2((r / -7.0) * octavesAbove21 * 0.5) : 1.0;
-      nf.kbdRate[i] = r;
-      nf.rateMul[i] = 1.0 / scale;
-      nf.rateSqrtMul[i] = 1.0 / std::sqrt(scale);
-    }
-    b.rateMul[i] = nf.rateMul[i];
-    b.rateSqrtMul[i] = nf.rateSqrtMul[i];
   }
+
+  // KbdRate 7 makes the envelope of a note two octaves higher run twice as fast.
+  const bool sameOctaves = SameBits(nf.octavesAbove21, octavesAbove21);
+  for (int i = 0; i < kNumOscs; ++i)
+  {
+    const double r = s.mKbdRate[i];
+    if (sameOctaves && SameBits(nf.kbdRate[i], r)) continue;
+    const double scale = r > 0.0 ? std::exp2((r / -7.0) * octavesAbove21 * 0.5) : 1.0;
+    nf.kbdRate[i] = r;
+    nf.rateMul[i] = 1.0 / scale;
+    nf.rateSqrtMul[i] = 1.0 / std::sqrt(scale);
+  }
+  std::memcpy(b.rateMul, nf.rateMul, sizeof(b.rateMul));
+  std::memcpy(b.rateSqrtMul, nf.rateSqrtMul, sizeof(b.rateSqrtMul));
   nf.octavesAbove21 = octavesAbove21;
   b.keyFollowPitch = mCurPitch + 0.75;
 }
@@ -1048,15 +1051,22 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
     }
   }
   readers |= mu.readers;
-  for (int q = 0; q < kNumOscs; ++q)
+  // The plans, but for what is heard (below), stand as the last call left them where they come from the same
+  // numbered reading (with its space views) and the same take of the matrix rows.
+  if (shared.number == 0 || mPlanReading != shared.number || mPlanMatrixWrites != mu.writes)
   {
-    OscPlan& o = b.osc[q];
-    const int mode = shared.plan[q].waveMode;
-    o = shared.plan[q];
-    o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
-    o.phaseRow = mu.phaseRow[q];
-    o.plainPhaseRow = mu.plainPhaseRow[q];
-    o.ampRow = mu.ampRow[q];
+    mPlanReading = shared.number;
+    mPlanMatrixWrites = mu.writes;
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      OscPlan& o = b.osc[q];
+      const int mode = shared.plan[q].waveMode;
+      o = shared.plan[q];
+      o.spaceTable = mode == kWaveModeSpace && b.space[q].Valid();
+      o.phaseRow = mu.phaseRow[q];
+      o.plainPhaseRow = mu.plainPhaseRow[q];
+      o.ampRow = mu.ampRow[q];
+    }
   }
 
   // Who hears each oscillator: the voice sum (a level, or a routed level that can open from 0), another
@@ -1753,22 +1763,36 @@ bool Ardelon4Voice::AdvanceLaneEnvelopes(voicelanes::LaneSet set, Ardelon4Voice*
   return true;
 }
 
-bool Ardelon4Voice::LanePitch(const LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv,
-                              int speedLen)
+bool Ardelon4Voice::LanePitch(LaneCall& lc, voicelanes::LaneBlock& blk, int lane, const double* speedEnv, int speedLen,
+                              bool& one)
 {
+  one = false;
+  if (blk.frames < 1) return true;
   if (lc.pitchSource == 0)
   {
-    for (int n = 0; n < blk.frames; ++n) blk.freq[n][lane] = lc.baseFreq;
+    blk.freq[0][lane] = lc.baseFreq;
+    one = true;
     return true;
   }
   // As the single render: the base frequency times 2 to the depth times this sample's level, in semitones.
   const int src = lc.pitchSource - 1;
-  if (src < kNumOscs && blk.envConst[src] && blk.frames > 0)
+  if (src < kNumOscs && blk.envConst[src])
   {
-    // One level for the chunk gives one frequency: it holds unless it is NaN, which equals nothing.
-    const double freq = lc.baseFreq * std::exp2(lc.egToPitch * blk.envValue[src][lane] / 12.0);
-    for (int n = 0; n < blk.frames; ++n) blk.freq[n][lane] = freq;
-    return freq == freq;
+    // One level for the chunk gives one frequency: it holds unless it is NaN, which equals nothing. A sustained
+    // level gives the last chunk's frequency again, which is kept with what it was worked out from.
+    const double level = blk.envValue[src][lane];
+    if (!lc.heldValid || !SameBits(level, lc.heldLevel) || !SameBits(lc.egToPitch, lc.heldDepth) ||
+        !SameBits(lc.baseFreq, lc.heldBase))
+    {
+      lc.heldValid = true;
+      lc.heldLevel = level;
+      lc.heldDepth = lc.egToPitch;
+      lc.heldBase = lc.baseFreq;
+      lc.heldFreq = lc.baseFreq * std::exp2(lc.egToPitch * level / 12.0);
+    }
+    blk.freq[0][lane] = lc.heldFreq;
+    one = true;
+    return lc.heldFreq == lc.heldFreq;
   }
   bool held = true;
   for (int n = 0; n < blk.frames; ++n)
@@ -2273,20 +2297,21 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   // Lanes that glide have just been filled (a kept lane holds still): their cells or levels move from sample to
   // sample where their glide moves what those follow. A glide only ever drops values until its call ends.
   bool glides = false;
+  for (int l = 0; l < count && !glides; ++l) glides = voices[l]->mSmoothCount < voices[l]->mSmoothLen;
   blk.cellsMove = blk.levelsMove = blk.ampsMove = blk.incsMove = blk.blendsMove = false;
-  // The heard oscillators' amplitude rows that some lane's plan holds: only these can weigh anything.
+  // The heard oscillators' amplitude rows that some lane's plan holds: only these can weigh anything. Only a glide
+  // reads them.
   blk.ampsRows = 0;
-  for (int l = 0; l < count; ++l)
+  for (int l = 0; l < count && glides; ++l)
     for (int q = 0; q < kNumOscs; ++q)
       blk.ampsRows |= static_cast<uint8_t>(unsigned{blk.kind[q] == kOscHeard && voices[l]->mCall.b.osc[q].ampRow} << q);
   blk.filterMoves = false;
   std::fill(std::begin(blk.partsMove), std::end(blk.partsMove), false);
   std::fill(std::begin(blk.phaseMoves), std::end(blk.phaseMoves), false);
-  for (int l = 0; l < count; ++l)
+  for (int l = 0; l < count && glides; ++l)
   {
     const Ardelon4Voice& v = *voices[l];
     if (v.mSmoothCount >= v.mSmoothLen) continue;
-    glides = true;
     blk.cellsMove = blk.cellsMove || v.mSmoothMotion.Meets(gCellMotion);
     blk.levelsMove = blk.levelsMove || v.mSmoothMotion.Meets(gLevelMotion);
     blk.ampsMove = blk.ampsMove || (blk.ampsRows != 0 && v.mSmoothMotion.Meets(gAmpMotion));
@@ -2344,8 +2369,13 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     bool pitchHeld = true;
     if (anyPitchEnv)
     {
+      unsigned oneFreq = 0; // bit l: lane l has one frequency for the chunk, so far in blk.freq[0] alone
       for (int l = 0; l < count; ++l)
-        pitchHeld = LanePitch(lanes[l], blk, l, s.mSpeedEnvValues, s.mSpeedEnvLen) && pitchHeld;
+      {
+        bool one = false;
+        pitchHeld = LanePitch(keep.calls[l], blk, l, s.mSpeedEnvValues, s.mSpeedEnvLen, one) && pitchHeld;
+        oneFreq |= unsigned{one} << l;
+      }
       if (pitchHeld)
       {
         for (int q = 0; q < kNumOscs; ++q)
@@ -2354,6 +2384,10 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
       }
       else
       {
+        // The kernel reads every sample's frequency.
+        for (int n = 1; n < blk.frames && oneFreq != 0; ++n)
+          for (int l = 0; l < count; ++l)
+            if ((oneFreq >> l) & 1u) blk.freq[n][l] = blk.freq[0][l];
         for (int n = 0; n < blk.frames; ++n)
           for (int l = count; l < run; ++l) blk.freq[n][l] = 0.0;
       }

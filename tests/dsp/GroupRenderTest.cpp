@@ -1055,6 +1055,28 @@ const std::vector<Scenario>& GroupScenarios()
          s.mPitchSource = 1;
          s.mEgToPitch = 2.0;
        }},
+      // Lanes whose pitch envelopes differ in one chunk: the odd voices' smoothed depth is put to 0 (and counted as a
+      // write of their smoothed values), so their frequency holds beside lanes whose envelope moves it per sample.
+      {"a pitch envelope from a decaying envelope in some lanes, none in the others", 1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         s.mPhaseMatrix[0][1] = 0.4;
+         s.mSustain[0] = 0.5;
+         s.mPitchSource = 1;
+         s.mEgToPitch = 2.0;
+       },
+       nullptr, nullptr,
+       [](Render::Engine& e, int)
+       {
+         for (int v = 1; v < 32; v += 2)
+         {
+           Ardelon4Voice& voice = e.GetVoice(v);
+           if (voice.mSmoothed.mEgToPitch == 0.0) continue;
+           voice.mSmoothed.mEgToPitch = 0.0;
+           ++voice.mSmoothedWrites;
+         }
+       }},
       {"cosine readers that modulate themselves and hear their cosine sides, bent by an LFO through x0.1 cells that "
        "pushes their sides apart in the lower notes only, state-variable filters, in a chord of twenty",
        1, -1,
