@@ -43,6 +43,7 @@ inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, b
   if (!b.space[q]) return true;
   const LaneBlock::SpaceTable& t = b.table[q];
   if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
+  // The chain reads the arrays' segments in pairs (kept where the table keeps every array's segments).
   if (!t.sidePairs || !t.meanPairs) return false;
   if (!LanesAgree(b.AbAt(0)[q], live, abHigh) || !LanesAgree(b.AbcAt(0)[q], live, abcHigh)) return false;
   // A glide may carry a blend across 100 % within the chunk: then the general loop, which takes both ways, renders.
