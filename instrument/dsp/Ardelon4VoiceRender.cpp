@@ -1561,6 +1561,8 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   t.aux3Segments = t.aux3 ? view.auxSegments[SpaceTableView::kAux3] : nullptr;
   t.aux4Segments = view.auxSegments[SpaceTableView::kAux4];
   t.aux5Segments = view.auxSegments[SpaceTableView::kAux5];
+  t.sidePairs = view.sidePairs;
+  t.meanPairs = view.meanPairs;
   t.cosMainScale = t.aux5 ? view.scale[SpaceTableView::kScaleAux5] : t.mainScale;
   t.cosAuxScale = (t.aux5 && t.aux2) ? view.scale[SpaceTableView::kScaleAux2] : t.auxScale;
   t.aux3Scale = view.scale[SpaceTableView::kScaleAux3];

@@ -34,7 +34,7 @@ template <class Ops> struct SpacePoint
   alignas(32) int32_t aheadAt[Ops::kWidth];
 };
 
-template <class Ops>
+template <class Ops, int Shift = 0>
 [[gnu::always_inline]] inline void SplitWrapped(typename Ops::V n, typename Ops::V y, int32_t* at, typename Ops::V& t)
 {
   using V = typename Ops::V;
@@ -49,12 +49,13 @@ template <class Ops>
     y = y + Ops::And(Ops::Lt(y, zero), n);
     y = Ops::And(y, Ops::And(Ops::Ge(y, zero), Ops::Lt(y, n)));
   }
-  Ops::TruncTo(at, y);
+  Ops::template TruncTo<Shift>(at, y);
   t = y - Ops::TruncPositive(y); // y is +0 or above here
 }
 
-// The point at unwrapped phase positions at (cycles) from the cursor's frame.
-template <class Ops>
+// The point at unwrapped phase positions at (cycles) from the cursor's frame; its whole samples times 2^Shift where
+// the reads step over records of 2^Shift doubles.
+template <class Ops, int Shift = 0>
 [[gnu::always_inline]] inline SpacePoint<Ops> SpaceAt(const LaneBlock::SpaceTable& t, typename Ops::V frame,
                                                       bool fading, typename Ops::V at)
 {
@@ -62,7 +63,7 @@ template <class Ops>
   const V n = Ops::Set1(t.length);
   const V y0 = (at + frame) * Ops::Set1(256.0);
   SpacePoint<Ops> point;
-  SplitWrapped<Ops>(n, y0, point.at, point.t);
+  SplitWrapped<Ops, Shift>(n, y0, point.at, point.t);
   if (fading) SplitWrapped<Ops>(n, y0 - Ops::Set1(t.aheadShift), point.aheadAt, point.aheadT);
   return point;
 }
@@ -77,6 +78,34 @@ template <class Ops>
   typename Ops::V a, b, c, d;
   Ops::ColumnsByQuarters([&](int i) { return &segments[at[i]].a; }, a, b, c, d);
   return KIT_SegmentAt(a, b, c, d, t);
+}
+
+// A pair record is eight doubles: a point split for pair reads (SpaceAt<Ops, kPairShift>) holds each lane's whole
+// sample times 8, the record's first double counted from the first record's.
+constexpr int kPairShift = 3;
+static_assert(sizeof(spacetables::SpaceSegmentPair) == sizeof(double) << kPairShift);
+
+// Two arrays of the table at the split positions at (whole samples times 8: kPairShift), t, from their segments
+// kept in pairs (one 64-byte record per lane holding both): first and second as SpaceCubic would read each. The
+// offsets are read back from memory, one load each, as CubicAt's are. Where the set reads the eight doubles of a
+// record in one go (PairColumns), that way, else as two rows of four.
+template <class Ops>
+[[gnu::always_inline]] inline void SpacePairCubic(LaneBlock::SpaceTable::SegmentPairs pairs, const int32_t* at,
+                                                  typename Ops::V t, typename Ops::V& first, typename Ops::V& second)
+{
+  typename Ops::V a0, b0, c0, d0, a1, b1, c1, d1;
+  const double* const records = &pairs->first.a;
+  const volatile int32_t* const stored = at;
+  const auto row = [&](int i) { return records + stored[i]; };
+  if constexpr (requires { Ops::PairColumns(row, a0, b0, c0, d0, a1, b1, c1, d1); })
+    Ops::PairColumns(row, a0, b0, c0, d0, a1, b1, c1, d1);
+  else
+  {
+    Ops::ColumnsByQuarters(row, a0, b0, c0, d0);
+    Ops::ColumnsByQuarters([&](int i) { return records + stored[i] + 4; }, a1, b1, c1, d1);
+  }
+  first = KIT_SegmentAt(a0, b0, c0, d0, t);
+  second = KIT_SegmentAt(a1, b1, c1, d1, t);
 }
 
 // One array of the table at a point, with the cross-fade where fade is above 0.

@@ -43,7 +43,8 @@ inline bool SpaceChainTable(const LaneBlock& b, int q, int live, bool& abHigh, b
   if (!b.space[q]) return true;
   const LaneBlock::SpaceTable& t = b.table[q];
   if (!t.aux || !t.aux2 || !t.aux5 || t.aux3 || t.aux4 || t.loop >= 1.0) return false;
-  if (!t.mainSegments || !t.auxSegments || !t.aux2Segments || !t.aux5Segments) return false;
+  // The chain reads the arrays' segments in pairs (kept where the table keeps every array's segments).
+  if (!t.sidePairs || !t.meanPairs) return false;
   if (!LanesAgree(b.AbAt(0)[q], live, abHigh) || !LanesAgree(b.AbcAt(0)[q], live, abcHigh)) return false;
   // A glide may carry a blend across 100 % within the chunk: then the general loop, which takes both ways, renders.
   for (int n = 1; n < (b.blendsMove ? b.frames : 0); ++n)
@@ -73,15 +74,14 @@ SpaceChainSides(const LaneBlock& b, int q, const double* abAt, const double* abc
   const LaneBlock::SpaceTable& table = b.table[q];
   // The table's arrays at the sides' positions, blended A/B, then AB/C, into the sines; the cosine side reads the
   // fifth array (for the main one) and the second (for the first) at the sides' mean position.
-  const SpacePoint<Ops> atL = SpaceAt<Ops>(table, frame, false, leftAt);
-  const V mL = SpaceCubic<Ops>(table.main, table.mainSegments, atL.at, atL.t);
-  const V aL = SpaceCubic<Ops>(table.aux, table.auxSegments, atL.at, atL.t);
+  const SpacePoint<Ops> atL = SpaceAt<Ops, kPairShift>(table, frame, false, leftAt);
+  V mL, aL;
+  SpacePairCubic<Ops>(table.sidePairs, atL.at, atL.t, mL, aL);
   V mR = mL, aR = aL;
   if (!sameSides)
   {
-    const SpacePoint<Ops> atR = SpaceAt<Ops>(table, frame, false, pos + u1);
-    mR = SpaceCubic<Ops>(table.main, table.mainSegments, atR.at, atR.t);
-    aR = SpaceCubic<Ops>(table.aux, table.auxSegments, atR.at, atR.t);
+    const SpacePoint<Ops> atR = SpaceAt<Ops, kPairShift>(table, frame, false, pos + u1);
+    SpacePairCubic<Ops>(table.sidePairs, atR.at, atR.t, mR, aR);
   }
   // The cosine side's arrays at the sides' mean position; with the sides alike that is the sides' own: (u + u) x 0.5
   // is u, exactly.
@@ -92,11 +92,10 @@ SpaceChainSides(const LaneBlock& b, int q, const double* abAt, const double* abc
   {
     if (!sameSides)
     {
-      midApart = SpaceAt<Ops>(table, frame, false, pos + (u0 + u1) * 0.5);
+      midApart = SpaceAt<Ops, kPairShift>(table, frame, false, pos + (u0 + u1) * 0.5);
       mid = &midApart;
     }
-    e3 = SpaceCubic<Ops>(table.aux5, table.aux5Segments, mid->at, mid->t);
-    a3 = SpaceCubic<Ops>(table.aux2, table.aux2Segments, mid->at, mid->t);
+    SpacePairCubic<Ops>(table.meanPairs, mid->at, mid->t, e3, a3);
   }
   const V s1 = Ops::Set1(table.mainScale), s2 = Ops::Set1(table.auxScale);
   const V s3 = Ops::Set1(table.cosMainScale), s4 = Ops::Set1(table.cosAuxScale);

@@ -126,6 +126,10 @@ struct alignas(64) LaneBlock
     using Segments = const spacetables::SpaceSegment*;
     Segments mainSegments = nullptr, auxSegments = nullptr, aux2Segments = nullptr, aux3Segments = nullptr,
              aux4Segments = nullptr, aux5Segments = nullptr;
+    // The segments of main and aux side by side (read at each side's position), and of aux5 and aux2 (read at the
+    // sides' mean position), or null where the table keeps none.
+    using SegmentPairs = const spacetables::SpaceSegmentPair*;
+    SegmentPairs sidePairs = nullptr, meanPairs = nullptr;
     double length = 0.0; // samples in the table: frames x 256
     double frames = 0.0;
     double loopFrame = 0.0;  // where the frame counter goes back to

@@ -79,8 +79,14 @@ struct Avx2Ops
   static V Trunc(V x) { return _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(x)); }
   // The same for x from +0 up (where rounding toward 0 gives no -0), in one step and without conversions.
   static V TruncPositive(V x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
-  static void TruncTo(int32_t* at, V x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_cvttpd_epi32(x)); }
+  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads; times 2^Shift where a read
+  // steps over records of 2^Shift doubles (the product within an int32).
+  template <int Shift = 0> static void TruncTo(int32_t* at, V x)
+  {
+    __m128i index = _mm256_cvttpd_epi32(x);
+    if constexpr (Shift > 0) index = _mm_slli_epi32(index, Shift);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), index);
+  }
   // The same plus each lane's offset, added as integers.
   static void TruncAddTo(int32_t* at, V x, const int32_t* offset)
   {

@@ -112,6 +112,38 @@ struct Avx512Ops
     c2 = _mm512_maskz_shuffle_f64x2(kKeep, lo01, lo45, 0xDD);
     c3 = _mm512_maskz_shuffle_f64x2(kKeep, hi01, hi45, 0xDD);
   }
+  // Eight doubles from each lane's row (row(i) for lane i, 64 bytes), as one vector per column: one load per lane,
+  // then lanes paired, the pairs' quarters picked into halves of four lanes, and the halves into the columns.
+  template <class Row>
+  [[gnu::always_inline]] static void PairColumns(Row row, V& c0, V& c1, V& c2, V& c3, V& c4, V& c5, V& c6, V& c7)
+  {
+    V r[kWidth];
+    for (int i = 0; i < kWidth; ++i) r[i] = _mm512_loadu_pd(row(i));
+    // Lanes 2i and 2i + 1: per quarter, columns (0, 2, 4, 6) in lo, (1, 3, 5, 7) in hi.
+    V lo[4], hi[4];
+    for (int i = 0; i < 4; ++i)
+    {
+      lo[i] = _mm512_maskz_unpacklo_pd(kKeep, r[2 * i], r[2 * i + 1]);
+      hi[i] = _mm512_maskz_unpackhi_pd(kKeep, r[2 * i], r[2 * i + 1]);
+    }
+    // Lanes 0-3 and 4-7: quarters (columns 0 | 4 | 0 | 4 of lane pairs 01 | 01 | 23 | 23) and so on.
+    V q[2][4];
+    for (int h = 0; h < 2; ++h)
+    {
+      q[h][0] = _mm512_maskz_shuffle_f64x2(kKeep, lo[2 * h], lo[2 * h + 1], 0x88);
+      q[h][1] = _mm512_maskz_shuffle_f64x2(kKeep, hi[2 * h], hi[2 * h + 1], 0x88);
+      q[h][2] = _mm512_maskz_shuffle_f64x2(kKeep, lo[2 * h], lo[2 * h + 1], 0xDD);
+      q[h][3] = _mm512_maskz_shuffle_f64x2(kKeep, hi[2 * h], hi[2 * h + 1], 0xDD);
+    }
+    c0 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][0], q[1][0], 0x88);
+    c4 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][0], q[1][0], 0xDD);
+    c1 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][1], q[1][1], 0x88);
+    c5 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][1], q[1][1], 0xDD);
+    c2 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][2], q[1][2], 0x88);
+    c6 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][2], q[1][2], 0xDD);
+    c3 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][3], q[1][3], 0x88);
+    c7 = _mm512_maskz_shuffle_f64x2(kKeep, q[0][3], q[1][3], 0xDD);
+  }
   // The same from indexes already stored, as the table reads make them (reads of several arrays at one position
   // share them). The indexes are read back from memory, one load each: left to itself the compiler takes them
   // out of the vector they were stored from, three steps a lane, which crowds the reads' window more than the
@@ -128,8 +160,14 @@ struct Avx512Ops
   static V Trunc(V x) { return FromInt(TruncInt(x)); }
   // The same for x from +0 up (where rounding toward 0 gives no -0), in one step and without conversions.
   static V TruncPositive(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
-  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
-  static void TruncTo(int32_t* at, V x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), TruncInt(x)); }
+  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads; times 2^Shift where a read
+  // steps over records of 2^Shift doubles (the product within an int32).
+  template <int Shift = 0> static void TruncTo(int32_t* at, V x)
+  {
+    __m256i index = TruncInt(x);
+    if constexpr (Shift > 0) index = _mm256_slli_epi32(index, Shift);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), index);
+  }
   // The same plus each lane's offset, added as integers.
   static void TruncAddTo(int32_t* at, V x, const int32_t* offset)
   {

@@ -59,12 +59,13 @@ struct Sse2Ops
     TruncTo(at, whole);
     return CubicAt(array, at, t);
   }
-  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads.
-  static void TruncTo(int32_t* at, V x)
+  // Each lane's x (0 <= x < 2^31) rounded toward 0, stored as the indexes CubicAt reads; times 2^Shift where a read
+  // steps over records of 2^Shift doubles (the product within an int32).
+  template <int Shift = 0> static void TruncTo(int32_t* at, V x)
   {
     const __m128i index = _mm_cvttpd_epi32(x);
-    at[0] = _mm_cvtsi128_si32(index);
-    at[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1));
+    at[0] = _mm_cvtsi128_si32(index) << Shift;
+    at[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1)) << Shift;
   }
   // The same plus each lane's offset, added as integers.
   static void TruncAddTo(int32_t* at, V x, const int32_t* offset)

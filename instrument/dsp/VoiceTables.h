@@ -69,6 +69,10 @@ struct SpaceTableView
   // The arrays' cubic segments (spacetables::SpaceSegment), where the table keeps them: the lanes read those.
   const spacetables::SpaceSegment* mainSegments = nullptr;
   const spacetables::SpaceSegment* auxSegments[kNumAux] = {};
+  // The same segments in pairs: main beside aux1 (sidePairs), aux5 beside aux2 (meanPairs), where the view keeps
+  // both arrays' segments.
+  const spacetables::SpaceSegmentPair* sidePairs = nullptr;
+  const spacetables::SpaceSegmentPair* meanPairs = nullptr;
   int32_t frames = 0;
   double scale[kNumScales] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
 
@@ -84,6 +88,7 @@ template <typename Table> void FillSpaceTableView(const Table* t, SpaceTableView
   for (const double*& a : v.aux) a = nullptr;
   v.mainSegments = nullptr;
   for (const spacetables::SpaceSegment*& s : v.auxSegments) s = nullptr;
+  v.sidePairs = v.meanPairs = nullptr;
   v.frames = 0;
   for (double& k : v.scale) k = 1.0;
   if (t == nullptr || t->frames < 1) return;
@@ -111,6 +116,15 @@ template <typename Table> void FillSpaceTableView(const Table* t, SpaceTableView
   v.auxSegments[SpaceTableView::kAux3] = segments(v.aux[SpaceTableView::kAux3], spacetables::kSpaceExtraD);
   v.auxSegments[SpaceTableView::kAux4] = segments(v.aux[SpaceTableView::kAux4], spacetables::kSpaceExtraE);
   v.auxSegments[SpaceTableView::kAux5] = segments(v.aux[SpaceTableView::kAux5], spacetables::kSpaceExtraA);
+  auto pairs = [&](const spacetables::SpaceSegment* first, const spacetables::SpaceSegment* second,
+                   int p) -> const spacetables::SpaceSegmentPair*
+  {
+    const auto& s = t->segmentPairs[p];
+    return first && second && s.size() == size - 3 ? s.data() : nullptr;
+  };
+  v.sidePairs = pairs(v.mainSegments, v.auxSegments[SpaceTableView::kAux1], spacetables::kSpacePairSides);
+  v.meanPairs =
+      pairs(v.auxSegments[SpaceTableView::kAux5], v.auxSegments[SpaceTableView::kAux2], spacetables::kSpacePairMean);
   const double scales[SpaceTableView::kNumScales] = {t->scale, t->scaleB, t->scaleA, t->scaleC, t->scaleD, t->scaleE};
   for (int k = 0; k < SpaceTableView::kNumScales; ++k) v.scale[k] = scales[k];
 }

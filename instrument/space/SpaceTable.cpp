@@ -65,6 +65,16 @@ void FinishSpaceTable(SpaceTable& table)
       segments[m] = {s.a, s.b, s.c, s.d};
     }
   }
+  for (int p = 0; p < 2; ++p)
+  {
+    const std::vector<SpaceSegment>& first = table.segments[kSpacePairArrays[p][0]];
+    const std::vector<SpaceSegment>& second = table.segments[kSpacePairArrays[p][1]];
+    std::vector<SpaceSegmentPair>& pairs = table.segmentPairs[p];
+    pairs.clear();
+    if (first.empty() || first.size() != second.size()) continue;
+    pairs.resize(first.size());
+    for (size_t m = 0; m < first.size(); ++m) pairs[m] = {first[m], second[m]};
+  }
 }
 
 } // namespace spacetables

@@ -31,6 +31,13 @@ struct alignas(32) SpaceSegment
   double a, b, c, d;
 };
 
+// The segments of two arrays at one position side by side (64 bytes, one cache line): for readers that always take
+// both arrays at one position, one record per position instead of two.
+struct alignas(64) SpaceSegmentPair
+{
+  SpaceSegment first, second;
+};
+
 // The arrays of a table, in the order of SpaceTable::segments.
 enum SpaceArray
 {
@@ -42,6 +49,15 @@ enum SpaceArray
   kSpaceExtraE,
   kSpaceArrayCount
 };
+
+// The arrays whose segments are also kept in pairs: data beside extraB (read together at each side's position),
+// and extraA beside extraC (read together at the sides' mean position).
+enum SpacePair
+{
+  kSpacePairSides = 0,
+  kSpacePairMean
+};
+constexpr SpaceArray kSpacePairArrays[2][2] = {{kSpaceData, kSpaceExtraB}, {kSpaceExtraA, kSpaceExtraC}};
 
 struct SpaceTable
 {
@@ -75,6 +91,9 @@ struct SpaceTable
   // m + 2), or none where the array is empty, the table is longer than kSpaceSegmentMaxFrames or a sample is
   // one the segments could not reproduce the reads of (see SpaceTable.cpp).
   std::array<std::vector<SpaceSegment>, kSpaceArrayCount> segments;
+  // Copies of the segments of the arrays read in pairs (kSpacePairArrays), interleaved: made where both arrays of
+  // a pair keep their segments, else empty. Derived only, never stored.
+  std::array<std::vector<SpaceSegmentPair>, 2> segmentPairs;
 
   int SampleCount() const { return frames * kSpaceFrameSamples; }
 };

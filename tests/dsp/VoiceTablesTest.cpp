@@ -268,6 +268,17 @@ TEST(VoiceTables, SpaceViewDropsArraysThatDoNotFitTheTable)
   EXPECT_EQ(v.auxSegments[SpaceTableView::kAux5], rec.segments[spacetables::kSpaceExtraA].data());
   for (int k : {SpaceTableView::kAux2, SpaceTableView::kAux3, SpaceTableView::kAux4})
     EXPECT_EQ(v.auxSegments[k], nullptr) << k;
+  // Segments in pairs only where the view keeps both arrays' segments: main and aux1, not aux5 without aux2.
+  EXPECT_EQ(v.sidePairs, rec.segmentPairs[spacetables::kSpacePairSides].data());
+  EXPECT_EQ(v.meanPairs, nullptr);
+  rec.extraC.resize(size);
+  spacetables::FinishSpaceTable(rec);
+  rec.extraB.resize(size - 1); // the view drops aux1, and the side pairs with it
+  v = MakeSpaceTableView(&rec);
+  EXPECT_EQ(v.sidePairs, nullptr);
+  EXPECT_EQ(v.meanPairs, rec.segmentPairs[spacetables::kSpacePairMean].data());
+  EXPECT_NE(v.meanPairs, nullptr);
+  rec.extraB.resize(size);
 
   rec.frames = 0;
   EXPECT_FALSE(MakeSpaceTableView(&rec).Valid());
