@@ -463,6 +463,9 @@ bool VoiceAllocator::HandOver(int g, int at)
 void VoiceAllocator::HelpGroups()
 {
   const int end = mJobCall.startIdx + mJobCall.spanFrames;
+  // A group whose thread has come at least three quarters of the way while this one rendered a whole group goes
+  // faster to its end where it is: in the new thread's cache its lanes would first have to be read in.
+  const int lastWanted = end - mJobCall.spanFrames / 4;
   while (mGroupsLeft.load(std::memory_order_acquire) > 0)
   {
     // A group nobody renders (handed over, or whose thread has not come) is taken at once, the one furthest
@@ -481,7 +484,7 @@ void VoiceAllocator::HelpGroups()
           free = g;
         }
       }
-      else if ((w & kCursorHelped) == 0 && w < behindAt)
+      else if ((w & kCursorHelped) == 0 && w < behindAt && int(w >> kCursorShift) <= lastWanted)
       {
         behindAt = w;
         behind = g;
