@@ -65,7 +65,7 @@ void FinishSpaceTable(SpaceTable& table)
       segments[m] = {s.a, s.b, s.c, s.d};
     }
   }
-  for (int p = 0; p < 2; ++p)
+  for (int p = 0; p < kSpacePairCount; ++p)
   {
     const std::vector<SpaceSegment>& first = table.segments[kSpacePairArrays[p][0]];
     const std::vector<SpaceSegment>& second = table.segments[kSpacePairArrays[p][1]];

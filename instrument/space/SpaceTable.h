@@ -55,9 +55,10 @@ enum SpaceArray
 enum SpacePair
 {
   kSpacePairSides = 0,
-  kSpacePairMean
+  kSpacePairMean,
+  kSpacePairCount
 };
-constexpr SpaceArray kSpacePairArrays[2][2] = {{kSpaceData, kSpaceExtraB}, {kSpaceExtraA, kSpaceExtraC}};
+constexpr SpaceArray kSpacePairArrays[kSpacePairCount][2] = {{kSpaceData, kSpaceExtraB}, {kSpaceExtraA, kSpaceExtraC}};
 
 struct SpaceTable
 {
@@ -93,7 +94,7 @@ struct SpaceTable
   std::array<std::vector<SpaceSegment>, kSpaceArrayCount> segments;
   // Copies of the segments of the arrays read in pairs (kSpacePairArrays), interleaved: made where both arrays of
   // a pair keep their segments, else empty. Derived only, never stored.
-  std::array<std::vector<SpaceSegmentPair>, 2> segmentPairs;
+  std::array<std::vector<SpaceSegmentPair>, kSpacePairCount> segmentPairs;
 
   int SampleCount() const { return frames * kSpaceFrameSamples; }
 };
