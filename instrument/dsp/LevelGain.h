@@ -217,8 +217,19 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
   const V k =
       ((n * Ops::Set1(1.0 / 64.0) - Ops::Set1(31.5 / 64.0)) + Ops::Set1(kRoundToWhole)) - Ops::Set1(kRoundToWhole);
   const V j = n - k * Ops::Set1(64.0);
-  const V th = Ops::Gather(kPowerParts.hi, j), tl = Ops::Gather(kPowerParts.lo, j);
-  const V scale = Ops::Gather(kScales.at + kMaxBinade, k);
+  // A set that reads a table of 64 from registers (Ops::Lookup64) does so rather than gather, which sits on the
+  // chain of dependent steps.
+  V th, tl;
+  if constexpr (requires { Ops::Lookup64(kPowerParts.hi, j); })
+  {
+    th = Ops::Lookup64(kPowerParts.hi, j);
+    tl = Ops::Lookup64(kPowerParts.lo, j);
+  }
+  else
+  {
+    th = Ops::Gather(kPowerParts.hi, j);
+    tl = Ops::Gather(kPowerParts.lo, j);
+  }
 
   // 2^(j / 64) exp(u) = th + a + low, then rounded to the double g with the rest d.
   const V a = th * u;
@@ -231,7 +242,12 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
   // The last place of g (2^(-1/128) <= g < 2), that of the binade below at 1.
   const V ulp = Ops::Select(Ops::Gt(g, Ops::Set1(1.0)), Ops::Set1(0x1p-52), Ops::Set1(0x1p-53));
   const auto clear = Ops::And(inRange, Ops::Lt(Ops::Abs(d), Ops::Set1(kMidpointMargin) * ulp));
-  const V gain = g * scale;
+  // g x 2^k, exact: a set that scales by a power of two (Ops::ScaleByPowerOfTwo) takes k as it is.
+  V gain;
+  if constexpr (requires { Ops::ScaleByPowerOfTwo(g, k); })
+    gain = Ops::ScaleByPowerOfTwo(g, k);
+  else
+    gain = g * Ops::Gather(kScales.at + kMaxBinade, k);
   if (Ops::Mask(clear) == Ops::kAll) return gain;
 
   alignas(64) double out[W], power[W];
@@ -241,6 +257,20 @@ template <class Ops> typename Ops::V Gain(typename Ops::V levelDb)
   for (int i = 0; i < W; ++i)
     if (!(mask >> i & 1)) out[i] = std::pow(10.0, power[i]);
   return Ops::Load(out);
+}
+
+// Gain of count offsets, a vector at a time (the last one filled out with 0 dB), into gains.
+template <class Ops> void Gains(const double* levelDb, double* gains, int count)
+{
+  constexpr int W = Ops::kWidth;
+  for (int i = 0; i < count; i += W)
+  {
+    alignas(64) double in[W] = {}, out[W];
+    const int n = count - i < W ? count - i : W;
+    for (int l = 0; l < n; ++l) in[l] = levelDb[i + l];
+    Ops::Store(out, Gain<Ops>(Ops::Load(in)));
+    for (int l = 0; l < n; ++l) gains[i + l] = out[l];
+  }
 }
 } // namespace levelgain
 

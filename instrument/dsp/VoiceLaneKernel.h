@@ -304,16 +304,14 @@ inline void AddLanes(double* out, int n, const double* sums, int count)
   out[n] = v;
 }
 
-// The voice sum of the first Vecs vectors of lanes at sample n in oscillator order, then into the output voice after
-// voice, the first live lanes.
+// The voice sum of the first Vecs vectors of lanes at sample n in oscillator order, lane by lane into sumsL, sumsR.
 template <class Ops, int Vecs>
-[[gnu::always_inline]] inline void AddVoiceSums(const LaneBlock& b, const typename Ops::V (&prevL)[kOscs][Vecs],
-                                                const typename Ops::V (&prevR)[kOscs][Vecs], double* outL, double* outR,
-                                                int n, int live)
+[[gnu::always_inline]] inline void VoiceSums(const LaneBlock& b, const typename Ops::V (&prevL)[kOscs][Vecs],
+                                             const typename Ops::V (&prevR)[kOscs][Vecs], int n, double* sumsL,
+                                             double* sumsR)
 {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
-  alignas(64) double sumsL[Vecs * W], sumsR[Vecs * W];
   const auto& levels = b.LevelsAt(n);
   for (int j = 0; j < Vecs; ++j)
   {
@@ -328,6 +326,16 @@ template <class Ops, int Vecs>
     Ops::Store(sumsL + j * W, sumL);
     Ops::Store(sumsR + j * W, sumR);
   }
+}
+
+// The voice sums at sample n (VoiceSums), then into the output voice after voice, the first live lanes.
+template <class Ops, int Vecs>
+[[gnu::always_inline]] inline void AddVoiceSums(const LaneBlock& b, const typename Ops::V (&prevL)[kOscs][Vecs],
+                                                const typename Ops::V (&prevR)[kOscs][Vecs], double* outL, double* outR,
+                                                int n, int live)
+{
+  alignas(64) double sumsL[Vecs * Ops::kWidth], sumsR[Vecs * Ops::kWidth];
+  VoiceSums<Ops, Vecs>(b, prevL, prevR, n, sumsL, sumsR);
   AddLanes(outL, n, sumsL, live);
   AddLanes(outR, n, sumsR, live);
 }
@@ -817,18 +825,69 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
   for (int q = 0; q < kOscs; ++q)
     if (b.frameSet[q]) secondUnweighted[q] = SecondFrameUnweighted(b, q, Vecs * W);
 
-  // Held apart from the block, which the loop writes through.
+  // The chunk's plan as the sample loop asks it, held apart from the block: the loop's vector stores may write
+  // anywhere as far as the compiler can tell, so each question put to the block would be read from memory again
+  // at every sample. A row's cells in use are listed in column order with the way the loop adds each.
+  enum CellWay : uint8_t
+  {
+    kCellLfo,    // an LFO column: bends the frequency and pushes the sides apart
+    kCellPlain,  // an oscillator's outputs as they are, in every lane
+    kCellShaped, // the voice sum, shaped cells, cells some lanes leave at 0
+  };
+  struct RowCell
+  {
+    uint8_t column, mode;
+    CellWay way;
+    bool all;
+  };
+  OscKind oscKind[kOscs];
+  bool lfoOut[kOscs], bends[kOscs], perSample[kOscs], spaceOn[kOscs], envHeld[kOscs], cosHeard[kOscs],
+      frameSetOn[kOscs], cosShaped[kOscs], limitOn[kOscs], filterOn[kOscs], ampRowOn[kOscs];
+  RowCell rowCells[kOscs][kCells];
+  int rowCount[kOscs];
+  for (int q = 0; q < kOscs; ++q)
+  {
+    oscKind[q] = b.kind[q];
+    lfoOut[q] = Moving && b.lfo[q];
+    bends[q] = Moving && b.lfoRow[q];
+    perSample[q] = Moving && b.pitchMoves && b.pitched[q];
+    spaceOn[q] = b.space[q];
+    envHeld[q] = b.envConst[q];
+    cosHeard[q] = b.cosRead[q];
+    frameSetOn[q] = b.frameSet[q] != nullptr;
+    cosShaped[q] = !b.cosQuiet[q] && !b.cosAsIs[q];
+    limitOn[q] = b.limit[q];
+    filterOn[q] = b.laneFilter[q];
+    ampRowOn[q] = b.ampRow[q];
+    // An unheard oscillator reads no row.
+    rowCount[q] = 0;
+    if (oscKind[q] != kOscHeard || !b.phaseRow[q]) continue;
+    for (int c = 0; c < kCells; ++c)
+    {
+      const LaneBlock::CellUse use = b.cellUse[q][c];
+      if (use == LaneBlock::kCellNone) continue;
+      const uint8_t mode = b.cellMode[q][c];
+      const CellWay way = Moving && c < kOscs && b.lfoColumn[c]                               ? kCellLfo
+                          : c < kOscs && use == LaneBlock::kCellAll && mode == kPhaseScaleOne ? kCellPlain
+                                                                                              : kCellShaped;
+      rowCells[q][rowCount[q]++] = {static_cast<uint8_t>(c), mode, way, use == LaneBlock::kCellAll};
+    }
+  }
+
+  // Held apart from the block, which the loop writes through. Each sample's lane sums per side are added into
+  // the output lane after lane once the chunk is through, off the chain of the loop's steps.
   double* const outL = b.outL;
   double* const outR = b.outR;
   const int length = b.frames;
+  alignas(64) double laneSums[2][kChunk][Vecs * W];
   for (int n = 0; n < length; ++n)
   {
     // Oscillators 6 down to 1; prev holds this sample's outputs above q and the previous sample's from q down.
     for (int q = kOscs - 1; q >= 0; --q)
     {
-      const OscKind kind = b.kind[q];
+      const OscKind kind = oscKind[q];
       // Only an LFO's own outputs are read as LFO outputs: no other oscillator's are kept.
-      const bool lfo = Moving && b.lfo[q];
+      const bool lfo = lfoOut[q];
       if (kind == kOscOff)
       {
         for (int j = 0; j < Vecs; ++j) prevL[q][j] = prevR[q][j] = zero;
@@ -839,68 +898,66 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
       const LaneBlock::SpaceTable& table = b.table[q];
 
       // The phase matrix, before the phase moves: its LFO columns bend the frequency. A lane whose cell is 0
-      // adds nothing, not even 0 times a source that is not finite. An unheard oscillator reads no row.
+      // adds nothing, not even 0 times a source that is not finite.
       V rowL[Vecs], rowR[Vecs], bend[Vecs];
       for (int j = 0; j < Vecs; ++j) rowL[j] = rowR[j] = bend[j] = zero;
-      if (kind == kOscHeard && b.phaseRow[q])
-        for (int c = 0; c < kCells; ++c)
+      for (int i = 0; i < rowCount[q]; ++i)
+      {
+        const RowCell& rowCell = rowCells[q][i];
+        const int c = rowCell.column;
+        const double* cell = b.CellsAt<Glides>(n)[q][c];
+        const uint8_t mode = rowCell.mode;
+        if (Moving && rowCell.way == kCellLfo)
         {
-          const LaneBlock::CellUse cellUse = b.cellUse[q][c];
-          if (cellUse == LaneBlock::kCellNone) continue;
-          const double* cell = b.CellsAt<Glides>(n)[q][c];
-          const uint8_t mode = b.cellMode[q][c];
-          if (Moving && c < kOscs && b.lfoColumn[c])
+          // The LFO's sine part bends the frequency; its cosine part pushes the two channels apart.
+          for (int j = 0; j < Vecs; ++j)
           {
-            // The LFO's sine part bends the frequency; its cosine part pushes the two channels apart.
-            for (int j = 0; j < Vecs; ++j)
+            const V r = Ops::Load(cell + j * W);
+            const V f = ShapeCell<Ops>(mode, lfoSine[c][j]) * r, y = r * ShapeCell<Ops>(mode, lfoCos[c][j]);
+            if (rowCell.all)
             {
-              const V r = Ops::Load(cell + j * W);
-              const V f = ShapeCell<Ops>(mode, lfoSine[c][j]) * r, y = r * ShapeCell<Ops>(mode, lfoCos[c][j]);
-              if (cellUse == LaneBlock::kCellAll)
-              {
-                bend[j] = bend[j] + f;
-                rowL[j] = rowL[j] + y;
-                rowR[j] = rowR[j] - y;
-              }
-              else
-              {
-                const V use = Ops::Neq(r, zero);
-                bend[j] = bend[j] + Ops::And(use, f);
-                rowL[j] = rowL[j] + Ops::And(use, y);
-                rowR[j] = rowR[j] - Ops::And(use, y);
-              }
+              bend[j] = bend[j] + f;
+              rowL[j] = rowL[j] + y;
+              rowR[j] = rowR[j] - y;
+            }
+            else
+            {
+              const V use = Ops::Neq(r, zero);
+              bend[j] = bend[j] + Ops::And(use, f);
+              rowL[j] = rowL[j] + Ops::And(use, y);
+              rowR[j] = rowR[j] - Ops::And(use, y);
             }
           }
-          else if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
-            for (int j = 0; j < Vecs; ++j)
-            {
-              const V r = Ops::Load(cell + j * W);
-              rowL[j] = rowL[j] + r * prevL[c][j];
-              rowR[j] = rowR[j] + r * prevR[c][j];
-            }
-          else // the voice sum, shaped cells, cells some lanes leave at 0 (a mask of every lane changes nothing)
-            for (int j = 0; j < Vecs; ++j)
-            {
-              const V r = Ops::Load(cell + j * W);
-              const V xL = ShapeCell<Ops>(mode, c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]));
-              const V xR = ShapeCell<Ops>(mode, c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]));
-              const V use = Ops::Neq(r, zero);
-              rowL[j] = rowL[j] + Ops::And(use, r * xL);
-              rowR[j] = rowR[j] + Ops::And(use, r * xR);
-            }
         }
+        else if (rowCell.way == kCellPlain)
+          for (int j = 0; j < Vecs; ++j)
+          {
+            const V r = Ops::Load(cell + j * W);
+            rowL[j] = rowL[j] + r * prevL[c][j];
+            rowR[j] = rowR[j] + r * prevR[c][j];
+          }
+        else // the voice sum, shaped cells, cells some lanes leave at 0 (a mask of every lane changes nothing)
+          for (int j = 0; j < Vecs; ++j)
+          {
+            const V r = Ops::Load(cell + j * W);
+            const V xL = ShapeCell<Ops>(mode, c < kOscs ? prevL[c][j] : Ops::Set1(b.sumL[n]));
+            const V xR = ShapeCell<Ops>(mode, c < kOscs ? prevR[c][j] : Ops::Set1(b.sumR[n]));
+            const V use = Ops::Neq(r, zero);
+            rowL[j] = rowL[j] + Ops::And(use, r * xL);
+            rowR[j] = rowR[j] + Ops::And(use, r * xR);
+          }
+      }
 
       V frames[Vecs];
-      const bool perSample = Moving && b.pitchMoves && b.pitched[q];
       for (int j = 0; j < Vecs; ++j)
       {
         const int at = j * W;
         // The increment: the pitch envelope's note frequency at this sample, then the LFO bend (a lane without
         // one keeps its increment; a bend below -1 stops the phase).
-        V inc = perSample
+        V inc = perSample[q]
                     ? Ops::Load(&b.RatioAt<Glides>(n)[q][at]) * Ops::Load(&b.freq[n][at]) * Ops::Load(&b.invRate[at])
                     : Ops::Load(&b.IncAt<Glides>(n)[q][at]);
-        if (Moving && b.lfoRow[q])
+        if (bends[q])
         {
           const V factor = one + bend[j];
           const V bent = inc * Ops::And(Ops::Lt(zero, factor), factor);
@@ -910,7 +967,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
         const V p = StepPhase<Ops>(phase[q][j], inc, wrapped);
         phase[q][j] = p;
         frames[j] = zero;
-        if (b.space[q])
+        if (spaceOn[q])
         {
           // A space table moves on one frame per wrap, back to the loop frame past its end.
           if (Ops::Mask(wrapped) != 0)
@@ -933,8 +990,8 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
 
       // An oscillator's phase position in vector j, and where its cosine side reads there (u0, u1: the sides'
       // phase-matrix offsets).
-      const bool held = b.envConst[q];
-      const bool cosRead = b.cosRead[q];
+      const bool held = envHeld[q];
+      const bool cosRead = cosHeard[q];
       const auto envAt = [&](int at) { return held ? Ops::Load(&b.envValue[q][at]) : Ops::Load(&b.env[n][q][at]); };
       const auto positionAt = [&](int j, V env)
       {
@@ -1005,7 +1062,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
         }
 
         V sideL = sineL, sideR = sineR;
-        if (b.space[q])
+        if (spaceOn[q])
         {
           // The cursor: past the fade start the frame blends toward the material after the loop point.
           V fade = zero;
@@ -1051,7 +1108,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
           };
           sideL = blendABC(sineL, blendAB(sineL, mL, aL), mL);
           sideR = sameSides ? sideL : blendABC(sineR, blendAB(sineR, mR, aR), mR);
-          if (b.cosRead[q])
+          if (cosRead)
           {
             // The cosine side reads the fifth array at the sides' mean position, or the main one at the cosine's;
             // the second array, or the first at the cosine's, stands in for the first.
@@ -1095,7 +1152,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
           }
         }
 
-        if (b.frameSet[q])
+        if (frameSetOn[q])
         {
           const bool unweighted = secondUnweighted[q];
           const V fracL = Ops::Fraction(pos + u0);
@@ -1106,7 +1163,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
           const V weight = Ops::Load(&b.blendWeight[q][at]);
           sideL = FrameSetBlend<Ops>(kind, weight, sineL, tl);
           sideR = sameSides ? sideL : FrameSetBlend<Ops>(kind, weight, sineR, tr);
-          if (b.cosRead[q])
+          if (cosRead)
           {
             // The cosine side at the left side's fraction (its phase and modulation 0, the sides alike) reads
             // what the left side read. A fraction is never -0, so equal fractions are the same bits.
@@ -1116,7 +1173,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
             cosValue = FrameSetBlend<Ops>(kind, weight, cosValue, tc);
           }
         }
-        if (b.cosRead[q]) cosValue = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt<Glides>(n, q) + at), zero), cosValue);
+        if (cosRead) cosValue = Ops::And(Ops::Neq(Ops::Load(b.CosLevelAt<Glides>(n, q) + at), zero), cosValue);
 
         // The level stage at amplitude 1. With the cosine side silent in every lane its part is the signed zero
         // cosSigned x 0 times a factor that is finite and not negative (the sides are finite, the multiply
@@ -1125,7 +1182,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
         const V sines = Ops::Load(b.SineLevelAt<Glides>(n, q) + at);
         const V cosPart = Ops::Load(b.CosSignedAt<Glides>(n, q) + at) * cosValue;
         V cosL = cosPart, cosR = cosPart;
-        if (!b.cosQuiet[q] && !b.cosAsIs[q])
+        if (cosShaped[q])
         {
           const V k = Ops::Load(b.MultiplyAt<Glides>(n, q) + at);
           cosL = oscformula::CosineSide(cosPart, k, sideL, Ops::Abs);
@@ -1143,9 +1200,9 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
         outsR[j] = oscformula::OutputRight(gain, sinePartR, cosR);
       }
 
-      if (b.limit[q])
+      if (limitOn[q])
         for (int j = 0; j < Vecs; ++j) LimitOutputs<Ops>(b, q, j * W, n >= length - 2, outsL[j], outsR[j]);
-      else if (b.laneFilter[q])
+      else if (filterOn[q])
       {
         V w[Vecs];
         LaneFilterCoefs<Ops> coefs[Vecs];
@@ -1164,7 +1221,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
         const int at = j * W;
         V outL = outsL[j], outR = outsR[j];
         // The amplitude row after the filter, cell by cell: a lane whose weight is 0 is left as it is.
-        if (b.ampRow[q])
+        if (ampRowOn[q])
           for (int c = 0; c < kCells; ++c)
           {
             const LaneBlock::CellUse use = b.ampUse[q][c];
@@ -1189,7 +1246,12 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
       }
     }
 
-    AddVoiceSums<Ops, Vecs>(b, prevL, prevR, outL, outR, n, live);
+    VoiceSums<Ops, Vecs>(b, prevL, prevR, n, laneSums[0][n], laneSums[1][n]);
+  }
+  for (int n = 0; n < length; ++n)
+  {
+    AddLanes(outL, n, laneSums[0][n], live);
+    AddLanes(outR, n, laneSums[1][n], live);
   }
   UnstageRings<Ops, Vecs>(b);
 

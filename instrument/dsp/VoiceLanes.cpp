@@ -1,6 +1,8 @@
 // The run-time choice between the lane kernels.
 #include "instrument/dsp/VoiceLanes.h"
 
+#include "instrument/dsp/LevelGain.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -132,5 +134,17 @@ int AdvanceEnvelopes(LaneSet set, LaneBlock& block, int q, int lane, int from)
   if (set == LaneSet::kAvx2) return AdvanceEnvelopesAvx2(block, q, lane, from);
   if (set == LaneSet::kSse2) return AdvanceEnvelopesSse2(block, q, lane, from);
   return from;
+}
+
+void LevelGains(LaneSet set, const double* levelDb, double* gains, int count)
+{
+  if (set == LaneSet::kAvx512)
+    LevelGainsAvx512(levelDb, gains, count);
+  else if (set == LaneSet::kAvx2)
+    LevelGainsAvx2(levelDb, gains, count);
+  else if (set == LaneSet::kSse2)
+    LevelGainsSse2(levelDb, gains, count);
+  else
+    for (int i = 0; i < count; ++i) gains[i] = LevelGain(levelDb[i]);
 }
 } // namespace voicelanes

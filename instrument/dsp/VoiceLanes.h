@@ -433,6 +433,10 @@ int LaneWidth(LaneSet set);
 // The state in block.envelopes follows the samples written. kNone advances nothing and returns from.
 int AdvanceEnvelopes(LaneSet set, LaneBlock& block, int q, int lane, int from);
 
+// 10^(levelDb[i] / 20) for i < count into gains, by the given set's lanes as the lane filters take it (kNone: one
+// value at a time). Any thread; for the tests, which hold every set to the library's power.
+void LevelGains(LaneSet set, const double* levelDb, double* gains, int count);
+
 // The kernels, one per translation unit and instruction set.
 void RenderLanesSse2(LaneBlock& block);
 void RenderLanesAvx2(LaneBlock& block);
@@ -440,4 +444,7 @@ void RenderLanesAvx512(LaneBlock& block);
 int AdvanceEnvelopesSse2(LaneBlock& block, int q, int lane, int from);
 int AdvanceEnvelopesAvx2(LaneBlock& block, int q, int lane, int from);
 int AdvanceEnvelopesAvx512(LaneBlock& block, int q, int lane, int from);
+void LevelGainsSse2(const double* levelDb, double* gains, int count);
+void LevelGainsAvx2(const double* levelDb, double* gains, int count);
+void LevelGainsAvx512(const double* levelDb, double* gains, int count);
 } // namespace voicelanes

@@ -153,4 +153,9 @@ int AdvanceEnvelopesAvx2(LaneBlock& block, int q, int lane, int from)
 {
   return AdvanceEnvelopeLanes<Avx2Ops>(block, q, lane, from);
 }
+
+void LevelGainsAvx2(const double* levelDb, double* gains, int count)
+{
+  levelgain::Gains<Avx2Ops>(levelDb, gains, count);
+}
 } // namespace voicelanes

@@ -179,6 +179,20 @@ struct Avx512Ops
   {
     return _mm512_mask_i32gather_pd(Zero(), kKeep, TruncInt(index), array, 8);
   }
+  // The entries of a table of 64 at whole-number indices 0 to 63 held as doubles, read from registers: two-table
+  // permutes over each quarter, then the quarter the index's upper bits name.
+  static V Lookup64(const double* table, V index)
+  {
+    const __m512i i = _mm512_maskz_cvttpd_epi64(kKeep, index);
+    const auto quarter = [&](int at)
+    { return _mm512_permutex2var_pd(_mm512_loadu_pd(table + at), i, _mm512_loadu_pd(table + at + 8)); };
+    const __mmask8 second = _mm512_test_epi64_mask(i, _mm512_set1_epi64(16));
+    const __mmask8 upper = _mm512_test_epi64_mask(i, _mm512_set1_epi64(32));
+    return _mm512_mask_blend_pd(upper, _mm512_mask_blend_pd(second, quarter(0), quarter(16)),
+                                _mm512_mask_blend_pd(second, quarter(32), quarter(48)));
+  }
+  // v x 2^k for whole k, exact where the product is a normal number.
+  static V ScaleByPowerOfTwo(V v, V k) { return _mm512_maskz_scalef_pd(kKeep, v, k); }
   static V Floor(V x) { return _mm512_maskz_roundscale_pd(kKeep, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
   static V Fraction(V x) { return x - Floor(x); }
   // The cosine-table read of eight lanes: the same index, fraction and cubic as the scalar reader. Phases
@@ -278,5 +292,10 @@ void RenderLanesAvx512(LaneBlock& block)
 int AdvanceEnvelopesAvx512(LaneBlock& block, int q, int lane, int from)
 {
   return AdvanceEnvelopeLanes<Avx512Ops>(block, q, lane, from);
+}
+
+void LevelGainsAvx512(const double* levelDb, double* gains, int count)
+{
+  levelgain::Gains<Avx512Ops>(levelDb, gains, count);
 }
 } // namespace voicelanes

@@ -110,4 +110,9 @@ int AdvanceEnvelopesSse2(LaneBlock& block, int q, int lane, int from)
 {
   return AdvanceEnvelopeLanes<Sse2Ops>(block, q, lane, from);
 }
+
+void LevelGainsSse2(const double* levelDb, double* gains, int count)
+{
+  levelgain::Gains<Sse2Ops>(levelDb, gains, count);
+}
 } // namespace voicelanes

@@ -1,5 +1,6 @@
 // The level offset's gain: the bits of the library's power of ten over the whole range of offsets.
 #include "instrument/dsp/LevelGain.h"
+#include "instrument/dsp/VoiceLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -22,11 +24,23 @@ struct FusedOps : levelgain::ScalarOps
   static V MulSubFused(V a, V b, V c) { return std::fma(a, b, -c); }
 };
 
-// Both ways to the product's error must give the library's bits.
+// Both ways to the product's error must give the library's bits, and so must every set of lanes this processor
+// has, each a vector at a time.
 bool GivesPower(double db)
 {
   const double power = std::pow(10.0, db / 20.0);
   return SameBits(LevelGain(db), power) && SameBits(levelgain::Gain<FusedOps>(db), power);
+}
+
+// The offsets whose gains differ from the library's in the given set's lanes, taken a batch at a time.
+int LaneMismatches(voicelanes::LaneSet set, const std::vector<double>& offsets, double& first)
+{
+  std::vector<double> gains(offsets.size());
+  voicelanes::LevelGains(set, offsets.data(), gains.data(), static_cast<int>(offsets.size()));
+  int mismatches = 0;
+  for (size_t i = 0; i < offsets.size(); ++i)
+    if (!SameBits(gains[i], std::pow(10.0, offsets[i] / 20.0)) && mismatches++ == 0) first = offsets[i];
+  return mismatches;
 }
 } // namespace
 
@@ -54,12 +68,18 @@ TEST(LevelGain, GivesTheLibraryPowerBitForBit)
     std::uniform_real_distribution<double> offset(r.from, r.to);
     int mismatches = 0;
     double first = 0.0;
-    for (int i = 0; i < r.count; ++i)
+    std::vector<double> offsets(r.count);
+    for (double& db : offsets)
     {
-      const double db = offset(random);
+      db = offset(random);
       if (!GivesPower(db) && mismatches++ == 0) first = db;
     }
     EXPECT_EQ(mismatches, 0) << r.name << ", first at " << first << " dB";
+    // Every whole 64th of a binade and every binade the range reaches turn up among this many offsets.
+    for (auto set = voicelanes::LaneSet::kSse2; set <= voicelanes::BestLaneSet();
+         set = static_cast<voicelanes::LaneSet>(static_cast<int>(set) + 1))
+      EXPECT_EQ(LaneMismatches(set, offsets, first), 0)
+          << r.name << " in lanes of " << voicelanes::LaneWidth(set) << ", first at " << first << " dB";
   }
 
   const double inf = std::numeric_limits<double>::infinity();
