@@ -295,6 +295,42 @@ template <class Ops>
   }
 }
 
+// How a phase-matrix cell in use adds into its row, as it holds for the chunk (cellUse and cellMode are taken over
+// all its samples).
+enum CellWay : uint8_t
+{
+  kCellLfo,    // an LFO column (only where the chunk moves): bends the frequency and pushes the sides apart
+  kCellPlain,  // an oscillator's outputs as they are, in every lane
+  kCellShaped, // the voice sum, shaped cells, cells some lanes leave at 0
+};
+struct RowCell
+{
+  uint8_t column, mode;
+  CellWay way;
+  bool all; // in use in every lane
+};
+
+// Each heard row's cells in use, in column order: the sample loops walk these instead of asking every column at
+// every sample. An unheard oscillator reads no row.
+inline void ListRowCells(const LaneBlock& b, bool moving, RowCell (&rowCells)[kOscs][kCells], int (&rowCount)[kOscs])
+{
+  for (int q = 0; q < kOscs; ++q)
+  {
+    rowCount[q] = 0;
+    if (b.kind[q] != kOscHeard || !b.phaseRow[q]) continue;
+    for (int c = 0; c < kCells; ++c)
+    {
+      const LaneBlock::CellUse use = b.cellUse[q][c];
+      if (use == LaneBlock::kCellNone) continue;
+      const uint8_t mode = b.cellMode[q][c];
+      const CellWay way = moving && c < kOscs && b.lfoColumn[c]                               ? kCellLfo
+                          : c < kOscs && use == LaneBlock::kCellAll && mode == kPhaseScaleOne ? kCellPlain
+                                                                                              : kCellShaped;
+      rowCells[q][rowCount[q]++] = {static_cast<uint8_t>(c), mode, way, use == LaneBlock::kCellAll};
+    }
+  }
+}
+
 // Lanes' voice sums added into an output channel's sample n (null: no channel), lane after lane.
 inline void AddLanes(double* out, int n, const double* sums, int count)
 {
@@ -827,19 +863,7 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
 
   // The chunk's plan as the sample loop asks it, held apart from the block: the loop's vector stores may write
   // anywhere as far as the compiler can tell, so each question put to the block would be read from memory again
-  // at every sample. A row's cells in use are listed in column order with the way the loop adds each.
-  enum CellWay : uint8_t
-  {
-    kCellLfo,    // an LFO column: bends the frequency and pushes the sides apart
-    kCellPlain,  // an oscillator's outputs as they are, in every lane
-    kCellShaped, // the voice sum, shaped cells, cells some lanes leave at 0
-  };
-  struct RowCell
-  {
-    uint8_t column, mode;
-    CellWay way;
-    bool all;
-  };
+  // at every sample.
   OscKind oscKind[kOscs];
   bool lfoOut[kOscs], bends[kOscs], perSample[kOscs], spaceOn[kOscs], envHeld[kOscs], cosHeard[kOscs],
       frameSetOn[kOscs], cosShaped[kOscs], limitOn[kOscs], filterOn[kOscs], ampRowOn[kOscs];
@@ -859,20 +883,8 @@ template <class Ops, int Vecs, bool Moving, bool Glides> void RenderVecs(LaneBlo
     limitOn[q] = b.limit[q];
     filterOn[q] = b.laneFilter[q];
     ampRowOn[q] = b.ampRow[q];
-    // An unheard oscillator reads no row.
-    rowCount[q] = 0;
-    if (oscKind[q] != kOscHeard || !b.phaseRow[q]) continue;
-    for (int c = 0; c < kCells; ++c)
-    {
-      const LaneBlock::CellUse use = b.cellUse[q][c];
-      if (use == LaneBlock::kCellNone) continue;
-      const uint8_t mode = b.cellMode[q][c];
-      const CellWay way = Moving && c < kOscs && b.lfoColumn[c]                               ? kCellLfo
-                          : c < kOscs && use == LaneBlock::kCellAll && mode == kPhaseScaleOne ? kCellPlain
-                                                                                              : kCellShaped;
-      rowCells[q][rowCount[q]++] = {static_cast<uint8_t>(c), mode, way, use == LaneBlock::kCellAll};
-    }
   }
+  ListRowCells(b, Moving, rowCells, rowCount);
 
   // Held apart from the block, which the loop writes through. Each sample's lane sums per side are added into
   // the output lane after lane once the chunk is through, off the chain of the loop's steps.

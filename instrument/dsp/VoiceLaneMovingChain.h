@@ -94,7 +94,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
 
   // The plan as the sample loop reads it, out of the block it writes through.
   OscKind kind[kOscs];
-  bool rowRead[kOscs], space[kOscs], cosRead[kOscs], cosPlain[kOscs], held[kOscs], limit[kOscs], filter[kOscs];
+  bool space[kOscs], cosRead[kOscs], cosPlain[kOscs], held[kOscs], limit[kOscs], filter[kOscs];
   bool unmultiplied[kOscs], cosLevelOn[kOscs], posFixed[kOscs], perSample[kOscs], lfo[kOscs], lfoRow[kOscs],
       coefsHeld[kOscs] = {};
   V phase[kOscs][Vecs], prevL[kOscs][Vecs], prevR[kOscs][Vecs], lfoSine[kOscs][Vecs], lfoCos[kOscs][Vecs];
@@ -102,7 +102,6 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
   for (int q = 0; q < kOscs; ++q)
   {
     kind[q] = b.kind[q];
-    rowRead[q] = kind[q] == kOscHeard && b.phaseRow[q];
     space[q] = b.space[q];
     cosRead[q] = b.cosRead[q];
     cosPlain[q] = b.cosQuiet[q] || b.cosAsIs[q];
@@ -139,22 +138,9 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
 
   HoldFilterCoefs<Ops, Vecs>(b, coefsHeld);
 
-  // Each heard row's cells in column order, as they hold for the chunk (cellUse and cellMode are taken over all
-  // its samples): the sample loop walks these instead of asking every column at every sample.
-  struct RowCell
-  {
-    uint8_t column;
-    uint8_t mode;
-    LaneBlock::CellUse use;
-    bool lfo; // an LFO's column: it bends the frequency and pushes the sides apart
-  };
   RowCell rowCells[kOscs][kCells];
-  int rowCellCount[kOscs] = {};
-  for (int q = 0; q < kOscs; ++q)
-    for (int c = 0; c < (rowRead[q] ? kCells : 0); ++c)
-      if (b.cellUse[q][c] != LaneBlock::kCellNone)
-        rowCells[q][rowCellCount[q]++] = {static_cast<uint8_t>(c), b.cellMode[q][c], b.cellUse[q][c],
-                                          c < kOscs && b.lfoColumn[c]};
+  int rowCellCount[kOscs];
+  ListRowCells(b, true, rowCells, rowCellCount);
 
   // What one step of a stage hands the next, per oscillator.
   V rowL[kOscs][Vecs], rowR[kOscs][Vecs], env[kOscs][Vecs], pos[kOscs][Vecs], leftAt[kOscs][Vecs];
@@ -187,15 +173,14 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
         {
           const RowCell& rowCell = rowCells[q][k];
           const int c = rowCell.column;
-          const LaneBlock::CellUse cellUse = rowCell.use;
           const double* cell = cells[q][c];
           const uint8_t mode = rowCell.mode;
-          if (rowCell.lfo)
+          if (rowCell.way == kCellLfo)
             Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
               constexpr int j = decltype(vec)::value;
               const V r = Ops::Load(cell + j * W);
               const V f = ShapeCell<Ops>(mode, lfoSine[c][j]) * r, y = r * ShapeCell<Ops>(mode, lfoCos[c][j]);
-              if (cellUse == LaneBlock::kCellAll)
+              if (rowCell.all)
               {
                 bend[j] = bend[j] + f;
                 rowL[q][j] = rowL[q][j] + y;
@@ -209,7 +194,7 @@ template <class Ops, int Vecs> [[gnu::flatten]] void RenderMovingVecs(LaneBlock&
                 rowR[q][j] = rowR[q][j] - Ops::And(use, y);
               }
             });
-          else if (c < kOscs && cellUse == LaneBlock::kCellAll && mode == kPhaseScaleOne)
+          else if (rowCell.way == kCellPlain)
             Unrolled<Vecs>([&](auto vec) __attribute__((always_inline)) {
               constexpr int j = decltype(vec)::value;
               const V r = Ops::Load(cell + j * W);
