@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -158,9 +159,11 @@ int main(int argc, char** argv)
 
   std::map<uint64_t, long> counts;
   arm(true);
+  long passOn = 0; // a signal of the program's own, delivered as it goes on
   for (int call = 0; call < o.skip + o.calls;)
   {
-    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(passOn));
+    passOn = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status) || WIFSIGNALED(status))
       Fail("the program ended after " + std::to_string(call) + " calls of the function");
@@ -168,9 +171,8 @@ int main(int argc, char** argv)
     ptrace(PTRACE_GETREGS, pid, nullptr, &regs);
     if (WSTOPSIG(status) != SIGTRAP || regs.rip != entry + 1)
     {
-      // A signal of the program's own: passed on.
-      ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(WSTOPSIG(status))));
-      waitpid(pid, &status, 0);
+      // Not the breakpoint: the stop's signal goes on to the program, and the next stop is looked at like this one.
+      passOn = WSTOPSIG(status);
       continue;
     }
     // Back to the first instruction, restored, for this call; armed again once the call is past it.
