@@ -32,7 +32,8 @@
 // At 8x and 16x with render threads, a block whose bodies nothing but the Speed envelope, the smoothers and the
 // front end's sub-blocks tell apart (CanRenderWhole) runs them together: every body's inputs at once, the voices
 // of all bodies in one hand-over to the threads, then the chain body by body. The samples are those of the
-// body-by-body render, bit for bit; the render threads just wait once per block instead of once per body.
+// body-by-body render, bit for bit; the render threads just wait once per block instead of once per body. A block
+// whose first bodies bring messages (a struck chord, a wheel turned) takes those one by one and the rest together.
 //
 // At rest the block is not rendered. Fed silence, with no voice sounding and nothing queued, the engine is a
 // fixed function of a small state: the chain's filter and sidechain memories, the glides, the controller
@@ -459,14 +460,15 @@ private:
     return env;
   }
 
-  // The bodies of an oversampled block, n samples each, back to back in outputs.
+  // The bodies of an oversampled block, n samples each, back to back in outputs: one by one until those left may
+  // render together. Each body takes the messages that fall in it, so once the last has been taken the rest can.
   void Bodies(T** outputs, int nOutputs, int n, int bodies)
   {
-    if (CanRenderWhole(n, bodies)) return WholeBlock(outputs, nOutputs, n, bodies);
     for (int k = 0; k < bodies; ++k)
     {
       T* body[2] = {};
       for (int ch = 0; ch < nOutputs; ++ch) body[ch] = outputs[ch] + k * n;
+      if (CanRenderWhole(n, bodies - k)) return WholeBlock(body, nOutputs, n, bodies - k);
       BlockBody(body, nOutputs, n, mSmoothCoefOS, true);
     }
   }

@@ -315,6 +315,40 @@ TEST_P(WholeBlocks, GiveTheBitsOfTheBodyByBodyRender)
   EXPECT_EQ(FirstDifference(threads1, reference), -1) << "with one render thread";
 }
 
+// A message in a block's first body (the mod wheel moved at every block, as a player's hand does) leaves the
+// bodies after it free to render at once, with the bits of the body-by-body render.
+TEST(WholeBlocksAfterAMessage, RenderTheLaterBodiesAtOnce)
+{
+  const auto play = [](bool whole, int64_t& wholeWithMessages)
+  {
+    InstrumentRig rig;
+    rig.StartAudio(48000.0, 64);
+    rig.plug->SetRenderThreads(3);
+    rig.plug->SetWholeBlocks(whole);
+    SetBodySound(rig, kPlainSines);
+    rig.Set(kParamOversample, 4.0); // 16x
+    rig.Set(kParamMaxVoices, 5.0);  // 32
+    Render out;
+    rig.Render(4, out.l, out.r);
+    for (int v = 0; v < 20; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(40 + v), 100));
+    rig.Render(20, out.l, out.r);
+    const int64_t before = rig.plug->GetWholeBlocks();
+    for (int block = 0; block < 10; ++block)
+    {
+      rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB0, 1, uint8_t(10 * block)));
+      rig.Render(1, out.l, out.r);
+    }
+    wholeWithMessages = rig.plug->GetWholeBlocks() - before;
+    return out;
+  };
+  int64_t bodyByBody = 0, whole = 0;
+  const Render reference = play(false, bodyByBody);
+  const Render render = play(true, whole);
+  ASSERT_GT(Peak(reference.l), 0.01) << "the notes sound";
+  EXPECT_EQ(whole, 10) << "each block's bodies after the message rendered at once";
+  EXPECT_EQ(FirstDifference(render, reference), -1);
+}
+
 INSTANTIATE_TEST_SUITE_P(RenderThreads, WholeBlocks,
                          ::testing::Values(BodyCase{"SinesAt16x", kPlainSines, 4.0, 64, true},
                                            BodyCase{"SinesAt8xInBlocksOf100", kPlainSines, 3.0, 100, true},
