@@ -270,7 +270,8 @@ void MeasurePeriods(benchmark::State& st, instrumenttest::PlugRig& rig, int bloc
 
 // The running instrument's periods: the held brass at 16x with render threads, one 256-frame block per device period
 // of 5.3 ms at 48 kHz, each started on the period's clock as a device's callback is, the threads sleeping between
-// them; played, the notes are struck, held and let go, so the attacks and the release tails count too. Back-to-back
+// them; played (1), the notes are struck, held and let go, so the attacks and the release tails count too; with the
+// wheel (2), they are held while the mod wheel moves at every period, as a player's hand sends it. Back-to-back
 // blocks hide what a period's start costs (workers to wake, caches gone cold); here each period's render time counts,
 // as a share of the period: "mean", "p99" and "max", and "late" periods that took longer than theirs (a device would
 // have dropped out). Run it with real-time scheduling (chrt -f) as an audio thread has it.
@@ -295,11 +296,16 @@ void InstrumentPeriods(benchmark::State& st)
     for (int v = 0; v < 32; ++v) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, status, uint8_t(40 + v), 100));
   };
   const KIT_FlushDenormals flush;
-  if (st.range(2) == 0)
+  if (st.range(2) != 1)
   {
     strike(0x90);
     rig.Render(40, l, r); // past the attacks
-    MeasurePeriods(st, rig, block, [](int) {});
+    const bool wheel = st.range(2) == 2;
+    MeasurePeriods(st, rig, block,
+                   [&](int p)
+                   {
+                     if (wheel) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB0, 1, uint8_t(p % 128)));
+                   });
     return;
   }
   // Played: the notes struck at the first period of every 200 (1.07 s), let go at the 150th.
@@ -375,7 +381,7 @@ BENCHMARK(InstrumentKnobPeriods)
 
 BENCHMARK(InstrumentPeriods)
     ->ArgNames({"threads", "frames", "played"})
-    ->ArgsProduct({{3}, {256}, {0, 1}})
+    ->ArgsProduct({{3}, {256}, {0, 1, 2}})
     ->UseRealTime()
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond);
