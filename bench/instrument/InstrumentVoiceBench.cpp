@@ -270,11 +270,12 @@ void MeasurePeriods(benchmark::State& st, instrumenttest::PlugRig& rig, int bloc
 
 // The running instrument's periods: the held brass at 16x with render threads, one 256-frame block per device period
 // of 5.3 ms at 48 kHz, each started on the period's clock as a device's callback is, the threads sleeping between
-// them; played (1), the notes are struck, held and let go, so the attacks and the release tails count too; with the
-// wheel (2), they are held while the mod wheel moves at every period, as a player's hand sends it. Back-to-back
-// blocks hide what a period's start costs (workers to wake, caches gone cold); here each period's render time counts,
-// as a share of the period: "mean", "p99" and "max", and "late" periods that took longer than theirs (a device would
-// have dropped out). Run it with real-time scheduling (chrt -f) as an audio thread has it.
+// them. Played (1), the notes are struck, held and let go, so the attacks and the release tails count too; with the
+// wheel (2), they are held while the mod wheel moves at every period, at an offset that wanders through it as a
+// player's messages do. Back-to-back blocks hide what a period's start costs (workers to wake, caches gone cold);
+// here each period's render time counts, as a share of the period: "mean", "p99" and "max", and "late" periods that
+// took longer than theirs (a device would have dropped out). Run it with real-time scheduling (chrt -f) as an audio
+// thread has it.
 void InstrumentPeriods(benchmark::State& st)
 {
   const int block = static_cast<int>(st.range(1));
@@ -304,7 +305,8 @@ void InstrumentPeriods(benchmark::State& st)
     MeasurePeriods(st, rig, block,
                    [&](int p)
                    {
-                     if (wheel) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB0, 1, uint8_t(p % 128)));
+                     if (wheel)
+                       rig.plug->ProcessMidiMsg(iplugin::IMidiMsg((p * 37) % block, 0xB0, 1, uint8_t(p % 128)));
                    });
     return;
   }

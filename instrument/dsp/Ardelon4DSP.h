@@ -32,8 +32,9 @@
 // At 8x and 16x with render threads, a block whose bodies nothing but the Speed envelope, the smoothers and the
 // front end's sub-blocks tell apart (CanRenderWhole) runs them together: every body's inputs at once, the voices
 // of all bodies in one hand-over to the threads, then the chain body by body. The samples are those of the
-// body-by-body render, bit for bit; the render threads just wait once per block instead of once per body. A block
-// whose first bodies bring messages (a struck chord, a wheel turned) takes those one by one and the rest together.
+// body-by-body render, bit for bit; the render threads just wait once per block instead of once per body. In a
+// block that brings messages (a struck chord, a wheel turned) the bodies that take them go one by one and the runs
+// of bodies between them together.
 //
 // At rest the block is not rendered. Fed silence, with no voice sounding and nothing queued, the engine is a
 // fixed function of a small state: the chain's filter and sidechain memories, the glides, the controller
@@ -460,16 +461,23 @@ private:
     return env;
   }
 
-  // The bodies of an oversampled block, n samples each, back to back in outputs: one by one until those left may
-  // render together. Each body takes the messages that fall in it, so once the last has been taken the rest can.
+  // The bodies of an oversampled block, n samples each, back to back in outputs: the runs of bodies between the
+  // ones that take a message render together where they may, the others one by one.
   void Bodies(T** outputs, int nOutputs, int n, int bodies)
   {
-    for (int k = 0; k < bodies; ++k)
+    for (int k = 0; k < bodies;)
     {
       T* body[2] = {};
       for (int ch = 0; ch < nOutputs; ++ch) body[ch] = outputs[ch] + k * n;
-      if (CanRenderWhole(n, bodies - k)) return WholeBlock(body, nOutputs, n, bodies - k);
+      const int quiet = std::min(bodies - k, mSynth.BlocksBeforeNextMessage(n));
+      if (CanRenderWhole(n, quiet))
+      {
+        WholeBlock(body, nOutputs, n, quiet);
+        k += quiet;
+        continue;
+      }
       BlockBody(body, nOutputs, n, mSmoothCoefOS, true);
+      ++k;
     }
   }
 
@@ -477,7 +485,7 @@ private:
   // body after body gives. Body by body, all that moves between two bodies' voices is the chain's output, published
   // to the snapshot (the voice sum, the detector, the compressor gain, the resonator level), the Speed envelope's
   // and the smoothers' next values, and the front end's sub-blocks. So: no voice may read what the chain
-  // publishes, no message may fall between the bodies, and the allocator must keep the same groups through them.
+  // publishes, no message may fall within the bodies, and the allocator must keep the same groups through them.
   bool CanRenderWhole(int n, int bodies) const
   {
     if (!mWholeBlocks || !mRenderThreads || bodies < 2 || mOversampleFactor < kSpreadFactor) return false;

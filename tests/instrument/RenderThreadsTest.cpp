@@ -315,11 +315,22 @@ TEST_P(WholeBlocks, GiveTheBitsOfTheBodyByBodyRender)
   EXPECT_EQ(FirstDifference(threads1, reference), -1) << "with one render thread";
 }
 
-// A message in a block's first body (the mod wheel moved at every block, as a player's hand does) leaves the
-// bodies after it free to render at once, with the bits of the body-by-body render.
-TEST(WholeBlocksAfterAMessage, RenderTheLaterBodiesAtOnce)
+// The mod wheel moved once in every block, as a player's hand sends it: at 16x the bodies before the one that takes
+// the message, and those after it, render at once, with the bits of the body-by-body render.
+struct MessageCase
 {
-  const auto play = [](bool whole, int64_t& wholeWithMessages)
+  int offset;        // within the block of 64 frames
+  int wholePerBlock; // runs of bodies rendered at once in each block
+};
+
+class WholeBlocksAroundAMessage : public ::testing::TestWithParam<MessageCase>
+{
+};
+
+TEST_P(WholeBlocksAroundAMessage, RenderTheOtherBodiesAtOnce)
+{
+  const MessageCase c = GetParam();
+  const auto play = [&](bool whole, int64_t& wholeWithMessages)
   {
     InstrumentRig rig;
     rig.StartAudio(48000.0, 64);
@@ -335,7 +346,7 @@ TEST(WholeBlocksAfterAMessage, RenderTheLaterBodiesAtOnce)
     const int64_t before = rig.plug->GetWholeBlocks();
     for (int block = 0; block < 10; ++block)
     {
-      rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB0, 1, uint8_t(10 * block)));
+      rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(c.offset, 0xB0, 1, uint8_t(10 * block)));
       rig.Render(1, out.l, out.r);
     }
     wholeWithMessages = rig.plug->GetWholeBlocks() - before;
@@ -345,9 +356,16 @@ TEST(WholeBlocksAfterAMessage, RenderTheLaterBodiesAtOnce)
   const Render reference = play(false, bodyByBody);
   const Render render = play(true, whole);
   ASSERT_GT(Peak(reference.l), 0.01) << "the notes sound";
-  EXPECT_EQ(whole, 10) << "each block's bodies after the message rendered at once";
+  EXPECT_EQ(whole, 10 * c.wholePerBlock);
   EXPECT_EQ(FirstDifference(render, reference), -1);
 }
+
+// A message at 0 falls in the first of the sixteen bodies; at 32 (sample 512 of 1024) at the very end of the eighth,
+// which takes it; at 63 in the last.
+INSTANTIATE_TEST_SUITE_P(RenderThreads, WholeBlocksAroundAMessage,
+                         ::testing::Values(MessageCase{0, 1}, MessageCase{32, 2}, MessageCase{63, 1}),
+                         [](const ::testing::TestParamInfo<MessageCase>& info)
+                         { return "AtOffset" + std::to_string(info.param.offset); });
 
 INSTANTIATE_TEST_SUITE_P(RenderThreads, WholeBlocks,
                          ::testing::Values(BodyCase{"SinesAt16x", kPlainSines, 4.0, 64, true},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 namespace iplugin
 {
@@ -129,8 +130,17 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
 
 bool MidiSynth::CanRenderBodies(int bodyFrames, int bodies) const
 {
-  if (!mMidiQueue.Empty() || !mVoicesAreActive || bodyFrames <= 0 || bodies < 2) return false;
+  if (!mVoicesAreActive || bodyFrames <= 0 || bodies < 2 || BlocksBeforeNextMessage(bodyFrames) < bodies) return false;
   return mVoiceAllocator.CanSpanBodies(bodyFrames * bodies, std::min(bodyFrames, int(mBlockSize)));
+}
+
+int MidiSynth::BlocksBeforeNextMessage(int bodyFrames) const
+{
+  if (mMidiQueue.Empty() || bodyFrames <= 0) return std::numeric_limits<int>::max();
+  // ProcessBlock takes the messages from the front as they fall due, each with any at or before the end of its
+  // sub-block: a message at offset o is taken by the block that holds sample o - 1 (the first block, for 0).
+  const int offset = mMidiQueue.Peek().mOffset;
+  return offset <= 0 ? 0 : (offset - 1) / bodyFrames;
 }
 
 void MidiSynth::ProcessBodies(double** outputs, int nOutputs, int bodyFrames, int bodies)

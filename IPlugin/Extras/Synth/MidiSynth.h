@@ -76,12 +76,15 @@ public:
   bool ProcessBlock(double** inputs, double** outputs, int nInputs, int nOutputs, int nFrames);
 
   // Whether ProcessBodies can run `bodies` blocks of bodyFrames each as one hand-over to the render threads: no
-  // message queued, and the allocator would render them in the groups it forms at each sub-block
-  // (VoiceAllocator::CanSpanBodies).
+  // message due within them (one at their very end would be taken by the last), and the allocator would render
+  // them in the groups it forms at each sub-block (VoiceAllocator::CanSpanBodies).
   bool CanRenderBodies(int bodyFrames, int bodies) const;
+  // How many whole blocks of bodyFrames the next queued message leaves before the one that takes it (a very large
+  // number with none queued): blocks ProcessBlock would run without taking a message.
+  int BlocksBeforeNextMessage(int bodyFrames) const;
   // Runs `bodies` blocks of bodyFrames frames each, back to back in outputs, with one hand-over: the same sub-blocks,
-  // ramps, clock and renders as that many ProcessBlock calls, with no input. Only where CanRenderBodies said so,
-  // with nothing changed since.
+  // ramps, clock and renders as that many ProcessBlock calls, with no input; the messages queued for later move
+  // that many blocks earlier. Only where CanRenderBodies said so, with nothing changed since.
   void ProcessBodies(double** outputs, int nOutputs, int bodyFrames, int bodies);
 
   // Restarts the clock, releases every voice and sizes the queue and the voices for the new rate and block size.
