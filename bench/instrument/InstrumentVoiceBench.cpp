@@ -165,6 +165,11 @@ void InstrumentAttacks(benchmark::State& st)
   instrumenttest::PlugRig rig;
   rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
   SetSound(rig, static_cast<int>(st.range(2)));
+  if (!instrumenttest::WaitForTables(*rig.plug))
+  {
+    st.SkipWithError("the sound did not load");
+    return;
+  }
   rig.plug->SetRenderThreads(0); // one thread, as the other cases
   heldvoices::Edit(rig, kParamOversample, static_cast<double>(st.range(1)));
   heldvoices::Edit(rig, kParamMaxVoices, 5.0); // 32
