@@ -22,9 +22,17 @@ std::atomic<uint64_t> sPostedWork{0};
 GMainLoop* sMainLoop = nullptr;
 std::function<bool(const KeyEvent&)> sKeyFilter;
 const KeyEvent* sCurrentKey = nullptr;
+GdkEvent* sLastButton = nullptr; // a copy of the last button press or release
+gint64 sLastButtonAt = 0;        // when it came, on the monotonic clock (microseconds)
 
 void HandleEvent(GdkEvent* event, gpointer)
 {
+  if (event->type == GDK_BUTTON_PRESS || event->type == GDK_BUTTON_RELEASE)
+  {
+    if (sLastButton) gdk_event_free(sLastButton);
+    sLastButton = gdk_event_copy(event);
+    sLastButtonAt = g_get_monotonic_time();
+  }
   const KeyEvent* outerKey = sCurrentKey;
   KeyEvent key;
   if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
@@ -189,6 +197,13 @@ void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter)
 const KeyEvent* CurrentKeyEvent()
 {
   return sCurrentKey;
+}
+
+const void* RecentButtonEvent()
+{
+  // An older click may predate a later grab, and a grab that names a time before the last one is refused.
+  constexpr gint64 kRecentUs = 1000000;
+  return sLastButton && g_get_monotonic_time() - sLastButtonAt <= kRecentUs ? sLastButton : nullptr;
 }
 
 } // namespace platform

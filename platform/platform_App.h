@@ -80,6 +80,11 @@ void SetKeyEventFilter(std::function<bool(const KeyEvent&)> filter);
 // The key event being handled right now (while the filter or a window handles it), or null.
 const KeyEvent* CurrentKeyEvent();
 
+// The pointer button press or release the application received last, when it came within the last second (a
+// GdkEvent*), or null. A popup opened after the click that asked for it, from a later turn of the loop, names it
+// as what opened it: the toolkit takes the pointer's grab from it.
+const void* RecentButtonEvent();
+
 // The application is active while one of its windows has the window system's keyboard focus. The handler hears
 // each change once: true when focus comes from outside the application, false when it leaves it (focus moving
 // between the application's own windows is no change). Main thread; pass nullptr to remove.

@@ -255,7 +255,12 @@ std::vector<int> RunMenu(const MenuPrompt& prompt)
     g_object_set(menu, "rect-anchor-dy", -ItemOffset(menu, prompt.chosen), nullptr);
   const gulong handler = g_signal_connect(menu, "deactivate", G_CALLBACK(OnPromptMenuDeactivate), &run);
   const GdkRectangle at{int(std::floor(x)), int(std::floor(y)), 1, 1};
-  gtk_menu_popup_at_rect(GTK_MENU(menu), gdkWindow, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // Inside the click's own handling the toolkit finds the click itself; a menu opened on a later turn of the loop
+  // (as the editor's are) names the last click, from which the menu takes its pointer grab.
+  GdkEvent* trigger = gtk_get_current_event();
+  if (!trigger && RecentButtonEvent()) trigger = gdk_event_copy(static_cast<const GdkEvent*>(RecentButtonEvent()));
+  gtk_menu_popup_at_rect(GTK_MENU(menu), gdkWindow, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
+  if (trigger) gdk_event_free(trigger);
   // The item's activation follows the menu's deactivation within the same event, so it is known once the loop
   // ends.
   if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);

@@ -252,6 +252,56 @@ TEST_F(PromptInputTest, MenuClosedWithEscapeAnswersNoChoiceAndPlacesTheCurrentCh
   EXPECT_NEAR(itemTop, anchorTop, 6);
 }
 
+// A menu opened on a later turn of the loop than the click that asked for it, as the editor opens its menus: it
+// names that click as what opened it, so the toolkit warns of no missing trigger and the menu takes the pointer.
+TEST_F(PromptInputTest, MenuOpenedAfterTheClickTakesTheClickAsItsTrigger)
+{
+  // The toolkit writes its warnings as structured log messages: the program's one writer counts those of a popup
+  // without a trigger, then writes every message as the default writer would.
+  static int missingTrigger = 0;
+  static const bool counting = []
+  {
+    g_log_set_writer_func(
+        [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) -> GLogWriterOutput
+        {
+          for (gsize i = 0; i < count; i++)
+            if (std::string(fields[i].key) == "MESSAGE" && fields[i].length < 0 &&
+                std::string(static_cast<const char*>(fields[i].value)).find("no trigger event") != std::string::npos)
+              ++missingTrigger;
+          return g_log_writer_default(level, fields, count, data);
+        },
+        nullptr, nullptr);
+    return true;
+  }();
+  ASSERT_TRUE(counting);
+  const int before = missingTrigger;
+  ASSERT_TRUE(Click(static_cast<GtkWidget*>(mView.NativeWidget())));
+  platform::RunLoopFor(200); // the click handled and done
+  ASSERT_NE(platform::RecentButtonEvent(), nullptr);
+
+  platform::MenuPrompt prompt;
+  prompt.items = {Item("Zero"), Item("One")};
+  prompt.nativeView = mView.NativeWidget();
+  prompt.x = 40;
+  prompt.y = 100;
+  bool shown = false;
+  Repeat(
+      [&]
+      {
+        if (!ShownMenu(nullptr)) return false;
+        shown = true;
+        Xdotool({"key", "Escape"});
+        return true;
+      },
+      []
+      {
+        if (GtkWidget* menu = ShownMenu(nullptr)) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+      });
+  EXPECT_TRUE(platform::Prompts().ChooseMenuItem(prompt).empty());
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(missingTrigger, before);
+}
+
 // Keys typed into a field over the view, ended by Return, Tab or Escape: the field keeps only what its set and its
 // length allow, and answers the text (or nothing after Escape).
 TEST_F(PromptInputTest, TextFieldFiltersTypedKeysAndEndsOnReturnAndTabAndCancelsOnEscape)
