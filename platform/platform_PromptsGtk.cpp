@@ -258,7 +258,8 @@ std::vector<int> RunMenu(const MenuPrompt& prompt)
   // Inside the click's own handling the toolkit finds the click itself; a menu opened on a later turn of the loop
   // (as the editor's are) names the last click, from which the menu takes its pointer grab.
   GdkEvent* trigger = gtk_get_current_event();
-  if (!trigger && RecentButtonEvent()) trigger = gdk_event_copy(static_cast<const GdkEvent*>(RecentButtonEvent()));
+  const auto* recent = static_cast<const GdkEvent*>(RecentButtonEvent());
+  if (!trigger && recent) trigger = gdk_event_copy(recent);
   gtk_menu_popup_at_rect(GTK_MENU(menu), gdkWindow, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, trigger);
   if (trigger) gdk_event_free(trigger);
   // The item's activation follows the menu's deactivation within the same event, so it is known once the loop

@@ -253,7 +253,7 @@ TEST_F(PromptInputTest, MenuClosedWithEscapeAnswersNoChoiceAndPlacesTheCurrentCh
 }
 
 // A menu opened on a later turn of the loop than the click that asked for it, as the editor opens its menus: it
-// names that click as what opened it, so the toolkit warns of no missing trigger and the menu takes the pointer.
+// names that click as what opened it, so it shows and takes the pointer without the toolkit's missing-trigger warning.
 TEST_F(PromptInputTest, MenuOpenedAfterTheClickTakesTheClickAsItsTrigger)
 {
   // The toolkit writes its warnings as structured log messages: the program's one writer counts those of a popup
