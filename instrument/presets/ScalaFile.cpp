@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -109,9 +110,18 @@ std::string ScalaFileName(const std::string& path)
 
 std::string ScalaFileText(const std::string& fileName, const double (&table)[kScalaDegrees])
 {
-  const size_t dot = fileName.rfind('.');
-  const std::string description = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-  std::string text = "! " + fileName + "\n!\n" + description + "\n 12\n!\n";
+  // The name heads the file on two lines that must stay one line each: a line break in it would split them, and a
+  // description starting with '!' (a file saved as "!Just.scl") would read as a comment; either way the count and
+  // every degree would be read one line early and the file could never be loaded again.
+  std::string name = fileName;
+  for (char& c : name)
+    if (c == '\n' || c == '\r') c = ' ';
+  const size_t dot = name.rfind('.');
+  std::string description = dot == std::string::npos ? name : name.substr(0, dot);
+  const size_t first = description.find_first_not_of(" \t");
+  if (first != std::string::npos && description[first] == '!')
+    description.erase(0, std::min(description.find_first_not_of(" \t!"), description.size()));
+  std::string text = "! " + name + "\n!\n" + description + "\n 12\n!\n";
   for (int degree = 1; degree < kScalaDegrees; ++degree)
   {
     char cents[32];

@@ -27,8 +27,9 @@ bool EnsureTuningTablesDir();
 std::string ScalaFileName(const std::string& path);
 
 // The file text for table under fileName: a comment naming the file, the description (the name without its
-// extension), " 12", then degrees 1..11 as cents with five decimals and the octave " 2/1". Empty when a degree
-// cannot be written as such a number (it is not finite or too large).
+// extension, and without leading '!'s, which would make it a comment; line breaks in the name become blanks), " 12",
+// then degrees 1..11 as cents with five decimals and the octave " 2/1". Empty when a degree cannot be written as such a
+// number (it is not finite or too large).
 std::string ScalaFileText(const std::string& fileName, const double (&table)[kScalaDegrees]);
 
 // Reads a file's text into table (entry 0 becomes 0). False, with problem set and table unchanged, when a degree

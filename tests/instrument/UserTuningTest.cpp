@@ -120,6 +120,29 @@ TEST(UserTuning, SavesAndLoadsScalaFilesThroughThePrompts)
   EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "");
 }
 
+// Whatever name a table is saved under, the file loads back: a name the file's heading lines would misread (a
+// leading '!' reads as a comment, a line break splits the line) must not shift the count and the degrees.
+TEST(UserTuning, ATableSavedUnderAnyNameLoadsBack)
+{
+  LibraryRig rig;
+  rig.Set(kParamRootNote, 0);
+  rig.Set(kParamTuning, kTuningUser);
+  for (const std::string name : {"!Just.scl", "  !! odd.scl", "!.scl", "two\nlines.scl", "cr\rname.scl"})
+  {
+    SCOPED_TRACE(name);
+    rig.answer = TuningTablesFolder() + "/" + name;
+    rig.plug->SetUserTableValue(0, 3, 2.75);
+    rig.plug->SaveUserScl(0);
+    ASSERT_TRUE(std::filesystem::exists(rig.answer));
+    rig.plug->SetUserTableValue(0, 3, 3.0);
+    rig.plug->LoadUserScl(0);
+    EXPECT_TRUE(rig.messages.empty()) << (rig.messages.empty() ? "" : rig.messages.back());
+    EXPECT_NEAR(rig.plug->ActiveTuning().degrees[3], 2.75, 1e-7);
+    EXPECT_EQ(rig.plug->UserTuningTables().Name(0), name);
+    rig.messages.clear();
+  }
+}
+
 TEST(UserTuning, RefusedFilesAndFailedSavesAreReportedAndChangeNothing)
 {
   LibraryRig rig;
