@@ -129,6 +129,8 @@ std::string Ardelon4UniqueChildFolder(const std::string& parent, const std::stri
   const int voices = std::max(1, topFolders) * kVoicesPerTop;
   auto taken = [&](const std::string& candidate)
   {
+    // Every scan passes over a folder of the retired name, wherever it lies: presets in it could never be found.
+    if (strcasecmp(candidate.c_str(), kRetiredSyxFolderName) == 0) return true;
     if (topFolders <= 1) return Exists(parent + candidate);
     for (int block = 0; block < topFolders; ++block)
       if (Exists(parent + dx7::BankTopFolderName(candidate, block * kVoicesPerTop, voices))) return true;

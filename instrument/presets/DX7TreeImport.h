@@ -35,7 +35,8 @@ constexpr size_t kMaxFolderNameBytes = 80;
 std::string Ardelon4SanitizeFolderName(std::string name);
 
 // A sanitised child name of parent (which ends in '/') that is not taken: name, then name_2 .. name_9999, then
-// name_dup. With topFolders above 1 a candidate is taken only when none of its numbered top folders
+// name_dup. The retired folder's name (in any case) counts as taken, since no scan looks inside such a folder. With
+// topFolders above 1 a candidate is taken only when none of its numbered top folders
 // ("candidate 01" .. ) exists. Empty when even name_dup is taken.
 std::string Ardelon4UniqueChildFolder(const std::string& parent, const std::string& name, int topFolders = 1);
 

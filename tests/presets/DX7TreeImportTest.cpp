@@ -13,6 +13,7 @@
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7TreeImport.h"
+#include "instrument/presets/PresetLibrary.h"
 #include "tests/presets/DX7SyxBuilder.h"
 
 namespace
@@ -237,6 +238,22 @@ TEST_F(DX7TreeImport, FilesWithoutVoicesAndRetiredFilesAreLeftAlone)
   EXPECT_TRUE(report.problems.empty());
   EXPECT_TRUE(mWritten.empty());
   EXPECT_TRUE(Has("Notes/readme.syx"));
+}
+
+// A bank named like the retired folder must not be laid out in a folder that every scan passes over: its presets
+// would never be found while the bank itself is retired.
+TEST_F(DX7TreeImport, ABankNamedLikeTheRetiredFolderIsStillFound)
+{
+  Drop("retiredoriginalsyx.syx", dx7test::NumberedBank("TOP "));
+  Drop("Mine/RetiredOriginalSYX.syx", dx7test::NumberedBank("MINE "));
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(report.converted, 2);
+  EXPECT_TRUE(report.problems.empty());
+  EXPECT_EQ(Presets("retiredoriginalsyx_2/4").size(), 8u);
+  EXPECT_EQ(Presets("Mine/RetiredOriginalSYX_2/1").front(), "MINE 1.adl4");
+  std::vector<std::string> listed;
+  ScanPresetFolder(mRoot.c_str(), listed);
+  EXPECT_EQ(listed.size(), 64u);
 }
 
 TEST_F(DX7TreeImport, ScanListsSyxFilesSortedAndSurvivesFolderLoops)
