@@ -64,7 +64,8 @@ std::string PresetSavePath(const std::string& rootFolder, const std::string& cho
     if (slash > from) parts.push_back(chosen.substr(from, slash - from));
     from = slash + 1;
   }
-  if (parts.size() >= 2 && IsRetiredFolder(parts[0])) return {};
+  // Every scan passes over a folder of the retired name, wherever it lies.
+  if (std::any_of(parts.begin(), parts.empty() ? parts.end() : parts.end() - 1, IsRetiredFolder)) return {};
   if (parts.size() > size_t(kPresetDepth) || parts.empty()) return chosen;
   const std::string group = parts.size() == 1 ? std::string(kDefaultPresetGroup) : parts[0];
   return rootFolder + "/" + group + "/" + kDefaultPresetFolder + "/" + parts.back();

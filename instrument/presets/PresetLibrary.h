@@ -20,7 +20,8 @@ bool EnsureArdelon4PresetDir();
 // Where a preset saved as chosen is written so that the browser lists it (rootFolder without its trailing '/'):
 // a path two folders or more below the root stays as it is; a name straight in the root goes to
 // <kDefaultPresetGroup>/<kDefaultPresetFolder>, one in a top folder to that top folder's <kDefaultPresetFolder>.
-// A path outside the root stays too. Empty for a path in the retired-DX7 folder, which no scan lists.
+// A path outside the root stays too. Empty for a path through a folder of the retired-DX7 name at any depth, which
+// no scan lists.
 inline constexpr char kDefaultPresetGroup[] = "User";
 inline constexpr char kDefaultPresetFolder[] = "Saved";
 std::string PresetSavePath(const std::string& rootFolder, const std::string& chosen);

@@ -6,6 +6,7 @@
 
 #include "LibraryRig.h"
 #include "InstrumentProbe.h"
+#include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/ScalaFile.h"
 
 namespace
@@ -340,6 +341,13 @@ TEST(LibrarySave, ATypedNameIsSavedWhereTheBrowserFindsIt)
   rig.plug->PromptSavePreset();
   EXPECT_FALSE(std::filesystem::exists(root + "/RetiredOriginalSYX"));
   EXPECT_EQ(rig.messages.size(), 1u);
+  for (const std::string deeper : {"/Pads/retiredoriginalsyx/x", "/Pads/Warm/RetiredOriginalSYX/x"})
+  {
+    rig.answer = root + deeper;
+    rig.plug->PromptSavePreset();
+    EXPECT_FALSE(std::filesystem::exists(Ardelon4ParentDir(rig.answer.c_str()))) << deeper;
+  }
+  EXPECT_EQ(rig.messages.size(), 3u);
 
   const Case tunings[] = {{"/Mine", "/Mine.scl"}, {"/Str. Ens.", "/Str. Ens..scl"}, {"/Lead v1.2", "/Lead v1.2.scl"}};
   for (const Case& c : tunings)
