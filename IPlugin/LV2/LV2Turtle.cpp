@@ -138,7 +138,9 @@ void AppendParamPort(std::string& out, const IParam& param, int idx, const std::
   if (param.Type() == IParam::kTypeBool) addProperty("lv2:toggled");
   if (param.Type() == IParam::kTypeInt || param.Type() == IParam::kTypeEnum) addProperty("lv2:integer");
   if (param.Type() == IParam::kTypeEnum) addProperty("lv2:enumeration");
-  if (param.GetShapeID() == 1) addProperty("pprops:logarithmic");
+  // An exponential knob is logarithmic to the host, whose logarithm needs bounds of one sign; a power curve
+  // (crossfades from 0) is not a logarithm and stays linear there.
+  if (param.GetShapeID() == 2 && param.GetMin() > 0.0) addProperty("pprops:logarithmic");
   if (!properties.empty()) out += "    lv2:portProperty " + properties + " ;\n";
 
   if (param.NDisplayTexts() > 0)

@@ -6,6 +6,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/midi/midi.h>
+#include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/worker/worker.h>
@@ -245,6 +246,11 @@ TEST_F(Lv2Test, TheBundleDescribesEveryParameterOfTheTableAsAControlPort)
     EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_CORE__enumeration)), isEnum);
     EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_CORE__toggled)), row.kind == ParamKind::kBool);
     EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_CORE__integer)), isEnum || row.kind == ParamKind::kInt);
+    // The host's scale is logarithmic where the knob's is exponential, over bounds of one sign as the host's
+    // logarithm needs; the other curved knobs are linear to the host.
+    const bool exponential = row.kind == ParamKind::kDouble && row.shape == ParamShape::kExp;
+    EXPECT_EQ(lilv_port_has_property(plugin, port, n.Uri(LV2_PORT_PROPS__logarithmic)), exponential);
+    EXPECT_TRUE(!exponential || row.min > 0.0) << "a logarithmic scale from " << row.min;
     // A scale point per display text, labelled with the text of its value.
     LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
     const int nPoints = points ? int(lilv_scale_points_size(points)) : 0;
