@@ -144,7 +144,9 @@ void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
     if (frame >= int64_t(limit)) break; // this one and every later one wait
     IMidiMsg msg = timed.msg;
     msg.mOffset = int32_t(std::clamp<int64_t>(frame - int64_t(blockStart), 0, kSubBlockFrames - 1));
-    mPlug->PushMidiFromDevice(msg);
+    // A burst larger than the plug-in takes in one block (a big chord's note-offs) waits here for the next block
+    // rather than losing its tail, which would leave those notes hanging.
+    if (!mPlug->PushMidiFromDevice(msg)) break;
   }
   if (n > 0)
   {

@@ -267,4 +267,27 @@ TEST_F(HostTest, SysExKeepsItsPlaceAmongTheNotesAroundIt)
     }
 }
 
+TEST_F(HostTest, ABurstLargerThanTheQueueReachesThePluginWhole)
+{
+  // Forty note-offs at one moment, as a released chord of a sequencer sends them: the plug-in's queue takes 32 a
+  // block, and the rest must follow in the next blocks in their order, or those notes would hang.
+  auto host = MakeHost({});
+  mPlug.Configure(0, 0);
+  const int64_t start = iplugin::AppMidiClockNs() - 1'000'000'000;
+  for (int key = 0; key < 40; key++)
+  {
+    const uint8_t off[3] = {0x80, uint8_t(40 + key), 0};
+    host->MIDICallback(off, 3, start);
+  }
+  std::vector<int> keys;
+  for (int block = 0; block < 4; block++)
+  {
+    host->AudioCallback(nullptr, nullptr, 64);
+    iplugin::IMidiMsg msg;
+    while (mPlug.mMidi.Pop(msg)) keys.push_back(msg.mData1);
+  }
+  ASSERT_EQ(keys.size(), 40u);
+  for (int key = 0; key < 40; key++) EXPECT_EQ(keys[size_t(key)], 40 + key);
+}
+
 } // namespace
