@@ -28,6 +28,7 @@
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/APP/AppState.h"
 #include "KIT/KIT_String.h"
+#include "platform/Timer.h"
 #include "wemu/wemu.h"
 
 #include <array>
@@ -207,6 +208,9 @@ private:
   void ShowStatus(const std::string& text);
   void ReportAudioRunning();
   void ReportAudioUnavailable(const std::string& why);
+  // Watches the running stream on the main loop: a sound server may close it (JACK stopped), and the window then
+  // says so instead of naming the system that no longer plays.
+  void WatchStream();
   AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
   // Opener thread: the drivers, the MIDI ports and an opened stream, as OpenDevices describes.
   void OpenDevicesInOpener();
@@ -251,10 +255,11 @@ private:
   bool mPreferencesWaiting = false; // main thread: Preferences was asked for while the devices opened
   // The main loop's call into FinishOpeningDevices holds a weak reference to this: a host gone meanwhile is left be.
   std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
-  std::string mAudioStatus;                   // main thread: the line last shown about the devices
-  std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
-  std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out
-  std::atomic<bool> mFadeOutDone{false};      // audio thread, after the fade-out; CloseAudio waits for it
+  std::string mAudioStatus;                      // main thread: the line last shown about the devices
+  std::unique_ptr<platform::Timer> mStreamWatch; // main thread: runs while the status line says the stream plays
+  std::atomic<bool> mShuttingDown{false};        // main thread; the MIDI callback then ignores everything
+  std::atomic<bool> mFadeOutRequested{false};    // main thread; the next callback fades out
+  std::atomic<bool> mFadeOutDone{false};         // audio thread, after the fade-out; CloseAudio waits for it
 
   // Device MIDI on its way from the MIDI thread to the audio thread, with the time it arrived and its place in the
   // order of arrival, which keeps short messages and SysEx records (two queues) in the order they came.

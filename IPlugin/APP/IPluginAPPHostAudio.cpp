@@ -21,6 +21,7 @@ constexpr int kFadeOutPollMs = 10;
 // more, then the stream is stopped anyway.
 constexpr int kFadeOutGraceMs = 200;
 constexpr const char* kSoundcardMessage = "Please check your soundcard settings in Preferences";
+constexpr unsigned kStreamWatchMs = 500;
 
 // The library reports "maker: device"; the host names devices by what follows the last ": ".
 std::string DisplayName(const std::string& name)
@@ -181,6 +182,19 @@ void IPluginAPPHost::ReportAudioRunning()
   text += system.empty() ? mSettingsInUse.mAudioOutDevice.Get() : system;
   text += ", " + std::to_string(mSettingsInUse.mAudioSampleRate) + " Hz, " + std::to_string(mDeviceBufferFrames);
   ShowStatus(text);
+  WatchStream();
+}
+
+void IPluginAPPHost::WatchStream()
+{
+  mStreamWatch = std::make_unique<platform::Timer>(
+      [this]
+      {
+        if (mOpeningDevices || (mAudioDriver && mAudioDriver->IsStreamOpen())) return;
+        mStreamWatch->Stop();
+        ReportAudioUnavailable("the sound server closed the stream");
+      },
+      kStreamWatchMs, true);
 }
 
 void IPluginAPPHost::ReportAudioUnavailable(const std::string& why)
@@ -191,6 +205,7 @@ void IPluginAPPHost::ReportAudioUnavailable(const std::string& why)
     mOpenFailure = why;
     return;
   }
+  if (mStreamWatch) mStreamWatch->Stop();
   // The window says what is wrong before the message asks the user to act on it.
   ShowStatus("Audio device unavailable: " + why);
   if (mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
@@ -280,6 +295,8 @@ bool IPluginAPPHost::FindMovedDevice(uint32_t& index)
 
 void IPluginAPPHost::CloseAudio()
 {
+  // The host's own closing is no news for the status line.
+  if (mStreamWatch) mStreamWatch->Stop();
   if (!mAudioDriver || !mAudioDriver->IsStreamOpen()) return;
   if (mAudioDriver->IsStreamRunning())
   {

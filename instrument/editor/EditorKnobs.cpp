@@ -104,6 +104,32 @@ IRECT RuvSmall::TextRect() const
   return IRECT(mx - 40.0f, top - 10.0f, mx + 40.0f, top + 10.0f);
 }
 
+void RuvSmall::OnResize()
+{
+  IVKnobControl::OnResize();
+  // The laid-out value rectangle is as wide as the text shown then, often a single digit, while the value is drawn
+  // across the text rectangle. Its height stays: it lies above the widget, clear of the disc and the ring.
+  if (mValueBounds.H() > 0.0f)
+  {
+    const IRECT text = TextRect();
+    mValueBounds.L = text.L;
+    mValueBounds.R = text.R;
+  }
+}
+
+void RuvSmall::OnMouseDown(float x, float y, const IMouseMod& mod)
+{
+  // A field as wide as the value rectangle measured at layout would show one typed character: it covers the text
+  // rectangle the value is drawn in.
+  if (!OverEditableValue(x, y))
+  {
+    IVKnobControl::OnMouseDown(x, y, mod);
+    return;
+  }
+  PromptUserInput(TextRect(), 0);
+  SetDirty(false);
+}
+
 void RuvSmall::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
   IVKnobControl::OnMouseOver(x, y, mod);
@@ -158,7 +184,7 @@ void DoubleKnob::OnMouseDown(float x, float y, const IMouseMod& mod)
   // A press on the disc's edge belongs to the disc: the margin absorbs the rounding of the mouse position.
   mDragRing = std::sqrt(dx * dx + dy * dy) > hr + 1e-3;
   mDynDragValue = GetValue(1);
-  IVKnobControl::OnMouseDown(x, y, mod);
+  RuvSmall::OnMouseDown(x, y, mod);
 }
 
 void DoubleKnob::OnMouseUp(float x, float y, const IMouseMod& mod)

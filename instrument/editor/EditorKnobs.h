@@ -52,6 +52,10 @@ public:
   using RuvKnob::RuvKnob;
   ~RuvSmall() override = default;
 
+  // The value rectangle spans the width of the text rectangle, so a click anywhere on the shown value opens the
+  // typing field, and the field covers the text rectangle.
+  void OnResize() override;
+  void OnMouseDown(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
   void OnMouseOut() override;
   void DrawLabel(iplugin::igraphics::IGraphics& g) override;

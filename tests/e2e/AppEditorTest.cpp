@@ -235,15 +235,18 @@ protected:
     return count;
   }
 
-  // Opens the text field of the "Time" knob's value (shown over the knob while the mouse is on it), types text
-  // into it and presses key there; false when the field did not open or did not close.
+  // Opens the text field of the "Time" knob's value (shown over the knob while the mouse is on it) by a click off
+  // the value's middle, types text into it and presses key there; false when the field did not open over the whole
+  // width the value is shown in (80 points), or did not close.
   ::testing::AssertionResult EnterTime(const std::string& text, const std::string& key)
   {
     const auto fieldOpen = [&] { return FieldPixels(650, 248, 710, 272) > 20; };
     // A window manager gives the window the keyboard when it is clicked; here nothing does.
-    if (!mX.Focus(mWindow) || !mX.Click(mWindow, 680, EditorTop() + 294) || !ClickEditor(680, 258))
+    if (!mX.Focus(mWindow) || !mX.Click(mWindow, 680, EditorTop() + 294) || !ClickEditor(652, 258))
       return ::testing::AssertionFailure() << "no click";
     if (!PollFor(kPanelSeconds, fieldOpen)) return ::testing::AssertionFailure() << "no field over the value";
+    if (FieldPixels(642, 248, 648, 272) < 20 || FieldPixels(712, 248, 718, 272) < 20)
+      return ::testing::AssertionFailure() << "the field is narrower than the shown value";
     if (!mX.Type(text) || !mX.Keys(key)) return ::testing::AssertionFailure() << "the field took no keys";
     if (!PollFor(kPanelSeconds, [&] { return !fieldOpen(); }))
       return ::testing::AssertionFailure() << key << " left the field open";

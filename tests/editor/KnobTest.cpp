@@ -2,11 +2,14 @@
 // drags, "Dyn" range and meter, and a knob without its image.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "ControlRig.h"
 #include "IGraphics/IResourceSearch.h"
 #include "instrument/editor/EditorKnobs.h"
+#include "instrument/editor/EditorPalette.h"
+#include "platform/Prompts.h"
 
 using namespace editortest;
 
@@ -144,6 +147,55 @@ TEST(EditorKnobs, SmallKnobShowsTheDisplayTextWhileHoveredAndDragged)
   rig.g.OnMouseOut();
   EXPECT_TRUE(knob->ShowsLabel());
   EXPECT_FALSE(knob->ShowsValue());
+}
+
+// A click anywhere on the shown value opens the typing field over the text rectangle, where the knob shows its label
+// and value, wide enough for any value; the value rectangle measured from the text the knob showed when it was laid
+// out ("0.0" here) is far narrower. The typed value reaches the parameter, and the double knob's ring still drags.
+TEST(EditorKnobs, TheValueFieldCoversTheShownValueAndAppliesTheTypedValue)
+{
+  platform::TestPromptResponder prompts;
+  ControlRig rig;
+  rig.delegate.GetParam(kMain)->Set(0.0);
+  const IVStyle style = MakeEditorStyles().Knob(kRed); // the editor's: label and value across the top
+  auto* small = rig.Attach(new RuvSmall(IRECT(10, 30, 90, 110), kMain, "Octave", style, true, false, -135.f, 135.f, 0.f,
+                                        EDirection::Vertical, 4.0));
+  auto* dbl = rig.Attach(
+      new DoubleKnob(IRECT(100, 30, 190, 120), kMain, kDyn, 38, true, "Speed", style, -135.f, 135.f, -135.f));
+  for (RuvSmall* knob : {static_cast<RuvSmall*>(small), static_cast<RuvSmall*>(dbl)})
+  {
+    SCOPED_TRACE(knob->GetLabelString());
+    const IRECT shown = knob->TextRect();
+    const IRECT value = knob->GetValueBounds();
+    ASSERT_GT(value.H(), 0.f);
+    ASSERT_GE(value.T, shown.T);
+    ASSERT_LE(value.B, knob->GetWidgetBounds().T) << "the value lies above the disc and the ring";
+    // Near the left end of the shown text, beyond the width of "0.0".
+    const float x = shown.L + 4.f, y = value.MH();
+    prompts.texts.clear();
+    prompts.onText = [](const platform::TextPrompt&) { return std::optional<std::string>("75"); };
+    rig.g.OnMouseOver(x, y, IMouseMod());
+    rig.Press(x, y);
+    rig.Release(x, y);
+    prompts.onText = nullptr;
+    ASSERT_EQ(prompts.texts.size(), 1u) << "a click on the value opens one field";
+    const platform::TextPrompt& field = prompts.texts[0];
+    EXPECT_FLOAT_EQ(float(field.x), shown.L);
+    EXPECT_FLOAT_EQ(float(field.y), shown.T);
+    EXPECT_FLOAT_EQ(float(field.w), shown.W());
+    EXPECT_FLOAT_EQ(float(field.h), shown.H());
+    EXPECT_NEAR(rig.delegate.GetParam(kMain)->Value(), 75.0, 1e-9);
+    rig.delegate.GetParam(kMain)->Set(0.0);
+    knob->SetValueFromDelegate(0.0);
+  }
+  prompts.texts.clear();
+  const float ringX = dbl->GetWidgetBounds().MW(), ringY = dbl->GetWidgetBounds().MH() - dbl->HandleRadius() - 2;
+  const double dyn = dbl->GetValue(1);
+  rig.Press(ringX, ringY);
+  rig.Drag(ringX, ringY - 10, -10);
+  rig.Release(ringX, ringY - 10);
+  EXPECT_GT(dbl->GetValue(1), dyn) << "the top of the ring drags the Dyn amount";
+  EXPECT_TRUE(prompts.texts.empty());
 }
 
 namespace

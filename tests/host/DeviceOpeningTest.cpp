@@ -151,6 +151,37 @@ TEST_F(DeviceOpeningTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
   }
 }
 
+// A sound server that closes the running stream (a JACK server stopped) leaves nothing playing: the status line
+// stops naming the stream and says so, with the soundcard message, once. A stream opened again (OK in Preferences
+// once the server is back) is named again and watched again.
+TEST_F(DeviceOpeningTest, AStreamTheServerClosesIsReportedOnceAndAStreamOpenedAgainIsWatchedAgain)
+{
+  const std::string running = "Audio: Speakers, 44100 Hz, 512";
+  const std::string closed = "Audio device unavailable: the sound server closed the stream";
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)});
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  ASSERT_EQ(host->AudioStatus(), running);
+  for (int round = 1; round <= 2; round++)
+  {
+    SCOPED_TRACE(round);
+    mStream.mServerClosedStream = true;
+    ASSERT_TRUE(RunLoopUntil([&] { return host->AudioStatus() != running; })) << "the status line still names it";
+    EXPECT_EQ(host->AudioStatus(), closed);
+    EXPECT_EQ(mMessages.size(), size_t(round));
+    mStream.mServerClosedStream = false;
+    ASSERT_TRUE(host->TryToChangeAudio());
+    EXPECT_EQ(host->AudioStatus(), running);
+  }
+  host.reset();
+  platform::RunLoopFor(kLoopStepMs);
+  EXPECT_EQ(mStatuses,
+            (std::vector<std::string>{"Audio: opening the devices...", running, closed, running, closed, running}))
+      << "each closing is reported once";
+  EXPECT_EQ(mMessages.size(), 2u);
+}
+
 TEST_F(DeviceOpeningTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
 {
   auto host =

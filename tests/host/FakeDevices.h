@@ -88,6 +88,8 @@ struct FakeStreamLog
   // A device as a sound server is: it opens only at a rate it lists, and not with these buffer sizes.
   bool mOnlyListedRates = false;
   std::vector<unsigned> mRefusedFrames;
+  // The sound server closes the open stream on its own, as a JACK server that stops does.
+  std::atomic<bool> mServerClosedStream{false};
 
   // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
   // and opening a stream wait. mWaiting counts the calls waiting now.
@@ -199,7 +201,7 @@ public:
     Stop();
     mOpen = false;
   }
-  bool IsStreamOpen() override { return mOpen; }
+  bool IsStreamOpen() override { return mOpen && !mLog->mServerClosedStream; }
   bool IsStreamRunning() override { return mMode != Mode::kManual && mRunning; }
 
 private:
