@@ -195,7 +195,17 @@ int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND paren
     panel->Close();
     return panel->wemuGetModalRetVal();
   }
-  if (WemuWindow* owner = panel->wemuGetOwner()) panel->Platform().SetTransientFor(&owner->Platform());
+  if (WemuWindow* owner = panel->wemuGetOwner())
+  {
+    panel->Platform().SetTransientFor(&owner->Platform());
+    // The panel is made at the screen's origin, its lower left corner; shown there it would open far from the
+    // window that asked for it wherever no window manager places it (or one keeps a program's own placement).
+    // Centred over its owner, it opens where the user is looking.
+    const platform::Rect& around = owner->Frame();
+    const platform::Rect& frame = panel->Frame();
+    panel->SetFrame(
+        platform::Rect{around.x + (around.w - frame.w) / 2, around.y + (around.h - frame.h) / 2, frame.w, frame.h});
+  }
   panel->Platform().SetModal(true);
   platform::NestedLoop loop;
   sModalRuns.push_back(ModalRun{panel, &loop, nullptr});

@@ -134,6 +134,29 @@ TEST_F(WemuTest, ModalLoopEndsWithEndDialogValue)
   EXPECT_EQ(WemuApplicationWindows().size(), 1u); // only the main window is left
 }
 
+// A modal dialog opens centred over the window it belongs to, not at the screen's corner where it is made.
+TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
+{
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+  WindowOf(main)->SetFrame(platform::Rect{300, 200, 600, 400});
+  platform::Rect shown;
+  gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+  {
+    if (msg == WM_INITDIALOG)
+      platform::RunOnMainThread(
+          [hwnd, &shown]
+          {
+            shown = WindowOf(hwnd)->Frame();
+            EndDialog(hwnd, 1);
+          });
+    return msg == WM_INITDIALOG;
+  };
+  ASSERT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 0), 1);
+  ASSERT_GT(shown.w, 0.0);
+  EXPECT_DOUBLE_EQ(shown.x + shown.w / 2, 600.0);
+  EXPECT_DOUBLE_EQ(shown.y + shown.h / 2, 400.0);
+}
+
 TEST_F(WemuTest, CloseBoxOnModalDialogEndsAsCancel)
 {
   gRec.handler = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> LRESULT
