@@ -221,10 +221,13 @@ void WaveSheetPane::FillCells(const WaveLibraryEntry& e, Cells& cells) const
     Copy(cells[2], PlanetName(e.key.planet));
   if (e.key.modBody > 0)
     Format(cells[3], "se%d", static_cast<int>(e.key.modBody));
-  else if (e.key.modPlanet == spacetables::kNoModPlanet)
-    Copy(cells[3], "0Ari");
-  else
+  else if (e.key.modPlanet != spacetables::kNoModPlanet)
     Copy(cells[3], PlanetName(e.key.modPlanet));
+  else if (e.key.HasModulatorKind() && e.key.mod < spacetables::kNumSpaceModulators)
+    // A modulator kind (the Moon, a node...) names its own table, which differs from the one without modulator.
+    Copy(cells[3], spacetables::kSpaceModulatorNames[e.key.mod]);
+  else
+    Copy(cells[3], "0Ari");
 
   const double p = e.periodDays;
   // A period that is not a positive number is unknown.

@@ -490,6 +490,10 @@ TEST(WaveLibrarySheet, SortsByEveryColumnWithNaNLast)
   cat[0].periodDays = 5000;
   sheet.FillCells(cat[0], cells);
   EXPECT_STREQ(cells[4].data(), "14 yr");
+  // A modulator kind names its table: Saturn against the Moon is not Saturn against 0Ari.
+  cat[0].key.mod = 1;
+  sheet.FillCells(cat[0], cells);
+  EXPECT_STREQ(cells[3].data(), "Moon");
 }
 
 TEST(WaveLibrarySheet, RowsLoadAndStackForTheLowestBrowsingRow)
