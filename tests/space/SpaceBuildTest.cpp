@@ -8,6 +8,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 #include <signal.h>
 #include <sys/wait.h>
 #include <thread>
@@ -348,6 +350,29 @@ TEST_F(SpaceBuildBank, KilledBuildLeavesNoTableBehind)
     ScanWaveLibrary(catalogue);
     for (const WaveLibraryEntry& entry : catalogue) EXPECT_TRUE(ReadSpaceFile(entry.tunePath.c_str(), key));
   }
+}
+
+// The temporary files of builds killed mid-write go with the next build in their folder; a running writer's stays.
+TEST_F(SpaceBuildBank, BuildRemovesTemporariesOfKilledBuilds)
+{
+  const pid_t gone = fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  char venus[kWavePathSize], mars[kWavePathSize];
+  ASSERT_TRUE(WaveCachePathForKey(Cosmic(kVenus), false, venus, sizeof(venus), true));
+  ASSERT_TRUE(WaveCachePathForKey(Cosmic(kMars), true, mars, sizeof(mars), true));
+  const auto temporary = [](const char* table, pid_t pid)
+  { return std::string(table) + "." + std::to_string(pid) + ".tmp"; };
+  const std::string dead[] = {temporary(venus, gone), temporary(mars, gone)};
+  const std::string kept[] = {temporary(venus, getppid()), std::string(venus) + ".notes.tmp"};
+  for (const std::string& path : dead) spacetest::WriteBytes(path, std::vector<uint8_t>(1000, 1));
+  for (const std::string& path : kept) spacetest::WriteBytes(path, std::vector<uint8_t>(1000, 1));
+
+  std::string error;
+  ASSERT_TRUE(BuildSpaceTableFile(Cosmic(kVenus), nullptr, error)) << error;
+  for (const std::string& path : dead) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
 }
 
 // Between its nodes the track is interpolated: it must follow the ephemeris itself far closer than a table of

@@ -1,7 +1,11 @@
 // The build of one table: make it, write it under a temporary name, read it back, rename it into place.
 #include "instrument/space/ephemeris/SpaceTableBuild.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <signal.h>
+#include <string_view>
 #include <unistd.h>
 
 #include "instrument/space/SpaceFile.h"
@@ -11,6 +15,45 @@
 
 namespace spacetables
 {
+
+namespace
+{
+// True for "<table>.spc.<pid>.tmp" whose writer is gone: a build killed mid-write (a crash, a terminal closed,
+// the session ended). A file of a process still running, or one of another user's, is left alone.
+bool IsDeadBuildTemporary(std::string_view name)
+{
+  constexpr std::string_view kTail = ".tmp", kTable = ".spc.";
+  if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
+  name.remove_suffix(kTail.size());
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot + 1 == name.size() || dot + 1 < kTable.size() ||
+      name.substr(dot + 1 - kTable.size(), kTable.size()) != kTable)
+    return false;
+  long long pid = 0;
+  for (const char c : name.substr(dot + 1))
+  {
+    if (c < '0' || c > '9' || pid > 100000000) return false;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files that killed builds left in the folder of `path`; they are never read, but each
+// may hold tens of megabytes.
+void RemoveDeadBuildTemporaries(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = path.substr(0, slash);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir))
+  {
+    if (IsDeadBuildTemporary(entry->d_name)) ::unlink((folder + '/' + entry->d_name).c_str());
+  }
+  ::closedir(dir);
+}
+} // namespace
 
 SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error,
                                      bool replace)
@@ -28,6 +71,7 @@ SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakePr
   SharedSpaceTable made = MakeSpaceTable(key, progress, error);
   if (!made) return nullptr;
 
+  RemoveDeadBuildTemporaries(path);
   // The temporary name ends in ".tmp": no reader, lookup or scan takes it for a table.
   const std::string temporary = std::string(path) + "." + std::to_string(::getpid()) + ".tmp";
   if (!WriteSpaceFile(temporary.c_str(), *made, error))

@@ -4,9 +4,9 @@
 // the wave bank, reads that file back with the reader every other part uses, and only then renames it into
 // place. A half-written file, or one the reader would refuse, is therefore never under a name the lookup, the
 // registry or the catalogue read; a process killed mid-build leaves at most a temporary file ("....spc.<pid>.tmp")
-// that none of them matches. Two processes building one key both rename an equal table into place; the later
-// rename wins, and a reader never sees anything but a whole file. Any thread; one build per key at a time within
-// a process is the registry's job.
+// that none of them matches, and the next build in that folder removes it once its process is gone. Two processes
+// building one key both rename an equal table into place; the later rename wins, and a reader never sees anything but a
+// whole file. Any thread; one build per key at a time within a process is the registry's job.
 #pragma once
 
 #include <string>
