@@ -123,14 +123,19 @@ void WaveBrowser::StepWave(int row, int delta)
   WaveBrowseRow& r = mRows[row];
   const int64_t n = static_cast<int64_t>(r.waves.size());
   if (delta == 0 || n == 0) return;
+  // A wave whose file no longer reads (cut short, overwritten since the scan) is passed over in the step's
+  // direction, so that it cannot hold the steps at the wave before it.
+  const int64_t direction = delta > 0 ? 1 : -1;
   const int64_t target = static_cast<int64_t>(r.waveIndex) + delta;
-  if (target >= 0 && target < n)
+  for (int64_t i = target; i >= 0 && i < n; i += direction)
   {
-    LoadWaveAtIndex(row, static_cast<int>(target));
-    mHost.RefreshWaveBrowseUI(row);
-    return;
+    if (LoadWaveAtIndex(row, static_cast<int>(i)))
+    {
+      mHost.RefreshWaveBrowseUI(row);
+      return;
+    }
   }
-  // Past either end of the list: on to the nearest kind in the step's direction that has waves.
+  // Past either end of the list: on to the nearest kind in the step's direction that has a wave that reads.
   const int64_t f = static_cast<int64_t>(r.mods.size());
   if (f > 0 && r.modIndex >= 0)
   {
@@ -143,24 +148,32 @@ void WaveBrowser::StepWave(int row, int delta)
       if (waves.empty()) continue;
       r.modIndex = position;
       r.waves = std::move(waves);
-      LoadWaveAtIndex(row, delta > 0 ? 0 : static_cast<int>(r.waves.size()) - 1);
-      mHost.RefreshWaveBrowseUI(row);
-      return;
+      r.waveIndex = -1;
+      const int64_t m = static_cast<int64_t>(r.waves.size());
+      for (int64_t k = 0; k < m; ++k)
+      {
+        if (LoadWaveAtIndex(row, static_cast<int>(delta > 0 ? k : m - 1 - k))) break;
+      }
+      if (r.waveIndex >= 0) break;
     }
+    mHost.RefreshWaveBrowseUI(row);
+    return;
   }
   LoadWaveAtIndex(row, Wrap(target, n));
   mHost.RefreshWaveBrowseUI(row);
 }
 
-void WaveBrowser::LoadWaveAtIndex(int row, int i)
+bool WaveBrowser::LoadWaveAtIndex(int row, int i)
 {
-  if (!ValidRow(row)) return;
+  if (!ValidRow(row)) return false;
   ClearStack(row);
   WaveBrowseRow& r = mRows[row];
   const int64_t n = static_cast<int64_t>(r.waves.size());
-  if (n == 0) return;
+  if (n == 0) return false;
   const int position = Wrap(i, n);
-  if (LoadEntry(row, r.waves[position])) r.waveIndex = position;
+  if (!LoadEntry(row, r.waves[position])) return false;
+  r.waveIndex = position;
+  return true;
 }
 
 } // namespace spacetables

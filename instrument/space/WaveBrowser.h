@@ -50,8 +50,8 @@ public:
   void SelectWaveAt(int row, int i);
   void StepWave(int row, int delta);
   void SetWaveLoadTune(int row, bool flag);
-  // Loads entry i of the row's list, any integer wrapping into it.
-  void LoadWaveAtIndex(int row, int i);
+  // Loads entry i of the row's list, any integer wrapping into it; false when its file does not read.
+  bool LoadWaveAtIndex(int row, int i);
   void RefreshWaveCatalog();
 
   // Loading and keys.

@@ -199,6 +199,43 @@ TEST(WaveBrowser, TopAndKindSelectionLoadTheirFirstWave)
   EXPECT_EQ(browser.CurrentCatalogIndex(1), 1);
 }
 
+// Files cut short after the scan are passed over by the steps instead of holding them at the wave before.
+TEST(WaveBrowser, StepsPassOverWavesWhoseFilesNoLongerRead)
+{
+  spacetest::TempWaveBank bank;
+  WriteBank(bank);
+  FakeInstrument osc;
+  WaveBrowser browser(osc);
+  browser.EnterWaveBrowse(0); // kind 0: Venus, Mars, Jupiter; kind 4: Mercury - Sun
+  for (const char* relative : {"Cosmic/CT_Mars_0Ari.spc", "Cosmic/w.Mercury__m.Sun/avg.spc"})
+  {
+    SpcFile f;
+    std::vector<uint8_t> bytes = spacetest::SpcBytes(f);
+    bytes.resize(bytes.size() / 2);
+    spacetest::WriteBytes(bank.PathOf(relative), bytes);
+  }
+  const struct
+  {
+    int delta;
+    int modIndex, waveIndex;
+    double planet;
+  } steps[] = {
+      {+1, 0, 2, 5}, // over Mars to Jupiter
+      {-1, 0, 0, 2}, // back over Mars to Venus
+      {-1, 0, 2, 5}, // before the start: kind 4's only wave does not read, so round to kind 0's last
+  };
+  for (const auto& s : steps)
+  {
+    SCOPED_TRACE(s.delta);
+    browser.StepWave(0, s.delta);
+    EXPECT_EQ(browser.CurrentWaveModIndex(0), s.modIndex);
+    EXPECT_EQ(browser.CurrentWaveIndex(0), s.waveIndex);
+    EXPECT_EQ(osc.params[0].planet, s.planet);
+    ASSERT_NE(osc.installed[0], nullptr);
+    EXPECT_EQ(osc.installed[0]->key.planet, s.planet);
+  }
+}
+
 TEST(WaveBrowser, EmptyCatalogueAndBadRows)
 {
   spacetest::TempWaveBank bank;
