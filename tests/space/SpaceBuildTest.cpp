@@ -355,19 +355,34 @@ TEST_F(SpaceBuildBank, KilledBuildLeavesNoTableBehind)
 // The temporary files of builds killed mid-write go with the next build in their folder; a running writer's stays.
 TEST_F(SpaceBuildBank, BuildRemovesTemporariesOfKilledBuilds)
 {
-  const pid_t gone = fork();
-  ASSERT_GE(gone, 0);
-  if (gone == 0) _exit(0);
-  waitpid(gone, nullptr, 0);
+  const auto goneProcess = []
+  {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return pid;
+  };
+  const pid_t gone = goneProcess(), goneJustNow = goneProcess();
+  ASSERT_GT(gone, 0);
+  ASSERT_GT(goneJustNow, 0);
   char venus[kWavePathSize], mars[kWavePathSize];
   ASSERT_TRUE(WaveCachePathForKey(Cosmic(kVenus), false, venus, sizeof(venus), true));
   ASSERT_TRUE(WaveCachePathForKey(Cosmic(kMars), true, mars, sizeof(mars), true));
   const auto temporary = [](const char* table, pid_t pid)
   { return std::string(table) + "." + std::to_string(pid) + ".tmp"; };
+  // Left by a gone process and untouched for an hour: removed. A live process's, a file of another name, and a
+  // gone process's written a moment ago (its writer may be one this process cannot see): kept.
   const std::string dead[] = {temporary(venus, gone), temporary(mars, gone)};
-  const std::string kept[] = {temporary(venus, getppid()), std::string(venus) + ".notes.tmp"};
-  for (const std::string& path : dead) spacetest::WriteBytes(path, std::vector<uint8_t>(1000, 1));
+  const std::string kept[] = {temporary(venus, getppid()), std::string(venus) + ".notes.tmp",
+                              temporary(venus, goneJustNow)};
+  const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const std::string& path : dead)
+  {
+    spacetest::WriteBytes(path, std::vector<uint8_t>(1000, 1));
+    std::filesystem::last_write_time(path, anHourAgo);
+  }
   for (const std::string& path : kept) spacetest::WriteBytes(path, std::vector<uint8_t>(1000, 1));
+  std::filesystem::last_write_time(kept[0], anHourAgo);
 
   std::string error;
   ASSERT_TRUE(BuildSpaceTableFile(Cosmic(kVenus), nullptr, error)) << error;

@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <signal.h>
 #include <string_view>
+#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 #include "instrument/space/SpaceFile.h"
@@ -38,6 +40,18 @@ bool IsDeadBuildTemporary(std::string_view name)
   return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
+// A writer keeps its temporary file growing; one untouched this long is no longer written. The wait also spares
+// the file of a writer whose process this one cannot see (a sandboxed host with its own process numbers).
+constexpr time_t kAbandonedAfterSeconds = 600;
+
+bool UntouchedFor(const std::string& path, time_t seconds)
+{
+  struct stat info
+  {
+  };
+  return ::stat(path.c_str(), &info) == 0 && ::time(nullptr) - info.st_mtime >= seconds;
+}
+
 // Removes the temporary files that killed builds left in the folder of `path`; they are never read, but each
 // may hold tens of megabytes.
 void RemoveDeadBuildTemporaries(const std::string& path)
@@ -49,7 +63,9 @@ void RemoveDeadBuildTemporaries(const std::string& path)
   if (dir == nullptr) return;
   while (const dirent* entry = ::readdir(dir))
   {
-    if (IsDeadBuildTemporary(entry->d_name)) ::unlink((folder + '/' + entry->d_name).c_str());
+    if (!IsDeadBuildTemporary(entry->d_name)) continue;
+    const std::string temporary = folder + '/' + entry->d_name;
+    if (UntouchedFor(temporary, kAbandonedAfterSeconds)) ::unlink(temporary.c_str());
   }
   ::closedir(dir);
 }
