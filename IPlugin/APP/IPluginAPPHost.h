@@ -121,6 +121,9 @@ public:
   // mSettings; false when the file could not be written.
   bool InitState();
   bool UpdateINI();
+  // What Preferences' OK does: UpdateINI, and when nothing could be written, a message that the choices will not
+  // be there at the next start. False then.
+  bool KeepChosenSettings();
   static bool AudioSettingsInStateAreEqual(const AppState& a, const AppState& b);
   static bool MIDISettingsInStateAreEqual(const AppState& a, const AppState& b);
 
