@@ -6,6 +6,7 @@
 #include "platform/platform_Folders.h"
 
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
 
 namespace iplugin
@@ -179,6 +180,21 @@ bool IPluginAPPHost::UpdateINI()
   bool ok = WriteKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
   ok = WriteKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0) && ok;
   return WriteKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts)) && ok;
+}
+
+bool IPluginAPPHost::KeepChosenSettings()
+{
+  if (UpdateINI()) return true;
+  if (mServices.mShowMessage)
+  {
+    // Without a settings folder the path holds the folder alone (or nothing when no home folder is known).
+    std::string folder = mSettingsPath.Get();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const std::string text = "The settings cannot be kept for the next start: the settings folder " +
+                             (folder.empty() ? std::string("(no home folder)") : folder) + " could not be made.";
+    mServices.mShowMessage(text.c_str(), "Preferences");
+  }
+  return false;
 }
 
 bool IPluginAPPHost::AudioSettingsInStateAreEqual(const AppState& a, const AppState& b)

@@ -121,6 +121,9 @@ public:
   // mSettings; false when the file could not be written.
   bool InitState();
   bool UpdateINI();
+  // What Preferences' OK does: UpdateINI, and when nothing could be written, a message that the choices will not
+  // be there at the next start. False then.
+  bool KeepChosenSettings();
   static bool AudioSettingsInStateAreEqual(const AppState& a, const AppState& b);
   static bool MIDISettingsInStateAreEqual(const AppState& a, const AppState& b);
 
@@ -169,6 +172,9 @@ public:
   bool PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info);
   bool PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output);
   bool PopulateMidiDialogs(HWND hwnd);
+  // When no stream runs, lists the devices afresh, "Auto" choosing its sound system anew: a sound server started
+  // after the devices were first listed is then offered, and found by OK.
+  void ListDevicesAgainWhenNoneRuns();
 
   // The callbacks, public so that tests can drive them as the drivers do.
   void AudioCallback(double* output, double* input, unsigned nFrames);

@@ -155,7 +155,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       {
         const int result = WEMU_DialogBox(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_PREF), hwnd,
                                           &IPluginAPPHost::PreferencesDlgProc, 0);
-        if (result == IDOK) host->UpdateINI();
+        if (result == IDOK) host->KeepChosenSettings();
       }
       break;
     case ID_RESTORE_FACTORY:

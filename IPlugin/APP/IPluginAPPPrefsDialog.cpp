@@ -219,12 +219,20 @@ bool IPluginAPPHost::PopulateMidiDialogs(HWND hwnd)
   return true;
 }
 
+void IPluginAPPHost::ListDevicesAgainWhenNoneRuns()
+{
+  if (IsStreamOpen()) return;
+  if (!mAudioDriver || mDriverTypeInUse == 0) TryToChangeAudioDriverType();
+  ProbeAudioIO();
+}
+
 LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
   if (msg == WM_INITDIALOG)
   {
     // The lists and the stream come from the devices' first opening: the dialog waits for it, never a second one.
     FinishOpeningDevices();
+    ListDevicesAgainWhenNoneRuns();
     PopulatePreferencesDialog(hwnd);
     mSettingsBeforeDialog = mSettings;
     return 1;

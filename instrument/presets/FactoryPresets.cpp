@@ -44,17 +44,20 @@ int CopyFactoryPresets(const std::string& source, const std::string& root)
 bool InstallFactoryPresetsOnFirstStart(const std::string& source, const std::string& root,
                                        const std::string& settingsFolder)
 {
-  if (source.empty() || root.empty() || settingsFolder.empty()) return false;
+  if (source.empty() || root.empty()) return false;
   std::error_code ec;
-  const fs::path marker = fs::path(settingsFolder) / kFactoryMarkerName;
-  if (fs::exists(fs::symlink_status(marker, ec))) return false;
+  // Without a settings folder nothing can be remembered: the group is offered whenever it is missing, rather than
+  // leaving the browser empty on every start.
+  const fs::path marker = settingsFolder.empty() ? fs::path() : fs::path(settingsFolder) / kFactoryMarkerName;
+  if (!marker.empty() && fs::exists(fs::symlink_status(marker, ec))) return false;
   bool copied = false;
   if (!fs::exists(fs::symlink_status(fs::path(root) / kFactoryGroupName, ec)))
   {
     if (CopyFactoryPresets(source, root) < 0) return false;
     copied = true;
   }
-  std::ofstream(marker) << "The factory presets were copied into the presets folder once; "
-                           "\"Restore Factory Presets\" brings back missing ones.\n";
+  if (!marker.empty())
+    std::ofstream(marker) << "The factory presets were copied into the presets folder once; "
+                             "\"Restore Factory Presets\" brings back missing ones.\n";
   return copied;
 }

@@ -23,6 +23,7 @@ int CopyFactoryPresets(const std::string& source, const std::string& root);
 
 // The first-start step: when settingsFolder holds no marker, copies the group into root unless root already has a
 // "Factory" folder, then writes the marker. Nothing happens without a source (the marker is then not written, so a
-// later start with the library installed still offers it) or when the copy fails. True when the group was copied.
+// later start with the library installed still offers it) or when the copy fails. An empty settingsFolder (none could
+// be made) remembers nothing: the group is copied whenever root has none. True when the group was copied.
 bool InstallFactoryPresetsOnFirstStart(const std::string& source, const std::string& root,
                                        const std::string& settingsFolder);

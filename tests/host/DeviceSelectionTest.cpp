@@ -70,6 +70,30 @@ TEST_F(HostTest, NoInputDeviceAnywhereOpensNoStream)
   EXPECT_EQ(mMessages.size(), 1u);
 }
 
+TEST_F(HostTest, ASoundServerStartedAfterTheFailedStartIsListedAgainAndOpens)
+{
+  auto host = MakeHost({});
+  ASSERT_TRUE(host->InitState());
+  ASSERT_TRUE(host->TryToChangeAudioDriverType());
+  host->ProbeAudioIO();
+  EXPECT_FALSE(host->TryToChangeAudio());
+  ASSERT_EQ(mMessages.size(), 1u);
+
+  // The server starts; Preferences lists its devices and OK opens them, with "Auto" left as it was.
+  const std::vector<iplugin::AudioDeviceInfo> server = {Device("system", 2, 2, true, true)};
+  mDevicesLater = &server;
+  host->ListDevicesAgainWhenNoneRuns();
+  EXPECT_EQ(host->mDeviceNames, std::vector<std::string>{"system"});
+  EXPECT_TRUE(host->TryToChangeAudio());
+  EXPECT_EQ(mStream.mOpens, 1);
+  EXPECT_EQ(mMessages.size(), 1u);
+
+  // A running stream is left alone: no second listing closes it.
+  host->ListDevicesAgainWhenNoneRuns();
+  EXPECT_TRUE(host->IsStreamOpen());
+  EXPECT_EQ(mStream.mOpens, 1);
+}
+
 TEST_F(HostTest, ARateOrBufferSizeTheDeviceRefusesGivesWayToWhatItOffers)
 {
   // Devices that open only at the rates they list (as a sound server does at its own rate).

@@ -38,7 +38,7 @@ protected:
     services.mMakeAudioDriver = [=, this](unsigned type) -> std::unique_ptr<iplugin::AudioDriver>
     {
       if (type != 0) return nullptr;
-      return std::make_unique<FakeAudioDriver>(devices, &mStream, mode, grantedFrames);
+      return std::make_unique<FakeAudioDriver>(mDevicesLater ? *mDevicesLater : devices, &mStream, mode, grantedFrames);
     };
     services.mMakeMidiIn = [=, this]() -> std::unique_ptr<iplugin::MidiInClient>
     {
@@ -69,6 +69,8 @@ protected:
   }
 
   TempFolder mDir;
+  // When set, drivers made from then on find these devices (a sound server started meanwhile).
+  const std::vector<iplugin::AudioDeviceInfo>* mDevicesLater = nullptr;
   SinePlugin mPlug;
   FakeStreamLog mStream;
   FakeMidiIn* mMidiIn = nullptr;

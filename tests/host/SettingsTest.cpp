@@ -1,6 +1,7 @@
 // Tests of settings.ini: the first launch, reading stored values back, repairs and an unusable settings folder.
 #include "tests/host/HostFixture.h"
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace
@@ -98,13 +99,29 @@ TEST_F(HostTest, ValuesOutOfRangeFallBackToTheDefaultsAndAreRewritten)
   EXPECT_EQ(mStream.mOpens, 0);
 }
 
-TEST_F(HostTest, AFolderThatCannotBeMadeWritesNothing)
+TEST_F(HostTest, AFolderThatCannotBeMadeWritesNothingAndPreferencesOkSaysSo)
 {
   WriteFile(mDir / "config", "a file where the folder should be");
   auto host = MakeHost({});
   EXPECT_FALSE(host->InitState());
   EXPECT_FALSE(host->UpdateINI());
   EXPECT_EQ(ReadFile(mDir / "config"), "a file where the folder should be");
+  EXPECT_TRUE(mMessages.empty());
+
+  // Choices made in Preferences are not silently lost: OK says they cannot be kept, and where.
+  EXPECT_FALSE(host->KeepChosenSettings());
+  ASSERT_EQ(mMessages.size(), 1u);
+  EXPECT_NE(mMessages[0].find(mDir / "config/Ardelon4"), std::string::npos) << mMessages[0];
+  EXPECT_EQ(ReadFile(mDir / "config"), "a file where the folder should be");
+
+  // With a folder the file is written and nothing is said.
+  std::filesystem::remove(mDir / "config");
+  auto working = MakeHost({});
+  ASSERT_TRUE(working->InitState());
+  working->mSettings.mBufferFrames = 128;
+  EXPECT_TRUE(working->KeepChosenSettings());
+  EXPECT_NE(ReadFile(SettingsFile()).find("buffer=128\n"), std::string::npos);
+  EXPECT_EQ(mMessages.size(), 1u);
 }
 
 TEST_F(HostTest, SettingsComparisonsSplitAudioFromMidi)

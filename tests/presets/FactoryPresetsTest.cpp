@@ -67,6 +67,15 @@ TEST(FactoryPresets, WithoutASourceNothingIsRememberedSoALaterStartStillOffersIt
   EXPECT_TRUE(f.FirstStart());
 }
 
+TEST(FactoryPresets, WithoutASettingsFolderTheGroupIsStillCopiedAndNothingIsRemembered)
+{
+  FactoryFolders f;
+  EXPECT_TRUE(InstallFactoryPresetsOnFirstStart(f.source, f.root, ""));
+  EXPECT_EQ(testsupport::ReadFile(f.group + "/Keys/Tines.adl4"), "tines");
+  EXPECT_FALSE(InstallFactoryPresetsOnFirstStart(f.source, f.root, "")); // present: left alone
+  EXPECT_FALSE(fs::exists(f.settings + "/" + kFactoryMarkerName));
+}
+
 TEST(FactoryPresets, RestoreBringsBackOnlyWhatIsMissing)
 {
   FactoryFolders f;
