@@ -68,6 +68,9 @@ public:
   virtual void ClosePort() = 0;
   // The next question about ports lists them anew (a client may keep one listing until then).
   virtual void Refresh() {}
+  // True when the port asked for last is not open: it did not open, or its server closed it (a JACK server that
+  // stopped). Closing the port, or opening it again, answers anew. A client that cannot tell answers false.
+  virtual bool PortLost() { return false; }
 };
 
 // MIDI thread: one whole message and when it arrived, on the raw monotonic clock in nanoseconds (AppMidiClockNs).

@@ -64,7 +64,12 @@ public:
     return true;
   }
   bool OpenVirtualPort(const std::string& portName) override { return Open(portName); }
-  void ClosePort() override { Close(); }
+  void ClosePort() override
+  {
+    Close();
+    mWanted = false;
+  }
+  bool PortLost() override { return mWanted && (!mClient || mServerGone.load()); }
 
   // Audio thread. The server's frame clock, read through our client while it lives; the client closes only once
   // no reader holds it.
@@ -94,10 +99,13 @@ private:
   bool Open(const std::string& portName)
   {
     Close();
+    mWanted = true;
+    mServerGone = false;
     mClient = jack_client_open(mClientName, JackNoStartServer, nullptr);
     if (!mClient) return false;
     mPort = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                mInput ? JackPortIsInput : JackPortIsOutput, 0);
+    jack_on_shutdown(mClient, &JackMidiPort::OnShutdown, this);
     if (!mPort || jack_set_process_callback(mClient, &JackMidiPort::OnProcess, this) != 0 ||
         jack_activate(mClient) != 0)
     {
@@ -110,11 +118,15 @@ private:
 
   void Close()
   {
+    if (mCloser.joinable()) mCloser.join();
     if (!mClient) return;
-    mClockClient = nullptr;
-    while (mClockReaders.load() > 0) std::this_thread::yield();
-    jack_deactivate(mClient);
-    jack_client_close(mClient);
+    if (!mServerGone)
+    {
+      mClockClient = nullptr;
+      while (mClockReaders.load() > 0) std::this_thread::yield();
+      jack_deactivate(mClient);
+      jack_client_close(mClient);
+    }
     mClient = nullptr;
     mPort = nullptr;
   }
@@ -124,8 +136,31 @@ private:
     return static_cast<JackMidiPort*>(self)->Process(nFrames);
   }
 
+  // The server's thread, as the server goes: the client is dead and its port gone. The client is closed at once,
+  // while the server is still gone (a client closed once another server has taken its place takes the program
+  // down), on a thread of its own: this one may not close it.
+  static void OnShutdown(void* self)
+  {
+    auto* port = static_cast<JackMidiPort*>(self);
+    port->mClockClient = nullptr;
+    port->mServerGone = true;
+    port->mCallbackDone = false;
+    port->mCloser = std::thread(
+        [port, client = port->mClient]
+        {
+          // Closing ends the thread this callback runs on: it has to be out of it first.
+          while (!port->mCallbackDone.load() || port->mClockReaders.load() > 0) std::this_thread::yield();
+          jack_client_close(client);
+        });
+    port->mCallbackDone = true;
+  }
+
   std::atomic<jack_client_t*> mClockClient{nullptr};
   std::atomic<int> mClockReaders{0};
+  std::atomic<bool> mServerGone{false};
+  std::thread mCloser; // closes the client its server closed
+  std::atomic<bool> mCallbackDone{false};
+  bool mWanted = false; // a port was asked for and not closed since
   const char* mClientName;
   bool mInput;
   std::vector<std::string> mPorts;

@@ -154,6 +154,8 @@ public:
   void ProbeMidiIO();
   int GetMIDIPortNumber(ERoute route, const char* name) const;
   bool SelectMIDIDevice(ERoute route, const char* name);
+  // The chosen ports their server closed (a JACK server that stopped) open again, as chosen.
+  void ReopenLostMidiPorts();
   // Any thread the plug-in sends from: one message through the output client; false without one, and while the
   // devices open.
   bool SendMidiOut(const uint8_t* bytes, int size) override;

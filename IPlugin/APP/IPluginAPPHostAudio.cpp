@@ -114,6 +114,8 @@ bool IPluginAPPHost::TryToChangeAudio()
     mDriverTypeInUse = mSettings.mDriverType;
     mListingOtherType = false;
   }
+  // Opening the devices again brings back the MIDI ports a stopped sound server took with it.
+  ReopenLostMidiPorts();
   int inputId = FindName(mDeviceNames, mSettings.mAudioInDevice.Get());
   int outputId = FindName(mDeviceNames, mSettings.mAudioOutDevice.Get());
   bool tookDefault = false, missing = false;

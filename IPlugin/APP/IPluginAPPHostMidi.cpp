@@ -79,6 +79,18 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
   return true;
 }
 
+void IPluginAPPHost::ReopenLostMidiPorts()
+{
+  for (ERoute route : {kMidiInput, kMidiOutput})
+  {
+    MidiClient* client = Client(route);
+    if (!client || !client->PortLost()) continue;
+    // The server that is back lists its ports anew: another program's port has to be found again.
+    client->Refresh();
+    SelectMIDIDevice(route, (route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice).Get());
+  }
+}
+
 bool IPluginAPPHost::SendMidiOut(const uint8_t* bytes, int size)
 {
   // While the devices open, the output port is the opener's.

@@ -182,6 +182,39 @@ TEST_F(DeviceOpeningTest, AStreamTheServerClosesIsReportedOnceAndAStreamOpenedAg
   EXPECT_EQ(mMessages.size(), 2u);
 }
 
+// The MIDI ports the user chose go with a stopped JACK server and come back, as chosen, when the devices open
+// again; ports still open are left alone.
+TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)
+{
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys\noutdev=virtual output\n");
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  ASSERT_TRUE(host->IsStreamOpen());
+  const std::vector<std::string> inOpened = {"close", "open 0 RtMidi Input"};
+  const std::vector<std::string> outOpened = {"close", "virtual From Ardelon4"};
+  ASSERT_EQ(mMidiIn->mLog, inOpened);
+  ASSERT_EQ(mMidiOut->mLog, outOpened);
+
+  // Opened again while the ports live: they stay as they are.
+  ASSERT_TRUE(host->TryToChangeAudio());
+  EXPECT_EQ(mMidiIn->mLog, inOpened);
+  EXPECT_EQ(mMidiOut->mLog, outOpened);
+
+  mStream.mServerClosedStream = true;
+  mMidiIn->mPortLost = mMidiOut->mPortLost = true;
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->IsStreamOpen(); }));
+  mStream.mServerClosedStream = false;
+  ASSERT_TRUE(host->TryToChangeAudio());
+  EXPECT_EQ(mMidiIn->mLog, (std::vector<std::string>{"close", "open 0 RtMidi Input", "close", "open 0 RtMidi Input"}));
+  EXPECT_EQ(mMidiOut->mLog,
+            (std::vector<std::string>{"close", "virtual From Ardelon4", "close", "virtual From Ardelon4"}));
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
+  EXPECT_NE(testsupport::ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
+}
+
 TEST_F(DeviceOpeningTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
 {
   auto host =

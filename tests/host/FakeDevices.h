@@ -246,17 +246,25 @@ public:
   bool OpenPort(unsigned i, const std::string& name) override
   {
     mLog.push_back("open " + std::to_string(i) + " " + name);
+    mPortLost = false;
     return true;
   }
   bool OpenVirtualPort(const std::string& name) override
   {
     mLog.push_back("virtual " + name);
+    mPortLost = false;
     return true;
   }
-  void ClosePort() override { mLog.push_back("close"); }
+  void ClosePort() override
+  {
+    mLog.push_back("close");
+    mPortLost = false;
+  }
+  bool PortLost() override { return mPortLost; }
 
   std::vector<std::string> mPorts;
   std::vector<std::string> mLog;
+  bool mPortLost = false; // the server closed the open port, as a JACK server that stops does
 };
 
 class FakeMidiIn : public FakeMidiClient<iplugin::MidiInClient>

@@ -1,5 +1,6 @@
 // The host's own device code on a JACK server with the dummy back end: the stream plays a sine with its fades
-// into a recording client of the test, and MIDI sent to the host's virtual input port reaches the device queues.
+// into a recording client of the test, MIDI sent to the host's virtual input port reaches the device queues, and that
+// port comes back with the stream on a server stopped and started again.
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "tests/host/FakeDevices.h"
 #include "tests/host/JackRecorder.h"
@@ -13,7 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -177,6 +181,97 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
   EXPECT_EQ(sysex[0].mData[1], 0x7E);
   EXPECT_EQ(sysex[0].mData[5], 0xF7);
   EXPECT_EQ(sysex[0].mData[6], 0);
+}
+
+// A JACK server of this test's own, stopped and started again while the host runs, as a user may do with theirs.
+class JackRestartTest : public JackTest
+{
+protected:
+  void SetUp() override
+  {
+    JackTest::SetUp();
+    mFixtureServer = getenv("JACK_DEFAULT_SERVER");
+    mServer = "ardelon4-restart-" + std::to_string(getpid());
+    ASSERT_TRUE(Server("start"));
+    setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
+  }
+  void TearDown() override
+  {
+    Server("stop");
+    setenv("JACK_DEFAULT_SERVER", mFixtureServer.c_str(), 1);
+  }
+  bool Server(const char* action)
+  {
+    const std::string command = "tests/host/jack-dummy.sh " + std::string(action) + " " + mServer + " " +
+                                (mHome / "jack") + " " + std::to_string(kPeriod) + " 44100 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+  std::string mFixtureServer, mServer;
+};
+
+// The port of the server's client list that the host's virtual input opens; -1 while there is none.
+int HostInputPort(RtMidiOut& sender)
+{
+  for (unsigned i = 0; i < sender.getPortCount(); i++)
+    if (sender.getPortName(i).find("To Ardelon4") != std::string::npos) return int(i);
+  return -1;
+}
+
+// The MIDI input the user chose goes with the server that stops; when the devices open again on the server that is
+// back, the port is there again and the notes played into it reach the instrument.
+TEST_F(JackRestartTest, TheChosenMidiInputComesBackWithTheStream)
+{
+  SinePlugin plug;
+  iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));
+  ASSERT_TRUE(host.InitState());
+  host.mSettings.mAudioInDevice.Set("system");
+  host.mSettings.mAudioOutDevice.Set("system");
+  ASSERT_TRUE(host.TryToChangeAudioDriverType());
+  host.ProbeAudioIO();
+  ASSERT_TRUE(host.TryToChangeAudio());
+  ASSERT_TRUE(host.InitMidi());
+  host.ProbeMidiIO();
+  host.mSettings.mMidiInDevice.Set("virtual input");
+  ASSERT_TRUE(host.SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, "virtual input"));
+  {
+    RtMidiOut sender(RtMidi::UNIX_JACK, "ardelon4-test-sender");
+    ASSERT_GE(HostInputPort(sender), 0);
+  }
+
+  ASSERT_TRUE(Server("stop"));
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       host.IsStreamOpen() && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_FALSE(host.IsStreamOpen()) << "the stream outlived its server";
+  ASSERT_TRUE(Server("start"));
+  host.ProbeAudioIO(); // other clients come to the new server before the host's MIDI does
+
+  ASSERT_TRUE(host.TryToChangeAudio());
+
+  RtMidiOut sender(RtMidi::UNIX_JACK, "ardelon4-test-sender");
+  const int port = HostInputPort(sender);
+  ASSERT_GE(port, 0) << "the virtual input did not come back with the stream";
+  EXPECT_STREQ(host.mSettings.mMidiInDevice.Get(), "virtual input");
+  sender.openPort(unsigned(port));
+  std::this_thread::sleep_for(100ms);
+  // Sent until it arrives: the test's own sending client may lose one on a loaded machine.
+  iplugin::IMidiMsg msg;
+  bool arrived = false;
+  const std::vector<unsigned char> note = {0x90, 64, 90};
+  for (int attempt = 0; attempt < 3 && !arrived; attempt++)
+  {
+    sender.sendMessage(&note);
+    for (auto deadline = std::chrono::steady_clock::now() + 1s;
+         !arrived && std::chrono::steady_clock::now() < deadline;)
+    {
+      arrived = plug.mMidi.Pop(msg);
+      if (!arrived) std::this_thread::sleep_for(5ms);
+    }
+  }
+  ASSERT_TRUE(arrived) << "a note played after the restart did not reach the instrument";
+  EXPECT_EQ(msg.mStatus, 0x90);
+  EXPECT_EQ(msg.mData1, 64);
+  host.CloseAudio();
 }
 
 } // namespace
