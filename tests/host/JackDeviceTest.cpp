@@ -17,8 +17,6 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 namespace
 {
 
@@ -183,30 +181,25 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
   EXPECT_EQ(sysex[0].mData[6], 0);
 }
 
-// A JACK server of this test's own, stopped and started again while the host runs, as a user may do with theirs.
+// The fixture's server, stopped and started again while the host runs, as a user may do with theirs. The test
+// holds the server alone, and leaves it running at its period and rate.
 class JackRestartTest : public JackTest
 {
 protected:
   void SetUp() override
   {
     JackTest::SetUp();
-    mFixtureServer = getenv("JACK_DEFAULT_SERVER");
-    mServer = "ardelon4-restart-" + std::to_string(getpid());
-    ASSERT_TRUE(Server("start"));
-    setenv("JACK_DEFAULT_SERVER", mServer.c_str(), 1);
+    ASSERT_NE(getenv("ARDELON4_JACK_STATE"), nullptr) << "run through ctest: the fixture names its state folder";
   }
-  void TearDown() override
+  void TearDown() override { Server("start"); } // running again for the tests after this one
+  static bool Server(const char* action)
   {
-    Server("stop");
-    setenv("JACK_DEFAULT_SERVER", mFixtureServer.c_str(), 1);
-  }
-  bool Server(const char* action)
-  {
-    const std::string command = "tests/host/jack-dummy.sh " + std::string(action) + " " + mServer + " " +
-                                (mHome / "jack") + " " + std::to_string(kPeriod) + " 44100 >/dev/null 2>&1";
+    if (std::string(action) == "start" && std::system("jack_wait --check | grep -qx running") == 0) return true;
+    const std::string command = "tests/host/jack-dummy.sh " + std::string(action) + " " +
+                                getenv("JACK_DEFAULT_SERVER") + " " + getenv("ARDELON4_JACK_STATE") + " " +
+                                std::to_string(kPeriod) + " 44100 >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
   }
-  std::string mFixtureServer, mServer;
 };
 
 // The port of the server's client list that the host's virtual input opens; -1 while there is none.

@@ -6,7 +6,8 @@
 # parallel tests and parallel builds do not clash; it is ${<fixture>_SERVER} in the caller's scope.
 #
 # ardelon4_jack_test(<name> FIXTURE <fixture> SOURCES ... [LIBS ...]) adds one GoogleTest program run as a single
-# CTest test (its cases one after another on the one server) with JACK_DEFAULT_SERVER naming the fixture's server.
+# CTest test (its cases one after another on the one server) with JACK_DEFAULT_SERVER naming the fixture's server
+# and ARDELON4_JACK_STATE its state folder, for a test that stops the server and starts it again with the script.
 set(ARDELON4_JACK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/jack-dummy.sh)
 
 function(ardelon4_jack_fixture fixture)
@@ -28,18 +29,20 @@ function(ardelon4_jack_fixture fixture)
   set_tests_properties(${fixture}_stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS jack)
   set(${fixture}_SERVER ${server} PARENT_SCOPE)
   set_property(GLOBAL PROPERTY ARDELON4_JACK_SERVER_${fixture} ${server})
+  set_property(GLOBAL PROPERTY ARDELON4_JACK_STATE_${fixture} ${state})
 endfunction()
 
 function(ardelon4_jack_test name)
   cmake_parse_arguments(ARG "" "FIXTURE" "SOURCES;LIBS" ${ARGN})
   get_property(server GLOBAL PROPERTY ARDELON4_JACK_SERVER_${ARG_FIXTURE})
+  get_property(state GLOBAL PROPERTY ARDELON4_JACK_STATE_${ARG_FIXTURE})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED ${ARG_FIXTURE}
     RESOURCE_LOCK ${server}
-    ENVIRONMENT "JACK_DEFAULT_SERVER=${server}"
+    ENVIRONMENT "JACK_DEFAULT_SERVER=${server};ARDELON4_JACK_STATE=${state}"
     LABELS jack
     TIMEOUT 120)
 endfunction()
