@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,16 +119,25 @@ private:
 
   void Close()
   {
-    if (mCloser.joinable()) mCloser.join();
-    if (!mClient) return;
-    if (!mServerGone)
+    jack_client_t* client = nullptr;
+    bool serverGone = false;
+    {
+      // The server's thread may be handing its dead client to the closer right now: wait for that to be done.
+      // From here on the client is ours to close, and a shutdown arriving while we close it leaves it to us.
+      std::lock_guard<std::mutex> lock(mShutdownLock);
+      if (mCloser.joinable()) mCloser.join();
+      client = mClient;
+      serverGone = mServerGone;
+      mClient = nullptr;
+    }
+    if (!client) return;
+    if (!serverGone)
     {
       mClockClient = nullptr;
       while (mClockReaders.load() > 0) std::this_thread::yield();
-      jack_deactivate(mClient);
-      jack_client_close(mClient);
+      jack_deactivate(client);
+      jack_client_close(client);
     }
-    mClient = nullptr;
     mPort = nullptr;
   }
 
@@ -142,6 +152,8 @@ private:
   static void OnShutdown(void* self)
   {
     auto* port = static_cast<JackMidiPort*>(self);
+    std::lock_guard<std::mutex> lock(port->mShutdownLock);
+    if (!port->mClient) return; // Close is closing it
     port->mClockClient = nullptr;
     port->mServerGone = true;
     port->mCallbackDone = false;
@@ -158,7 +170,8 @@ private:
   std::atomic<jack_client_t*> mClockClient{nullptr};
   std::atomic<int> mClockReaders{0};
   std::atomic<bool> mServerGone{false};
-  std::thread mCloser; // closes the client its server closed
+  std::thread mCloser;      // closes the client its server closed
+  std::mutex mShutdownLock; // the closer's hand-over against Close, never taken on the process thread
   std::atomic<bool> mCallbackDone{false};
   bool mWanted = false; // a port was asked for and not closed since
   const char* mClientName;
