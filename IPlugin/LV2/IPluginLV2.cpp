@@ -170,11 +170,12 @@ void IPluginLV2::Activate()
   const std::lock_guard<std::mutex> lock(mMainMutex);
   mPlug->OnReset();
   SettleStructure();
+  mSettlePending.store(false, std::memory_order_relaxed);
   mWasEnabled = true;
   mGain = 1.0f;
 }
 
-void IPluginLV2::TakeChangedPorts()
+void IPluginLV2::TakeChangedPorts(bool resync)
 {
   bool changed = false;
   for (size_t i = 0; i < mParamPorts.size(); ++i)
@@ -182,7 +183,7 @@ void IPluginLV2::TakeChangedPorts()
     const float* port = mParamPorts[i];
     if (!port) continue;
     const float value = *port;
-    if (mResyncPorts || !std::isfinite(value))
+    if (resync || !std::isfinite(value))
     {
       if (std::isfinite(value)) mLastSeen[i] = value;
       continue;
@@ -193,7 +194,6 @@ void IPluginLV2::TakeChangedPorts()
     mPendingDirty[i].store(true);
     changed = true;
   }
-  mResyncPorts = false;
   if (changed) PostWork(EWork::kApplyParams, mParamsPosted);
 }
 
@@ -244,7 +244,8 @@ void IPluginLV2::Run(uint32_t nFrames)
   if (!mOut[0] || !mOut[1]) return;
   const KIT_FlushDenormals flushDenormals;
 
-  TakeChangedPorts();
+  if (mSettlePending.exchange(false, std::memory_order_acquire)) SettleStructure();
+  TakeChangedPorts(mResyncPorts.exchange(false, std::memory_order_acquire));
   mFramesSinceTick += nFrames;
   if (mFramesSinceTick >= mTickFrames)
   {
@@ -336,9 +337,14 @@ LV2_State_Status IPluginLV2::Restore(LV2_State_Retrieve_Function retrieve, LV2_S
   const std::lock_guard<std::mutex> lock(mMainMutex);
   // 0 (another format) and -1 (cut short or not applicable) both leave the plug-in as it was.
   if (mPlug->UnserializeState(chunk, 0) <= 0) return LV2_STATE_ERR_UNKNOWN;
-  SettleStructure();
-  mResyncPorts = true;
+  AfterRestore();
   return LV2_STATE_SUCCESS;
+}
+
+void IPluginLV2::AfterRestore()
+{
+  mResyncPorts.store(true, std::memory_order_release);
+  mSettlePending.store(true, std::memory_order_release);
 }
 
 LV2_State_Status IPluginLV2::RestorePresetText(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
@@ -354,8 +360,7 @@ LV2_State_Status IPluginLV2::RestorePresetText(LV2_State_Retrieve_Function retri
   const std::string_view body(text, size_t(std::find(text, text + size, '\0') - text));
   const std::lock_guard<std::mutex> lock(mMainMutex);
   if (!mPlug->OnHostLoadingPresetText(body)) return LV2_STATE_ERR_UNKNOWN;
-  SettleStructure();
-  mResyncPorts = true;
+  AfterRestore();
   return LV2_STATE_SUCCESS;
 }
 

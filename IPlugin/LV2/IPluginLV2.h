@@ -31,6 +31,8 @@
 // State. The state interface saves the plug-in's state chunk as one atom:Chunk and restores it through the
 // plug-in's own reader, which refuses a chunk it cannot apply whole. After a restore the ports the host sets are
 // taken as the restored values, not as changes: a session reopens with the chunk's sound, slots and tunings.
+// Some hosts restore (load a preset) from their own thread while run() goes on, so a restore renders nothing
+// itself: the block that settles the restored structure is spent by the next run().
 // A state without a chunk may carry the text of a preset file instead (the presets the bundle ships): that is
 // loaded as the plug-in's preset browser loads the file, into the active slot, and the host's ports again count
 // as restored values.
@@ -91,9 +93,12 @@ private:
 
   IPluginLV2(std::unique_ptr<IPluginAPP> plug, double sampleRate, LV2_URID_Map* map, LV2_Worker_Schedule* schedule,
              const char* pluginUri);
-  // Main-thread side, never while run() runs: spends the block in which the plug-in applies structural changes.
+  // Spends the block in which the plug-in applies structural changes; on the audio thread, or where no run()
+  // can overlap (creation, activation).
   void SettleStructure();
-  void TakeChangedPorts();
+  // A restore's end: run() settles the structure and takes the next port values as restored.
+  void AfterRestore();
+  void TakeChangedPorts(bool resync);
   void PostWork(EWork kind, std::atomic<bool>& posted);
   void ReleaseAllNotes();
   // One MIDI event for the start of the next piece.
@@ -117,7 +122,6 @@ private:
 
   // Audio thread only.
   std::vector<float> mLastSeen; // each port's value as last taken
-  bool mResyncPorts = false;    // set by Restore: take the next port values as they are
   uint32_t mFramesSinceTick;
   uint32_t mTickFrames;
   bool mWasEnabled = true;
@@ -128,6 +132,11 @@ private:
   std::unique_ptr<std::atomic<bool>[]> mPendingDirty;
   std::atomic<bool> mParamsPosted{false};
   std::atomic<bool> mTickPosted{false};
+
+  // Host thread to audio thread, set by a restore: the structure is to be settled (done by activation too), and
+  // the next port values are to be taken as they are.
+  std::atomic<bool> mSettlePending{false};
+  std::atomic<bool> mResyncPorts{false};
 
   // Held by the worker and by host calls outside the audio thread while they reach the plug-in.
   std::mutex mMainMutex;

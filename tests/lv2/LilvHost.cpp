@@ -23,6 +23,7 @@ UridMap::UridMap()
 
 LV2_URID UridMap::Map(const char* uri)
 {
+  const std::lock_guard<std::mutex> lock(mMutex);
   auto [it, added] = mIds.emplace(uri, LV2_URID(mUris.size() + 1));
   if (added) mUris.push_back(uri);
   return it->second;
@@ -30,6 +31,7 @@ LV2_URID UridMap::Map(const char* uri)
 
 const char* UridMap::Unmap(LV2_URID urid) const
 {
+  const std::lock_guard<std::mutex> lock(mMutex);
   return urid >= 1 && urid <= mUris.size() ? mUris[urid - 1].c_str() : nullptr;
 }
 
@@ -193,9 +195,9 @@ LilvState* Instance::SaveState()
                                       &Instance::PortValue, this, 0, mFeatures);
 }
 
-void Instance::RestoreState(const LilvState* state)
+void Instance::RestoreState(const LilvState* state, bool setPorts)
 {
-  lilv_state_restore(state, mInstance, &Instance::SetPortValue, this, 0, mFeatures);
+  lilv_state_restore(state, mInstance, setPorts ? &Instance::SetPortValue : nullptr, this, 0, mFeatures);
 }
 
 std::vector<uint8_t> Instance::SaveChunkBytes()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 namespace lv2test
 {
 
-// String-to-number map of URIs, shared by every instance of a test.
+// String-to-number map of URIs, shared by every instance of a test; any thread may map.
 class UridMap
 {
 public:
@@ -29,6 +30,7 @@ public:
   LV2_URID_Unmap* UnmapFeature() { return &mUnmap; }
 
 private:
+  mutable std::mutex mMutex;
   std::map<std::string, LV2_URID> mIds;
   std::vector<std::string> mUris;
   LV2_URID_Map mMap;
@@ -86,7 +88,9 @@ public:
   void Reset();
   // The plug-in's state with the port values, as a host saves a session; null on failure.
   LilvState* SaveState();
-  void RestoreState(const LilvState* state);
+  // Restores the state, and its port values unless setPorts is false (a restore beside a running audio thread,
+  // whose ports the host sets between two blocks).
+  void RestoreState(const LilvState* state, bool setPorts = true);
   // What the plug-in's save stores (the last property when it stores several).
   std::vector<uint8_t> SaveChunkBytes();
   // Hands the plug-in's restore a state whose one property keyUri holds these bytes, of the given type, as a
