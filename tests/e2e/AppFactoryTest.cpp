@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace
 {
@@ -53,4 +55,34 @@ TEST_F(AppFactoryTest, FirstStartCopiesTheFactoryGroupAndLaterStartsDoNot)
   e2e::AppRun later(*sDisplay);
   StartAndQuit(later, x);
   EXPECT_FALSE(fs::exists(later.Home() / ".vst3/presets/Norvelquin/Ardelon4/Factory"));
+}
+
+// `cmake --install` into a prefix: the application lands in bin/ beside the table tool, and started from there it
+// finds its factory presets (and with them its resources) in share/Ardelon4/.
+TEST_F(AppFactoryTest, TheInstalledApplicationStartsFromItsPrefixWithTheFactoryGroup)
+{
+  ASSERT_FALSE(sDisplay->Name().empty());
+  e2e::DisplayClient x(sDisplay->Name());
+  ASSERT_TRUE(x.Connected());
+  testsupport::TempFolder prefix;
+  const std::string install =
+      std::string("\"" ARDELON4_CMAKE_COMMAND "\" --install \"" ARDELON4_BINARY_DIR "\" --prefix \"") + prefix.Path() +
+      "\" > /dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const fs::path app = prefix / "bin/Ardelon4";
+  ASSERT_TRUE(fs::is_regular_file(app)) << "no application in " << app;
+  EXPECT_TRUE(fs::is_regular_file(prefix / "bin/ardelon4_spacetables"));
+
+  const char* before = getenv("ARDELON4_E2E_APP");
+  const std::string kept = before ? before : "";
+  setenv("ARDELON4_E2E_APP", app.c_str(), 1);
+  e2e::AppRun installed(*sDisplay);
+  installed.firstStartEver = true;
+  StartAndQuit(installed, x);
+  if (before)
+    setenv("ARDELON4_E2E_APP", kept.c_str(), 1);
+  else
+    unsetenv("ARDELON4_E2E_APP");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(PresetsBelow(installed.Home() / ".vst3/presets/Norvelquin/Ardelon4/Factory"), 64);
 }
