@@ -121,8 +121,8 @@ public:
   // mSettings; false when the file could not be written.
   bool InitState();
   bool UpdateINI();
-  // What Preferences' OK does: UpdateINI, and when nothing could be written, a message that the choices will not
-  // be there at the next start. False then.
+  // What Preferences' OK does: UpdateINI, and when the file could not be written (no folder, a read-only folder, a
+  // full disk), a message that the choices will not be there at the next start, naming what failed. False then.
   bool KeepChosenSettings();
   static bool AudioSettingsInStateAreEqual(const AppState& a, const AppState& b);
   static bool MIDISettingsInStateAreEqual(const AppState& a, const AppState& b);
