@@ -545,8 +545,14 @@ public:
   int Message(const MessagePrompt& prompt) override
   {
     if (!ApplicationStarted() || prompt.buttons.empty()) return -1;
-    GtkWidget* dialog = gtk_message_dialog_new(KeyParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
+    GtkWindow* parent = prompt.owner ? GTK_WINDOW(prompt.owner->NativeWindow()) : KeyParent();
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
                                                prompt.text.c_str());
+    // Wherever no window manager places it, it opens centred over its window, or on the screen while that window
+    // is not shown (GTK would leave it at the screen's top left corner).
+    gtk_window_set_position(GTK_WINDOW(dialog), parent && gtk_widget_get_mapped(GTK_WIDGET(parent))
+                                                    ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                    : GTK_WIN_POS_CENTER);
     gtk_window_set_title(GTK_WINDOW(dialog), prompt.title.c_str());
     if (!prompt.detail.empty())
       gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", prompt.detail.c_str());
