@@ -165,8 +165,12 @@ public:
   LRESULT PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool PopulatePreferencesDialog(HWND hwnd);
   bool PopulateAudioDialogs(HWND hwnd);
-  // The Buffer Size box: the size the stream runs at, with a note when the driver or the server chose it.
+  // The Buffer Size box: the size the stream runs at, or will run at on a server that sets it, with a note when the
+  // driver or the server chose it.
   void ShowBufferSize(HWND hwnd);
+  // The period of the sound server whose devices are listed; 0 when they are no server's or it leaves the size to
+  // each stream.
+  uint32_t ListedServerPeriod();
   bool PopulateDriverSpecificControls(HWND hwnd);
   bool PopulateAudioInputList(HWND hwnd, const AudioDeviceInfo& info);
   bool PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info);
