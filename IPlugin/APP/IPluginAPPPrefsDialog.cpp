@@ -144,8 +144,8 @@ uint32_t IPluginAPPHost::ListedServerPeriod()
 
 bool IPluginAPPHost::PopulateDriverSpecificControls(HWND hwnd)
 {
-  Send(hwnd, kIdAudioIn, CB_RESETCONTENT);
-  Send(hwnd, kIdAudioOut, CB_RESETCONTENT);
+  // A side without a probed device keeps no channels of the devices listed before (another driver's).
+  for (int id : {kIdAudioIn, kIdAudioOut, kIdIn1, kIdIn2, kIdOut1, kIdOut2}) Send(hwnd, id, CB_RESETCONTENT);
   int inSel = 0, outSel = 0;
   for (size_t i = 0; i < mInputDeviceIds.size(); i++)
   {

@@ -236,6 +236,20 @@ TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBoxesShowWhatTheNextStreamRunsA
   EXPECT_EQ(mStream.mSampleRate, 44100u);
 }
 
+// A driver type that lists no device leaves every device, channel and rate box empty, none showing what the
+// devices listed before offered; the devices in use are listed again on going back.
+TEST_F(PrefsDialogTest, ADriverWithoutDevicesEmptiesTheDeviceBoxes)
+{
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(Items(kIdOut2), (std::vector<std::string>{"1", "2"}));
+  Choose(kIdDriver, "JACK"); // these tests make no driver of that type
+  for (int id : {kIdAudioIn, kIdAudioOut, kIdIn1, kIdIn2, kIdOut1, kIdOut2, kIdSampleRate})
+    EXPECT_EQ(Items(id), std::vector<std::string>{}) << id;
+  Choose(kIdDriver, "Auto");
+  EXPECT_EQ(Shown(kIdAudioOut), "Speakers");
+  EXPECT_EQ(Items(kIdOut2), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(PrefsDialogTest, ChoicesEditTheSettingsAndTheirLists)
 {
   ASSERT_TRUE(Open());
