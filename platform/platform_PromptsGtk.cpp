@@ -559,6 +559,10 @@ public:
     for (size_t i = 0; i < prompt.buttons.size(); i++)
       gtk_dialog_add_button(GTK_DIALOG(dialog), prompt.buttons[i].c_str(), int(i));
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), prompt.defaultButton);
+    // It takes the keyboard from the window below, also where no window manager gives it: Return and Escape
+    // answer the alert, not the window it covers.
+    gtk_widget_show(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
     const int response = RunModal(dialog);
     gtk_widget_destroy(dialog);
     return response >= 0 && response < int(prompt.buttons.size()) ? response : -1;

@@ -83,7 +83,8 @@ TEST_F(GtkPromptsTest, ReturnPressesTheDefaultButtonAndClosingPressesNone)
 }
 
 // Where no window manager places it, an alert opens centred over the window it belongs to, and centred on the
-// screen while that window is not shown, never at the screen's top left corner.
+// screen while that window is not shown, never at the screen's top left corner; it takes the keyboard from the
+// window that had it.
 TEST_F(GtkPromptsTest, MessageOpensCentredOverItsWindowOrOnTheScreen)
 {
   platform::Window window(platform::kStyleTitled, false);
@@ -95,13 +96,19 @@ TEST_F(GtkPromptsTest, MessageOpensCentredOverItsWindowOrOnTheScreen)
     return std::pair<int, int>{x + gtk_widget_get_allocated_width(widget) / 2,
                                y + gtk_widget_get_allocated_height(widget) / 2};
   };
+  bool active = false;
   auto openedAt = [&](platform::Window* owner)
   {
     std::pair<int, int> at{-1, -1};
+    int waits = 0;
+    active = false;
     WhenDialogShows(
         [&](GtkDialog* dialog)
         {
+          // The keyboard arrives a moment after the mapping; two seconds are plenty.
           if (!gtk_widget_get_mapped(GTK_WIDGET(dialog))) return;
+          active = gtk_window_is_active(GTK_WINDOW(dialog));
+          if (!active && ++waits < 20) return;
           at = centre(GTK_WIDGET(dialog));
           gtk_dialog_response(dialog, 0);
         });
@@ -121,9 +128,10 @@ TEST_F(GtkPromptsTest, MessageOpensCentredOverItsWindowOrOnTheScreen)
   EXPECT_NEAR(none.first, screenCentre.first, 1);
   EXPECT_NEAR(none.second, screenCentre.second, 1);
 
-  window.Show();
+  window.MakeKey();
   platform::ProcessPendingEvents();
   const auto owned = openedAt(&window);
+  EXPECT_TRUE(active) << "the keyboard stayed with the window below";
   const auto windowCentre = centre(GTK_WIDGET(window.NativeWindow()));
   EXPECT_NEAR(owned.first, windowCentre.first, 1);
   EXPECT_NEAR(owned.second, windowCentre.second, 1);
