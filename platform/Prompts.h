@@ -34,6 +34,7 @@ struct MessagePrompt
   std::vector<std::string> buttons; // labels, left to right
   int defaultButton = 0;            // index into buttons: the one Return presses
   std::string detail;               // a second, smaller text under text; empty: none
+  Window* owner = nullptr;          // the window it opens over; null: the key window
 };
 
 // One entry of a file chooser's type list: a description and the extensions it accepts (without the dot).

@@ -545,14 +545,24 @@ public:
   int Message(const MessagePrompt& prompt) override
   {
     if (!ApplicationStarted() || prompt.buttons.empty()) return -1;
-    GtkWidget* dialog = gtk_message_dialog_new(KeyParent(), GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
+    GtkWindow* parent = prompt.owner ? GTK_WINDOW(prompt.owner->NativeWindow()) : KeyParent();
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_OTHER, GTK_BUTTONS_NONE, "%s",
                                                prompt.text.c_str());
+    // Wherever no window manager places it, it opens centred over its window, or on the screen while that window
+    // is not shown (GTK would leave it at the screen's top left corner).
+    gtk_window_set_position(GTK_WINDOW(dialog), parent && gtk_widget_get_mapped(GTK_WIDGET(parent))
+                                                    ? GTK_WIN_POS_CENTER_ON_PARENT
+                                                    : GTK_WIN_POS_CENTER);
     gtk_window_set_title(GTK_WINDOW(dialog), prompt.title.c_str());
     if (!prompt.detail.empty())
       gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", prompt.detail.c_str());
     for (size_t i = 0; i < prompt.buttons.size(); i++)
       gtk_dialog_add_button(GTK_DIALOG(dialog), prompt.buttons[i].c_str(), int(i));
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), prompt.defaultButton);
+    // It takes the keyboard from the window below, also where no window manager gives it: Return and Escape
+    // answer the alert, not the window it covers.
+    gtk_widget_show(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
     const int response = RunModal(dialog);
     gtk_widget_destroy(dialog);
     return response >= 0 && response < int(prompt.buttons.size()) ? response : -1;

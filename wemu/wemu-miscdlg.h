@@ -25,8 +25,9 @@ enum
   IDNO = 7,
 };
 
-// An application-modal alert; owner is not used, null text or caption count as "". Answers the id of the button
-// pressed; an alert left without its default or alternate button answers its third button, or 0 without one.
+// An application-modal alert over its owner's window (the key window when owner is null); null text or caption
+// count as "". Answers the id of the button pressed; an alert left without its default or alternate button
+// answers its third button, or 0 without one.
 int MessageBox(HWND owner, const char* text, const char* caption, int type);
 
 // Filter lists are Win32 style: pairs of NUL-terminated strings (a description and ';'-separated patterns such

@@ -1,5 +1,6 @@
 // MessageBox: the Win32 button sets and answers over the platform's alert prompt.
 #include "wemu/wemu-miscdlg.h"
+#include "wemu/wemu-objects.h"
 
 #include "platform/Prompts.h"
 
@@ -33,7 +34,7 @@ constexpr ButtonSet kSets[6] = {
 };
 } // namespace
 
-int MessageBox(HWND, const char* text, const char* caption, int type)
+int MessageBox(HWND hwnd, const char* text, const char* caption, int type)
 {
   int set = type & 0xF;
   if (set > MB_RETRYCANCEL) set = MB_OK;
@@ -51,6 +52,8 @@ int MessageBox(HWND, const char* text, const char* caption, int type)
   for (int i = 2; i >= 0; i--)
     if (order[i].label) prompt.buttons.push_back(order[i].label);
   prompt.defaultButton = int(prompt.buttons.size()) - 1;
+  // The alert opens over the window it belongs to, the key window when it names none.
+  if (WemuWindow* owner = hwnd ? WemuWindowFromHandle(hwnd) : nullptr) prompt.owner = &owner->Platform();
 
   const int pressed = platform::Prompts().Message(prompt);
   const int count = int(prompt.buttons.size());

@@ -24,6 +24,7 @@ struct AudioDeviceInfo
   bool mIsDefaultOutput = false;
   std::vector<unsigned> mSampleRates;
   unsigned mPreferredSampleRate = 0; // the rate the device runs best at (a sound server's own rate); 0: none named
+  unsigned mServerBufferFrames = 0;  // the period a JACK server runs every stream at; 0: a stream gets what it asks
 };
 
 // Audio thread: n frames of non-interleaved doubles (channel c at c * n); either buffer is null without channels.

@@ -32,6 +32,7 @@ std::vector<AudioDeviceInfo> ListJackAudioDevices()
   jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
   if (!client) return devices;
   const unsigned rate = jack_get_sample_rate(client);
+  const unsigned period = jack_get_buffer_size(client);
   // A device is the part of a port's name before its colon, each new part in list order.
   std::vector<std::string> names;
   if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0))
@@ -59,6 +60,7 @@ std::vector<AudioDeviceInfo> ListJackAudioDevices()
     info.mIsDefaultInput = d == 0 && info.mInputChannels > 0;
     info.mSampleRates = {rate};
     info.mPreferredSampleRate = rate;
+    info.mServerBufferFrames = period;
     devices.push_back(std::move(info));
   }
   jack_client_close(client);

@@ -9,7 +9,8 @@
 namespace iplugin
 {
 
-// Empty when no server answers. Every device counts as probed; the server's rate is its only rate.
+// Empty when no server answers. Every device counts as probed; the server's rate is its only rate, and its period
+// the buffer size of every stream.
 std::vector<AudioDeviceInfo> ListJackAudioDevices();
 
 } // namespace iplugin

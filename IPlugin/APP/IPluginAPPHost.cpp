@@ -5,6 +5,7 @@
 #include "wemu/wemu-ini.h"
 #include "platform/platform_Folders.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -184,14 +185,26 @@ bool IPluginAPPHost::UpdateINI()
 
 bool IPluginAPPHost::KeepChosenSettings()
 {
+  errno = 0;
   if (UpdateINI()) return true;
+  const int why = errno; // left by the failed write of the file (a read-only folder, a full disk)
   if (mServices.mShowMessage)
   {
     // Without a settings folder the path holds the folder alone (or nothing when no home folder is known).
-    std::string folder = mSettingsPath.Get();
-    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    const std::string text = "The settings cannot be kept for the next start: the settings folder " +
-                             (folder.empty() ? std::string("(no home folder)") : folder) + " could not be made.";
+    std::string path = mSettingsPath.Get();
+    std::string text = "The settings cannot be kept for the next start: ";
+    if (!path.empty() && path.back() != '/')
+    {
+      // The folder is there but the file could not be written; the file keeps what it held.
+      text += "the settings file " + path + " could not be written";
+      if (why != 0) text += std::string(" (") + strerror(why) + ")";
+      text += ".";
+    }
+    else
+    {
+      if (path.size() > 1) path.pop_back();
+      text += "the settings folder " + (path.empty() ? std::string("(no home folder)") : path) + " could not be made.";
+    }
     mServices.mShowMessage(text.c_str(), "Preferences");
   }
   return false;

@@ -121,8 +121,8 @@ public:
   // mSettings; false when the file could not be written.
   bool InitState();
   bool UpdateINI();
-  // What Preferences' OK does: UpdateINI, and when nothing could be written, a message that the choices will not
-  // be there at the next start. False then.
+  // What Preferences' OK does: UpdateINI, and when the file could not be written (no folder, a read-only folder, a
+  // full disk), a message that the choices will not be there at the next start, naming what failed. False then.
   bool KeepChosenSettings();
   static bool AudioSettingsInStateAreEqual(const AppState& a, const AppState& b);
   static bool MIDISettingsInStateAreEqual(const AppState& a, const AppState& b);
@@ -167,8 +167,12 @@ public:
   LRESULT PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   bool PopulatePreferencesDialog(HWND hwnd);
   bool PopulateAudioDialogs(HWND hwnd);
-  // The Buffer Size box: the size the stream runs at, with a note when the driver or the server chose it.
+  // The Buffer Size box: the size the stream runs at, or will run at on a server that sets it, with a note when the
+  // driver or the server chose it.
   void ShowBufferSize(HWND hwnd);
+  // The period of the sound server whose devices are listed; 0 when they are no server's or it leaves the size to
+  // each stream.
+  uint32_t ListedServerPeriod();
   bool PopulateDriverSpecificControls(HWND hwnd);
   bool PopulateAudioInputList(HWND hwnd, const AudioDeviceInfo& info);
   bool PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& info);

@@ -101,13 +101,21 @@ void IPluginAPPHost::ShowBufferSize(HWND hwnd)
   // box shows that size and says who set it; the request stays in the settings for a driver that takes it.
   uint32_t shown = mSettings.mBufferFrames;
   const char* note = "";
-  if (mAudioDriver && IsStreamOpen() && mSettings.mBufferFrames == mSettingsInUse.mBufferFrames)
+  const bool streamListed = !mListingOtherType && IsStreamOpen();
+  if (streamListed && mSettings.mBufferFrames == mSettingsInUse.mBufferFrames)
   {
     if (mAudioDriver->ServerSetsBufferSize())
       note = "Set by the JACK server";
     else if (mDeviceBufferFrames != mSettingsInUse.mBufferFrames)
       note = "Set by the device";
     if (*note) shown = mDeviceBufferFrames;
+  }
+  else if (const uint32_t period = ListedServerPeriod(); !streamListed && period > 0)
+  {
+    // No stream of the listed devices runs: the next one runs at the server's period, which may differ from the
+    // one the last stream ran at (the server was restarted with another).
+    note = "Set by the JACK server";
+    shown = period;
   }
   Send(hwnd, kIdBufferSize, CB_RESETCONTENT);
   bool listed = false;
@@ -124,10 +132,20 @@ void IPluginAPPHost::ShowBufferSize(HWND hwnd)
   SetDlgItemText(hwnd, kIdBufferSizeNote, note);
 }
 
+uint32_t IPluginAPPHost::ListedServerPeriod()
+{
+  AudioDriver* driver = ListingDriver();
+  AudioDeviceInfo info;
+  // A server runs every device at one period.
+  for (uint32_t id : mOutputDeviceIds)
+    if (driver && driver->GetDeviceInfo(id, info) && info.mServerBufferFrames > 0) return info.mServerBufferFrames;
+  return 0;
+}
+
 bool IPluginAPPHost::PopulateDriverSpecificControls(HWND hwnd)
 {
-  Send(hwnd, kIdAudioIn, CB_RESETCONTENT);
-  Send(hwnd, kIdAudioOut, CB_RESETCONTENT);
+  // A side without a probed device keeps no channels of the devices listed before (another driver's).
+  for (int id : {kIdAudioIn, kIdAudioOut, kIdIn1, kIdIn2, kIdOut1, kIdOut2}) Send(hwnd, id, CB_RESETCONTENT);
   int inSel = 0, outSel = 0;
   for (size_t i = 0; i < mInputDeviceIds.size(); i++)
   {
@@ -187,6 +205,16 @@ bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& in
           Send(hwnd, kIdSampleRate, CB_SETITEMDATA, WPARAM(index), LPARAM(rate));
         }
   SelectText(hwnd, kIdSampleRate, std::to_string(int32_t(mSettings.mAudioSampleRate)));
+  // A stored rate the devices do not offer gives way, when the stream opens, to the rate the output device runs
+  // best at (a sound server's own), else to the first it offers: the box shows that one. The stored rate stays
+  // until the stream opens or the user picks one.
+  if (Selected(hwnd, kIdSampleRate) < 0 && output.mProbed)
+  {
+    std::vector<unsigned> next{output.mPreferredSampleRate};
+    next.insert(next.end(), output.mSampleRates.begin(), output.mSampleRates.end());
+    for (unsigned rate : next)
+      if (rate > 0 && Selected(hwnd, kIdSampleRate) < 0) SelectText(hwnd, kIdSampleRate, std::to_string(int32_t(rate)));
+  }
   return true;
 }
 
@@ -250,6 +278,7 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
       // Another driver lists other devices; the stream stays where it runs until Apply or OK moves it.
       ListDriverType(uint32_t(sel));
       PopulateDriverSpecificControls(hwnd);
+      ShowBufferSize(hwnd);
     }
     break;
   case kIdAudioIn:

@@ -160,6 +160,20 @@ TEST_F(JackPrefsDialogTest, ListsTheServersDevicesAndPorts)
   EXPECT_THAT(midiIn, Contains(kKeysPort));
 }
 
+// With no stream on the server (it was closed, or the server restarted), the box shows the period the next stream
+// runs at, asked of the server, not the size the settings ask for.
+TEST_F(JackPrefsDialogTest, WithoutAStreamTheBufferSizeShownIsTheServersPeriod)
+{
+  mHost->CloseAudio();
+  ASSERT_FALSE(mHost->IsStreamOpen());
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(testsupport::Shown(mDialog, kIdBufferSize), std::to_string(kPeriod));
+  char note[64] = "";
+  GetDlgItemText(mDialog, kIdBufferSizeNote, note, sizeof(note));
+  EXPECT_STREQ(note, "Set by the JACK server");
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 512u);
+}
+
 TEST_F(JackPrefsDialogTest, ChosenOutputAndBufferSizeReopenTheStreamAndPersist)
 {
   const int opened = mPlug.mResets;

@@ -197,6 +197,59 @@ TEST_F(PrefsDialogTest, TheBufferSizeShownIsTheOneTheDeviceRunsAt)
   EXPECT_EQ(mHost->mSettings.mBufferFrames, 128u);
 }
 
+// A JACK server restarted with another period and rate closed the stream: the boxes show the period and the rate
+// the next stream runs at, not those asked for, and OK opens it at that rate.
+TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBoxesShowWhatTheNextStreamRunsAt)
+{
+  IPluginAPPHost::DestroyInstance();
+  AudioDeviceInfo server = Device("system", 2, 2, true, true);
+  server.mSampleRates = {48000};
+  server.mPreferredSampleRate = 48000;
+  server.mServerBufferFrames = 256;
+  mHost = IPluginAPPHost::Install(MakeHost({server}, testsupport::FakeAudioDriver::Mode::kManual, 256, &mPorts));
+  ASSERT_TRUE(mHost->InitState());
+  ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+  mHost->ProbeAudioIO();
+  ASSERT_TRUE(mHost->TryToChangeAudio());
+  ASSERT_EQ(mStream.mSampleRate, 48000u);
+
+  AudioDeviceInfo restarted = server;
+  restarted.mSampleRates = {44100};
+  restarted.mPreferredSampleRate = 44100;
+  restarted.mServerBufferFrames = 1024;
+  const std::vector<AudioDeviceInfo> later{restarted};
+  mDevicesLater = &later;
+  mStream.mServerClosedStream = true;
+  ASSERT_TRUE(Open());
+  mStream.mServerClosedStream = false;
+  char note[64] = "";
+  GetDlgItemText(mDialog, kIdBufferSizeNote, note, sizeof(note));
+  EXPECT_EQ(Shown(kIdBufferSize), "1024");
+  EXPECT_STREQ(note, "Set by the JACK server");
+  EXPECT_EQ(Shown(kIdSampleRate), "44100");
+  // The requests stay as they were until a stream opens or the user picks another.
+  EXPECT_EQ(mHost->mSettings.mBufferFrames, 512u);
+  EXPECT_EQ(mHost->mSettings.mAudioSampleRate, 48000u);
+
+  SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(mHost->IsStreamOpen());
+  EXPECT_EQ(mStream.mSampleRate, 44100u);
+}
+
+// A driver type that lists no device leaves every device, channel and rate box empty, none showing what the
+// devices listed before offered; the devices in use are listed again on going back.
+TEST_F(PrefsDialogTest, ADriverWithoutDevicesEmptiesTheDeviceBoxes)
+{
+  ASSERT_TRUE(Open());
+  ASSERT_EQ(Items(kIdOut2), (std::vector<std::string>{"1", "2"}));
+  Choose(kIdDriver, "JACK"); // these tests make no driver of that type
+  for (int id : {kIdAudioIn, kIdAudioOut, kIdIn1, kIdIn2, kIdOut1, kIdOut2, kIdSampleRate})
+    EXPECT_EQ(Items(id), std::vector<std::string>{}) << id;
+  Choose(kIdDriver, "Auto");
+  EXPECT_EQ(Shown(kIdAudioOut), "Speakers");
+  EXPECT_EQ(Items(kIdOut2), (std::vector<std::string>{"1", "2"}));
+}
+
 TEST_F(PrefsDialogTest, ChoicesEditTheSettingsAndTheirLists)
 {
   ASSERT_TRUE(Open());

@@ -2,6 +2,8 @@
 #include "tests/host/HostFixture.h"
 
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace
@@ -122,6 +124,78 @@ TEST_F(HostTest, AFolderThatCannotBeMadeWritesNothingAndPreferencesOkSaysSo)
   EXPECT_TRUE(working->KeepChosenSettings());
   EXPECT_NE(ReadFile(SettingsFile()).find("buffer=128\n"), std::string::npos);
   EXPECT_EQ(mMessages.size(), 1u);
+}
+
+TEST_F(HostTest, AFileThatCannotBeWrittenIsLeftWholeAndPreferencesOkSaysSo)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(const std::string& file)> block; // after the first start wrote the file
+    std::function<void(const std::string& file)> unblock;
+    std::function<std::string(const std::string& file)> contents;
+  };
+  const std::string folder = mDir / "config/Ardelon4";
+  const Case cases[] = {
+      // Root writes into a read-only folder anyway: a folder in the file's place cannot be replaced by anyone.
+      {"a folder in its place",
+       [](const std::string& file)
+       {
+         std::filesystem::remove(file);
+         std::filesystem::create_directory(file);
+         WriteFile(file + "/inside", "kept");
+       },
+       [](const std::string& file) { std::filesystem::remove_all(file); },
+       [](const std::string& file) { return ReadFile(file + "/inside"); }},
+      {"a read-only file in a read-only folder",
+       [&](const std::string& file)
+       {
+         chmod(file.c_str(), 0444);
+         chmod(folder.c_str(), 0555);
+       },
+       [&](const std::string& file)
+       {
+         chmod(folder.c_str(), 0755);
+         chmod(file.c_str(), 0644);
+       },
+       [](const std::string& file) { return ReadFile(file); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    mMessages.clear();
+    std::filesystem::remove(SettingsFile());
+    auto first = MakeHost({});
+    ASSERT_TRUE(first->InitState());
+    c.block(SettingsFile());
+    const std::string before = c.contents(SettingsFile());
+    if (access(folder.c_str(), W_OK) == 0 && std::filesystem::is_regular_file(SettingsFile()))
+    {
+      c.unblock(SettingsFile()); // running as root: modes do not stop this process
+      continue;
+    }
+
+    auto host = MakeHost({});
+    ASSERT_TRUE(host->InitState()); // the file is read as it is; nothing is said at start
+    EXPECT_TRUE(mMessages.empty());
+    host->mSettings.mBufferFrames = 128;
+    EXPECT_FALSE(host->KeepChosenSettings());
+    ASSERT_EQ(mMessages.size(), 1u);
+    EXPECT_EQ(mMessages[0].rfind("Preferences: The settings cannot be kept for the next start: the settings file " +
+                                     SettingsFile() + " could not be written (",
+                                 0),
+              0u)
+        << mMessages[0];
+    EXPECT_EQ(c.contents(SettingsFile()), before);
+    // Asked again, it says so again: the failed change is not taken for one already written.
+    EXPECT_FALSE(host->KeepChosenSettings());
+    EXPECT_EQ(mMessages.size(), 2u);
+
+    c.unblock(SettingsFile());
+    EXPECT_TRUE(host->KeepChosenSettings());
+    EXPECT_NE(ReadFile(SettingsFile()).find("buffer=128\n"), std::string::npos);
+    EXPECT_EQ(mMessages.size(), 2u);
+  }
 }
 
 TEST_F(HostTest, SettingsComparisonsSplitAudioFromMidi)

@@ -1,11 +1,14 @@
 // The GTK prompt service under a display: the dialogs it opens answer with the button a user would press.
 #include "platform/Prompts.h"
 #include "platform/platform_App.h"
+#include "platform/platform_Window.h"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The font list that fontconfig builds for the font chooser is kept until exit by the library itself.
@@ -77,6 +80,63 @@ TEST_F(GtkPromptsTest, ReturnPressesTheDefaultButtonAndClosingPressesNone)
 
   WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_DELETE_EVENT); });
   EXPECT_EQ(platform::Prompts().Message(prompt), -1);
+}
+
+// Where no window manager places it, an alert opens centred over the window it belongs to, and centred on the
+// screen while that window is not shown, never at the screen's top left corner; it takes the keyboard from the
+// window that had it.
+TEST_F(GtkPromptsTest, MessageOpensCentredOverItsWindowOrOnTheScreen)
+{
+  platform::Window window(platform::kStyleTitled, false);
+  window.SetFrame(platform::Rect{150, 250, 500, 300});
+  auto centre = [](GtkWidget* widget)
+  {
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+    return std::pair<int, int>{x + gtk_widget_get_allocated_width(widget) / 2,
+                               y + gtk_widget_get_allocated_height(widget) / 2};
+  };
+  bool active = false;
+  auto openedAt = [&](platform::Window* owner)
+  {
+    std::pair<int, int> at{-1, -1};
+    int waits = 0;
+    active = false;
+    WhenDialogShows(
+        [&](GtkDialog* dialog)
+        {
+          // The keyboard arrives a moment after the mapping; two seconds are plenty.
+          if (!gtk_widget_get_mapped(GTK_WIDGET(dialog))) return;
+          active = gtk_window_is_active(GTK_WINDOW(dialog));
+          if (!active && ++waits < 20) return;
+          at = centre(GTK_WIDGET(dialog));
+          gtk_dialog_response(dialog, 0);
+        });
+    platform::MessagePrompt prompt{"Error", "Please check your soundcard settings in Preferences", {"OK"}, 0, ""};
+    prompt.owner = owner;
+    EXPECT_EQ(platform::Prompts().Message(prompt), 0);
+    return at;
+  };
+
+  GdkScreen* screen = gdk_screen_get_default();
+  const std::pair<int, int> screenCentre{gdk_screen_get_width(screen) / 2, gdk_screen_get_height(screen) / 2};
+  const auto hidden = openedAt(&window); // a window not shown yet
+  EXPECT_NEAR(hidden.first, screenCentre.first, 1);
+  EXPECT_NEAR(hidden.second, screenCentre.second, 1);
+  EXPECT_EQ(platform::Window::KeyWindow(), nullptr);
+  const auto none = openedAt(nullptr); // no window at all
+  EXPECT_NEAR(none.first, screenCentre.first, 1);
+  EXPECT_NEAR(none.second, screenCentre.second, 1);
+
+  window.MakeKey();
+  platform::ProcessPendingEvents();
+  const auto owned = openedAt(&window);
+  EXPECT_TRUE(active) << "the keyboard stayed with the window below";
+  const auto windowCentre = centre(GTK_WIDGET(window.NativeWindow()));
+  EXPECT_NEAR(owned.first, windowCentre.first, 1);
+  EXPECT_NEAR(owned.second, windowCentre.second, 1);
+  EXPECT_GT(std::abs(owned.first - screenCentre.first) + std::abs(owned.second - screenCentre.second), 50)
+      << "the window lies off the screen's centre";
 }
 
 TEST_F(GtkPromptsTest, FileChooserReportsThePathAndTypeChosen)

@@ -1,6 +1,9 @@
 // Dialogs from resources: message order, the modal loop, EndDialog, the close box and destruction in handlers.
 #include "wemu_test_host.h"
 
+#include "wemu/wemu-miscdlg.h"
+
+#include "platform/Prompts.h"
 #include "platform/Timer.h"
 #include "platform/platform_App.h"
 
@@ -155,6 +158,18 @@ TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
   ASSERT_GT(shown.w, 0.0);
   EXPECT_DOUBLE_EQ(shown.x + shown.w / 2, 600.0);
   EXPECT_DOUBLE_EQ(shown.y + shown.h / 2, 400.0);
+}
+
+// A message box opens over the window it is given; without one, over the key window.
+TEST_F(WemuTest, MessageBoxOpensOverItsOwner)
+{
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+  platform::TestPromptResponder responder;
+  MessageBox(main, "Please check your soundcard settings in Preferences", "Error", MB_OK);
+  MessageBox(nullptr, "text", "caption", MB_OK);
+  ASSERT_EQ(responder.messages.size(), 2u);
+  EXPECT_EQ(responder.messages[0].owner, &WindowOf(main)->Platform());
+  EXPECT_EQ(responder.messages[1].owner, nullptr);
 }
 
 TEST_F(WemuTest, CloseBoxOnModalDialogEndsAsCancel)
