@@ -205,16 +205,6 @@ bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& in
           Send(hwnd, kIdSampleRate, CB_SETITEMDATA, WPARAM(index), LPARAM(rate));
         }
   SelectText(hwnd, kIdSampleRate, std::to_string(int32_t(mSettings.mAudioSampleRate)));
-  // A stored rate the devices do not offer gives way, when the stream opens, to the rate the output device runs
-  // best at (a sound server's own), else to the first it offers: the box shows that one. The stored rate stays
-  // until the stream opens or the user picks one.
-  if (Selected(hwnd, kIdSampleRate) < 0 && output.mProbed)
-  {
-    std::vector<unsigned> next{output.mPreferredSampleRate};
-    next.insert(next.end(), output.mSampleRates.begin(), output.mSampleRates.end());
-    for (unsigned rate : next)
-      if (rate > 0 && Selected(hwnd, kIdSampleRate) < 0) SelectText(hwnd, kIdSampleRate, std::to_string(int32_t(rate)));
-  }
   return true;
 }
 

@@ -197,9 +197,10 @@ TEST_F(PrefsDialogTest, TheBufferSizeShownIsTheOneTheDeviceRunsAt)
   EXPECT_EQ(mHost->mSettings.mBufferFrames, 128u);
 }
 
-// A JACK server restarted with another period and rate closed the stream: the boxes show the period and the rate
-// the next stream runs at, not those asked for, and OK opens it at that rate.
-TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBoxesShowWhatTheNextStreamRunsAt)
+// A JACK server restarted with another period and rate closed the stream: the buffer size box shows the period the
+// next stream runs at, not the size asked for; the rate box has no selection while the rate asked for is not
+// offered, and OK opens the stream at the server's rate.
+TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBufferSizeShownIsTheNextStreams)
 {
   IPluginAPPHost::DestroyInstance();
   AudioDeviceInfo server = Device("system", 2, 2, true, true);
@@ -226,7 +227,7 @@ TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBoxesShowWhatTheNextStreamRunsA
   GetDlgItemText(mDialog, kIdBufferSizeNote, note, sizeof(note));
   EXPECT_EQ(Shown(kIdBufferSize), "1024");
   EXPECT_STREQ(note, "Set by the JACK server");
-  EXPECT_EQ(Shown(kIdSampleRate), "44100");
+  EXPECT_EQ(Shown(kIdSampleRate), "");
   // The requests stay as they were until a stream opens or the user picks another.
   EXPECT_EQ(mHost->mSettings.mBufferFrames, 512u);
   EXPECT_EQ(mHost->mSettings.mAudioSampleRate, 48000u);
