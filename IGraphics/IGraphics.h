@@ -654,6 +654,9 @@ public:
   // Whether a control is under the mouse.
   bool OnMouseOver(float x, float y, const IMouseMod& mod);
   void OnMouseOut();
+  // After a prompt that held the mouse: mouse-over as if the mouse had just moved to where it is now (out of every
+  // control when it is outside the editor).
+  void FollowMouseAfterPrompt();
   // Whether a control took the drop: one other than the background lay under the point.
   bool OnDrop(const char* path, float x, float y);
   bool OnDropMultiple(const std::vector<const char*>& paths, float x, float y);

@@ -203,6 +203,16 @@ bool IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
   return control != nullptr;
 }
 
+void IGraphics::FollowMouseAfterPrompt()
+{
+  float x = 0.0f, y = 0.0f;
+  GetMouseLocation(x, y);
+  if (x >= 0.0f && y >= 0.0f && x < float(Width()) && y < float(Height()))
+    OnMouseOver(x, y, IMouseMod());
+  else
+    OnMouseOut();
+}
+
 void IGraphics::OnMouseOut()
 {
   EventPass pass(*this);

@@ -303,6 +303,9 @@ public:
   void RevealLoadControls();
   void RebuildFolderLevel();
   void RebuildPresetLevel();
+  // While browsing: reads the three lists from disk again (what a save added, what was removed meanwhile), keeping
+  // each level on the entry it was on; an entry that is gone leaves its level without a choice. Loads nothing.
+  void RescanPresetBrowse();
   void SelectTopFolder(int i);
   void SelectFolder(int i);
   void SelectPreset(int i);

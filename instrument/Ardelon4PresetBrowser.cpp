@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
@@ -43,6 +45,11 @@ std::string NormalisedPath(const char* path)
 int Wrapped(int i, int n)
 {
   return ((i % n) + n) % n;
+}
+
+std::string EntryPath(const std::vector<std::string>& list, int i)
+{
+  return i >= 0 && i < int(list.size()) ? list[i] : std::string();
 }
 
 std::string EntryAt(const std::vector<std::string>& list, int i, bool presetName)
@@ -157,6 +164,36 @@ void Ardelon4::RebuildPresetLevel()
   if (mBrowse.FolderIndex() >= 0 && mBrowse.FolderIndex() < int(mBrowse.Folders().size()))
     Ardelon4ScanFolderPresets(mBrowse.Folders()[mBrowse.FolderIndex()].c_str(), mBrowse.Presets());
   if (!mBrowse.Presets().empty()) LoadPresetAtIndex(0);
+}
+
+void Ardelon4::RescanPresetBrowse()
+{
+  if (!mBrowse.Browsing()) return;
+  const std::string top = EntryPath(mBrowse.TopFolders(), mBrowse.TopIndex());
+  const std::string folder = EntryPath(mBrowse.Folders(), mBrowse.FolderIndex());
+  const std::string preset = EntryPath(mBrowse.Presets(), mBrowse.PresetIndex());
+  // The preset list may come from the preset's own folder rather than the folder level (EnterPresetBrowse).
+  const std::string presetFolder =
+      mBrowse.Presets().empty() ? folder : Ardelon4ParentDir(mBrowse.Presets().front().c_str());
+
+  // The paths come from these same scans, so they are matched exactly.
+  auto rescan = [](const std::string& parent, std::vector<std::string>& list, const std::string& selected, bool presets)
+  {
+    list.clear();
+    if (!parent.empty())
+    {
+      if (presets)
+        Ardelon4ScanFolderPresets(parent.c_str(), list);
+      else
+        Ardelon4ScanSubfolders(parent.c_str(), list);
+    }
+    const auto at = std::find(list.begin(), list.end(), selected);
+    return selected.empty() || at == list.end() ? -1 : int(at - list.begin());
+  };
+  mBrowse.SetTopIndex(rescan(Ardelon4PresetRootFolder(), mBrowse.TopFolders(), top, false));
+  mBrowse.SetFolderIndex(rescan(top, mBrowse.Folders(), folder, false));
+  mBrowse.SetPresetIndex(rescan(presetFolder, mBrowse.Presets(), preset, true));
+  RefreshPresetBrowseUI();
 }
 
 void Ardelon4::SelectTopFolder(int i)

@@ -80,6 +80,8 @@ void Ardelon4::PromptSavePreset()
     return;
   }
   mBrowse.SetCurrentPath(path);
+  // The browser's lists take the new file in, so its boxes and arrows reach it.
+  RescanPresetBrowse();
 }
 
 bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)

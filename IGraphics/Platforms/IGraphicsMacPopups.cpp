@@ -96,6 +96,9 @@ IPopupMenu* IGraphicsMac::CreatePlatformPopupMenu(IPopupMenu& menu, const IRECT&
         IPopupMenu* answer = FollowPromptAnswer(*model, path);
         if (answer) answer->ExecFunction();
         if (life.Alive()) AnswerPopupMenu(request, answer);
+        // The menu held the mouse, so the view heard none of its moves: the control under it now is hovered and
+        // the one that opened the menu no longer is, as after a move.
+        if (life.Alive() && mView) FollowMouseAfterPrompt();
       });
   return nullptr;
 }

@@ -139,6 +139,9 @@ void WaveBrowser::StepWave(int row, int delta)
   const int64_t f = static_cast<int64_t>(r.mods.size());
   if (f > 0 && r.modIndex >= 0)
   {
+    // When no kind has a wave that reads, the row stays on the wave it was on.
+    const int startMod = r.modIndex, startWave = r.waveIndex;
+    std::vector<int> startWaves = r.waves;
     int position = r.modIndex;
     std::vector<int> waves;
     for (int64_t tries = 0; tries < f; ++tries)
@@ -155,6 +158,12 @@ void WaveBrowser::StepWave(int row, int delta)
         if (LoadWaveAtIndex(row, static_cast<int>(delta > 0 ? k : m - 1 - k))) break;
       }
       if (r.waveIndex >= 0) break;
+    }
+    if (r.waveIndex < 0)
+    {
+      r.modIndex = startMod;
+      r.waves = std::move(startWaves);
+      r.waveIndex = startWave;
     }
     mHost.RefreshWaveBrowseUI(row);
     return;

@@ -347,3 +347,47 @@ TEST(PresetBrowser, ADX7BankOpenedThroughLoadBecomes32PresetsAndIsSelected)
   for (int p = 0; p < kNumArdelon4Params; ++p) changed |= rig.plug->GetParam(p)->Value() != before[size_t(p)];
   EXPECT_TRUE(changed);
 }
+
+TEST(PresetBrowser, APresetSavedWhileBrowsingIsListedAndReachedByTheArrows)
+{
+  BrowserRig rig;
+  rig.Click(rig.FolderQuick(2)); // Soft: p1..p3, p1 loaded
+  ASSERT_EQ(rig.plug->CurrentPresetPath(), rig.p1);
+  iplugin::igraphics::IControl* save = nullptr;
+  for (int i = 0; i < rig.graphics->NControls() && !save; ++i)
+  {
+    auto* button = dynamic_cast<iplugin::igraphics::IVButtonControl*>(rig.graphics->GetControl(i));
+    if (button && std::string(button->GetLabelString()) == "Save") save = button;
+  }
+  ASSERT_NE(save, nullptr);
+
+  // Saved beside p1 (sorting between p1 and p2), then into a new folder of the same top folder.
+  const std::string beside = Ardelon4PresetRoot() + "Keys/Soft/p1b.adl4";
+  const std::string elsewhere = Ardelon4PresetRoot() + "Keys/New ✓/n1.adl4";
+  for (const std::string* path : {&beside, &elsewhere})
+  {
+    rig.prompts.onFile = [path](const platform::FilePrompt&) { return platform::FileAnswer{{*path}, 0}; };
+    rig.Click(save);
+    ASSERT_TRUE(fs::exists(*path));
+  }
+
+  // The browser stays where it was, and its boxes and quick buttons list what is now on disk.
+  EXPECT_EQ(rig.State().TopIndex(), 0);
+  EXPECT_EQ(rig.State().FolderIndex(), 3); // Soft, after the new folder
+  EXPECT_EQ(rig.State().PresetIndex(), 0);
+  EXPECT_EQ(ItemTexts(rig.Choose(kBrowseFolder, -1)), (std::vector<std::string>{"Empty", "Hard", "New ✓", "Soft"}));
+  EXPECT_EQ(ItemTexts(rig.Choose(kBrowsePreset, -1)), (std::vector<std::string>{"p1", "p1b", "p2", "p3"}));
+  for (int k = 0; k < 8; ++k)
+  {
+    EXPECT_EQ(rig.FolderQuick(k)->IsHidden(), k >= 4) << k;
+    EXPECT_EQ(rig.PresetQuick(k)->IsHidden(), k >= 4) << k;
+  }
+
+  // ">" reaches the saved preset, and past the folder's end the new folder in its turn.
+  for (const std::string* path :
+       std::initializer_list<const std::string*>{&beside, &rig.p2, &rig.p3, &rig.h1, &elsewhere})
+  {
+    rig.Click(rig.Arrow(+1));
+    EXPECT_EQ(rig.plug->CurrentPresetPath(), *path);
+  }
+}

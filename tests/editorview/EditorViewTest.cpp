@@ -100,6 +100,11 @@ public:
     gLog.push_back("down " + F(x) + " " + F(y) + " " + Mods(m));
     if (mHideOnPress) GetUI()->HideMouseCursor(true, true);
     if (mModalOnPress) mModalOnPress();
+    if (m.R && mMenu.NItems() > 0) GetUI()->CreatePopupMenu(*this, mMenu, mRect, 0);
+  }
+  void OnPopupMenuSelection(IPopupMenu* menu, int) override
+  {
+    gLog.push_back(menu ? "chosen " + std::to_string(menu->GetChosenItemIdx()) : "no choice");
   }
   void OnMouseUp(float x, float y, const IMouseMod& m) override
   {
@@ -132,6 +137,7 @@ public:
   }
   bool mHideOnPress = false;
   std::function<void()> mModalOnPress; // runs a modal panel inside the press, as a button that opens one does
+  IPopupMenu mMenu;                    // opened by a right press when it has items
 };
 
 // A vertical knob without a parameter: a full-height drag moves it by 1 / gearing.
@@ -518,6 +524,59 @@ TEST_F(EditorViewTest, APressAfterAModalPanelTookTheReleaseGoesWhereItIs)
   const std::vector<std::string> heard = {"down 50 40 L", "up 150 120 L", "out"};
   EXPECT_EQ(gLog, heard);
   Pump(400);
+}
+
+// A platform menu holds the mouse while it is open, so the view hears none of its moves: once it closes, the
+// control that opened it is no longer hovered when the mouse went elsewhere meanwhile, and still is when it stayed.
+TEST_F(EditorViewTest, MouseOverFollowsTheMouseOnceAMenuCloses)
+{
+  G().EnableMouseOver(true);
+  mDelegate.mProbe->mMenu.AddItem("One");
+  mDelegate.mProbe->mMenu.AddItem("Two");
+  const struct
+  {
+    float x, y;
+    bool hovered;
+  } cases[] = {{150.0f, 120.0f, false}, {kW + 40.0f, 40.0f, false}, {60.0f, 50.0f, true}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(F(c.x) + " " + F(c.y));
+    // A click on the background first ends the last right press, whose release the menu took.
+    MoveTo(150, 120);
+    Click();
+    MoveTo(50, 40);
+    ASSERT_TRUE(mDelegate.mProbe->GetMouseIsOver());
+    gLog.clear();
+    int rx = 0, ry = 0;
+    Root(c.x, c.y, rx, ry);
+    // While the menu is open: the mouse moves, then Escape closes the menu.
+    platform::Timer move(
+        [&]
+        {
+          XTestFakeMotionEvent(XDisplay(), -1, rx, ry, CurrentTime);
+          XFlush(XDisplay());
+        },
+        300, true);
+    platform::Timer escape(
+        [&]
+        {
+          Display* x = XDisplay();
+          const KeyCode code = XKeysymToKeycode(x, XStringToKeysym("Escape"));
+          XTestFakeKeyEvent(x, code, True, CurrentTime);
+          XTestFakeKeyEvent(x, code, False, CurrentTime);
+          XFlush(x);
+        },
+        600, true);
+    // A quick right click: the press and the release come before the menu opens.
+    XTestFakeButtonEvent(XDisplay(), 3, True, CurrentTime);
+    XTestFakeButtonEvent(XDisplay(), 3, False, CurrentTime);
+    XFlush(XDisplay());
+    ASSERT_TRUE(WaitFor([] { return std::count(gLog.begin(), gLog.end(), "no choice") == 1; }, 3000));
+    move.Stop();
+    escape.Stop();
+    EXPECT_EQ(mDelegate.mProbe->GetMouseIsOver(), c.hovered);
+    Pump(100);
+  }
 }
 
 TEST_F(EditorViewTest, PointerMovesAndConversionsAgreeWithTheScreen)

@@ -301,8 +301,10 @@ TEST_F(SpaceBuildBank, BadKeysGiveAReasonAndNoFile)
        "need ephe/ast123/s123456.se1"},
       {"body the ephemeris lacks", with(Cosmic(0), [](auto& k) { k.waveBody = 5000; }), "not known"},
       {"body 10000", with(Cosmic(0), [](auto& k) { k.waveBody = 10000; }), "not known"},
-      {"year before the ephemeris", Earth(kMoon, 0, 1500), "date outside the ephemeris"},
-      {"year after the ephemeris", Earth(kMoon, 0, 3000), "date outside the ephemeris"},
+      // The span named is the days a date may take: 1800 builds from its third day, 2400 up to its eighth.
+      {"year before the ephemeris", Earth(kMoon, 0, 1500), "date outside the ephemeris (1800-01-03 to 2400-01-08)"},
+      {"first day of the files", Earth(kMoon, 0, 1800), "date outside the ephemeris (1800-01-03 to 2400-01-08)"},
+      {"year after the ephemeris", Earth(kMoon, 0, 3000), "date outside the ephemeris (1800-01-03 to 2400-01-08)"},
       {"negative year", Earth(kMoon, 0, -32768), "date outside the ephemeris"},
       {"month 13", with(Earth(kMoon), [](auto& k) { k.month = 13; }), "no such date"},
       {"February 30", with(Earth(kMoon), [](auto& k) { k.month = 2, k.day = 30; }), "no such date"},
@@ -319,6 +321,35 @@ TEST_F(SpaceBuildBank, BadKeysGiveAReasonAndNoFile)
     EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
   }
   EXPECT_EQ(FilesUnder(mBank.Root()), 0u);
+}
+
+// The first day the date message names builds; the day before it does not.
+TEST_F(SpaceBuildBank, FirstDayTheDateMessageNamesBuilds)
+{
+  SpaceTableKey key = Earth(kMoon, 0, 1800);
+  std::string error;
+  key.day = 2;
+  EXPECT_FALSE(BuildSpaceTableFile(key, nullptr, error));
+  EXPECT_NE(error.find("(1800-01-03 to "), std::string::npos) << error;
+  key.day = 3;
+  error.clear();
+  EXPECT_TRUE(BuildSpaceTableFile(key, nullptr, error)) << error;
+}
+
+// A body whose file the library cannot find is named with the file and the folders it was looked for in, not with
+// the library's own words.
+TEST_F(SpaceBuildBank, MissingEphemerisFileIsNamedWithItsFolders)
+{
+  ephemeris::UseCurrentFolders();
+  const std::string folders =
+      std::string(ephemeris::SystemEphemerisFolder()) + " and " + ephemeris::UserEphemerisFolder();
+  for (bool heliocentric : {true, false})
+  {
+    ephemeris::SkyPoint point;
+    std::string error;
+    EXPECT_FALSE(ephemeris::BodyPosition(ephemeris::kSkyAsteroidBase + 433, 2451545.0, heliocentric, point, error));
+    EXPECT_EQ(error, "the ephemeris file ast0/se00433.se1 is missing (looked for in " + folders + ")");
+  }
 }
 
 // A build killed at any moment leaves no file the lookup or the catalogue takes for a table, and any file under

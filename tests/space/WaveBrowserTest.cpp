@@ -234,6 +234,19 @@ TEST(WaveBrowser, StepsPassOverWavesWhoseFilesNoLongerRead)
     ASSERT_NE(osc.installed[0], nullptr);
     EXPECT_EQ(osc.installed[0]->key.planet, s.planet);
   }
+
+  // Then no wave of any kind reads: a step in either direction keeps the row on the wave it was on (Jupiter).
+  for (const char* relative : {"Cosmic/CA_Venus_0Ari.spc", "Cosmic/CT_Venus_0Ari.spc", "Cosmic/CA_Jupiter_0Ari.spc"})
+    spacetest::WriteBytes(bank.PathOf(relative), std::vector<uint8_t>(16, 0));
+  for (int delta : {+1, -1, +3})
+  {
+    SCOPED_TRACE(delta);
+    browser.StepWave(0, delta);
+    EXPECT_EQ(browser.CurrentWaveModIndex(0), 0);
+    EXPECT_EQ(browser.CurrentWaveIndex(0), 2);
+    EXPECT_EQ(browser.WaveCount(0), 3);
+    EXPECT_EQ(osc.params[0].planet, 5);
+  }
 }
 
 TEST(WaveBrowser, EmptyCatalogueAndBadRows)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "instrument/space/WaveBodyQuery.h"
 #include "instrument/space/WaveDisplayNames.h"
 
 namespace spacetables::ephemeris
@@ -93,6 +94,44 @@ void SetPath_l()
   tLibrary.path = path;
 }
 
+// The folders of the library's search path, joined for a message.
+std::string FoldersOfPath(const std::string& path)
+{
+  std::string out;
+  size_t from = 0;
+  while (from <= path.size())
+  {
+    size_t to = path.find(':', from);
+    if (to == std::string::npos) to = path.size();
+    if (to > from) out += (out.empty() ? "" : " and ") + path.substr(from, to - from);
+    from = to + 1;
+  }
+  return out;
+}
+
+// A file the library looked for and did not find, named the way the user adds it, or "" when the library's text
+// is about something else.
+std::string MissingFile(int32_t body, const char* serr)
+{
+  if (std::strstr(serr, "not found in PATH") == nullptr) return {};
+  // An asteroid's file under the name and sub-folder the wave bank's ephemeris folder keeps it in (the library
+  // names the last of the spellings it tried).
+  if (body > kSkyAsteroidBase) return WaveAstRelativePath(body);
+  const char* open = std::strchr(serr, '\'');
+  const char* close = open ? std::strchr(open + 1, '\'') : nullptr;
+  if (!close || close == open + 1) return "for body " + std::to_string(body);
+  return std::string(open + 1, close);
+}
+
+// With the mutex held: the text for a position the library could not give from its files.
+std::string CalcError_l(int32_t body, const char* serr, const char* otherwise)
+{
+  const std::string file = MissingFile(body, serr);
+  if (!file.empty())
+    return "the ephemeris file " + file + " is missing (looked for in " + FoldersOfPath(tLibrary.path) + ")";
+  return otherwise;
+}
+
 // With the mutex held: one position from the library, refusing approximations.
 bool Calc_l(int32_t body, double jdUt, int32_t extraFlags, double (&xx)[6], std::string& error)
 {
@@ -107,13 +146,13 @@ bool Calc_l(int32_t body, double jdUt, int32_t extraFlags, double (&xx)[6], std:
   {
     error = std::strstr(serr, "illegal planet number") != nullptr || std::strstr(serr, "not implemented") != nullptr
                 ? "body " + std::to_string(body) + " is not known to the ephemeris"
-                : std::string("ephemeris: ") + serr;
+                : CalcError_l(body, serr, (std::string("ephemeris: ") + serr).c_str());
     return false;
   }
   // Without its file the library falls back to a lower-precision theory, or has nothing at all for a body.
   if ((got & SEFLG_SWIEPH) == 0)
   {
-    error = "date outside the ephemeris";
+    error = CalcError_l(body, serr, "date outside the ephemeris");
     return false;
   }
   for (double v : xx)
@@ -189,6 +228,12 @@ bool SiderealFrame(double jdUt, double& siderealDeg, double& obliquityDeg, std::
 double JulianDay(int year, int month, int day)
 {
   return swe_julday(year, month, day, 0.0, SE_GREG_CAL);
+}
+
+void CalendarDate(double jdUt, int& year, int& month, int& day)
+{
+  double hour = 0.0;
+  swe_revjul(jdUt, SE_GREG_CAL, &year, &month, &day, &hour);
 }
 
 void CoveredSpan(double& firstJd, double& lastJd)

@@ -63,8 +63,9 @@ struct SkyVector
 };
 
 // The position of `body` seen from the Sun (heliocentric) or from the Earth's centre. False with a short text
-// in `error` when the library does not know the body, has no file for it or the date is outside its files
-// (positions it could only approximate are refused, so a table is always made from the same data).
+// in `error` when the library does not know the body, has no file for it (the text names the file and the folders
+// it was looked for in) or the date is outside its files (positions it could only approximate are refused, so a
+// table is always made from the same data).
 bool BodyPosition(int32_t body, double jdUt, bool heliocentric, SkyPoint& point, std::string& error);
 bool BodyVector(int32_t body, double jdUt, bool heliocentric, SkyVector& vector, std::string& error);
 
@@ -73,6 +74,8 @@ bool SiderealFrame(double jdUt, double& siderealDeg, double& obliquityDeg, std::
 
 // The Julian day of 0h UT of a Gregorian date (no check of the date).
 double JulianDay(int year, int month, int day);
+// The Gregorian date of the UT day that holds a Julian day.
+void CalendarDate(double jdUt, int& year, int& month, int& day);
 
 // The span of Julian days the planet and Moon files cover, found on the first call. Tables are made inside it.
 void CoveredSpan(double& firstJd, double& lastJd);

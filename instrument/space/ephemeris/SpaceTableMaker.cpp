@@ -44,15 +44,17 @@ double Psi(const LineFit& fit, double angle)
   return fit.sign * (angle - fit.theta0);
 }
 
-int YearOf(double jd)
-{
-  return static_cast<int>(std::floor(2000.0 + (jd - kJ2000) / 365.25));
-}
-
+// Names the first and the last day a track may start on, as the user types dates.
 bool OutsideSpan(std::string& error, double first, double last)
 {
+  int y0 = 0, m0 = 0, d0 = 0, y1 = 0, m1 = 0, d1 = 0;
+  // Days start at 0h UT, half a Julian day after the day number: the first that starts inside the span and the
+  // last that starts before its end.
+  ephemeris::CalendarDate(std::ceil(first - 0.5) + 0.5, y0, m0, d0);
+  ephemeris::CalendarDate(std::ceil(last - 0.5) - 0.5, y1, m1, d1);
   char text[96];
-  std::snprintf(text, sizeof(text), "date outside the ephemeris (%d-%d)", YearOf(first) + 1, YearOf(last));
+  std::snprintf(text, sizeof(text), "date outside the ephemeris (%04d-%02d-%02d to %04d-%02d-%02d)", y0, m0, d0, y1, m1,
+                d1);
   error = text;
   return false;
 }
