@@ -301,6 +301,42 @@ TEST(PresetBrowser, EmptyListsVanishedFoldersAndStaleChoicesDoNothing)
   EXPECT_EQ(rig.prompts.menus.size(), menus + 4); // the four drop-down menus above, none for these
 }
 
+TEST(PresetBrowser, LoadOpensTheBrowserEvenWhenTheCurrentPresetCannotBeShown)
+{
+  // The current preset's file gone (moved or deleted after it loaded), or lying in the root where no level shows it:
+  // Load, pressed to close the browser and again to open it, opens it at the first preset of the tree and keeps
+  // the sound.
+  struct Case
+  {
+    const char* what;
+    bool rootPreset;
+  };
+  for (const Case& c : {Case{"file removed", false}, Case{"preset in the root", true}})
+  {
+    BrowserRig rig;
+    IControl* load = rig.Tag(kTagLoad);
+    std::string current = rig.h1;
+    if (c.rootPreset)
+    {
+      current = Ardelon4PresetRoot() + "loose.adl4";
+      fs::copy_file(rig.w2, current);
+      ASSERT_TRUE(rig.plug->ApplyPresetFromFile(current.c_str())) << c.what;
+    }
+    rig.Click(load);
+    ASSERT_FALSE(rig.State().Browsing()) << c.what;
+    if (!c.rootPreset) fs::remove(current);
+    const double sound = rig.Sound();
+
+    rig.Click(load);
+    ASSERT_TRUE(rig.State().Browsing()) << c.what;
+    EXPECT_FALSE(rig.DropDown(kBrowsePreset)->IsHidden()) << c.what;
+    EXPECT_EQ(rig.State().TopIndex(), 0) << c.what; // Keys
+    EXPECT_EQ(rig.State().Presets().at(rig.State().PresetIndex()), c.rootPreset ? rig.h1 : rig.p1) << c.what;
+    EXPECT_DOUBLE_EQ(rig.Sound(), sound) << c.what;
+    EXPECT_EQ(rig.plug->CurrentPresetPath(), current) << c.what;
+  }
+}
+
 TEST(PresetBrowser, ADX7BankOpenedThroughLoadBecomes32PresetsAndIsSelected)
 {
   EditorRig rig;
