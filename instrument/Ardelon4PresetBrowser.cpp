@@ -135,14 +135,14 @@ void Ardelon4::RevealLoadControls()
   EnsureArdelon4PresetDir();
   const std::string root = Ardelon4PresetRoot();
   if (!root.empty()) ConvertDX7FilesInTree(root);
-  std::string target = mBrowse.CurrentPath();
-  if (target.empty())
-  {
-    std::vector<std::string> all;
-    ScanPresetFolder(root.c_str(), all);
-    if (!all.empty()) target = all.front();
-  }
-  if (!target.empty()) EnterPresetBrowse(target.c_str());
+  // The browser opens at the current preset; when that file was moved or deleted since it loaded, or lies where the
+  // browser cannot show it, at the first preset of the tree instead, so Load never stays without an answer.
+  const std::string current = mBrowse.CurrentPath();
+  if (!current.empty()) EnterPresetBrowse(current.c_str());
+  if (mBrowse.Browsing()) return;
+  std::vector<std::string> all;
+  ScanPresetFolder(root.c_str(), all);
+  if (!all.empty()) EnterPresetBrowse(all.front().c_str());
 }
 
 void Ardelon4::RebuildFolderLevel()

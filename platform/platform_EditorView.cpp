@@ -182,12 +182,15 @@ struct EditorView::Impl
 
   static gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data)
   {
-    // A grab taking or giving back the pointer is no movement of the mouse.
-    if (event->mode != GDK_CROSSING_NORMAL) return FALSE;
+    // A grab taking the pointer is no movement of the mouse. One giving it back over the view (a menu or a modal
+    // panel closing) is an entry: the pointer may rest somewhere else by now.
+    const bool enter = event->type == GDK_ENTER_NOTIFY;
+    const bool givenBack = enter && (event->mode == GDK_CROSSING_UNGRAB || event->mode == GDK_CROSSING_GTK_UNGRAB);
+    if (event->mode != GDK_CROSSING_NORMAL && !givenBack) return FALSE;
     // Crossings into and out of the native widgets over the area are not crossings of the view.
     if (event->detail == GDK_NOTIFY_INFERIOR) return FALSE;
     EditorMouseEvent e;
-    e.kind = event->type == GDK_ENTER_NOTIFY ? EditorMouseEvent::Enter : EditorMouseEvent::Leave;
+    e.kind = enter ? EditorMouseEvent::Enter : EditorMouseEvent::Leave;
     e.x = event->x;
     e.y = event->y;
     FillModifiers(event->state, e);

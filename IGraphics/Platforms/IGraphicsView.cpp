@@ -488,6 +488,13 @@ void IGraphicsView_vArdelon4_app::OnMouse(const platform::EditorMouseEvent& even
   case Kind::Enter:
     mMouseOutDuringDrag = false;
     mGraphics->SetMouseCursor(mGraphics->GetCursor());
+    // The control at the entry point is under the mouse now, before any move: after a menu closes, the pointer
+    // comes back where the menu let it go, and the control that opened the menu is no longer under it.
+    if (!mGraphics->AnyControlCaptured())
+    {
+      const IMouseInfo info = GetMouseLeft(event);
+      mGraphics->OnMouseOver(info.x, info.y, info.ms);
+    }
     return;
   case Kind::Leave:
     if (mGraphics->AnyControlCaptured())

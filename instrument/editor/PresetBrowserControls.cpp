@@ -1,6 +1,7 @@
 // The preset browser's drop-down boxes, quick-jump buttons and step arrows over the instrument's browse state.
 #include "instrument/editor/PresetBrowserControls.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "IGraphics/IGraphics.h"
@@ -26,6 +27,9 @@ int LevelSelection(const PresetBrowseState& s, int level)
 {
   return level == kBrowseTopFolder ? s.TopIndex() : level == kBrowseFolder ? s.FolderIndex() : s.PresetIndex();
 }
+
+// Room kept between a drop-down's frame and its name.
+constexpr float kNamePad = 4.f;
 
 // A button springs back at once instead of waiting for the end of a click animation.
 void SpringBack(IControl* c)
@@ -108,9 +112,58 @@ void BrowseDropDown::Draw(IGraphics& g)
   g.FillRect(sBackground, r);
   g.DrawRect(sFrame, r, nullptr, 1.f);
   if (!mPlug) return;
-  // A long name runs past the box rather than being cut: the whole name is what tells presets apart.
+  // The whole name is what tells presets apart: a long one is drawn smaller so that it shows inside the box.
   const std::string name = NameAt(LevelSelection(mPlug->PresetBrowse(), mLevel));
-  if (!name.empty()) g.DrawText(sText, name.c_str(), r);
+  if (name.empty()) return;
+  const FittedName fitted = FitNameToWidth(g, sText, name, r.W() - 2.f * kNamePad);
+  g.DrawText(fitted.text, fitted.name.c_str(), r);
+}
+
+FittedName FitNameToWidth(const IGraphics& g, const IText& text, const std::string& name, float width)
+{
+  auto measure = [&g](const IText& t, const std::string& s)
+  {
+    IRECT bounds(0.f, 0.f, 1000.f, 100.f);
+    return g.MeasureText(t, s.c_str(), bounds);
+  };
+  FittedName fitted{text, name};
+  const float w = measure(text, name);
+  if (w <= width || w <= 0.f) return fitted;
+  // Text width grows with its size: the size that fits, held at the smallest readable one.
+  fitted.text.size = std::max(kMinFittedNameSize, text.size * width / w);
+  while (measure(fitted.text, name) > width && fitted.text.size > kMinFittedNameSize)
+    fitted.text.size = std::max(kMinFittedNameSize, fitted.text.size - 0.5f);
+  if (measure(fitted.text, name) <= width) return fitted;
+  // Still too long: characters go from the middle, whole UTF-8 sequences at a time, until it fits.
+  auto starts = [&name](size_t i) { return i >= name.size() || (static_cast<unsigned char>(name[i]) & 0xC0) != 0x80; };
+  auto previous = [&starts](size_t i)
+  {
+    while (i > 0 && !starts(--i))
+    {
+    }
+    return i;
+  };
+  auto next = [&starts](size_t i)
+  {
+    while (!starts(++i))
+    {
+    }
+    return i;
+  };
+  size_t head = starts(name.size() / 2) ? name.size() / 2 : previous(name.size() / 2);
+  size_t tail = head;
+  bool fromHead = true;
+  while (head > 0 || tail < name.size())
+  {
+    if ((fromHead && head > 0) || tail >= name.size())
+      head = previous(head);
+    else
+      tail = next(tail);
+    fromHead = !fromHead;
+    fitted.name = name.substr(0, head) + "\xE2\x80\xA6" + name.substr(tail);
+    if (measure(fitted.text, fitted.name) <= width) break;
+  }
+  return fitted;
 }
 
 // --- Quick button ---

@@ -51,6 +51,17 @@ private:
   iplugin::igraphics::IPopupMenu mMenu;
 };
 
+// How a name is drawn to fit a box `width` points wide in `text`'s face: the whole name, in `text`'s size or smaller
+// down to kMinFittedNameSize; a name too long even then in that size, its start and end kept around an ellipsis.
+struct FittedName
+{
+  iplugin::igraphics::IText text;
+  std::string name;
+};
+constexpr float kMinFittedNameSize = 9.f;
+FittedName FitNameToWidth(const iplugin::igraphics::IGraphics& g, const iplugin::igraphics::IText& text,
+                          const std::string& name, float width);
+
 // Jumps to entry index (0..7) of the folder list (kBrowseFolder) or of the preset list (any other level); the
 // button of the current selection wears an accent frame.
 class BrowseQuickButton : public iplugin::igraphics::IVButtonControl

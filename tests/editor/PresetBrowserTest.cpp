@@ -301,6 +301,95 @@ TEST(PresetBrowser, EmptyListsVanishedFoldersAndStaleChoicesDoNothing)
   EXPECT_EQ(rig.prompts.menus.size(), menus + 4); // the four drop-down menus above, none for these
 }
 
+TEST(PresetBrowser, ALongNameIsDrawnWholeAndSmallerInsideItsBoxOrKeepsItsEnds)
+{
+  BrowserRig rig;
+  const iplugin::igraphics::IText text(13.f, iplugin::igraphics::COLOR_WHITE, "Roboto-Regular");
+  const float width = 202.f; // a drop-down's box inside its padding
+  // The rig's text measure: half the size per byte.
+  auto measured = [](const FittedName& f) { return f.text.size * 0.5f * static_cast<float>(f.name.size()); };
+  struct Case
+  {
+    std::string name;
+    float size; // the size drawn
+    bool whole;
+  };
+  const std::string forty(40, 'n'), sixty = "Start" + std::string(50, 'm') + "Close";
+  const std::string accented =
+      "Pad " + std::string(30, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(30, 'y');
+  for (const Case& c : {Case{"w1", 13.f, true}, Case{std::string(31, 'a'), 13.f, true}, Case{forty, 10.1f, true},
+                        Case{sixty, kMinFittedNameSize, false}, Case{accented, kMinFittedNameSize, false}})
+  {
+    const FittedName f = FitNameToWidth(*rig.graphics, text, c.name, width);
+    EXPECT_NEAR(f.text.size, c.size, 0.01f) << c.name;
+    EXPECT_LE(measured(f), width) << c.name;
+    if (c.whole)
+    {
+      EXPECT_EQ(f.name, c.name);
+      continue;
+    }
+    const size_t cut = f.name.find("\xE2\x80\xA6");
+    ASSERT_NE(cut, std::string::npos) << f.name;
+    EXPECT_GT(measured(f), width - 3 * kMinFittedNameSize * 0.5f) << f.name; // no more cut than needed
+    EXPECT_EQ(c.name.compare(0, cut, f.name, 0, cut), 0) << f.name;          // the start kept
+    const std::string end = f.name.substr(cut + 3);
+    EXPECT_EQ(c.name.compare(c.name.size() - end.size(), end.size(), end), 0) << f.name; // the end kept
+    for (const std::string& part : {f.name.substr(0, cut), end})                         // no character split
+      EXPECT_EQ(std::count_if(part.begin(), part.end(), [](char ch) { return (ch & 0xC0) == 0xC0; }),
+                std::count_if(part.begin(), part.end(), [](char ch) { return (ch & 0xC0) == 0x80; }))
+          << f.name;
+  }
+
+  // Drawn: the preset box shows the fitted name, centred in the whole box.
+  const std::string path = rig.WritePreset("Keys", "Soft", sixty.c_str(), kSoundParam, 70.0);
+  rig.plug->ApplyPresetFromFile(path.c_str());
+  rig.plug->EnterPresetBrowse(path.c_str());
+  const std::vector<std::string> drawn = rig.DrawnTexts(rig.DropDown(kBrowsePreset));
+  ASSERT_EQ(drawn.size(), 1u);
+  const IRECT box = rig.DropDown(kBrowsePreset)->GetRECT();
+  char where[96];
+  snprintf(where, sizeof where, " %g %g %g %g", box.L, box.T, box.R, box.B);
+  EXPECT_EQ(drawn[0].rfind("DoDrawText " + FitNameToWidth(*rig.graphics, text, sixty, box.W() - 8.f).name + where, 0),
+            0u)
+      << drawn[0];
+}
+
+TEST(PresetBrowser, LoadOpensTheBrowserEvenWhenTheCurrentPresetCannotBeShown)
+{
+  // The current preset's file gone (moved or deleted after it loaded), or lying in the root where no level shows it:
+  // Load, pressed to close the browser and again to open it, opens it at the first preset of the tree and keeps
+  // the sound.
+  struct Case
+  {
+    const char* what;
+    bool rootPreset;
+  };
+  for (const Case& c : {Case{"file removed", false}, Case{"preset in the root", true}})
+  {
+    BrowserRig rig;
+    IControl* load = rig.Tag(kTagLoad);
+    std::string current = rig.h1;
+    if (c.rootPreset)
+    {
+      current = Ardelon4PresetRoot() + "loose.adl4";
+      fs::copy_file(rig.w2, current);
+      ASSERT_TRUE(rig.plug->ApplyPresetFromFile(current.c_str())) << c.what;
+    }
+    rig.Click(load);
+    ASSERT_FALSE(rig.State().Browsing()) << c.what;
+    if (!c.rootPreset) fs::remove(current);
+    const double sound = rig.Sound();
+
+    rig.Click(load);
+    ASSERT_TRUE(rig.State().Browsing()) << c.what;
+    EXPECT_FALSE(rig.DropDown(kBrowsePreset)->IsHidden()) << c.what;
+    EXPECT_EQ(rig.State().TopIndex(), 0) << c.what; // Keys
+    EXPECT_EQ(rig.State().Presets().at(rig.State().PresetIndex()), c.rootPreset ? rig.h1 : rig.p1) << c.what;
+    EXPECT_DOUBLE_EQ(rig.Sound(), sound) << c.what;
+    EXPECT_EQ(rig.plug->CurrentPresetPath(), current) << c.what;
+  }
+}
+
 TEST(PresetBrowser, ADX7BankOpenedThroughLoadBecomes32PresetsAndIsSelected)
 {
   EditorRig rig;

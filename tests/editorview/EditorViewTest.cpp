@@ -579,6 +579,47 @@ TEST_F(EditorViewTest, MouseOverFollowsTheMouseOnceAMenuCloses)
   }
 }
 
+TEST_F(EditorViewTest, AMenuGivingThePointerBackPutsTheHoverWhereThePointerRests)
+{
+  // A menu opened from the probe takes the pointer, as a popup menu does (a pointer grab and the toolkit's own);
+  // the pointer moves while the menu holds it and the menu closes: the control under the mouse is at once the one
+  // where the pointer rests, before any further move, and the probe heard the mouse leave unless it rests on it.
+  struct Case
+  {
+    const char* what;
+    double x, y;
+    bool onProbe;
+  };
+  G().EnableMouseOver(true); // as the instrument's editor has it
+  for (const Case& c : {Case{"to the background", 150, 120, false}, Case{"back to the probe", 60, 50, true}})
+  {
+    SCOPED_TRACE(c.what);
+    MoveTo(50, 40);
+    ASSERT_EQ(G().GetMouseOver(), mDelegate.mProbe);
+    gLog.clear();
+
+    GtkWidget* menu = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_window_move(GTK_WINDOW(menu), 0, 0);
+    gtk_widget_set_size_request(menu, 20, 20);
+    gtk_widget_show(menu);
+    ASSERT_TRUE(WaitFor([&] { return gtk_widget_get_mapped(menu) != 0; }));
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    ASSERT_EQ(gdk_seat_grab(seat, gtk_widget_get_window(menu), GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr,
+                            nullptr, nullptr),
+              GDK_GRAB_SUCCESS);
+    gtk_grab_add(menu);
+    Pump(50);
+    MoveTo(c.x, c.y);
+    gtk_grab_remove(menu);
+    gdk_seat_ungrab(seat);
+    gtk_widget_destroy(menu);
+    Pump(100);
+
+    EXPECT_EQ(G().GetMouseOver() == mDelegate.mProbe, c.onProbe);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "out"), c.onProbe ? 0 : 1) << testing::PrintToString(gLog);
+  }
+}
+
 TEST_F(EditorViewTest, PointerMovesAndConversionsAgreeWithTheScreen)
 {
   for (float ds : {1.0f, 2.0f})
