@@ -14,11 +14,13 @@
 
 namespace
 {
-// What the save chooser says under its files.
+// What the save chooser says under its files. The chooser opens in the current preset's folder, where a name alone
+// stays; only names typed in the presets folder itself are moved to where the browser lists them.
 std::string SaveNote()
 {
-  return std::string("A name alone is saved in ") + kDefaultPresetGroup + "/" + kDefaultPresetFolder +
-         ", Group/Name in Group/" + kDefaultPresetFolder + "; folders typed in the name are made.";
+  return std::string("Saved in the folder shown; in the presets folder itself a name alone goes to ") +
+         kDefaultPresetGroup + "/" + kDefaultPresetFolder + ", Group/Name to Group/" + kDefaultPresetFolder +
+         "; folders typed in the name are made.";
 }
 } // namespace
 
