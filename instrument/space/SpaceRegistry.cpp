@@ -148,6 +148,7 @@ void SpaceRegistry::RetireExternal(SharedSpaceTable table)
 {
   if (!table) return;
   std::lock_guard<std::mutex> lock(mMutex);
+  ReleaseExpired_l();
   mRetired.push_back({std::move(table), Now()});
 }
 
@@ -173,10 +174,16 @@ bool SpaceRegistry::GetStatus(const SpaceTableKey& key, char* buffer, size_t siz
   return false;
 }
 
-void SpaceRegistry::EvictUnreferenced_l()
+void SpaceRegistry::ReleaseExpired_l()
 {
   const int64_t now = Now();
   while (!mRetired.empty() && now - mRetired.front().time > kRetireNs) mRetired.pop_front();
+}
+
+void SpaceRegistry::EvictUnreferenced_l()
+{
+  ReleaseExpired_l();
+  const int64_t now = Now();
   if (mCache.size() < kCacheTarget) return;
   for (auto it = mCache.begin(); it != mCache.end() && mCache.size() > kCacheTarget - 1;)
   {
@@ -196,6 +203,7 @@ void SpaceRegistry::EvictUnreferenced_l()
 
 void SpaceRegistry::RetireDisplaced_l(const SpaceTableKey& key)
 {
+  ReleaseExpired_l();
   if (const auto it = mCache.find(key); it != mCache.end() && it->second) mRetired.push_back({it->second, Now()});
 }
 

@@ -6,8 +6,10 @@
 // cache only onto the retired list: displaced by a newer read of its key, or evicted once the cache is its
 // only holder. Tables an oscillator gives up arrive there through RetireExternal. A retired table is released
 // by the first eviction pass more than 30 s after it was retired; that delay is what lets the voices read an
-// installed table through a raw pointer on the audio thread without any lock. Eviction passes run only on
-// misses, so a retired table may live longer, never shorter.
+// installed table through a raw pointer on the audio thread without any lock. Eviction passes run on misses,
+// and every retirement (a table given up, or displaced by a read from a path) first releases the tables
+// retired more than 30 s before, so a retired table may live longer, never shorter, and a session that only
+// loads tables the registry already knows does not pile up the ones it let go of.
 //
 // The registry also keeps a job queue and a worker thread for tables to be computed. The worker hands each
 // job's key to the installed SpaceTableBuilder with the mutex released; a table it returns is cached under the
@@ -102,6 +104,7 @@ private:
 
   int64_t Now() const { return mClock(); }
   void EvictUnreferenced_l();
+  void ReleaseExpired_l();
   void RetireDisplaced_l(const SpaceTableKey& key);
   void Store_l(const SpaceTableKey& key, const SharedSpaceTable& table);
   void StartWorker_l();

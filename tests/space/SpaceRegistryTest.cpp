@@ -121,6 +121,30 @@ TEST_F(RegistryTest, ReplacedAndRetiredTablesLiveMoreThanThirtySeconds)
   EXPECT_EQ(mRegistry.Acquire(BodyKey(1)), replacement);
 }
 
+// Loading wave after wave from the library reads each from its path and retires what it replaces, with no miss in
+// between: each retirement, by either way, releases the tables retired more than 30 s before it, and only those.
+TEST_F(RegistryTest, RetiringReleasesTablesRetiredMoreThanThirtySecondsBefore)
+{
+  const std::string path = Put(BodyKey(1), 1.0);
+  std::weak_ptr<const SpaceTable> displaced = mRegistry.LoadFromWaveBankPath(path.c_str(), BodyKey(1));
+  mNow = 1 * kSecond;
+  ASSERT_TRUE(mRegistry.LoadFromWaveBankPath(path.c_str(), BodyKey(1))); // the first read goes to the retired list
+  auto givenUp = std::make_shared<SpaceTable>();
+  std::weak_ptr<const SpaceTable> givenUpWeak = givenUp;
+  mNow = 2 * kSecond;
+  mRegistry.RetireExternal(std::move(givenUp));
+  ASSERT_FALSE(displaced.expired());
+
+  mNow = 31 * kSecond + 1;
+  mRegistry.RetireExternal(std::make_shared<SpaceTable>());
+  EXPECT_TRUE(displaced.expired());
+  EXPECT_FALSE(givenUpWeak.expired()); // retired 29 s before
+
+  mNow = 32 * kSecond + 1;
+  ASSERT_TRUE(mRegistry.LoadFromWaveBankPath(path.c_str(), BodyKey(1)));
+  EXPECT_TRUE(givenUpWeak.expired());
+}
+
 TEST_F(RegistryTest, EvictsOnlyTablesNobodyHolds)
 {
   std::vector<SharedSpaceTable> held;
