@@ -123,23 +123,17 @@ void WaveBrowser::StepWave(int row, int delta)
   WaveBrowseRow& r = mRows[row];
   const int64_t n = static_cast<int64_t>(r.waves.size());
   if (delta == 0 || n == 0) return;
-  // A wave whose file no longer reads (cut short, overwritten since the scan) is passed over in the step's
-  // direction, so that it cannot hold the steps at the wave before it.
   const int64_t direction = delta > 0 ? 1 : -1;
   const int64_t target = static_cast<int64_t>(r.waveIndex) + delta;
-  for (int64_t i = target; i >= 0 && i < n; i += direction)
+  if (LoadFirstThatReads(row, target, direction))
   {
-    if (LoadWaveAtIndex(row, static_cast<int>(i)))
-    {
-      mHost.RefreshWaveBrowseUI(row);
-      return;
-    }
+    mHost.RefreshWaveBrowseUI(row);
+    return;
   }
   // Past either end of the list: on to the nearest kind in the step's direction that has a wave that reads.
   const int64_t f = static_cast<int64_t>(r.mods.size());
   if (f > 0 && r.modIndex >= 0)
   {
-    // When no kind has a wave that reads, the row stays on the wave it was on.
     const int startMod = r.modIndex, startWave = r.waveIndex;
     std::vector<int> startWaves = r.waves;
     int position = r.modIndex;
@@ -151,25 +145,31 @@ void WaveBrowser::StepWave(int row, int delta)
       if (waves.empty()) continue;
       r.modIndex = position;
       r.waves = std::move(waves);
-      r.waveIndex = -1;
-      const int64_t m = static_cast<int64_t>(r.waves.size());
-      for (int64_t k = 0; k < m; ++k)
+      if (LoadFirstThatReads(row, direction > 0 ? 0 : static_cast<int64_t>(r.waves.size()) - 1, direction))
       {
-        if (LoadWaveAtIndex(row, static_cast<int>(delta > 0 ? k : m - 1 - k))) break;
+        mHost.RefreshWaveBrowseUI(row);
+        return;
       }
-      if (r.waveIndex >= 0) break;
     }
-    if (r.waveIndex < 0)
-    {
-      r.modIndex = startMod;
-      r.waves = std::move(startWaves);
-      r.waveIndex = startWave;
-    }
+    // No kind has a wave that reads: the row stays on the wave it was on.
+    r.modIndex = startMod;
+    r.waves = std::move(startWaves);
+    r.waveIndex = startWave;
     mHost.RefreshWaveBrowseUI(row);
     return;
   }
   LoadWaveAtIndex(row, Wrap(target, n));
   mHost.RefreshWaveBrowseUI(row);
+}
+
+bool WaveBrowser::LoadFirstThatReads(int row, int64_t from, int64_t direction)
+{
+  // A wave whose file no longer reads (cut short, overwritten since the scan) is passed over in the step's
+  // direction, so that it cannot hold the steps at the wave before it.
+  const int64_t n = static_cast<int64_t>(mRows[row].waves.size());
+  for (int64_t i = from; i >= 0 && i < n; i += direction)
+    if (LoadWaveAtIndex(row, static_cast<int>(i))) return true;
+  return false;
 }
 
 bool WaveBrowser::LoadWaveAtIndex(int row, int i)

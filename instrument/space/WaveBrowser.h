@@ -9,6 +9,7 @@
 // the neutral value named with each accessor).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ private:
   void ClearStack(int row);
   // Loads catalogue entry `index` into the oscillator; true when a table was installed.
   bool LoadEntry(int row, int index);
+  // Loads the first wave of the row's list that reads, from `from` on in `direction` (+1 or -1) to the list's end;
+  // false when none does.
+  bool LoadFirstThatReads(int row, int64_t from, int64_t direction);
 
   WaveBrowserHost& mHost;
   WaveCatalog mCatalog;
