@@ -93,6 +93,9 @@ public:
     in.firstChannel = 0;
     RtAudio::StreamOptions options;
     options.flags = RTAUDIO_NONINTERLEAVED;
+    // The name a sound server shows for our stream (a JACK client's, a PulseAudio application's); left empty, the
+    // library names it after itself, and the user's patchbay shows a client no one recognises.
+    options.streamName = "Ardelon4";
     mListed = false; // our own stream joins a sound server's list
     return Guarded(
         [&]

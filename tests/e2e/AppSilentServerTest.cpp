@@ -26,7 +26,7 @@ constexpr size_t kDrawnColours = 200;  // see e2e::Colours
 constexpr size_t kPageChange = 5000;   // pixels: another page is another picture, not a redrawn detail
 constexpr int kStatusBandHeight = 30;  // the status line lies within this many rows of the window's lower edge
 constexpr int kStatusBandWidth = 440;  // ...and this many columns of its right edge
-constexpr const char* kStreamPorts = "RtApiJack:"; // the ports of the application's stream
+constexpr const char* kStreamPorts = "Ardelon4:"; // the ports of the application's stream
 
 // A JACK server of the test's own with the dummy back end, which the test stops and lets go on; it is never left
 // stopped.

@@ -103,7 +103,7 @@ TEST_F(AppStartOrderTest, TheDrawnWindowComesBeforeTheDevicesAndQuitClosesThemKe
       0.002))
       << "the application never reached the server";
   // Its stream and MIDI ports come next.
-  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return watch.Present().count("RtApiJack") == 1; }))
+  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return watch.Present().count("Ardelon4") == 1; }))
       << "no stream on the server";
 
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
