@@ -17,7 +17,7 @@ using namespace e2e::checks;
 
 constexpr const char* kRecorderName = "ardelon4-e2e-listener";
 constexpr const char* kStreamClient = "Ardelon4"; // the JACK client the application's stream makes
-constexpr double kStartSeconds = 90;               // generous for a sanitizer build on a busy machine
+constexpr double kStartSeconds = 90;              // generous for a sanitizer build on a busy machine
 constexpr double kExitSeconds = 30;
 constexpr double kPitchToleranceCents = 3.0;
 
