@@ -96,16 +96,26 @@ std::string Decimal(double value)
   return out;
 }
 
-// The unit the host shows, for the labels the parameter objects use; another label becomes a unit of its own.
+// The unit the host shows, for the labels the parameter objects use ("semi" and "°" among them); another label
+// becomes a unit of its own.
 std::string Unit(const char* label)
 {
   static const struct
   {
     const char* label;
     const char* unit;
-  } kKnown[] = {{"%", "units:pc"},       {"ms", "units:ms"},   {"s", "units:s"},        {"dB", "units:db"},
-                {"Hz", "units:hz"},      {"kHz", "units:khz"}, {"cents", "units:cent"}, {"st", "units:semitone12TET"},
-                {"deg", "units:degree"}, {"bpm", "units:bpm"}};
+  } kKnown[] = {{"%", "units:pc"},
+                {"ms", "units:ms"},
+                {"s", "units:s"},
+                {"dB", "units:db"},
+                {"Hz", "units:hz"},
+                {"kHz", "units:khz"},
+                {"cents", "units:cent"},
+                {"st", "units:semitone12TET"},
+                {"semi", "units:semitone12TET"},
+                {"deg", "units:degree"},
+                {"°", "units:degree"},
+                {"bpm", "units:bpm"}};
   if (!label || !*label) return "";
   for (const auto& known : kKnown)
     if (std::strcmp(label, known.label) == 0) return known.unit;

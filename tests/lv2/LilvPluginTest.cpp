@@ -9,6 +9,7 @@
 #include <lv2/port-props/port-props.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 #include <lv2/worker/worker.h>
 
 #include <chrono>
@@ -192,6 +193,13 @@ std::map<std::string, std::string> OfferedPresets(const World& world)
   return offered;
 }
 
+// The parameter labels that name one of LV2's units, and that unit.
+const std::map<std::string, std::string> kLv2Units = {
+    {"%", LV2_UNITS__pc},     {"ms", LV2_UNITS__ms},      {"s", LV2_UNITS__s},
+    {"Hz", LV2_UNITS__hz},    {"dB", LV2_UNITS__db},      {"semi", LV2_UNITS__semitone12TET},
+    {"°", LV2_UNITS__degree}, {"cents", LV2_UNITS__cent},
+};
+
 TEST_F(Lv2Test, TheBundleDescribesEveryParameterOfTheTableAsAControlPort)
 {
   const LilvPlugin* plugin = sWorld->Plugin();
@@ -263,6 +271,20 @@ TEST_F(Lv2Test, TheBundleDescribesEveryParameterOfTheTableAsAControlPort)
       EXPECT_STREQ(lilv_node_as_string(lilv_scale_point_get_label(point)), row.texts.items[value]);
     }
     lilv_scale_points_free(points);
+
+    // The unit: one of LV2's own where the label names one, so that hosts show it as they show theirs; another
+    // label is a unit of its own with the label as its symbol.
+    LilvNodes* units = lilv_port_get_value(plugin, port, n.Uri(LV2_UNITS__unit));
+    const LilvNode* unit = units ? lilv_nodes_get_first(units) : nullptr;
+    const auto known = kLv2Units.find(row.label ? row.label : "");
+    if (!row.label || !*row.label)
+      EXPECT_EQ(unit, nullptr) << "a unit without a label";
+    else if (known != kLv2Units.end())
+      EXPECT_TRUE(unit && lilv_node_is_uri(unit) && known->second == lilv_node_as_uri(unit))
+          << row.label << " is not " << known->second;
+    else
+      EXPECT_EQ(WorldString(*sWorld, unit, LV2_UNITS__symbol), row.label);
+    lilv_nodes_free(units);
   }
 }
 
