@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int kChannelPressureCC = 128; // mCC slot of channel pressure
+constexpr int kAllSoundOffCC = 120;     // the engine ends every note on either (MidiSynth)
 constexpr int kAllNotesOffCC = 123;
 constexpr int kRootEqual = 24; // "Root Note" choice "Equal"
 constexpr int kMinorRootOffset = 12;
@@ -65,7 +66,7 @@ void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
       s.mUserCC[slot] = c;
       mLearnedCC[slot].store(c);
     }
-    if (c == kAllNotesOffCC) ClearMonoEnvKeys();
+    if (c == kAllNotesOffCC || c == kAllSoundOffCC) ClearMonoEnvKeys();
   }
   else if (kind == iplugin::IMidiMsg::kNoteOn || kind == iplugin::IMidiMsg::kNoteOff)
   {

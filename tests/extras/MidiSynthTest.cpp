@@ -109,6 +109,7 @@ TEST(MidiSynth, ConvertsMessagesAndMasksDataBytes)
       {CC(64, 127), kActionSustain, 255, 1.f, 64},
       {CC(74, 0), kActionTimbre, 255, 0.f, 74},
       {CC(123, 0), kActionNoteOff, 255, 0.f, 123, VoiceAddress::kFlagZoneOnly},
+      {CC(120, 0), kActionNoteOff, 255, 0.f, 120, VoiceAddress::kFlagZoneOnly}, // all sound off ends them too
       {CC(7, 127), kActionController, 255, 1.f, 7},
       {{0, 0xC0, 5, 0}, kActionProgramChange, 255, 0.f, 5},
       {Bend(16383), kActionPitchBend, 255, kFullBend},

@@ -97,18 +97,22 @@ TEST(VoiceAllocator, SustainPedalHoldsReleasedKeysUntilItLifts)
 
 TEST(VoiceAllocator, AllNotesOffStopsEveryVoiceAndForgetsKeys)
 {
-  Rig r(3);
-  r.Send(CC(64, 127));
-  r.Send(NoteOn(60, 100));
-  r.Send(NoteOn(61, 100));
-  r.Send(CC(123, 0, 10));
-  r.Run(32);
-  EXPECT_EQ(r.Calls("R"), "R0 R1 R2");
-  const VoiceAllocator& a = r.synth.GetVoiceAllocator();
-  EXPECT_TRUE(a.GetHeldKeys().empty());
-  EXPECT_TRUE(a.GetSustainedKeys().empty());
-  EXPECT_FALSE(a.GetSustainPedalDown());
-  EXPECT_EQ(r.V(0).Ramp(SynthVoice::kVoiceControlGate), 0.0);
+  for (int controller : {123, 120}) // all notes off, all sound off
+  {
+    SCOPED_TRACE(controller);
+    Rig r(3);
+    r.Send(CC(64, 127));
+    r.Send(NoteOn(60, 100));
+    r.Send(NoteOn(61, 100));
+    r.Send(CC(controller, 0, 10));
+    r.Run(32);
+    EXPECT_EQ(r.Calls("R"), "R0 R1 R2");
+    const VoiceAllocator& a = r.synth.GetVoiceAllocator();
+    EXPECT_TRUE(a.GetHeldKeys().empty());
+    EXPECT_TRUE(a.GetSustainedKeys().empty());
+    EXPECT_FALSE(a.GetSustainPedalDown());
+    EXPECT_EQ(r.V(0).Ramp(SynthVoice::kVoiceControlGate), 0.0);
+  }
 }
 
 TEST(VoiceAllocator, MonoModeGlidesBetweenHeldKeysWithSmallestVelocity)

@@ -316,6 +316,39 @@ TEST(MidiEntry, LostNoteOffsLeaveNoPhantomSpeedKey)
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kAttack);
 }
 
+// What a sequencer sends when its transport stops, or a panic button: all notes off or all sound off, on any
+// channel. Keys held and keys kept by the pedal fall silent after their release, and the pedal no longer holds the
+// next note.
+TEST(MidiEntry, AllNotesOffAndAllSoundOffSilenceHeldAndSustainedNotes)
+{
+  constexpr int kReleaseBlocks = 48000 * 4 / 64; // longer than the default sound's release
+  for (int controller : {123, 120})
+    for (int channel : {0, 5})
+    {
+      SCOPED_TRACE(testing::Message() << "controller " << controller << " channel " << channel);
+      Rig rig;
+      rig.Midi(0xB0 | channel, 64, 127);
+      rig.Midi(0x90 | channel, 60, 100);
+      rig.Midi(0x90 | channel, 64, 100);
+      rig.Render(20);
+      rig.Midi(0x80 | channel, 60);
+      rig.Midi(0x90 | channel, 67, 100);
+      EXPECT_GT(rig.Render(20), 0.0);
+
+      rig.Midi(0xB0 | channel, controller, 0);
+      EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
+      rig.Render(kReleaseBlocks);
+      EXPECT_EQ(rig.Render(20), 0.0) << "notes still sound";
+
+      // The pedal went up with them: a note played now ends with its note-off.
+      rig.Midi(0x90 | channel, 72, 100);
+      EXPECT_GT(rig.Render(20), 0.0);
+      rig.Midi(0x80 | channel, 72);
+      rig.Render(kReleaseBlocks);
+      EXPECT_EQ(rig.Render(20), 0.0) << "the pedal still holds notes";
+    }
+}
+
 } // namespace
 
 // Pitch bends as played: in MPE a member channel's bend of n semitones (of its 48-semitone range) sounds n

@@ -14,6 +14,8 @@ namespace
 {
 
 constexpr int kMaxQueueBlockSize = 1 << 16; // samples; far above any block the engine asks for
+constexpr int kAllSoundOffController = 120;
+constexpr int kAllNotesOffController = 123;
 
 // Every data byte is read through this: a byte with its top bit set must not index a table or mean "any key".
 inline uint8_t DataByte(uint8_t b)
@@ -333,8 +335,9 @@ VoiceInputEvent MidiSynth::MidiMessageToEventBasic(const IMidiMsg& msg)
       e.mAction = kActionSustain;
     else if (d1 == 74)
       e.mAction = kActionTimbre;
-    else if (d1 == 123)
+    else if (d1 == kAllNotesOffController || d1 == kAllSoundOffController)
     {
+      // A sequencer's stop or a panic button may send either; both end every note, held or sustained.
       e.mAction = kActionNoteOff;
       e.mAddress.mFlags = VoiceAddress::kFlagZoneOnly;
     }
