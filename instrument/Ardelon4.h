@@ -286,8 +286,9 @@ public:
   // Fills record with the current sound: every parameter, the active tuning table and all non-parameter state.
   void CaptureCurrentSound(Ardelon4Preset& record) const;
   // The load both the browser and ApplyPresetFromFile make: the file over the current parameter values goes into
-  // the active slot, which is recalled; then it is the current preset. False, with nothing changed, on failure.
-  bool LoadPresetIntoActiveSlot(const std::string& path);
+  // the active slot, which is recalled; then it is the current preset. False, with nothing changed, on failure,
+  // and problem (when given) says why.
+  bool LoadPresetIntoActiveSlot(const std::string& path, std::string* problem = nullptr);
   // The load's second half: record goes into the active slot, which is recalled. False, with the slot as it was,
   // when the recall refuses it.
   bool RecallIntoActiveSlot(const Ardelon4Preset& record);
@@ -309,9 +310,12 @@ public:
   void SelectTopFolder(int i);
   void SelectFolder(int i);
   void SelectPreset(int i);
-  // Loads preset i of the list, wrapped into its range, into the active slot; the controls are not refreshed.
+  // Loads preset i of the list, wrapped into its range, into the active slot; the controls are not refreshed. A
+  // file that does not load is named to the user with the reason, and nothing changes.
   void LoadPresetAtIndex(int i);
   // Steps d presets; past either end of the list, on to the next folder with presets of the same top folder.
+  // Presets that do not load are stepped over (and named to the user), so a broken file never stops the arrows;
+  // when none on the way loads, the browser stays where it was.
   void StepPreset(int d);
   void RefreshPresetBrowseUI();
   std::string TopFolderNameAt(int i) const;
@@ -450,6 +454,14 @@ private:
 
   UserTunings mUserTunings;
   PresetBrowseState mBrowse;
+  // The browser's load of preset i (wrapped); false when it did not load, with refused naming the file and why
+  // ("" when there was nothing to load).
+  bool TryPresetAtIndex(int i, std::string& refused);
+  // Moves the browser's position d presets on, into the next folder with presets past either end of the list, and
+  // returns the index to load there (-1: nowhere to go). Loads nothing.
+  int MoveStepPosition(int d);
+  // Names presets that did not load to the user, with the reasons; passedOver when a step went on past them.
+  void TellPresetsRefused(const std::vector<std::string>& refused, bool passedOver);
   SlotBank mSlots;
   OscSpaceTables mSpace;
   std::string mLastSpaceFallback[kNumOscs]; // the last fallback message of each oscillator

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <set>
 
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
@@ -221,26 +222,34 @@ void Ardelon4::SelectPreset(int i)
 
 void Ardelon4::LoadPresetAtIndex(int i)
 {
+  std::string refused;
+  if (!TryPresetAtIndex(i, refused) && !refused.empty()) TellPresetsRefused({refused}, false);
+}
+
+bool Ardelon4::TryPresetAtIndex(int i, std::string& refused)
+{
   const int n = int(mBrowse.Presets().size());
-  if (n == 0) return;
+  if (n == 0) return false;
   const int k = Wrapped(i, n);
   // A copy: the load below may not touch the list, but the path must outlive any change to it.
   const std::string path = mBrowse.Presets()[k];
-  if (path.empty() || !LoadPresetIntoActiveSlot(path)) return;
+  if (path.empty()) return false;
+  std::string problem;
+  if (!LoadPresetIntoActiveSlot(path, &problem))
+  {
+    refused.assign(1, '"').append(Ardelon4PresetDisplayName(path.c_str())).append("\" (").append(path);
+    refused.append("): ").append(problem).append(".");
+    return false;
+  }
   mBrowse.SetPresetIndex(k);
+  return true;
 }
 
-void Ardelon4::StepPreset(int d)
+int Ardelon4::MoveStepPosition(int d)
 {
-  if (d == 0) return;
   const int n = int(mBrowse.Presets().size());
   const long long j = (long long)mBrowse.PresetIndex() + d;
-  if (n > 0 && j >= 0 && j < n)
-  {
-    LoadPresetAtIndex(int(j));
-    RefreshPresetBrowseUI();
-    return;
-  }
+  if (n > 0 && j >= 0 && j < n) return int(j);
   const int m = int(mBrowse.Folders().size());
   if (m > 0 && mBrowse.FolderIndex() >= 0)
   {
@@ -253,16 +262,61 @@ void Ardelon4::StepPreset(int d)
       if (presets.empty()) continue;
       mBrowse.SetFolderIndex(f);
       mBrowse.Presets() = std::move(presets);
-      LoadPresetAtIndex(d > 0 ? 0 : int(mBrowse.Presets().size()) - 1);
-      RefreshPresetBrowseUI();
-      return;
+      mBrowse.SetPresetIndex(-1);
+      return d > 0 ? 0 : int(mBrowse.Presets().size()) - 1;
     }
   }
-  if (n > 0)
+  if (n > 0) return Wrapped(int(((long long)mBrowse.PresetIndex() + d) % n), n);
+  return -1;
+}
+
+void Ardelon4::StepPreset(int d)
+{
+  if (d == 0) return;
+  // Where the step starts, for when no preset on the way loads.
+  const int startFolder = mBrowse.FolderIndex();
+  const std::vector<std::string> startPresets = mBrowse.Presets();
+  const int startIndex = mBrowse.PresetIndex();
+
+  std::vector<std::string> refused;
+  std::set<std::string> tried;
+  for (;;)
   {
-    LoadPresetAtIndex(Wrapped(int(((long long)mBrowse.PresetIndex() + d) % n), n));
-    RefreshPresetBrowseUI();
+    const int k = MoveStepPosition(d);
+    if (k < 0) break;
+    const std::string path = mBrowse.Presets()[k];
+    // Every preset the step can reach has been tried once: none of them loads.
+    if (!tried.insert(path).second) break;
+    std::string why;
+    if (TryPresetAtIndex(k, why))
+    {
+      RefreshPresetBrowseUI();
+      if (!refused.empty()) TellPresetsRefused(refused, true);
+      return;
+    }
+    if (!why.empty()) refused.push_back(why);
+    // The next try moves on from the preset that did not load.
+    mBrowse.SetPresetIndex(k);
   }
+  mBrowse.SetFolderIndex(startFolder);
+  mBrowse.Presets() = startPresets;
+  mBrowse.SetPresetIndex(startIndex);
+  RefreshPresetBrowseUI();
+  if (!refused.empty()) TellPresetsRefused(refused, false);
+}
+
+void Ardelon4::TellPresetsRefused(const std::vector<std::string>& refused, bool passedOver)
+{
+  LibraryPrompts& prompts = Ardelon4LibraryPrompts();
+  if (!prompts.showMessage || refused.empty()) return;
+  // A folder of broken files must not make a box taller than the screen.
+  constexpr size_t kLinesShown = 6;
+  std::string text = refused.size() == 1 ? "This preset could not be loaded" : "These presets could not be loaded";
+  text += passedOver ? (refused.size() == 1 ? " and was passed over:" : " and were passed over:")
+                     : "; the sound is as it was:";
+  for (size_t i = 0; i < refused.size() && i < kLinesShown; ++i) text += "\n" + refused[i];
+  if (refused.size() > kLinesShown) text += "\n... and " + std::to_string(refused.size() - kLinesShown) + " more.";
+  prompts.showMessage(text);
 }
 
 void Ardelon4::RefreshPresetBrowseUI()

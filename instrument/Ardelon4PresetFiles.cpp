@@ -86,12 +86,17 @@ void Ardelon4::PromptSavePreset()
   RescanPresetBrowse();
 }
 
-bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path)
+bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path, std::string* problem)
 {
   // Whatever the file leaves out keeps the sound's current value.
   auto record = std::make_unique<Ardelon4Preset>();
   for (int p = 0; p < kNumArdelon4Params; ++p) record->params[p] = ParamValue(p);
-  if (!LoadArdelon4PresetJson(path.c_str(), *record) || !RecallIntoActiveSlot(*record)) return false;
+  if (!LoadArdelon4PresetJson(path.c_str(), *record, problem)) return false;
+  if (!RecallIntoActiveSlot(*record))
+  {
+    if (problem) *problem = "its sound could not be recalled";
+    return false;
+  }
   mBrowse.SetCurrentPath(path);
   return true;
 }

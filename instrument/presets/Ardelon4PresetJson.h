@@ -34,12 +34,13 @@ bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, cons
 // Overlays the file at path onto preset. False when the file cannot be read, its version is missing or outside
 // 4..8, a key its version requires is missing or holds a token that is not a number (or one too large for its
 // element: a float beyond the float range, an integer beyond 32 bits), or the result fails the record check;
-// preset is then unchanged. An optional key with such a token is passed over.
-bool LoadArdelon4PresetJson(const char* path, Ardelon4Preset& preset);
+// preset is then unchanged, and problem (when given) says why in words for the user ("\"ampMode\" is missing or is
+// not a list of numbers", "the file is empty"). An optional key with such a token is passed over.
+bool LoadArdelon4PresetJson(const char* path, Ardelon4Preset& preset, std::string* problem = nullptr);
 
 // The same two on text in memory: the file's exact bytes, and the overlay of a file's text.
 std::string Ardelon4PresetJsonText(const Ardelon4Preset& preset, const char* name);
-bool ParseArdelon4PresetJson(std::string_view text, Ardelon4Preset& preset);
+bool ParseArdelon4PresetJson(std::string_view text, Ardelon4Preset& preset, std::string* problem = nullptr);
 
 // One number from the start of text as a stream extraction in the classic locale reads it: leading white space
 // skipped, optional sign, '.' as the decimal point, optional exponent; what follows the number is ignored. False

@@ -1,4 +1,6 @@
 // The preset-file reader: key search, array reading and the version-by-version overlay onto a record.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -146,25 +148,42 @@ template <typename T> void FloatsInto(T* records, const float* values, int n)
   std::memcpy(static_cast<void*>(records), values, sizeof(T) * size_t(n));
 }
 
-// The overlay proper, onto the caller's copy; false at the first failure that the file's version makes fatal.
-bool Overlay(std::string_view text, Ardelon4Preset& r)
+// Why a key the file's version requires could not be read, for the user.
+bool KeyFault(const PresetJsonKey& key, std::string& why)
+{
+  why = std::string("\"") + key.name + "\" is missing or is not a list of numbers";
+  return false;
+}
+
+// The overlay proper, onto the caller's copy; false at the first failure that the file's version makes fatal, with
+// why saying what it was.
+bool Overlay(std::string_view text, Ardelon4Preset& r, std::string& why)
 {
   using P = Ardelon4Preset;
   constexpr int kOscs = P::kNumOscs;
-  if (text.size() < 9) return false;
   int version = 0;
-  if (!ReadVersion(text, version) || version < kArdelon4PresetMinVersion || version > kArdelon4PresetVersion)
+  if (text.empty() || !ReadVersion(text, version))
+  {
+    why = text.empty() ? "the file is empty" : "it has no \"version\" number, so it is not a preset file";
     return false;
+  }
+  if (version < kArdelon4PresetMinVersion || version > kArdelon4PresetVersion)
+  {
+    why = "it is a preset file of version " + std::to_string(version) + "; versions " +
+          std::to_string(kArdelon4PresetMinVersion) + " to " + std::to_string(kArdelon4PresetVersion) + " are read";
+    return false;
+  }
 
   // Tuning and performance settings are the instrument's, never the file's.
   double kept[kNumArdelon4Params];
   std::copy(std::begin(r.params), std::end(r.params), kept);
   const bool paramsRead = ReadPresetArray(text, pk::kParams, r.params);
   std::copy(kept + kParamTuneA, kept + kParamMaxVoices + 1, r.params + kParamTuneA);
-  if (!paramsRead) return false;
+  if (!paramsRead) return KeyFault(pk::kParams, why);
 
   int32_t amp[P::kAmpCells] = {}, phase[P::kPhaseCells] = {};
-  if (!ReadPresetArray(text, pk::kAmpMode, amp) || !ReadPresetArray(text, pk::kPhaseScale, phase)) return false;
+  if (!ReadPresetArray(text, pk::kAmpMode, amp)) return KeyFault(pk::kAmpMode, why);
+  if (!ReadPresetArray(text, pk::kPhaseScale, phase)) return KeyFault(pk::kPhaseScale, why);
   StoreBytes(amp, r.sound.ampMode);
   StoreBytes(phase, r.sound.phaseScale);
 
@@ -182,27 +201,27 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
   }
 
   float env[pk::kOscEnvHandles.count] = {}, mono[pk::kMonoEnvHandles.count] = {};
-  if (!ReadPresetArray(text, pk::kOscEnvHandles, env)) return false;
+  if (!ReadPresetArray(text, pk::kOscEnvHandles, env)) return KeyFault(pk::kOscEnvHandles, why);
   FloatsInto(&r.sound.oscEnvHandles[0][0], env, kOscs * P::kEnvStages);
-  if (!ReadPresetArray(text, pk::kMonoEnvHandles, mono)) return false;
+  if (!ReadPresetArray(text, pk::kMonoEnvHandles, mono)) return KeyFault(pk::kMonoEnvHandles, why);
   FloatsInto(r.sound.monoEnvHandles, mono, P::kEnvStages);
 
   float decay[pk::kOscDecayHandles.count] = {};
   if (ReadPresetArray(text, pk::kOscDecayHandles, decay)) FloatsInto(r.sound.oscDecayHandles, decay, kOscs);
 
   float table[pk::kOscTableHandles.count] = {};
-  if (!ReadPresetArray(text, pk::kOscTableHandles, table)) return false;
+  if (!ReadPresetArray(text, pk::kOscTableHandles, table)) return KeyFault(pk::kOscTableHandles, why);
   for (int osc = 0; osc < kOscs; ++osc) Ardelon4TableFromFloats(r.sound.oscTableHandles[osc], table + 21 * osc);
 
   float first[pk::kMorphFirst.count] = {}, last[pk::kMorphLast.count] = {};
   float roundFirst[kOscs] = {}, roundLast[kOscs] = {};
-  if (!ReadPresetArray(text, pk::kMorphFirst, first)) return false;
+  if (!ReadPresetArray(text, pk::kMorphFirst, first)) return KeyFault(pk::kMorphFirst, why);
   for (int osc = 0; osc < kOscs; ++osc) std::copy(first + 10 * osc, first + 10 * osc + 10, r.sound.morphFirst[osc].x);
-  if (!ReadPresetArray(text, pk::kMorphLast, last)) return false;
+  if (!ReadPresetArray(text, pk::kMorphLast, last)) return KeyFault(pk::kMorphLast, why);
   for (int osc = 0; osc < kOscs; ++osc) std::copy(last + 10 * osc, last + 10 * osc + 10, r.sound.morphLast[osc].x);
-  if (!ReadPresetArray(text, pk::kMorphRoundFirst, roundFirst)) return false;
+  if (!ReadPresetArray(text, pk::kMorphRoundFirst, roundFirst)) return KeyFault(pk::kMorphRoundFirst, why);
   for (int osc = 0; osc < kOscs; ++osc) r.sound.morphFirst[osc].rounding = roundFirst[osc];
-  if (!ReadPresetArray(text, pk::kMorphRoundLast, roundLast)) return false;
+  if (!ReadPresetArray(text, pk::kMorphRoundLast, roundLast)) return KeyFault(pk::kMorphRoundLast, why);
   for (int osc = 0; osc < kOscs; ++osc) r.sound.morphLast[osc].rounding = roundLast[osc];
 
   if (version < pk::kOscKlsHandles.since)
@@ -216,7 +235,7 @@ bool Overlay(std::string_view text, Ardelon4Preset& r)
     return true;
   }
   float kls[pk::kOscKlsHandles.count] = {};
-  if (!ReadPresetArray(text, pk::kOscKlsHandles, kls)) return false;
+  if (!ReadPresetArray(text, pk::kOscKlsHandles, kls)) return KeyFault(pk::kOscKlsHandles, why);
   for (int osc = 0; osc < kOscs; ++osc) Ardelon4KlsFromFloats(r.sound.oscKlsHandles[osc], kls + 11 * osc);
   if (version < pk::kModRouting.since) return true;
 
@@ -301,24 +320,45 @@ void Ardelon4SpaceKeyFromInts(const int32_t* v, spacetables::SpaceTableKey& key)
   key.modBody = v[12];
 }
 
-bool ParseArdelon4PresetJson(std::string_view text, Ardelon4Preset& preset)
+bool ParseArdelon4PresetJson(std::string_view text, Ardelon4Preset& preset, std::string* problem)
 {
   // All or nothing: the caller's record changes only when the whole file was read and the result is sound.
   const auto work = std::make_unique<Ardelon4Preset>(preset);
-  if (!Overlay(text, *work) || !Ardelon4PresetIsSound(*work)) return false;
-  preset = *work;
-  return true;
+  std::string why;
+  if (Overlay(text, *work, why))
+  {
+    const char* fault = Ardelon4PresetFault(*work);
+    if (!fault)
+    {
+      preset = *work;
+      return true;
+    }
+    why = std::string("\"") + fault + "\" holds a value no sound can have (not a finite number, or far out of range)";
+  }
+  if (problem) *problem = why;
+  return false;
 }
 
-bool LoadArdelon4PresetJson(const char* path, Ardelon4Preset& preset)
+bool LoadArdelon4PresetJson(const char* path, Ardelon4Preset& preset, std::string* problem)
 {
-  if (!path) return false;
+  const auto fail = [problem](const char* why)
+  {
+    if (problem) *problem = why;
+    return false;
+  };
+  if (!path) return fail("there is no file");
   std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
+  if (!in)
+  {
+    struct stat st;
+    if (::stat(path, &st) != 0) return fail("the file is not there any more");
+    return fail(S_ISDIR(st.st_mode) ? "it is a folder" : "the file could not be opened (no permission to read it?)");
+  }
   const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxPresetFileBytes) return false;
+  if (size < 0) return fail("the file could not be read");
+  if (size > kMaxPresetFileBytes) return fail("the file is far too large to be a preset file");
   std::string text(size_t(size), '\0');
   in.seekg(0);
-  if (!in.read(text.data(), size)) return false;
-  return ParseArdelon4PresetJson(text, preset);
+  if (!in.read(text.data(), size)) return fail("the file could not be read");
+  return ParseArdelon4PresetJson(text, preset, problem);
 }

@@ -15,6 +15,7 @@ constexpr uint8_t kSysExEnd = 0xF7;
 constexpr uint8_t kMakerId = 0x43;
 constexpr size_t kBankMessageSize = 4104; // F0, 5 header bytes, 32 x 128 voice bytes, checksum, F7
 constexpr size_t kMinSingleMessageSize = 136;
+constexpr size_t kEditBufferMessageSize = 163; // F0, 5 header bytes, 155 unpacked voice bytes, checksum, F7
 constexpr size_t kVoiceDataOffset = 6;
 constexpr int kBankVoices = 32;
 constexpr int kPackedOperatorSize = 17;
@@ -131,28 +132,88 @@ int ParseSyx(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, st
   return appended;
 }
 
-bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices, std::string* message)
+namespace
 {
-  voices.clear();
+
+// The whole file into bytes. False, with why set, when it cannot be read or is too large to be a .syx file.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& why)
+{
+  bytes.clear();
+  why = "the file could not be read";
   if (!path || !*path) return false;
   FILE* f = std::fopen(path, "rb");
   if (!f) return false;
-
-  std::vector<uint8_t> bytes;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
   if (size > kMaxSyxFileBytes || std::fseek(f, 0, SEEK_SET) != 0)
   {
     std::fclose(f);
+    if (size > kMaxSyxFileBytes) why = "the file is far too large to be a DX7 file";
     return false;
   }
   if (size > 0) bytes.resize(size_t(size), 0);
   const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
+  bytes.resize(got);
+  return true;
+}
 
+} // namespace
+
+std::string NoVoiceReason(const uint8_t* data, size_t size)
+{
+  if (!data || size == 0) return "the file is empty";
+  bool anyMessage = false, cutShort = false, editBuffer = false;
+  size_t bankLength = 0; // of a bank dump whose length is wrong
+  for (size_t pos = 0; pos < size;)
+  {
+    const uint8_t* start = static_cast<const uint8_t*>(std::memchr(data + pos, kSysExStart, size - pos));
+    if (!start) break;
+    const size_t begin = size_t(start - data);
+    const uint8_t* stop =
+        begin + 1 < size ? static_cast<const uint8_t*>(std::memchr(start + 1, kSysExEnd, size - begin - 1)) : nullptr;
+    if (!stop)
+    {
+      cutShort = true;
+      break;
+    }
+    const size_t len = size_t(stop - start) + 1;
+    anyMessage = true;
+    if (len >= kVoiceDataOffset && start[1] == kMakerId && start[3] == 0x09) bankLength = len;
+    if (len == kEditBufferMessageSize && start[1] == kMakerId && start[3] == 0x00) editBuffer = true;
+    pos = begin + len;
+  }
+  if (bankLength)
+    return "its bank dump is " + std::to_string(bankLength) + " bytes long where a bank dump has " +
+           std::to_string(kBankMessageSize) + ": the file is damaged";
+  if (editBuffer)
+    return "it holds a single voice as the DX7 sends its edit buffer (163 bytes), which is not read; 32-voice bank "
+           "dumps (4104 bytes) are";
+  if (cutShort) return "it ends inside a system-exclusive message: the file is cut short";
+  if (!anyMessage && size == size_t(kBankVoices) * kPackedVoiceSize)
+    return "it holds the 4096 bytes of a bank without the system-exclusive message around them (F0 43 ... F7) that "
+           "a bank dump has, and only bank dumps are read";
+  if (!anyMessage) return "it holds no system-exclusive message, so it is no DX7 file";
+  return "its system-exclusive messages hold no DX7 bank or voice";
+}
+
+bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices, std::string* message)
+{
+  voices.clear();
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, bytes, why)) return false;
   std::string dropped;
-  ParseSyx(bytes.data(), got, voices, message ? message : &dropped);
+  ParseSyx(bytes.data(), bytes.size(), voices, message ? message : &dropped);
   return !voices.empty();
+}
+
+std::string SyxFileNoVoiceReason(const char* path)
+{
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, bytes, why)) return why;
+  return NoVoiceReason(bytes.data(), bytes.size());
 }
 
 } // namespace dx7

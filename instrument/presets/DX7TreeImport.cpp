@@ -274,7 +274,13 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
   for (const std::string& file : files)
   {
     std::vector<DX7Voice> voices;
-    if (!ReadDX7SyxFile(file.c_str(), voices, nullptr)) continue;
+    if (!ReadDX7SyxFile(file.c_str(), voices, nullptr))
+    {
+      // Left for the user to see to: it stays, and is tried again on the next pass.
+      report.problems.push_back(file + ": no DX7 voice was read, since " + SyxFileNoVoiceReason(file.c_str()) +
+                                "; the file was left where it is.");
+      continue;
+    }
     if (!ConvertFile(file, voices, ctx, report)) continue;
     ++report.converted;
 

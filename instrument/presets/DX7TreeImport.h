@@ -85,8 +85,8 @@ struct SyxConvertReport
   std::vector<std::string> problems; // one line per file that was not converted or not retired, for the user
 };
 
-// One conversion pass over the tree under root. Unreadable files and files without DX7 voices are left alone
-// silently; they are tried again on the next pass.
+// One conversion pass over the tree under root. Unreadable files and files without DX7 voices are left where they
+// are and named in the report with the reason; they are tried again on the next pass.
 SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx);
 
 } // namespace dx7

@@ -102,4 +102,10 @@ int ParseSyx(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, st
 constexpr long kMaxSyxFileBytes = 16L * 1024 * 1024;
 bool ReadDX7SyxFile(const char* path, std::vector<DX7Voice>& voices, std::string* message);
 
+// Why data in which ParseSyx finds no voice holds none, in words for the user: it is empty, cut short, a bank
+// dump of the wrong length, a single-voice edit-buffer dump, bank data without its dump around it, or no DX7 data.
+std::string NoVoiceReason(const uint8_t* data, size_t size);
+// The same for a file, or why the file could not be read.
+std::string SyxFileNoVoiceReason(const char* path);
+
 } // namespace dx7

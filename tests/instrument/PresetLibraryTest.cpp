@@ -226,20 +226,64 @@ TEST(PresetBrowse, StepsAcrossFolderEndsWithinTheTopFolder)
   EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 1);
 }
 
-TEST(PresetBrowse, OneFolderWrapsIntoItselfAndAFailedLoadKeepsTheIndex)
+TEST(PresetBrowse, OneFolderWrapsIntoItself)
 {
   BrowseRig rig;
   rig.plug->EnterPresetBrowse(rig.x1.c_str());
   rig.plug->StepPreset(+1);
   EXPECT_EQ(rig.Value(kParamMaster), 9);
   EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0);
+}
 
+// A preset that does not load is named to the user with the reason, changes nothing, and never stops the arrows:
+// a step passes over it to the next preset that loads, and when none on the way loads the browser stays put.
+TEST(PresetBrowse, PresetsThatDoNotLoadAreNamedAndSteppedOver)
+{
+  struct Case
+  {
+    const char* what;
+    const char* start;               // the preset the browser opens at
+    std::vector<const char*> broken; // files made unreadable; the first is passed over first
+    int d;
+    double master; // heard afterwards (9: still x1's, loaded before)
+    int folder, preset;
+  };
+  const Case cases[] = {
+      {"forwards over it", "a1", {"a2"}, +1, 3, 2, 0},
+      {"backwards over it", "c1", {"a2"}, -1, 1, 0, 0},
+      {"a folder's only preset", "a1", {"c1"}, -1, 2, 0, 1},
+      {"two in a row", "a1", {"a2", "c1"}, +1, 1, 0, 0},
+      {"none loads: the browser stays", "a1", {"a2", "c1", "a1"}, +1, 9, 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    BrowseRig rig;
+    const auto path = [&](const std::string& name) { return name == "a1" ? rig.a1 : name == "a2" ? rig.a2 : rig.c1; };
+    ASSERT_TRUE(rig.plug->ApplyPresetFromFile(rig.x1.c_str()));
+    rig.plug->EnterPresetBrowse(path(c.start).c_str());
+    for (const char* name : c.broken) testsupport::WriteFile(path(name), "{\"version\": 8}\n");
+    rig.plug->StepPreset(c.d);
+    EXPECT_EQ(rig.Value(kParamMaster), c.master);
+    EXPECT_EQ(rig.plug->PresetBrowse().FolderIndex(), c.folder);
+    EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), c.preset);
+    ASSERT_EQ(rig.messages.size(), 1u);
+    for (const char* name : c.broken)
+      EXPECT_NE(rig.messages[0].find(path(name) + "): \"params\" is missing"), std::string::npos) << rig.messages[0];
+  }
+
+  // Chosen directly (a drop-down or a quick button), a preset that does not load is named and nothing changes.
+  BrowseRig rig;
   rig.plug->EnterPresetBrowse(rig.a1.c_str());
-  testsupport::WriteFile(rig.a2, "not a preset");
-  rig.plug->StepPreset(+1);
+  rig.plug->LoadPresetAtIndex(0);
+  std::filesystem::remove(rig.a2);
+  rig.plug->LoadPresetAtIndex(1);
+  EXPECT_EQ(rig.Value(kParamMaster), 1);
   EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0);
-  EXPECT_EQ(rig.Value(kParamMaster), 9); // still the sound loaded before
-  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.x1);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.a1);
+  ASSERT_EQ(rig.messages.size(), 1u);
+  EXPECT_NE(rig.messages[0].find("\"a2\" (" + rig.a2 + "): the file is not there any more"), std::string::npos)
+      << rig.messages[0];
 }
 
 TEST(PresetBrowse, LevelsLoadTheirFirstPresetAndControlsFollow)

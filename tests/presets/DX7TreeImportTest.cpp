@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -235,9 +236,54 @@ TEST_F(DX7TreeImport, FilesWithoutVoicesAndRetiredFilesAreLeftAlone)
   Drop("Deep/retiredoriginalsyx/Also.syx", dx7test::NumberedBank("OLD"));
   const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
   EXPECT_EQ(report.converted, 0);
-  EXPECT_TRUE(report.problems.empty());
+  ASSERT_EQ(report.problems.size(), 1u); // the retired files are not looked at
+  EXPECT_NE(report.problems[0].find("Notes/readme.syx: no DX7 voice was read"), std::string::npos);
   EXPECT_TRUE(mWritten.empty());
   EXPECT_TRUE(Has("Notes/readme.syx"));
+}
+
+// Files people bring that hold no voice the reader takes are each named to the user with what is wrong, and stay.
+TEST_F(DX7TreeImport, FilesWithoutVoicesAreNamedWithTheReason)
+{
+  using dx7test::Bytes;
+  const Bytes bank = dx7test::NumberedBank("B");
+  Bytes editBuffer(163, 0x20);
+  const uint8_t header[] = {0xF0, 0x43, 0x00, 0x00, 0x01, 0x1B};
+  std::copy(std::begin(header), std::end(header), editBuffer.begin());
+  editBuffer.back() = 0xF7;
+  Bytes longBank = bank;
+  longBank.insert(longBank.end() - 2, 0x00);
+  struct Case
+  {
+    const char* file;
+    Bytes bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"Empty.syx", {}, "the file is empty"},
+      {"Cut.syx", Bytes(bank.begin(), bank.begin() + 3000), "the file is cut short"},
+      {"Bare.syx", Bytes(bank.begin() + 6, bank.end() - 2), "the 4096 bytes of a bank without"},
+      {"Edit.syx", editBuffer, "edit buffer (163 bytes), which is not read"},
+      {"Long.syx", longBank, "bank dump is 4105 bytes long where a bank dump has 4104"},
+      {"Text.syx", {'h', 'i', '\n'}, "no system-exclusive message"},
+      {"Other.syx", {0xF0, 0x7E, 0x00, 0x06, 0x01, 0xF7}, "hold no DX7 bank or voice"},
+  };
+  for (const Case& c : cases) Drop(c.file, c.bytes);
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(report.converted, 0);
+  EXPECT_TRUE(mWritten.empty());
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const auto line = std::find_if(report.problems.begin(), report.problems.end(),
+                                   [&](const std::string& p)
+                                   { return p.find(std::string("/") + c.file + ": ") != std::string::npos; });
+    ASSERT_NE(line, report.problems.end());
+    EXPECT_NE(line->find(c.reason), std::string::npos) << *line;
+    EXPECT_NE(line->find("left where it is"), std::string::npos) << *line;
+    EXPECT_TRUE(Has(c.file));
+  }
+  EXPECT_EQ(report.problems.size(), std::size(cases));
 }
 
 // A bank named like the retired folder must not be laid out in a folder that every scan passes over: its presets

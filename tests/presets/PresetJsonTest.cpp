@@ -469,4 +469,46 @@ TEST_F(PresetFiles, UnreadableFilesAreRefused)
   EXPECT_TRUE(SameBytes(*r, *Fresh()));
 }
 
+// A refused file says why, in words a user can act on, with the key at fault where there is one.
+TEST_F(PresetFiles, RefusedFilesSayWhy)
+{
+  const std::string good = Ardelon4PresetJsonText(*Fresh(), "g");
+  const auto with = [&](const std::string& from, const std::string& to)
+  {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case
+  {
+    const char* what;
+    std::string text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"empty", "", "the file is empty"},
+      {"not a preset", "<html></html>\n", "no \"version\" number"},
+      {"newer version", with("\"version\": 8", "\"version\": 9"), "version 9; versions 4 to 8 are read"},
+      {"cut short", good.substr(0, good.size() / 2), "is missing or is not a list of numbers"},
+      {"a required key gone", with("\"ampMode\"", "\"ampModes\""), "\"ampMode\" is missing"},
+      {"not a number", with("\"params\": [", "\"params\": [nan,"), "\"params\" is missing or is not a list"},
+      {"a handle far outside", with("\"monoEnvHandles\": [", "\"monoEnvHandles\": [1e30,"),
+       "\"monoEnvHandles\" holds a value no sound can have"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    const std::string path = mDir + "/f.adl4";
+    std::ofstream(path, std::ios::binary) << c.text;
+    Rec r = Fresh();
+    std::string problem;
+    EXPECT_FALSE(LoadArdelon4PresetJson(path.c_str(), *r, &problem));
+    EXPECT_NE(problem.find(c.why), std::string::npos) << problem;
+    EXPECT_TRUE(SameBytes(*r, *Fresh()));
+  }
+  std::string problem;
+  EXPECT_FALSE(LoadArdelon4PresetJson((mDir + "/absent.adl4").c_str(), *Fresh(), &problem));
+  EXPECT_EQ(problem, "the file is not there any more");
+}
+
 } // namespace
