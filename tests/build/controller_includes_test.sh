@@ -6,8 +6,9 @@
 set -euo pipefail
 SRC="${1:-$(cd "$(dirname "$0")/../.." && pwd)}"
 mapfile -t files < <(find "$SRC/instrument" -path "$SRC/instrument/editor" -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print)
-# The scan must see the controller, or a moved folder would pass unseen.
-printf '%s\n' "${files[@]}" | grep -q '/instrument/Ardelon4\.cpp$' || { echo "controller_includes_test: no controller sources under $SRC/instrument" >&2; exit 1; }
+# The scan must see the controller, or a moved folder would pass unseen. (The list goes in as a here-string: piped,
+# grep -q would stop reading at its match and the writer's broken pipe would fail the whole pipeline.)
+grep -q '/instrument/Ardelon4\.cpp$' <<<"$(printf '%s\n' "${files[@]}")" || { echo "controller_includes_test: no controller sources under $SRC/instrument" >&2; exit 1; }
 if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]*/)?editor/' "${files[@]}"; then
   echo "controller_includes_test: the lines above include the editor; reach it through Ardelon4EditorView" >&2
   exit 1
