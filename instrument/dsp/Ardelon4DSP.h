@@ -8,6 +8,7 @@
 #include "instrument/dsp/CurveShape.h"
 #include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/LUTEnvelope.h"
+#include "instrument/dsp/OutputCeiling.h"
 #include "instrument/dsp/PostSumChain.h"
 #include "instrument/dsp/Resonator.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
@@ -27,7 +28,8 @@
 //     -> [oversampler: factor calls of the block body, each on nFrames samples at factor x rate]
 //     -> block body: Speed envelope -> source smoothers -> publish last block's buffers to the snapshot
 //          -> MIDI front end in sub-blocks of 32 samples (voices add into the outputs) -> PostSumChain
-//     -> [oversampler filters the result down to the outputs]
+//     -> [oversampler filters the result down to the outputs -> OutputCeiling: the down filters' overshoot of
+//         the clipped signal is turned back to full scale]
 //
 // At 8x and 16x with render threads, a block whose bodies nothing but the Speed envelope, the smoothers and the
 // front end's sub-blocks tell apart (CanRenderWhole) runs them together: every body's inputs at once, the voices
@@ -176,6 +178,7 @@ public:
       mOverSampler.ProcessStretches(nullptr, outputs, nFrames, 0, nOutputs,
                                     [this, nOutputs](T**, T** outs, int n, int bodies)
                                     { Bodies(outs, nOutputs, n, bodies); });
+    if (mOversampleFactor > 1 && mCeilingOn) mCeiling.Process(outputs, nOutputs, nFrames);
 
     mQuiet =
         restBefore && AtRest() && TakeRestMark(nOutputs, nFrames) == mark && KeepQuietBlock(outputs, nOutputs, nFrames);
@@ -189,6 +192,13 @@ public:
     mQuiet = false;
   }
   int64_t GetRestBlocks() const { return mRestBlocks; }
+
+  // Whether the oversampled output is held within full scale (on unless a test compares with and without).
+  void SetOutputCeiling(bool on)
+  {
+    mCeilingOn = on;
+    mCeiling.Clear();
+  }
 
   // Whether the bodies of an oversampled block may hand their voices to the render threads all at once (on unless
   // a test compares with and without), and how many blocks did.
@@ -204,6 +214,7 @@ public:
     const auto order = static_cast<iplugin::EFactor>(mode);
     if (mOverSampler.GetOrder() != order) mOverSampler.SetOrder(order);
     mOverSampler.Reset(mBlockSize);
+    mCeiling.Clear();
 
     const double rate = mOversampleFactor * mSampleRate;
     mSynth.SetSampleRateAndBlockSize(rate, mOversampleFactor * kFrontEndBlock);
@@ -343,6 +354,8 @@ public:
   }
 
   int GetRefusedBlocks() const { return mRefusedBlocks + mPostSum.GetRefusedBlocks(); }
+  // Oversampled output samples that the down filters had carried beyond full scale.
+  long long GetCeilingHeldSamples() const { return mCeiling.GetHeldSamples(); }
   TVoice& GetVoice(int i) { return *mVoices[i]; }
   int GetNumVoices() const { return static_cast<int>(mVoices.size()); }
   ::PostSumChain& GetPostSum() { return mPostSum; }
@@ -376,6 +389,7 @@ public:
 
 private:
   ::PostSumChain mPostSum{mState, mResonator};
+  OutputCeiling mCeiling;
   KIT_HeapBuf mSourceSmoothBufs[engine_mod::kNumSources];
   int32_t mRefusedBlocks = 0;
   bool mPrepared = false; // a Reset has sized the block buffers
@@ -412,6 +426,7 @@ private:
     // voice groups' buffers likewise.
     mResonator.Reserve(16.0 * mSampleRate);
     mSynth.GetVoiceAllocator().PrepareParallel(ParallelFrames());
+    mCeiling.Prepare(mSampleRate, mBlockSize);
     bool ok = mSpeedEnvBuf.GetSize() >= bytes && mPostSum.Prepare(mBlockSize);
     for (const KIT_HeapBuf& b : mSourceSmoothBufs) ok = ok && b.GetSize() >= bytes;
     // Out of memory: take only the blocks the buffers can hold.
@@ -569,7 +584,7 @@ private:
     const int active = std::min(static_cast<int>(mVoices.size()), static_cast<int>(mActiveVoiceCount));
     for (int i = 0; i < active; ++i)
       if (mVoices[i]->GetBusy()) return false;
-    return mPostSum.IsAtRest();
+    return mPostSum.IsAtRest() && mCeiling.IsIdle();
   }
 
   // Keeps the samples of a block at rest for the blocks that skip; false when there is no room for them.
@@ -596,6 +611,7 @@ private:
   }
 
   bool mSkipAtRest = true;
+  bool mCeilingOn = true;
   bool mWholeBlocks = true;
   int64_t mWholeBlockCount = 0;
   bool mQuiet = false; // the last rendered block was one at rest, kept in mQuietBlock, with mark mQuietMark
