@@ -312,6 +312,8 @@ public:
   // Loads preset i of the list, wrapped into its range, into the active slot; the controls are not refreshed.
   void LoadPresetAtIndex(int i);
   // Steps d presets; past either end of the list, on to the next folder with presets of the same top folder.
+  // Entries that fail to load are passed over; when none on the way loads, nothing changes but the lists, which
+  // are read again from disk.
   void StepPreset(int d);
   void RefreshPresetBrowseUI();
   std::string TopFolderNameAt(int i) const;
