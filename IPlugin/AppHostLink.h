@@ -1,4 +1,5 @@
-// AppHostLink: what the standalone plug-in base asks of its host (MIDI output and the main window's frame).
+// AppHostLink: what the standalone plug-in base asks of its host (MIDI output, the main window's frame, and room
+// for the editor's sheets).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,9 @@ public:
   virtual bool GetMainWindowRects(AppWindowRect& window, AppWindowRect& client) = 0;
   // Moves and sizes the main window's frame; x, y is its lower-left corner (main thread).
   virtual void SetMainWindowPos(int x, int y, int width, int height) = 0;
+  // The editor shows a sheet over its pages (true), or shows none any more (false). The host's own controls that
+  // lie over the editor keep out of a sheet's way meanwhile (main thread).
+  virtual void SetEditorSheetShown(bool shown) = 0;
 };
 
 } // namespace iplugin

@@ -314,8 +314,8 @@ public:
   // file that does not load is named to the user with the reason, and nothing changes.
   void LoadPresetAtIndex(int i);
   // Steps d presets; past either end of the list, on to the next folder with presets of the same top folder.
-  // Presets that do not load are stepped over (and named to the user), so a broken file never stops the arrows;
-  // when none on the way loads, the browser stays where it was.
+  // Presets that do not load are stepped over and named to the user, so a broken file never stops the arrows; when
+  // none on the way loads, nothing changes but the lists, which are read again from disk.
   void StepPreset(int d);
   void RefreshPresetBrowseUI();
   std::string TopFolderNameAt(int i) const;
@@ -457,9 +457,6 @@ private:
   // The browser's load of preset i (wrapped); false when it did not load, with refused naming the file and why
   // ("" when there was nothing to load).
   bool TryPresetAtIndex(int i, std::string& refused);
-  // Moves the browser's position d presets on, into the next folder with presets past either end of the list, and
-  // returns the index to load there (-1: nowhere to go). Loads nothing.
-  int MoveStepPosition(int d);
   // Names presets that did not load to the user, with the reasons; passedOver when a step went on past them.
   void TellPresetsRefused(const std::vector<std::string>& refused, bool passedOver);
   SlotBank mSlots;

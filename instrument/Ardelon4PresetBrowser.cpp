@@ -75,6 +75,56 @@ void ConvertDX7FilesInTree(const std::string& root)
   prompts.showMessage(text);
 }
 
+// Where a preset step stands while it looks for an entry that loads: a folder of the folder level (-1 none), the
+// presets of the list it walks, and the entry it is on.
+struct PresetStepCursor
+{
+  int folder;
+  std::vector<std::string> presets;
+  int preset;
+};
+
+enum class PresetStepMove
+{
+  kNone,     // nowhere to go
+  kInList,   // to another entry of the same list
+  kToFolder, // on to another folder's list (read from disk)
+  kWrapped,  // round the end of the list, with no folder to move to
+};
+
+// Moves the cursor d entries, as one press of an arrow does: within the list while it can; past either end on to
+// the next folder (d > 0) or previous one that holds presets, passing over empty ones, wrapping, never leaving the
+// top folder, at its first or last entry; with no such folder, round the list.
+PresetStepMove NextPresetStepEntry(PresetStepCursor& c, const std::vector<std::string>& folders, int d)
+{
+  const int n = int(c.presets.size());
+  const long long j = (long long)c.preset + d;
+  if (n > 0 && j >= 0 && j < n)
+  {
+    c.preset = int(j);
+    return PresetStepMove::kInList;
+  }
+  const int m = int(folders.size());
+  if (m > 0 && c.folder >= 0)
+  {
+    int f = c.folder;
+    for (int tries = 0; tries < m; ++tries)
+    {
+      f = Wrapped(int(((long long)f + d) % m), m);
+      std::vector<std::string> presets;
+      Ardelon4ScanFolderPresets(folders[size_t(f)].c_str(), presets);
+      if (presets.empty()) continue;
+      c.folder = f;
+      c.presets = std::move(presets);
+      c.preset = d > 0 ? 0 : int(c.presets.size()) - 1;
+      return PresetStepMove::kToFolder;
+    }
+  }
+  if (n == 0) return PresetStepMove::kNone;
+  c.preset = Wrapped(int(((long long)c.preset + d) % n), n);
+  return PresetStepMove::kWrapped;
+}
+
 } // namespace
 
 void Ardelon4::EnterPresetBrowse(const char* path)
@@ -226,6 +276,12 @@ void Ardelon4::LoadPresetAtIndex(int i)
   if (!TryPresetAtIndex(i, refused) && !refused.empty()) TellPresetsRefused({refused}, false);
 }
 
+// One line of the message that names a preset that did not load: its name, its file and why.
+static std::string RefusedPresetLine(const std::string& path, const std::string& problem)
+{
+  return "\"" + std::string(Ardelon4PresetDisplayName(path.c_str())) + "\" (" + path + "): " + problem + ".";
+}
+
 bool Ardelon4::TryPresetAtIndex(int i, std::string& refused)
 {
   const int n = int(mBrowse.Presets().size());
@@ -237,72 +293,50 @@ bool Ardelon4::TryPresetAtIndex(int i, std::string& refused)
   std::string problem;
   if (!LoadPresetIntoActiveSlot(path, &problem))
   {
-    refused.assign(1, '"').append(Ardelon4PresetDisplayName(path.c_str())).append("\" (").append(path);
-    refused.append("): ").append(problem).append(".");
+    refused = RefusedPresetLine(path, problem);
     return false;
   }
   mBrowse.SetPresetIndex(k);
   return true;
 }
 
-int Ardelon4::MoveStepPosition(int d)
-{
-  const int n = int(mBrowse.Presets().size());
-  const long long j = (long long)mBrowse.PresetIndex() + d;
-  if (n > 0 && j >= 0 && j < n) return int(j);
-  const int m = int(mBrowse.Folders().size());
-  if (m > 0 && mBrowse.FolderIndex() >= 0)
-  {
-    int f = mBrowse.FolderIndex();
-    for (int tries = 0; tries < m; ++tries)
-    {
-      f = Wrapped(int(((long long)f + d) % m), m);
-      std::vector<std::string> presets;
-      Ardelon4ScanFolderPresets(mBrowse.Folders()[f].c_str(), presets);
-      if (presets.empty()) continue;
-      mBrowse.SetFolderIndex(f);
-      mBrowse.Presets() = std::move(presets);
-      mBrowse.SetPresetIndex(-1);
-      return d > 0 ? 0 : int(mBrowse.Presets().size()) - 1;
-    }
-  }
-  if (n > 0) return Wrapped(int(((long long)mBrowse.PresetIndex() + d) % n), n);
-  return -1;
-}
-
 void Ardelon4::StepPreset(int d)
 {
   if (d == 0) return;
-  // Where the step starts, for when no preset on the way loads.
-  const int startFolder = mBrowse.FolderIndex();
-  const std::vector<std::string> startPresets = mBrowse.Presets();
-  const int startIndex = mBrowse.PresetIndex();
-
+  // Entries that do not load (damaged, or removed from disk since the lists were read) are passed over, so the
+  // arrows always reach the next preset that does load, and the user is told which were passed. The walk goes at
+  // most once round the folders (or, without folders to move to, once round the list) and changes nothing until
+  // an entry loads.
+  PresetStepCursor cursor{mBrowse.FolderIndex(), mBrowse.Presets(), mBrowse.PresetIndex()};
+  const int folders = int(mBrowse.Folders().size());
+  int folderMoves = 0, wraps = 0;
+  std::set<std::string> triedPaths;
   std::vector<std::string> refused;
-  std::set<std::string> tried;
   for (;;)
   {
-    const int k = MoveStepPosition(d);
-    if (k < 0) break;
-    const std::string path = mBrowse.Presets()[k];
-    // Every preset the step can reach has been tried once: none of them loads.
-    if (!tried.insert(path).second) break;
-    std::string why;
-    if (TryPresetAtIndex(k, why))
+    const PresetStepMove move = NextPresetStepEntry(cursor, mBrowse.Folders(), d);
+    if (move == PresetStepMove::kNone) break;
+    if (move == PresetStepMove::kToFolder && ++folderMoves > folders) break;
+    if (move == PresetStepMove::kWrapped && ++wraps > 1) break;
+    const std::string path = cursor.presets[size_t(cursor.preset)];
+    if (path.empty()) continue;
+    std::string problem;
+    if (!LoadPresetIntoActiveSlot(path, &problem))
     {
-      RefreshPresetBrowseUI();
-      if (!refused.empty()) TellPresetsRefused(refused, true);
-      return;
+      if (triedPaths.insert(path).second && !problem.empty()) refused.push_back(RefusedPresetLine(path, problem));
+      continue;
     }
-    if (!why.empty()) refused.push_back(why);
-    // The next try moves on from the preset that did not load.
-    mBrowse.SetPresetIndex(k);
+    mBrowse.SetFolderIndex(cursor.folder);
+    mBrowse.Presets() = std::move(cursor.presets);
+    mBrowse.SetPresetIndex(cursor.preset);
+    RefreshPresetBrowseUI();
+    TellPresetsRefused(refused, true);
+    return;
   }
-  mBrowse.SetFolderIndex(startFolder);
-  mBrowse.Presets() = startPresets;
-  mBrowse.SetPresetIndex(startIndex);
-  RefreshPresetBrowseUI();
-  if (!refused.empty()) TellPresetsRefused(refused, false);
+  // Nothing on the way loads: the lists are read again, so what was removed (the folder browsed, say) stops showing
+  // and the boxes show what is left, instead of the arrows answering nothing.
+  RescanPresetBrowse();
+  TellPresetsRefused(refused, false);
 }
 
 void Ardelon4::TellPresetsRefused(const std::vector<std::string>& refused, bool passedOver)

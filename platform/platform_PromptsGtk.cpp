@@ -386,6 +386,16 @@ GtkWidget* FixedHolding(GtkWidget* widget)
   return nullptr;
 }
 
+// The keyboard goes back to the view the field lay over once it closes: to the view itself when it takes the focus,
+// else to its main child (an editor's view is an overlay whose drawing area takes the keys). Without this the
+// window keeps no focused widget, and the keys typed next reach nothing until the view is clicked.
+void GiveKeyboardBack(GtkWidget* view)
+{
+  GtkWidget* target = view;
+  if (!gtk_widget_get_can_focus(target) && GTK_IS_BIN(target)) target = gtk_bin_get_child(GTK_BIN(target));
+  if (target && gtk_widget_get_can_focus(target)) gtk_widget_grab_focus(target);
+}
+
 std::optional<std::string> RunField(const TextPrompt& prompt)
 {
   GtkWidget* view = nullptr;
@@ -464,7 +474,7 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
   if (field.view)
   {
     g_object_remove_weak_pointer(G_OBJECT(field.view), reinterpret_cast<gpointer*>(&field.view));
-    if (gtk_widget_get_can_focus(field.view)) gtk_widget_grab_focus(field.view);
+    GiveKeyboardBack(field.view);
   }
   g_main_loop_unref(field.loop);
   return field.result;

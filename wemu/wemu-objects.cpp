@@ -420,7 +420,14 @@ void WemuWindow::OrderFront(bool makeKey)
 
 void WemuWindow::OrderOut()
 {
+  // A key window that goes hands the keyboard to its owner (a closed dialog to the window that opened it). A window
+  // manager would pick a window itself; without one nothing else does, and the keys typed next went nowhere.
+  const bool wasKey = mPlatform.IsKey();
   mPlatform.Hide();
+  WemuWindow* owner = m_owner;
+  if (wasKey && !platform::Window::KeyWindow() && WemuIsLiveWindow(owner) && owner != this && !owner->mClosed &&
+      owner->IsVisible())
+    owner->mPlatform.MakeKey();
 }
 
 void WemuWindow::Close()

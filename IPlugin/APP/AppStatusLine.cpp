@@ -1,5 +1,7 @@
 // The main window's status line: one line over the lower right corner of the editor, above it in the window's
-// order, so that the devices' state is read where the player looks without moving or shrinking the editor.
+// order, so that the devices' state is read where the player looks without moving or shrinking the editor. While the
+// editor shows a sheet over its pages (the wave library, a set-up pane, an alert) the line hides: a sheet is
+// modal, and the line would lie bright over its frame and its dimmed surroundings.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
 #include "wemu/wemu-controls.h"
@@ -15,6 +17,14 @@ constexpr int kStatusLineId = 1100;
 constexpr int kStatusLineWidth = 420, kStatusLineHeight = 16;
 // Inside the editor's frame line.
 constexpr int kStatusLineRight = 14, kStatusLineBottom = 10;
+
+// Main thread: the editor shows a sheet, so the line stays hidden (also when it is made meanwhile).
+bool sCovered = false;
+
+void ShowCoveredOrNot(HWND line)
+{
+  if (line) ShowWindow(line, sCovered ? SW_HIDE : SW_SHOWNA);
+}
 } // namespace
 
 void PlaceMainWindowStatus(HWND hwnd)
@@ -38,10 +48,18 @@ void ShowMainWindowStatus(const char* text)
     WEMU_MakeLabel(1, "", kStatusLineId, 0, 0, -kStatusLineWidth, -kStatusLineHeight, 0);
     WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, nullptr, false, false);
     PlaceMainWindowStatus(gHWND);
+    ShowCoveredOrNot(GetDlgItem(gHWND, kStatusLineId));
   }
   SetDlgItemText(gHWND, kStatusLineId, text);
   // Drawn now: the caller may be about to wait on a device.
   if (HWND line = GetDlgItem(gHWND, kStatusLineId)) UpdateWindow(line);
+}
+
+void CoverMainWindowStatus(bool covered)
+{
+  if (covered == sCovered) return;
+  sCovered = covered;
+  if (gHWND) ShowCoveredOrNot(GetDlgItem(gHWND, kStatusLineId));
 }
 
 } // namespace iplugin

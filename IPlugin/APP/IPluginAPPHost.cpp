@@ -146,6 +146,8 @@ IPluginAPPHost::~IPluginAPPHost()
   mPlug = nullptr;
   mOwnedProcessor.reset();
   mOwnedPlug.reset();
+  // A sheet left shown by an editor that is gone covers nothing any more.
+  CoverMainWindowStatus(false);
 }
 
 bool IPluginAPPHost::InitState()

@@ -115,6 +115,8 @@ public:
   // AppHostLink, for the plug-in.
   bool GetMainWindowRects(AppWindowRect& window, AppWindowRect& client) override;
   void SetMainWindowPos(int x, int y, int width, int height) override;
+  // The status line hides while the editor shows a sheet, so it never lies over one.
+  void SetEditorSheetShown(bool shown) override;
 
   // Settings. InitState finds (making it when missing) the settings folder, reads settings.ini into mSettings
   // and rewrites it whole; false only when the folder cannot be found or made. UpdateINI writes every key of
@@ -325,4 +327,7 @@ namespace iplugin
 void ShowMainWindowStatus(const char* text);
 // Keeps the status line of hwnd at its place after a change of the window's size.
 void PlaceMainWindowStatus(HWND hwnd);
+// Hides the status line while something the editor draws covers the editor (a sheet), and shows it again after;
+// a status line made meanwhile starts hidden.
+void CoverMainWindowStatus(bool covered);
 } // namespace iplugin

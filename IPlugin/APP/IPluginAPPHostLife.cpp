@@ -98,4 +98,9 @@ void IPluginAPPHost::SetMainWindowPos(int x, int y, int width, int height)
   if (gHWND) SetWindowPos(gHWND, nullptr, x, y, width, height, 0);
 }
 
+void IPluginAPPHost::SetEditorSheetShown(bool shown)
+{
+  CoverMainWindowStatus(shown);
+}
+
 } // namespace iplugin

@@ -11,6 +11,7 @@
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/EditorKeys.h"
 #include "instrument/editor/EditorPages.h"
+#include "instrument/editor/EditorSheet.h"
 #include "instrument/editor/KnobSetPane.h"
 #include "instrument/editor/SliderSetPane.h"
 #include "instrument/editor/SpaceFallbackAlert.h"
@@ -67,7 +68,13 @@ Ardelon4Editor::Ardelon4Editor(Ardelon4& instrument, IGraphics& graphics) : mIns
 {
 }
 
-Ardelon4Editor::~Ardelon4Editor() = default;
+Ardelon4Editor::~Ardelon4Editor()
+{
+  // The sheets outlive the editor (the graphics object deletes them later, or has already): their watchers find no
+  // editor any more. A sheet that was shown covers nothing of the host's now.
+  *mSheetWatch = nullptr;
+  if (mSheetShownReported) mInstrument.SetEditorSheetShown(false);
+}
 
 bool Ardelon4Editor::IsCurrentPage(const char* page) const
 {
@@ -158,6 +165,28 @@ void Ardelon4Editor::AttachOverlays()
 
   mReg.mWaveSheetPane = Attach(new WaveSheetPane(b, &mInstrument), kTagWaveSheet, EditorPage::kNone);
   mReg.mSpaceAlert = Attach(new SpaceFallbackAlert(b), kTagNone, EditorPage::kNone);
+  for (IControl* overlay : Sheets())
+    if (auto* sheet = dynamic_cast<EditorSheet*>(overlay))
+      sheet->SetWatcher(
+          [watch = mSheetWatch]
+          {
+            if (*watch) (*watch)->ReportSheetShown();
+          });
+  ReportSheetShown();
+}
+
+std::array<IControl*, 4> Ardelon4Editor::Sheets() const
+{
+  return {mReg.mKnobSetPane, mReg.mSliderSetPane, mReg.mWaveSheetPane, mReg.mSpaceAlert};
+}
+
+void Ardelon4Editor::ReportSheetShown()
+{
+  bool shown = false;
+  for (IControl* sheet : Sheets()) shown = shown || (sheet && !sheet->IsHidden());
+  if (shown == mSheetShownReported) return;
+  mSheetShownReported = shown;
+  mInstrument.SetEditorSheetShown(shown);
 }
 
 void Ardelon4Editor::ApplyGlideVisibility()

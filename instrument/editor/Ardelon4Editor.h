@@ -224,6 +224,12 @@ private:
   void AttachOscSpaceCaptions(int osc);
   void AttachMonoEnvelopeEditors();
   void AttachOverlays();
+  // The overlays that cover the pages while shown (EditorSheet): the two set-up panes, the wave library, the
+  // fallback alert. Null before the layout attaches them.
+  std::array<iplugin::igraphics::IControl*, 4> Sheets() const;
+  // Tells the instrument's host whether any sheet is shown, each time that changes; the sheets call it whenever
+  // they are shown or hidden.
+  void ReportSheetShown();
   void LoadInitialPreset();
   friend class Ardelon4EditorTestAccess;
 
@@ -236,6 +242,9 @@ private:
   int mModMeterTargetsFor = -1; // the control count mModMeterTargets was found for
   EditorStyles mStyles;
   const char* mCurrentPage = nullptr;
+  bool mSheetShownReported = false; // what the host was last told
+  // What the sheets' watchers call through: this editor, null once it is gone.
+  std::shared_ptr<Ardelon4Editor*> mSheetWatch = std::make_shared<Ardelon4Editor*>(this);
 
   // The oscillator pages' status texts as the instrument writes them.
   class StatusLine : public ISpaceStatusLine

@@ -248,7 +248,7 @@ bool CompleteControllerEntry(Ardelon4& plug, const char* text, int source)
 
 // --- KnobSetPane ---
 
-KnobSetPane::KnobSetPane(const IRECT& bounds, Ardelon4* owner) : IControl(bounds), mInstrument(owner)
+KnobSetPane::KnobSetPane(const IRECT& bounds, Ardelon4* owner) : EditorSheet(bounds), mInstrument(owner)
 {
   Hide(true);
 }

@@ -10,7 +10,7 @@
 // pane its 'uCCL' message on the main thread; the pane then redraws with the number. Main thread only.
 #pragma once
 
-#include "IGraphics/IControl.h"
+#include "instrument/editor/EditorSheet.h"
 #include "KIT/KIT_String.h"
 #include "instrument/dsp/Ardelon4MatrixState.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
@@ -88,7 +88,7 @@ bool CompleteControllerEntry(Ardelon4& plug, const char* text, int source);
 bool ParseControllerNumber(const char* text, int& number);
 } // namespace setpane
 
-class KnobSetPane : public iplugin::igraphics::IControl
+class KnobSetPane : public EditorSheet
 {
 public:
   // The column kinds, in their order on the pane.

@@ -20,7 +20,7 @@ constexpr double kUnknownStripScale = 50.0;
 constexpr float kPi = 3.14159265358979f;
 } // namespace
 
-SliderSetPane::SliderSetPane(const IRECT& bounds, Ardelon4* owner) : IControl(bounds), mInstrument(owner)
+SliderSetPane::SliderSetPane(const IRECT& bounds, Ardelon4* owner) : EditorSheet(bounds), mInstrument(owner)
 {
   Hide(true);
 }

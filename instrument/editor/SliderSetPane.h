@@ -8,12 +8,12 @@
 // Main thread only.
 #pragma once
 
-#include "IGraphics/IControl.h"
+#include "instrument/editor/EditorSheet.h"
 #include "instrument/editor/KnobSetPane.h"
 
 class Ardelon4;
 
-class SliderSetPane : public iplugin::igraphics::IControl
+class SliderSetPane : public EditorSheet
 {
 public:
   // The column kinds are the knob pane's; here the mode column holds the scale row.

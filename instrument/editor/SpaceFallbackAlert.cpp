@@ -43,7 +43,7 @@ const IText& FooterStyle()
 }
 } // namespace
 
-SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : IControl(bounds)
+SpaceFallbackAlert::SpaceFallbackAlert(const IRECT& bounds) : EditorSheet(bounds)
 {
   Hide(true);
 }

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "IGraphics/IControl.h"
+#include "instrument/editor/EditorSheet.h"
 
-class SpaceFallbackAlert : public iplugin::igraphics::IControl
+class SpaceFallbackAlert : public EditorSheet
 {
 public:
   // Covers bounds (the editor); hidden, with no text.

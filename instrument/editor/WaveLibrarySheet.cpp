@@ -126,7 +126,7 @@ bool WaveSheetKeyBefore(double ka, int ia, double kb, int ib, bool ascending)
 }
 
 WaveSheetPane::WaveSheetPane(const IRECT& bounds, Ardelon4* instrument)
-    : IControl(bounds, kNoParameter), mInstrument(instrument)
+    : EditorSheet(bounds, kNoParameter), mInstrument(instrument)
 {
   Hide(true);
 }

@@ -12,12 +12,12 @@
 #include <array>
 #include <vector>
 
-#include "IGraphics/IControl.h"
+#include "instrument/editor/EditorSheet.h"
 #include "instrument/space/WaveLibraryCatalog.h"
 
 class Ardelon4;
 
-class WaveSheetPane : public iplugin::igraphics::IControl
+class WaveSheetPane : public EditorSheet
 {
 public:
   static constexpr int kColumns = 10;

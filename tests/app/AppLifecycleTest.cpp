@@ -26,11 +26,13 @@ std::vector<std::string> From(int index)
   return std::vector<std::string>(gLog.begin() + index, gLog.end());
 }
 
-// The main window's status line: its text, and whether it lies inside the client area along its lower edge.
+// The main window's status line: its text, whether it lies inside the client area along its lower edge, and
+// whether it shows.
 struct StatusLine
 {
   std::string text;
   bool alongLowerEdge = false;
+  bool visible = false;
 };
 StatusLine ReadStatusLine()
 {
@@ -47,6 +49,7 @@ StatusLine ReadStatusLine()
   char text[256] = "";
   GetDlgItemText(gHWND, int(GetWindowLong(line, GWL_ID)), text, sizeof(text));
   out.text = text;
+  out.visible = IsWindowVisible(line) != 0;
   POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
   for (POINT& p : corners) ScreenToClient(gHWND, &p);
   const int top = std::min(corners[0].y, corners[1].y), bottom = std::max(corners[0].y, corners[1].y);
@@ -99,6 +102,23 @@ TEST_F(AppTest, StartUpWithoutAnyDeviceShowsTheSoundcardMessageAndOpensNoStream)
   const StatusLine status = ReadStatusLine();
   EXPECT_EQ(status.text, "Audio device unavailable: no output device found");
   EXPECT_TRUE(status.alongLowerEdge);
+}
+
+// The status line lies over the editor's lower right corner: while the editor shows a sheet over its pages it
+// hides, keeping what it is told meanwhile, and it shows again when the last sheet goes.
+TEST_F(AppTest, StatusLineHidesWhileTheEditorShowsASheet)
+{
+  Launch();
+  ASSERT_TRUE(ReadStatusLine().visible);
+  gPlug->SetEditorSheetShown(true);
+  EXPECT_FALSE(ReadStatusLine().visible);
+  iplugin::ShowMainWindowStatus("Audio: Device, 48000 Hz, 256");
+  EXPECT_FALSE(ReadStatusLine().visible);
+  gPlug->SetEditorSheetShown(false);
+  const StatusLine shown = ReadStatusLine();
+  EXPECT_TRUE(shown.visible);
+  EXPECT_EQ(shown.text, "Audio: Device, 48000 Hz, 256");
+  EXPECT_TRUE(shown.alongLowerEdge);
 }
 
 TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)

@@ -1,8 +1,9 @@
 // The modulation set-up panes and the space fallback alert in the built editor, driven by the graphics object's
 // mouse events: opening from knobs and strip faders, routing, laws, modes, the strip scale drag, typed and learned
-// controllers, and the alert's text, drawing and dismissal.
+// controllers, the alert's text, drawing and dismissal, and what the host hears while any sheet is shown.
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphicsHeadless.h"
 #include "IGraphics/IResourceSearch.h"
+#include "IPlugin/AppHostLink.h"
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/Ardelon4Editor.h"
 #include "instrument/editor/EditorCallbacks.h"
@@ -72,10 +74,21 @@ constexpr PaneGeometry kTwoColumns{342.f, 500.f};
 constexpr PaneGeometry kThreeColumns{506.f, 500.f};
 constexpr PaneGeometry kSliderPane{506.f, 498.f};
 
+// The standalone host as the editor reaches it: it records whether the editor says a sheet is shown.
+class SheetHost : public iplugin::AppHostLink
+{
+public:
+  bool SendMidiOut(const uint8_t*, int) override { return false; }
+  bool GetMainWindowRects(iplugin::AppWindowRect&, iplugin::AppWindowRect&) override { return false; }
+  void SetMainWindowPos(int, int, int, int) override {}
+  void SetEditorSheetShown(bool shown) override { mTold.push_back(shown); }
+  std::vector<bool> mTold;
+};
+
 struct PaneRig
 {
   instrumenttest::TempHome home;
-  std::unique_ptr<PanePlug> plug = std::make_unique<PanePlug>(iplugin::InstanceInfo{});
+  std::unique_ptr<PanePlug> plug;
   IGraphicsHeadless* g = nullptr;
   platform::TestPromptResponder responder;
   KnobSetPane* knobPane = nullptr;
@@ -83,7 +96,7 @@ struct PaneRig
   SpaceFallbackAlert* alert = nullptr;
   float mLastX = 0.f, mLastY = 0.f;
 
-  PaneRig()
+  explicit PaneRig(iplugin::AppHostLink* host = nullptr) : plug(std::make_unique<PanePlug>(iplugin::InstanceInfo{host}))
   {
     SetResourceFolder(ARDELON4_BUILD_RESOURCE_DIR);
     instrumenttest::StartAudio(*plug);
@@ -576,6 +589,45 @@ TEST(EditorPanes, AlertShowsTheQueuedLinesAndTheFirstClickOnlyDismissesIt)
   EXPECT_EQ(plug.GetModRouting(36).law, 0);
   rig.Click(x, y);
   EXPECT_EQ(plug.GetModRouting(36).law, 5);
+}
+
+// The standalone's status line lies over the editor: its host hears when a sheet comes over the pages and when the
+// last one goes, whichever way each sheet opens and closes, and when the editor closes over one.
+TEST(EditorPanes, TheHostHearsWhileAnySheetCoversTheEditor)
+{
+  SheetHost host;
+  PaneRig rig(&host);
+  PanePlug& plug = *rig.plug;
+  EXPECT_TRUE(host.mTold.empty() || host.mTold.back() == false);
+  const float outside = 5.f; // inside the editor, outside every pane and the library's sheet
+  struct Case
+  {
+    const char* what;
+    std::function<void()> open;
+    float closeX, closeY;
+  } cases[] = {
+      {"knob pane", [&] { plug.OpenKnobSetPane(36); }, outside, outside},
+      {"slider pane", [&] { plug.OpenSliderSetPane(0); }, outside, outside},
+      {"wave library", [&] { plug.WaveBrowse().EnterWaveBrowse(0); }, outside, outside},
+      {"alert", [&] { plug.ShowSpaceFallbackAlert("Osc 1: Sine"); }, 400.f, 300.f},
+  };
+  for (const Case& c : cases)
+  {
+    host.mTold.clear();
+    c.open();
+    EXPECT_EQ(host.mTold, std::vector<bool>{true}) << c.what;
+    rig.Click(c.closeX, c.closeY);
+    EXPECT_EQ(host.mTold, (std::vector<bool>{true, false})) << c.what;
+  }
+
+  // Sheets over sheets: the host hears once, and only when the last one goes.
+  host.mTold.clear();
+  plug.OpenKnobSetPane(36);
+  plug.ShowSpaceFallbackAlert("Osc 1: Sine");
+  rig.Click(400.f, 300.f); // the alert goes, the pane stays
+  EXPECT_EQ(host.mTold, std::vector<bool>{true});
+  plug.CloseWindow();
+  EXPECT_EQ(host.mTold, (std::vector<bool>{true, false}));
 }
 
 // The alert on the image-surface graphics object: what it draws differs from the editor underneath.

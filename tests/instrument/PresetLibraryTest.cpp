@@ -286,6 +286,40 @@ TEST(PresetBrowse, PresetsThatDoNotLoadAreNamedAndSteppedOver)
       << rig.messages[0];
 }
 
+TEST(PresetBrowse, AFolderRemovedWhileBrowsedIsSteppedOutOfAndAGoneTreeEmptiesTheLists)
+{
+  // The user browses A, at a2, and removes A (or the whole top folder) from disk while the application runs.
+  BrowseRig rig;
+  rig.plug->EnterPresetBrowse(rig.a2.c_str());
+  rig.plug->StepPreset(-1); // a1
+  rig.plug->StepPreset(+1); // a2
+  ASSERT_EQ(rig.Value(kParamMaster), 2);
+  std::filesystem::remove_all(std::filesystem::path(rig.a1).parent_path());
+
+  // "<" steps over the entries that are gone to the previous folder that holds presets, ">" on round to it.
+  for (int d : {-1, +1})
+  {
+    rig.plug->StepPreset(d);
+    EXPECT_EQ(rig.Value(kParamMaster), 3) << d; // c1
+    EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.c1) << d;
+    EXPECT_EQ(rig.plug->PresetBrowse().FolderIndex(), 2) << d;
+    EXPECT_EQ(rig.plug->PresetBrowse().Presets(), std::vector<std::string>{rig.c1}) << d;
+    EXPECT_EQ(rig.plug->PresetBrowse().PresetIndex(), 0) << d;
+  }
+
+  // Nothing of the top folder left: the sound stays, the browser stays open, and its lists show what is left.
+  std::filesystem::remove_all(LibraryRig::Root() + "/T");
+  rig.plug->StepPreset(-1);
+  EXPECT_EQ(rig.Value(kParamMaster), 3);
+  EXPECT_TRUE(rig.plug->PresetBrowse().Browsing());
+  EXPECT_EQ(rig.plug->PresetBrowse().TopFolders(), std::vector<std::string>{LibraryRig::Root() + "/U"});
+  EXPECT_EQ(rig.plug->PresetBrowse().TopIndex(), -1);
+  EXPECT_TRUE(rig.plug->PresetBrowse().Folders().empty());
+  EXPECT_TRUE(rig.plug->PresetBrowse().Presets().empty());
+  EXPECT_EQ(rig.view.mHidden[kCtrlTagPresetQuickFirst], true);
+  EXPECT_EQ(rig.view.mHidden[kCtrlTagFolderQuickFirst], true);
+}
+
 TEST(PresetBrowse, LevelsLoadTheirFirstPresetAndControlsFollow)
 {
   BrowseRig rig;

@@ -34,6 +34,7 @@ public:
     return true;
   }
   void SetMainWindowPos(int x, int y, int width, int height) override { mPos.push_back({x, y, width, height}); }
+  void SetEditorSheetShown(bool) override {}
 
   std::vector<std::vector<uint8_t>> mSent;
   // A 820 x 640 frame around an 800 x 600 client area, upper edge at y = 900.

@@ -2,6 +2,7 @@
 // the X server's test extension), as a person at the screen would answer them.
 #include "platform/Prompts.h"
 #include "platform/platform_App.h"
+#include "platform/platform_EditorView.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
 
@@ -448,4 +449,39 @@ TEST_F(PromptInputTest, ASecondFieldAbandonsTheFirst)
       [] { platform::Prompts().EndTextEntry(); });
   EXPECT_FALSE(platform::Prompts().EnterText(prompt).has_value());
   EXPECT_EQ(second, std::optional<std::string>("second"));
+}
+
+// A field over the editor's view, however it ends, hands the keyboard back to the editor: the keys typed next
+// reach it without a click.
+TEST_F(PromptInputTest, AFieldOverTheEditorGivesTheKeyboardBackToItWhenItCloses)
+{
+  platform::EditorView editor(300, 200);
+  ASSERT_TRUE(editor.AddTo(mView));
+  platform::RunLoopFor(100);
+  auto* window = GTK_WINDOW(mWindow->NativeWindow());
+  for (const char* endKey : {"Return", "Tab", "Escape"})
+  {
+    SCOPED_TRACE(endKey);
+    editor.GrabFocus();
+    platform::TextPrompt prompt;
+    prompt.text = "0.5";
+    prompt.nativeView = editor.NativeWidget();
+    prompt.x = 20;
+    prompt.y = 20;
+    prompt.w = 80;
+    prompt.h = 20;
+    bool opened = false;
+    Repeat(
+        [&]
+        {
+          if (!GTK_IS_ENTRY(gtk_window_get_focus(window))) return false;
+          opened = true;
+          Xdotool({"key", endKey});
+          return true;
+        },
+        [] { platform::Prompts().EndTextEntry(); });
+    platform::Prompts().EnterText(prompt);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(editor.HasFocus());
+  }
 }

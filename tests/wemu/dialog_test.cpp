@@ -137,6 +137,45 @@ TEST_F(WemuTest, ModalLoopEndsWithEndDialogValue)
   EXPECT_EQ(WemuApplicationWindows().size(), 1u); // only the main window is left
 }
 
+// A modal dialog that ends, however it ends, hands the keyboard back to the window that opened it. No window
+// manager runs here, as on a desktop without one, where nothing else would and the keys typed next went nowhere.
+TEST_F(WemuTest, EndedModalDialogHandsTheKeyboardBackToItsOwner)
+{
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+  ShowWindow(main, SW_SHOW);
+  ASSERT_TRUE(WindowOf(main)->Platform().IsKey());
+  struct Case
+  {
+    const char* how;
+    void (*end)(HWND dialog);
+    int result;
+  } cases[] = {
+      {"EndDialog", [](HWND dialog) { EndDialog(dialog, IDOK); }, IDOK},
+      {"close box", [](HWND dialog) { WindowOf(dialog)->Platform().PressCloseBox(); }, IDCANCEL},
+  };
+  for (const Case& c : cases)
+  {
+    bool dialogWasKey = false;
+    gRec.handler = [&](HWND hwnd, UINT msg, WPARAM wParam, LPARAM) -> LRESULT
+    {
+      if (msg == WM_INITDIALOG)
+        platform::RunOnMainThread(
+            [hwnd, &c, &dialogWasKey]
+            {
+              dialogWasKey = WindowOf(hwnd)->Platform().IsKey();
+              c.end(hwnd);
+            });
+      if (msg == WM_COMMAND && wParam == IDCANCEL) EndDialog(hwnd, IDCANCEL);
+      return msg == WM_INITDIALOG || msg == WM_COMMAND;
+    };
+    EXPECT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 0), c.result) << c.how;
+    EXPECT_TRUE(dialogWasKey) << c.how;
+    EXPECT_EQ(platform::Window::KeyWindow(), &WindowOf(main)->Platform()) << c.how;
+  }
+  gRec.handler = nullptr;
+  DestroyWindow(main);
+}
+
 // A modal dialog opens centred over the window it belongs to, not at the screen's corner where it is made.
 TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
 {
