@@ -279,7 +279,9 @@ void Ardelon4::LoadPresetAtIndex(int i)
 // One line of the message that names a preset that did not load: its name, its file and why.
 static std::string RefusedPresetLine(const std::string& path, const std::string& problem)
 {
-  return "\"" + std::string(Ardelon4PresetDisplayName(path.c_str())) + "\" (" + path + "): " + problem + ".";
+  std::string line(1, '"');
+  line.append(Ardelon4PresetDisplayName(path.c_str())).append("\" (").append(path).append("): ");
+  return line.append(problem).append(".");
 }
 
 bool Ardelon4::TryPresetAtIndex(int i, std::string& refused)
