@@ -454,9 +454,6 @@ private:
 
   UserTunings mUserTunings;
   PresetBrowseState mBrowse;
-  // The browser's load of preset i (wrapped); false when it did not load, with refused naming the file and why
-  // ("" when there was nothing to load).
-  bool TryPresetAtIndex(int i, std::string& refused);
   // Names presets that did not load to the user, with the reasons; passedOver when a step went on past them.
   void TellPresetsRefused(const std::vector<std::string>& refused, bool passedOver);
   SlotBank mSlots;

@@ -270,12 +270,6 @@ void Ardelon4::SelectPreset(int i)
   RefreshPresetBrowseUI();
 }
 
-void Ardelon4::LoadPresetAtIndex(int i)
-{
-  std::string refused;
-  if (!TryPresetAtIndex(i, refused) && !refused.empty()) TellPresetsRefused({refused}, false);
-}
-
 // One line of the message that names a preset that did not load: its name, its file and why.
 static std::string RefusedPresetLine(const std::string& path, const std::string& problem)
 {
@@ -284,22 +278,21 @@ static std::string RefusedPresetLine(const std::string& path, const std::string&
   return line.append(problem).append(".");
 }
 
-bool Ardelon4::TryPresetAtIndex(int i, std::string& refused)
+void Ardelon4::LoadPresetAtIndex(int i)
 {
   const int n = int(mBrowse.Presets().size());
-  if (n == 0) return false;
+  if (n == 0) return;
   const int k = Wrapped(i, n);
   // A copy: the load below may not touch the list, but the path must outlive any change to it.
   const std::string path = mBrowse.Presets()[k];
-  if (path.empty()) return false;
+  if (path.empty()) return;
   std::string problem;
   if (!LoadPresetIntoActiveSlot(path, &problem))
   {
-    refused = RefusedPresetLine(path, problem);
-    return false;
+    TellPresetsRefused({RefusedPresetLine(path, problem)}, false);
+    return;
   }
   mBrowse.SetPresetIndex(k);
-  return true;
 }
 
 void Ardelon4::StepPreset(int d)
