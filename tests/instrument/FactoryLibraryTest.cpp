@@ -1,5 +1,6 @@
 // The factory presets played through the instrument, offline: each file loads, saves back unchanged and survives a
-// state round trip; each plays clean at three octaves and two velocities; no two sound alike.
+// state round trip; each plays clean at three octaves and two velocities; no two sound alike; the sounds built on
+// feedback stay centred at every oversampling factor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,13 +57,14 @@ std::string FileText(const std::string& path)
   return text.str();
 }
 
-// An instrument at the test rate without oversampling, the preset loaded.
+// An instrument at the test rate without oversampling (or at the given rate and oversampling choice, 0..4 for
+// 1x..16x), the preset loaded.
 struct Player : InstrumentRig
 {
-  explicit Player(const std::string& path)
+  explicit Player(const std::string& path, double rate = kRate, int oversample = 0) : rate(rate)
   {
-    StartAudio(kRate, kBlock);
-    Set(kParamOversample, 0);
+    StartAudio(rate, kBlock);
+    Set(kParamOversample, oversample);
     loaded = plug->ApplyPresetFromFile(path.c_str());
     EXPECT_TRUE(WaitForTables(*plug)) << "the sound's tables were not built";
     Render(4, left, right); // applies the oversampling request
@@ -76,9 +78,9 @@ struct Player : InstrumentRig
     left.clear();
     right.clear();
     for (int note : notes) plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, note, velocity));
-    Render(int(held * kRate / kBlock), left, right);
+    Render(int(held * rate / kBlock), left, right);
     for (int note : notes) plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, note, 0));
-    Render(int(release * kRate / kBlock), left, right);
+    Render(int(release * rate / kBlock), left, right);
   }
 
   // The longest release of the oscillators that sound or modulate, in seconds.
@@ -90,6 +92,7 @@ struct Player : InstrumentRig
     return longest;
   }
 
+  double rate;
   bool loaded = false;
   std::vector<double> left, right;
 };
@@ -211,6 +214,60 @@ TEST_P(FactoryPreset, SixteenVoicesStayBelowFullScale)
 
 INSTANTIATE_TEST_SUITE_P(Factory, FactoryPreset, testing::ValuesIn(FactoryPresets()),
                          [](const testing::TestParamInfo<std::string>& info) { return TestName(info.param); });
+
+// The sounds whose phase matrix feeds an oscillator back into itself, directly or through another one, and that
+// still sound while a chord is held. Such a loop closes over one sample, which grows shorter as the oversampling
+// factor rises: the grain of the sound may change with the factor, its centre must not.
+const char* const kFeedbackPresets[] = {
+    "Basses/Wood Bass",
+    "Basses/Pluck Bass",
+    "Keys/Harpsichord",
+    "Leads/Brassy Lead",
+    "Leads/Feedback Lead",
+    "Pads/Warm Analog Pad",
+    "Strings and Brass/Soft Strings",
+    "Strings and Brass/Solo Trumpet",
+    "Strings and Brass/Synth Brass Bloom",
+    "Textures and Effects/Wind Noise",
+    "Textures and Effects/Granular Hiss",
+};
+constexpr double kFeedbackRate = 48000.0; // the usual device rate: the factors give 48 to 768 kHz
+constexpr double kFeedbackHeldSeconds = 1.25;
+constexpr double kFeedbackSettleSeconds = 0.25; // attacks and the first swing of the loop left out
+constexpr double kMaxHeldDc = 0.02;             // per channel, full scale 1
+
+class FactoryFeedbackPreset : public testing::TestWithParam<const char*>
+{
+};
+
+// A five-note chord held at 1x, 2x, 4x, 8x and 16x: each channel's mean while held stays near zero.
+TEST_P(FactoryFeedbackPreset, HeldChordStaysCentredAtEveryOversampling)
+{
+  const std::string path = std::string(kFactoryFolder) + "/" + GetParam() + ".adl4";
+  for (int oversample = 0; oversample <= 4; ++oversample)
+  {
+    SCOPED_TRACE("oversampling " + std::to_string(1 << oversample) + "x");
+    Player p(path, kFeedbackRate, oversample);
+    ASSERT_TRUE(p.loaded) << path;
+    p.Play({48, 55, 60, 64, 67}, 100, kFeedbackHeldSeconds, 0.0);
+    const size_t from = size_t(kFeedbackSettleSeconds * kFeedbackRate);
+    ASSERT_GT(p.left.size(), from);
+    double sumL = 0.0, sumR = 0.0;
+    for (size_t i = from; i < p.left.size(); ++i)
+    {
+      sumL += p.left[i];
+      sumR += p.right[i];
+    }
+    const double n = double(p.left.size() - from);
+    EXPECT_GT(std::max(Peak(p.left, from, p.left.size()), Peak(p.right, from, p.right.size())), 0.01) << "silent";
+    EXPECT_LT(std::abs(sumL / n), kMaxHeldDc) << "left DC while held";
+    EXPECT_LT(std::abs(sumR / n), kMaxHeldDc) << "right DC while held";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Factory, FactoryFeedbackPreset, testing::ValuesIn(kFeedbackPresets),
+                         [](const testing::TestParamInfo<const char*>& info)
+                         { return TestName(std::string(kFactoryFolder) + "/" + info.param); });
 
 // The long-term spectrum of C4 at velocity 110 in sixth-octave bands, in dB relative to its loudest band.
 std::vector<double> BandSpectrum(const std::vector<double>& x)
