@@ -353,7 +353,8 @@ TEST(MidiEntry, AllNotesOffAndAllSoundOffSilenceHeldAndSustainedNotes)
 
 // Pitch bends as played: in MPE a member channel's bend of n semitones (of its 48-semitone range) sounds n
 // semitones whatever "PB Lo" and "PB Hi" say; the zone's master channel, and every channel outside MPE, moves
-// the pitch by the wheel times "PB Lo" (down) or "PB Hi" (up).
+// the pitch by the wheel times "PB Lo" (down) or "PB Hi" (up). A sequencer that sets a channel's bend range (RPN
+// 0) is heard as it asked on that channel: its range in semitones, not that range times the sound's own.
 TEST(MidiEntry, PitchBendsSoundTheirSemitones)
 {
   struct Case
@@ -363,6 +364,7 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
     int bendChannel, bend; // bend: 14-bit wheel value, 8192 centred
     double pbLo, pbHi;
     double semitones;
+    int rangeChannel = -1, range = 0; // an RPN 0 sent on that channel first (data entry MSB, then LSB 0)
   } cases[] = {
       {"member 1/48 up, PB Hi 2", true, 1, 8192 + 171, 2, 2, 171.0 / 8192 * 48},
       {"member 1/48 up, PB Hi 5", true, 1, 8192 + 171, 2, 5, 171.0 / 8192 * 48},
@@ -371,6 +373,9 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
       {"master half up, PB Hi 5", true, 0, 8192 + 4096, 2, 5, 2.5},
       {"basic half up, PB Hi 5", false, 1, 8192 + 4096, 2, 5, 2.5},
       {"basic half down, PB Lo 7", false, 1, 8192 - 4096, 7, 2, -3.5},
+      {"basic half up, RPN 12, PB Hi 2", false, 1, 8192 + 4096, 2, 2, 6.0, 1, 12},
+      {"basic half down, RPN 2, PB Lo 7", false, 1, 8192 - 4096, 7, 2, -1.0, 1, 2},
+      {"basic half up, RPN 12 on another channel", false, 1, 8192 + 4096, 2, 5, 2.5, 2, 12},
   };
   for (const Case& c : cases)
   {
@@ -383,6 +388,13 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
       rig.Midi(0xB0, 101, 0);
       rig.Midi(0xB0, 100, 6);
       rig.Midi(0xB0, 6, 15);
+    }
+    if (c.rangeChannel >= 0)
+    {
+      rig.Midi(0xB0 | c.rangeChannel, 101, 0);
+      rig.Midi(0xB0 | c.rangeChannel, 100, 0);
+      rig.Midi(0xB0 | c.rangeChannel, 6, c.range);
+      rig.Midi(0xB0 | c.rangeChannel, 38, 0);
     }
     rig.Midi(0x91, 57, 100);
     std::vector<double> l, r;

@@ -204,7 +204,11 @@ void MidiSynth::SetPitchBendRange(int semitones)
 {
   mPitchBendRange = std::clamp(semitones, 0, kMaxPitchBendRange);
   if (!mMPEMode)
-    for (ChannelState& s : mChannelStates) s.mPitchBendRange = uint8_t(mPitchBendRange);
+    for (ChannelState& s : mChannelStates)
+    {
+      s.mPitchBendRange = uint8_t(mPitchBendRange);
+      s.mRangeFromRPN = false;
+    }
 }
 
 void MidiSynth::ZoneRange(int c, int& first, int& last) const
@@ -256,7 +260,11 @@ void MidiSynth::SetMPEZones(int channel, int memberChannels)
   else
   {
     mMPEMode = false;
-    for (ChannelState& s : mChannelStates) s.mPitchBendRange = uint8_t(mPitchBendRange);
+    for (ChannelState& s : mChannelStates)
+    {
+      s.mPitchBendRange = uint8_t(mPitchBendRange);
+      s.mRangeFromRPN = false;
+    }
     mMasterBendWheel[0] = mMasterBendWheel[1] = 0.f; // a later zone starts centred
   }
 
@@ -293,7 +301,10 @@ void MidiSynth::HandleRPN(IMidiMsg msg)
     if (param == 6 && (c == mLowerZoneMasterChannel || c == mUpperZoneMasterChannel))
       SetMPEZones(c, v);
     else if (param == 0)
+    {
       SetZoneRangePitchBendRange(c, std::min(int(v), kMaxPitchBendRange));
+      if (!mMPEMode) s.mRangeFromRPN = true;
+    }
     break;
   }
   default:
