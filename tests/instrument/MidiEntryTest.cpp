@@ -349,6 +349,54 @@ TEST(MidiEntry, AllNotesOffAndAllSoundOffSilenceHeldAndSustainedNotes)
     }
 }
 
+// A sequencer's "reset all controllers" (controller 121, as many send on stop): the channel's bend goes back to
+// the centre, the pedal up, the modulation wheel and pressure to 0 and expression to full. A bend on another
+// channel stays where it was; the controllers and the pedal are the instrument's, whatever channel sets them.
+TEST(MidiEntry, ResetAllControllersCentresTheBendAndLiftsThePedal)
+{
+  constexpr int kReleaseBlocks = 48000 * 4 / 64; // longer than the default sound's release
+  for (const int resetChannel : {3, 4})
+  {
+    SCOPED_TRACE(resetChannel);
+    Rig rig;
+    rig.Midi(0x93, 57, 100);
+    rig.Midi(0xB3, 64, 127);
+    rig.Midi(0xB3, 1, 127);
+    rig.Midi(0xB3, 11, 40);
+    rig.Midi(0xD3, 100);
+    std::vector<double> l, r;
+    auto render = [&](int blocks)
+    {
+      for (int b = 0; b < blocks; ++b)
+      {
+        l.resize(l.size() + 64);
+        r.resize(r.size() + 64);
+        double* outs[2] = {l.data() + l.size() - 64, r.data() + r.size() - 64};
+        rig.plug->ProcessBlock(nullptr, outs, 64);
+      }
+    };
+    render(300);
+    const double plain = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    rig.Midi(0xE3, 0x7F, 0x7F); // full bend up: the sound's 2 semitones
+    render(300);
+
+    rig.Midi(0xB0 | resetChannel, 121, 0);
+    EXPECT_EQ(rig.State().mCC[1], 0.0);
+    EXPECT_EQ(rig.State().mCC[11], 1.0);
+    EXPECT_EQ(rig.State().mCC[64], 0.0);
+    EXPECT_EQ(rig.State().mCC[128], 0.0);
+    render(300); // past the bend's glide
+    const double after = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    const bool own = resetChannel == 3;
+    EXPECT_NEAR(1200.0 * std::log2(after / plain), own ? 0.0 : 200.0 * 8191 / 8192, 1.0);
+
+    // The note ends with its note-off: the pedal went up.
+    rig.Midi(0x83, 57);
+    render(kReleaseBlocks);
+    EXPECT_EQ(rig.Render(20), 0.0) << "the pedal still holds the note";
+  }
+}
+
 } // namespace
 
 // Pitch bends as played: in MPE a member channel's bend of n semitones (of its 48-semitone range) sounds n

@@ -15,7 +15,9 @@ namespace
 
 constexpr int kMaxQueueBlockSize = 1 << 16; // samples; far above any block the engine asks for
 constexpr int kAllSoundOffController = 120;
+constexpr int kResetControllersController = 121;
 constexpr int kAllNotesOffController = 123;
+constexpr uint8_t kNullRPN = 127; // RPN 127/127: no parameter selected
 
 // Every data byte is read through this: a byte with its top bit set must not index a table or mean "any key".
 inline uint8_t DataByte(uint8_t b)
@@ -106,6 +108,11 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
         continue;
       }
       msg.mOffset -= start;
+      if (msg.StatusKind() == IMidiMsg::kControlChange && DataByte(msg.mData1) == kResetControllersController)
+      {
+        ResetControllers(msg);
+        continue;
+      }
       const VoiceInputEvent e = MidiMessageToEvent(msg);
       if (e.mAction != kActionNone) mVoiceAllocator.AddEvent(e);
     }
@@ -309,6 +316,27 @@ void MidiSynth::HandleRPN(IMidiMsg msg)
   }
   default:
     break;
+  }
+}
+
+void MidiSynth::ResetControllers(const IMidiMsg& msg)
+{
+  const int c = msg.Channel();
+  ChannelState& s = mChannelStates[c];
+  s.mRPNMSB = s.mRPNLSB = kNullRPN;
+  s.mDataMSB = s.mDataLSB = ChannelState::kNoDataLSB;
+  s.mPitchBend = s.mPressure = 0.f;
+  if (mMPEMode && IsMasterChannel(c)) mMasterBendWheel[c == mLowerZoneMasterChannel ? 0 : 1] = 0.f;
+
+  VoiceInputEvent e;
+  e.mOffset = msg.mOffset;
+  e.mAddress.mChannel = uint8_t(c);
+  e.mAddress.mZone = mMPEMode && c > 15 - mUpperZoneSize && c < 15 ? 1 : 0;
+  // The pedal is the instrument's, as controller 64 is: it goes up whichever channel asks.
+  for (const int action : {kActionPitchBend, kActionPressure, kActionSustain})
+  {
+    e.mAction = action;
+    mVoiceAllocator.AddEvent(e);
   }
 }
 

@@ -97,6 +97,9 @@ public:
   void SetChannelPitchBendRange(int channel, int semitones);
   void SetMPEZones(int channel, int memberChannels);
   void HandleRPN(IMidiMsg msg);
+  // Controller 121 ("reset all controllers") on msg's channel: its bend back to the centre, its pressure to 0, its
+  // RPN selection to none and the sustain pedal up, as voice events at msg's offset inside the sub-block.
+  void ResetControllers(const IMidiMsg& msg);
 
   VoiceInputEvent MidiMessageToEvent(const IMidiMsg& msg);
   VoiceInputEvent MidiMessageToEventBasic(const IMidiMsg& msg);
