@@ -68,6 +68,17 @@ struct Rig
     }
     return e;
   }
+  // Renders blocks (300 or more) and returns the pitch in Hz of their last 0.2 s, left channel.
+  double RenderPitch(int blocks)
+  {
+    std::vector<double> l(size_t(blocks) * 64), r(l.size());
+    for (size_t at = 0; at < l.size(); at += 64)
+    {
+      double* outs[2] = {l.data() + at, r.data() + at};
+      plug->ProcessBlock(nullptr, outs, 64);
+    }
+    return ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+  }
   Ardelon4MatrixState& State() { return Probe(*plug).Engine().mState; }
   LUTEnvelope<double>& SpeedEnv() { return Probe(*plug).Engine().mSpeedEnv; }
 };
@@ -364,35 +375,22 @@ TEST(MidiEntry, ResetAllControllersCentresTheBendAndLiftsThePedal)
     rig.Midi(0xB3, 1, 127);
     rig.Midi(0xB3, 11, 40);
     rig.Midi(0xD3, 100);
-    std::vector<double> l, r;
-    auto render = [&](int blocks)
-    {
-      for (int b = 0; b < blocks; ++b)
-      {
-        l.resize(l.size() + 64);
-        r.resize(r.size() + 64);
-        double* outs[2] = {l.data() + l.size() - 64, r.data() + r.size() - 64};
-        rig.plug->ProcessBlock(nullptr, outs, 64);
-      }
-    };
-    render(300);
-    const double plain = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    const double plain = rig.RenderPitch(300);
     rig.Midi(0xE3, 0x7F, 0x7F); // full bend up: the sound's 2 semitones
-    render(300);
+    rig.Render(300);
 
     rig.Midi(0xB0 | resetChannel, 121, 0);
     EXPECT_EQ(rig.State().mCC[1], 0.0);
     EXPECT_EQ(rig.State().mCC[11], 1.0);
     EXPECT_EQ(rig.State().mCC[64], 0.0);
     EXPECT_EQ(rig.State().mCC[128], 0.0);
-    render(300); // past the bend's glide
-    const double after = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    const double after = rig.RenderPitch(300); // past the bend's glide
     const bool own = resetChannel == 3;
     EXPECT_NEAR(1200.0 * std::log2(after / plain), own ? 0.0 : 200.0 * 8191 / 8192, 1.0);
 
     // The note ends with its note-off: the pedal went up.
     rig.Midi(0x83, 57);
-    render(kReleaseBlocks);
+    rig.Render(kReleaseBlocks);
     EXPECT_EQ(rig.Render(20), 0.0) << "the pedal still holds the note";
   }
 }
@@ -445,22 +443,9 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
       rig.Midi(0xB0 | c.rangeChannel, 38, 0);
     }
     rig.Midi(0x91, 57, 100);
-    std::vector<double> l, r;
-    auto render = [&](int blocks)
-    {
-      for (int b = 0; b < blocks; ++b)
-      {
-        l.resize(l.size() + 64);
-        r.resize(r.size() + 64);
-        double* outs[2] = {l.data() + l.size() - 64, r.data() + r.size() - 64};
-        rig.plug->ProcessBlock(nullptr, outs, 64);
-      }
-    };
-    render(300);
-    const double plain = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    const double plain = rig.RenderPitch(300);
     rig.Midi(0xE0 | c.bendChannel, c.bend & 0x7F, c.bend >> 7);
-    render(300); // past the bend's glide
-    const double bent = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    const double bent = rig.RenderPitch(300); // past the bend's glide
     EXPECT_NEAR(1200.0 * std::log2(bent / plain), 100.0 * c.semitones, 1.0);
   }
 }
