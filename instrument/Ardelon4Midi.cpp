@@ -15,10 +15,14 @@
 
 namespace
 {
-constexpr int kChannelPressureCC = 128; // mCC slot of channel pressure
-constexpr int kAllSoundOffCC = 120;     // the engine ends every note on either (MidiSynth)
+constexpr int kChannelPressureCC = 128;  // mCC slot of channel pressure
+constexpr int kAllSoundOffCC = 120;      // the engine ends every note on either (MidiSynth)
+constexpr int kResetControllersCC = 121; // the engine centres the channel's bend and lifts the pedal (MidiSynth)
 constexpr int kAllNotesOffCC = 123;
-constexpr int kRootEqual = 24; // "Root Note" choice "Equal"
+constexpr int kModWheelCC = 1;
+constexpr int kExpressionCC = 11;
+constexpr int kSustainCC = 64, kSoftPedalCC = 67; // the four pedals, sustain to soft
+constexpr int kRootEqual = 24;                    // "Root Note" choice "Equal"
 constexpr int kMinorRootOffset = 12;
 
 // "Dyn" reshaping of a note-on velocity 1..127 by amount m (-1..1): positive amounts lift soft notes toward 127,
@@ -67,6 +71,15 @@ void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
       mLearnedCC[slot].store(c);
     }
     if (c == kAllNotesOffCC || c == kAllSoundOffCC) ClearMonoEnvKeys();
+    if (c == kResetControllersCC)
+    {
+      // What a sequencer resets on stop: the wheel and pressure to none, expression to full, the pedals up.
+      // Volume, pan, bank and the sound controllers keep their values.
+      s.mCC[kModWheelCC] = 0.0;
+      s.mCC[kExpressionCC] = 1.0;
+      for (int pedal = kSustainCC; pedal <= kSoftPedalCC; ++pedal) s.mCC[pedal] = 0.0;
+      s.mCC[kChannelPressureCC] = 0.0;
+    }
   }
   else if (kind == iplugin::IMidiMsg::kNoteOn || kind == iplugin::IMidiMsg::kNoteOff)
   {

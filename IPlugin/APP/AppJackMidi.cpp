@@ -2,6 +2,7 @@
 // input stamped with its frame's time, output carried to the server's cycle through a ring buffer.
 #include "IPlugin/APP/AppJackMidi.h"
 
+#include "IPlugin/APP/AppMidiBytes.h"
 #include "IPlugin/APP/AppMidiClock.h"
 
 #include <jack/jack.h>
@@ -214,14 +215,29 @@ private:
       jack_midi_event_t event;
       if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0) continue;
       const uint8_t status = event.buffer[0];
-      if ((status == 0xF0 && mIgnoreSysEx) || ((status == 0xF8 || status == 0xF1) && mIgnoreTiming) ||
-          (status == 0xFE && mIgnoreSensing))
-        continue;
+      if (Ignored(status)) continue;
       // The server's clock is the raw monotonic clock, in microseconds.
       const int64_t timeNs = int64_t(jack_frames_to_time(mClient, cycleStart + event.time)) * 1000;
-      callback(event.buffer, event.size, timeNs, mUser);
+      if (event.size <= 3 || status == 0xF0)
+      {
+        callback(event.buffer, event.size, timeNs, mUser);
+        continue;
+      }
+      // An event holds one message by the server's rules. One that holds more (running status, a clock byte
+      // inside a note) is read as a MIDI cable's bytes are, rather than passed on whole as a SysEx record.
+      SplitShortMessages(event.buffer, event.size,
+                         [&](const uint8_t* message, size_t size)
+                         {
+                           if (!Ignored(message[0])) callback(message, size, timeNs, mUser);
+                         });
     }
     return 0;
+  }
+
+  bool Ignored(uint8_t status) const
+  {
+    return (status == 0xF0 && mIgnoreSysEx) || ((status == 0xF8 || status == 0xF1) && mIgnoreTiming) ||
+           (status == 0xFE && mIgnoreSensing);
   }
 
   std::atomic<MidiInCallback> mCallback{nullptr};

@@ -289,7 +289,9 @@ private:
     int64_t timeNs;
     uint64_t arrival;
   };
-  static constexpr int kTimedMidiCapacity = 256;
+  // A JACK cycle carries up to some 2700 short messages (its port buffer holds 32 KiB), and its whole burst
+  // arrives before the audio thread takes any: room for all of it, so no note-off of a burst is lost.
+  static constexpr int kTimedMidiCapacity = 4096;
   static constexpr int kTimedSysExCapacity = 8;
   TransferQueue<TimedMidiMsg> mTimedMidi{kTimedMidiCapacity};
   TransferQueue<TimedSysEx> mTimedSysEx{kTimedSysExCapacity};

@@ -147,6 +147,9 @@ void IPluginAPPHost::TakeArrivals()
 
 void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
 {
+  // Each block tops the list up: a buffer of many blocks then hands on as many messages as its blocks take, not
+  // one list's worth, and a fast stream (a wheel, a burst) keeps pace however long the device's buffers are.
+  if (mNumPendingMidi < int(mPendingMidi.size())) TakeArrivals();
   int n = 0;
   for (; n < mNumPendingMidi; n++)
   {

@@ -208,11 +208,13 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
 {
   const State& s = *mState;
   b.targetPitch = mInputs[kVoiceControlPitch].mEndValue;
-  // Outside MPE the front end delivers the wheel over 12 and the sound's own bend ranges scale it; in MPE the
-  // member channel's bend stands as it is and only the zone master's wheel is scaled (MidiSynth::BendOctaves).
+  // Outside MPE the front end delivers the wheel over 12 and the sound's own bend ranges scale it, unless a
+  // sequencer set the channel's range; in MPE the member channel's bend stands as it is and only the zone master's
+  // wheel is scaled (MidiSynth::BendOctaves).
   const double bendInput = mInputs[kVoiceControlPitchBend].mEndValue;
-  b.bendOctaves = mFrontEnd ? mFrontEnd->BendOctaves(bendInput, GetZone(), mSmoothed.mBendDown, mSmoothed.mBendUp)
-                            : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
+  b.bendOctaves =
+      mFrontEnd ? mFrontEnd->BendOctaves(bendInput, GetChannel(), GetZone(), mSmoothed.mBendDown, mSmoothed.mBendUp)
+                : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
   NoteFactors& nf = mNoteFactors;
   const double pitch = mCurPitch + b.bendOctaves;
   if (!SameBits(nf.tuneA, s.mTuneA) || !SameBits(nf.pitch, pitch))

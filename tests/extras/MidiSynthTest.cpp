@@ -255,7 +255,7 @@ TEST(MidiSynth, MPENotesReleaseInBothZonesAndBendByTheirChannelRange)
   EXPECT_EQ(r.V(1).Ramp(SynthVoice::kVoiceControlPressure), 0.0);
   EXPECT_EQ(r.Of('C').size(), 1u);
   // A member channel's full bend is its 48 semitones, not 48 times the sound's own range.
-  EXPECT_NEAR(r.synth.BendOctaves(r.V(1).Ramp(SynthVoice::kVoiceControlPitchBend), 1, 2, 3),
+  EXPECT_NEAR(r.synth.BendOctaves(r.V(1).Ramp(SynthVoice::kVoiceControlPitchBend), r.V(1).GetChannel(), 1, 2, 3),
               member + masterWheel * 3 / 12, 1e-5);
 
   r.Send(NoteOff(60, 0, 9)); // the upper-zone note stops; the lower one on the same key does not

@@ -3,6 +3,7 @@
 #include "IPlugin/APP/AppMidiClock.h"
 #include "tests/host/HostFixture.h"
 
+#include <array>
 #include <cstring>
 
 namespace
@@ -291,27 +292,59 @@ TEST_F(HostTest, SysExKeepsItsPlaceAmongTheNotesAroundIt)
     }
 }
 
+// The n-th message of a numbered run: a note-off whose key and velocity spell n, so order and loss both show.
+std::array<uint8_t, 3> NumberedNoteOff(int n)
+{
+  return {0x80, uint8_t(n % 128), uint8_t(n / 128 % 128)};
+}
+
+int NumberOf(const iplugin::IMidiMsg& msg)
+{
+  return msg.mData1 + 128 * msg.mData2;
+}
+
 TEST_F(HostTest, ABurstLargerThanTheQueueReachesThePluginWhole)
 {
-  // Forty note-offs at one moment, as a released chord of a sequencer sends them: the plug-in's queue takes 32 a
-  // block, and the rest must follow in the next blocks in their order, or those notes would hang.
+  // Messages at one moment: a released chord's note-offs, a sequencer's start-up controllers, a panic button's
+  // note-offs on every key. The plug-in's queue takes 32 a block, and the rest must follow in the next blocks in
+  // their order, or notes would hang. A JACK cycle carries up to some 2700 short messages.
+  for (const int burst : {40, 500, 2700})
+  {
+    SCOPED_TRACE(burst);
+    auto host = MakeHost({});
+    mPlug.Configure(0, 0);
+    const int64_t start = iplugin::AppMidiClockNs() - 1'000'000'000;
+    for (int i = 0; i < burst; i++) host->MIDICallback(NumberedNoteOff(i).data(), 3, start);
+    std::vector<int> numbers;
+    for (int block = 0; block < burst / 32 + 4; block++)
+    {
+      host->AudioCallback(nullptr, nullptr, 64);
+      iplugin::IMidiMsg msg;
+      while (mPlug.mMidi.Pop(msg)) numbers.push_back(NumberOf(msg));
+    }
+    ASSERT_EQ(numbers.size(), size_t(burst));
+    for (int i = 0; i < burst; i++) ASSERT_EQ(numbers[size_t(i)], i);
+  }
+}
+
+TEST_F(HostTest, AFastStreamKeepsPaceInLongBuffers)
+{
+  // A pitch wheel sends about a thousand messages a second; a buffer of 8192 frames at 48 kHz lasts 171 ms. Every
+  // buffer must hand on all that arrived before it, or the stream falls further behind with each buffer until
+  // its queue overflows.
   auto host = MakeHost({});
   mPlug.Configure(0, 0);
-  const int64_t start = iplugin::AppMidiClockNs() - 1'000'000'000;
-  for (int key = 0; key < 40; key++)
+  mPlug.mTakeMidiEachBlock = true;
+  constexpr int kPerBuffer = 171;
+  int sent = 0;
+  for (int buffer = 0; buffer < 10; buffer++)
   {
-    const uint8_t off[3] = {0x80, uint8_t(40 + key), 0};
-    host->MIDICallback(off, 3, start);
+    const int64_t start = iplugin::AppMidiClockNs() - 1'000'000'000;
+    for (int i = 0; i < kPerBuffer; i++, sent++) host->MIDICallback(NumberedNoteOff(sent).data(), 3, start);
+    host->AudioCallback(nullptr, nullptr, 8192);
+    ASSERT_EQ(mPlug.mTaken.size(), size_t(sent)) << "after buffer " << buffer;
   }
-  std::vector<int> keys;
-  for (int block = 0; block < 4; block++)
-  {
-    host->AudioCallback(nullptr, nullptr, 64);
-    iplugin::IMidiMsg msg;
-    while (mPlug.mMidi.Pop(msg)) keys.push_back(msg.mData1);
-  }
-  ASSERT_EQ(keys.size(), 40u);
-  for (int key = 0; key < 40; key++) EXPECT_EQ(keys[size_t(key)], 40 + key);
+  for (int i = 0; i < sent; i++) ASSERT_EQ(NumberOf(mPlug.mTaken[size_t(i)]), i);
 }
 
 } // namespace

@@ -46,6 +46,8 @@ public:
   void AppProcess(double** inputs, double** outputs, int nFrames) override
   {
     if (nFrames != 64 || mBlockSize != 64) mBadBlocks++;
+    iplugin::IMidiMsg msg;
+    while (mTakeMidiEachBlock && mMidi.Pop(msg)) mTaken.push_back(msg);
     for (int i = 0; i < nFrames; i++, mFrame++)
       for (int c = 0; c < mOutputs; c++) outputs[c][i] = mInputs > 0 ? inputs[0][i] : Sample(mFrame);
   }
@@ -77,6 +79,9 @@ public:
   };
   bool mLogDelivery = false;
   std::vector<Delivery> mDelivered;
+  // For tests of buffers of many blocks: each block takes the device messages handed to it, as an instrument does.
+  bool mTakeMidiEachBlock = false;
+  std::vector<iplugin::IMidiMsg> mTaken;
 };
 
 struct FakeStreamLog

@@ -68,6 +68,17 @@ struct Rig
     }
     return e;
   }
+  // Renders blocks (300 or more) and returns the pitch in Hz of their last 0.2 s, left channel.
+  double RenderPitch(int blocks)
+  {
+    std::vector<double> l(size_t(blocks) * 64), r(l.size());
+    for (size_t at = 0; at < l.size(); at += 64)
+    {
+      double* outs[2] = {l.data() + at, r.data() + at};
+      plug->ProcessBlock(nullptr, outs, 64);
+    }
+    return ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+  }
   Ardelon4MatrixState& State() { return Probe(*plug).Engine().mState; }
   LUTEnvelope<double>& SpeedEnv() { return Probe(*plug).Engine().mSpeedEnv; }
 };
@@ -349,11 +360,47 @@ TEST(MidiEntry, AllNotesOffAndAllSoundOffSilenceHeldAndSustainedNotes)
     }
 }
 
+// A sequencer's "reset all controllers" (controller 121, as many send on stop): the channel's bend goes back to
+// the centre, the pedal up, the modulation wheel and pressure to 0 and expression to full. A bend on another
+// channel stays where it was; the controllers and the pedal are the instrument's, whatever channel sets them.
+TEST(MidiEntry, ResetAllControllersCentresTheBendAndLiftsThePedal)
+{
+  constexpr int kReleaseBlocks = 48000 * 4 / 64; // longer than the default sound's release
+  for (const int resetChannel : {3, 4})
+  {
+    SCOPED_TRACE(resetChannel);
+    Rig rig;
+    rig.Midi(0x93, 57, 100);
+    rig.Midi(0xB3, 64, 127);
+    rig.Midi(0xB3, 1, 127);
+    rig.Midi(0xB3, 11, 40);
+    rig.Midi(0xD3, 100);
+    const double plain = rig.RenderPitch(300);
+    rig.Midi(0xE3, 0x7F, 0x7F); // full bend up: the sound's 2 semitones
+    rig.Render(300);
+
+    rig.Midi(0xB0 | resetChannel, 121, 0);
+    EXPECT_EQ(rig.State().mCC[1], 0.0);
+    EXPECT_EQ(rig.State().mCC[11], 1.0);
+    EXPECT_EQ(rig.State().mCC[64], 0.0);
+    EXPECT_EQ(rig.State().mCC[128], 0.0);
+    const double after = rig.RenderPitch(300); // past the bend's glide
+    const bool own = resetChannel == 3;
+    EXPECT_NEAR(1200.0 * std::log2(after / plain), own ? 0.0 : 200.0 * 8191 / 8192, 1.0);
+
+    // The note ends with its note-off: the pedal went up.
+    rig.Midi(0x83, 57);
+    rig.Render(kReleaseBlocks);
+    EXPECT_EQ(rig.Render(20), 0.0) << "the pedal still holds the note";
+  }
+}
+
 } // namespace
 
 // Pitch bends as played: in MPE a member channel's bend of n semitones (of its 48-semitone range) sounds n
 // semitones whatever "PB Lo" and "PB Hi" say; the zone's master channel, and every channel outside MPE, moves
-// the pitch by the wheel times "PB Lo" (down) or "PB Hi" (up).
+// the pitch by the wheel times "PB Lo" (down) or "PB Hi" (up). A sequencer that sets a channel's bend range (RPN
+// 0) is heard as it asked on that channel: its range in semitones, not that range times the sound's own.
 TEST(MidiEntry, PitchBendsSoundTheirSemitones)
 {
   struct Case
@@ -363,6 +410,7 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
     int bendChannel, bend; // bend: 14-bit wheel value, 8192 centred
     double pbLo, pbHi;
     double semitones;
+    int rangeChannel = -1, range = 0; // an RPN 0 sent on that channel first (data entry MSB, then LSB 0)
   } cases[] = {
       {"member 1/48 up, PB Hi 2", true, 1, 8192 + 171, 2, 2, 171.0 / 8192 * 48},
       {"member 1/48 up, PB Hi 5", true, 1, 8192 + 171, 2, 5, 171.0 / 8192 * 48},
@@ -371,6 +419,9 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
       {"master half up, PB Hi 5", true, 0, 8192 + 4096, 2, 5, 2.5},
       {"basic half up, PB Hi 5", false, 1, 8192 + 4096, 2, 5, 2.5},
       {"basic half down, PB Lo 7", false, 1, 8192 - 4096, 7, 2, -3.5},
+      {"basic half up, RPN 12, PB Hi 2", false, 1, 8192 + 4096, 2, 2, 6.0, 1, 12},
+      {"basic half down, RPN 2, PB Lo 7", false, 1, 8192 - 4096, 7, 2, -1.0, 1, 2},
+      {"basic half up, RPN 12 on another channel", false, 1, 8192 + 4096, 2, 5, 2.5, 2, 12},
   };
   for (const Case& c : cases)
   {
@@ -384,23 +435,17 @@ TEST(MidiEntry, PitchBendsSoundTheirSemitones)
       rig.Midi(0xB0, 100, 6);
       rig.Midi(0xB0, 6, 15);
     }
-    rig.Midi(0x91, 57, 100);
-    std::vector<double> l, r;
-    auto render = [&](int blocks)
+    if (c.rangeChannel >= 0)
     {
-      for (int b = 0; b < blocks; ++b)
-      {
-        l.resize(l.size() + 64);
-        r.resize(r.size() + 64);
-        double* outs[2] = {l.data() + l.size() - 64, r.data() + r.size() - 64};
-        rig.plug->ProcessBlock(nullptr, outs, 64);
-      }
-    };
-    render(300);
-    const double plain = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+      rig.Midi(0xB0 | c.rangeChannel, 101, 0);
+      rig.Midi(0xB0 | c.rangeChannel, 100, 0);
+      rig.Midi(0xB0 | c.rangeChannel, 6, c.range);
+      rig.Midi(0xB0 | c.rangeChannel, 38, 0);
+    }
+    rig.Midi(0x91, 57, 100);
+    const double plain = rig.RenderPitch(300);
     rig.Midi(0xE0 | c.bendChannel, c.bend & 0x7F, c.bend >> 7);
-    render(300); // past the bend's glide
-    const double bent = ZeroCrossingHz(l, l.size() - 9600, l.size(), 48000.0);
+    const double bent = rig.RenderPitch(300); // past the bend's glide
     EXPECT_NEAR(1200.0 * std::log2(bent / plain), 100.0 * c.semitones, 1.0);
   }
 }

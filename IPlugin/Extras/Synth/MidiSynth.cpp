@@ -15,7 +15,9 @@ namespace
 
 constexpr int kMaxQueueBlockSize = 1 << 16; // samples; far above any block the engine asks for
 constexpr int kAllSoundOffController = 120;
+constexpr int kResetControllersController = 121;
 constexpr int kAllNotesOffController = 123;
+constexpr uint8_t kNullRPN = 127; // RPN 127/127: no parameter selected
 
 // Every data byte is read through this: a byte with its top bit set must not index a table or mean "any key".
 inline uint8_t DataByte(uint8_t b)
@@ -106,6 +108,11 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
         continue;
       }
       msg.mOffset -= start;
+      if (msg.StatusKind() == IMidiMsg::kControlChange && DataByte(msg.mData1) == kResetControllersController)
+      {
+        ResetControllers(msg);
+        continue;
+      }
       const VoiceInputEvent e = MidiMessageToEvent(msg);
       if (e.mAction != kActionNone) mVoiceAllocator.AddEvent(e);
     }
@@ -204,7 +211,11 @@ void MidiSynth::SetPitchBendRange(int semitones)
 {
   mPitchBendRange = std::clamp(semitones, 0, kMaxPitchBendRange);
   if (!mMPEMode)
-    for (ChannelState& s : mChannelStates) s.mPitchBendRange = uint8_t(mPitchBendRange);
+    for (ChannelState& s : mChannelStates)
+    {
+      s.mPitchBendRange = uint8_t(mPitchBendRange);
+      s.mRangeFromRPN = false;
+    }
 }
 
 void MidiSynth::ZoneRange(int c, int& first, int& last) const
@@ -256,7 +267,11 @@ void MidiSynth::SetMPEZones(int channel, int memberChannels)
   else
   {
     mMPEMode = false;
-    for (ChannelState& s : mChannelStates) s.mPitchBendRange = uint8_t(mPitchBendRange);
+    for (ChannelState& s : mChannelStates)
+    {
+      s.mPitchBendRange = uint8_t(mPitchBendRange);
+      s.mRangeFromRPN = false;
+    }
     mMasterBendWheel[0] = mMasterBendWheel[1] = 0.f; // a later zone starts centred
   }
 
@@ -293,11 +308,35 @@ void MidiSynth::HandleRPN(IMidiMsg msg)
     if (param == 6 && (c == mLowerZoneMasterChannel || c == mUpperZoneMasterChannel))
       SetMPEZones(c, v);
     else if (param == 0)
+    {
       SetZoneRangePitchBendRange(c, std::min(int(v), kMaxPitchBendRange));
+      if (!mMPEMode) s.mRangeFromRPN = true;
+    }
     break;
   }
   default:
     break;
+  }
+}
+
+void MidiSynth::ResetControllers(const IMidiMsg& msg)
+{
+  const int c = msg.Channel();
+  ChannelState& s = mChannelStates[c];
+  s.mRPNMSB = s.mRPNLSB = kNullRPN;
+  s.mDataMSB = s.mDataLSB = ChannelState::kNoDataLSB;
+  s.mPitchBend = s.mPressure = 0.f;
+  if (mMPEMode && IsMasterChannel(c)) mMasterBendWheel[c == mLowerZoneMasterChannel ? 0 : 1] = 0.f;
+
+  VoiceInputEvent e;
+  e.mOffset = msg.mOffset;
+  e.mAddress.mChannel = uint8_t(c);
+  e.mAddress.mZone = mMPEMode && c > 15 - mUpperZoneSize && c < 15 ? 1 : 0;
+  // The pedal is the instrument's, as controller 64 is: it goes up whichever channel asks.
+  for (const int action : {kActionPitchBend, kActionPressure, kActionSustain})
+  {
+    e.mAction = action;
+    mVoiceAllocator.AddEvent(e);
   }
 }
 

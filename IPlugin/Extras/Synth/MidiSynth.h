@@ -14,7 +14,9 @@
 // MPE the engine sets that range to 1 and the voices scale the wheel by the sound's own bend ranges. In MPE a
 // member channel's event carries that channel's own bend, its range (48 by default) being the bend itself; the
 // zone's master channel is the zone's wheel, which the voices read (MasterBendWheel) and scale by the sound's
-// bend ranges, as outside MPE. BendOctaves puts the two together for a voice.
+// bend ranges, as outside MPE. A channel whose range a sequencer set (RPN 0) outside MPE bends by that range
+// alone: the sequencer's semitones are what it asked for, not a factor on the sound's. BendOctaves puts these
+// together for a voice.
 //
 // Audio thread only, no lock; the queue allocates only when a block brings more than 512 messages. The RPN and
 // MPE diagnostic lines are queued on the audio thread (a fixed ring, lines dropped while it is full) and
@@ -59,6 +61,7 @@ public:
     uint8_t mDataMSB = 0;
     uint8_t mDataLSB = 0;         // kNoDataLSB: none received since the RPN was selected
     uint8_t mPitchBendRange = 12; // semitones
+    bool mRangeFromRPN = false;   // outside MPE: a sequencer set the range, which then stands for the sound's
     float mPitchBend = 0.f;       // octaves
     float mPressure = 0.f;        // 0..1
     float mTimbre = 0.f;          // 0..1
@@ -94,17 +97,24 @@ public:
   void SetChannelPitchBendRange(int channel, int semitones);
   void SetMPEZones(int channel, int memberChannels);
   void HandleRPN(IMidiMsg msg);
+  // Controller 121 ("reset all controllers") on msg's channel: its bend back to the centre, its pressure to 0, its
+  // RPN selection to none and the sustain pedal up, as voice events at msg's offset inside the sub-block.
+  void ResetControllers(const IMidiMsg& msg);
 
   VoiceInputEvent MidiMessageToEvent(const IMidiMsg& msg);
   VoiceInputEvent MidiMessageToEventBasic(const IMidiMsg& msg);
   VoiceInputEvent MidiMessageToEventMPE(const IMidiMsg& msg);
 
-  // The bend in octaves of a voice playing in zone (0 lower, 1 upper) whose pitch-bend input is bendInput, with
-  // the sound's bend ranges in semitones: outside MPE the wheel scaled by them; in MPE the member channel's
-  // bend as it stands plus the zone master's wheel scaled by them.
-  double BendOctaves(double bendInput, int zone, double bendDownSemitones, double bendUpSemitones) const
+  // The bend in octaves of a voice playing on channel in zone (0 lower, 1 upper) whose pitch-bend input is
+  // bendInput, with the sound's bend ranges in semitones: outside MPE the wheel scaled by them, or the input as it
+  // stands on a channel whose range a sequencer set; in MPE the member channel's bend as it stands plus the zone
+  // master's wheel scaled by them.
+  double BendOctaves(double bendInput, int channel, int zone, double bendDownSemitones, double bendUpSemitones) const
   {
-    if (!mMPEMode) return PitchBendOctaves(bendInput, false, bendDownSemitones, bendUpSemitones);
+    if (!mMPEMode)
+      return mChannelStates[channel & 15].mRangeFromRPN
+                 ? bendInput
+                 : PitchBendOctaves(bendInput, false, bendDownSemitones, bendUpSemitones);
     return PitchBendOctaves(bendInput, true, bendDownSemitones, bendUpSemitones) +
            PitchBendOctaves(MasterBendWheel(zone) / 12.0, false, bendDownSemitones, bendUpSemitones);
   }
