@@ -75,18 +75,25 @@ struct EditorView::Impl
     return TRUE;
   }
 
+  // An event with no button held, while a press still waits for its release: that release went to a modal panel
+  // or menu the press opened. The press is ended here, where the mouse is now, or its control would keep the
+  // mouse: it would stay hovered and take every later move and press.
+  void EndPressWhoseReleaseWasLost(double x, double y, guint state)
+  {
+    constexpr guint kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
+    if (heldButton == 0 || (state & kButtons) != 0) return;
+    const int button = heldButton;
+    heldButton = 0;
+    Send(UpEvent(button, x, y, state));
+  }
+
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
   {
     auto* impl = static_cast<Impl*>(data);
     // GTK's own double and triple presses follow a second plain press; the view counts presses itself.
     if (event->type != GDK_BUTTON_PRESS) return TRUE;
     if (!gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-    // A press with no button held before it, while an earlier press waits for its release: that release went to
-    // a modal panel the earlier press opened. The earlier press is ended first, or its control would keep the
-    // mouse and take this press too.
-    constexpr guint kButtons = GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK;
-    if (impl->heldButton != 0 && (event->state & kButtons) == 0)
-      impl->Send(UpEvent(impl->heldButton, event->x, event->y, event->state));
+    impl->EndPressWhoseReleaseWasLost(event->x, event->y, event->state);
     impl->heldButton = int(event->button);
     gint doubleTime = 400, doubleDistance = 5;
     g_object_get(gtk_widget_get_settings(widget), "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
@@ -134,6 +141,7 @@ struct EditorView::Impl
 
   static gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
   {
+    auto* impl = static_cast<Impl*>(data);
     EditorMouseEvent e;
     if (event->state & GDK_BUTTON1_MASK)
     {
@@ -149,7 +157,9 @@ struct EditorView::Impl
     e.y = event->y;
     FillModifiers(event->state, e);
     e.pen = FromPen(reinterpret_cast<GdkEvent*>(event));
-    static_cast<Impl*>(data)->Send(e);
+    impl->Send(e);
+    // The move reaches the control that still has the mouse first, then the release it lost ends its press.
+    impl->EndPressWhoseReleaseWasLost(event->x, event->y, event->state);
     return TRUE;
   }
 

@@ -5,6 +5,7 @@
 #include "IPlugin/APP/IPluginAPPHost.h"
 
 #include "wemu/wemu-controls.h"
+#include "wemu/wemu-objects.h"
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ constexpr int kStatusLineId = 1100;
 constexpr int kStatusLineWidth = 420, kStatusLineHeight = 16;
 // Inside the editor's frame line.
 constexpr int kStatusLineRight = 14, kStatusLineBottom = 10;
+// 0x00RRGGBB: the gold of the editor's own labels as it shows over the editor's dark lower edge. The theme's text
+// colour is meant for light window backgrounds and all but vanishes there.
+constexpr uint32_t kStatusLineColour = 0xBCA770;
 
 // Main thread: the editor shows a sheet, so the line stays hidden (also when it is made meanwhile).
 bool sCovered = false;
@@ -47,6 +51,8 @@ void ShowMainWindowStatus(const char* text)
     WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, gHWND, false, false);
     WEMU_MakeLabel(1, "", kStatusLineId, 0, 0, -kStatusLineWidth, -kStatusLineHeight, 0);
     WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, nullptr, false, false);
+    if (auto* label = dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))))
+      label->Control().SetTextColour(kStatusLineColour);
     PlaceMainWindowStatus(gHWND);
     ShowCoveredOrNot(GetDlgItem(gHWND, kStatusLineId));
   }

@@ -9,7 +9,10 @@
 #include "platform/platform_App.h"
 #include "tests/support/XTestKeys.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -34,16 +37,21 @@ struct StatusLine
   bool alongLowerEdge = false;
   bool visible = false;
 };
-StatusLine ReadStatusLine()
+HWND StatusLineHandle()
 {
-  StatusLine out;
-  HWND line = nullptr;
-  for (HWND child = GetWindow(gHWND, GW_CHILD); child && !line; child = GetWindow(child, GW_HWNDNEXT))
+  for (HWND child = GetWindow(gHWND, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
   {
     char text[256] = "";
     GetDlgItemText(gHWND, int(GetWindowLong(child, GWL_ID)), text, sizeof(text));
-    if (strncmp(text, "Audio", 5) == 0) line = child;
+    if (strncmp(text, "Audio", 5) == 0) return child;
   }
+  return nullptr;
+}
+
+StatusLine ReadStatusLine()
+{
+  StatusLine out;
+  HWND line = StatusLineHandle();
   RECT client{}, r{};
   if (!line || !GetClientRect(gHWND, &client) || !GetWindowRect(line, &r)) return out;
   char text[256] = "";
@@ -119,6 +127,33 @@ TEST_F(AppTest, StatusLineHidesWhileTheEditorShowsASheet)
   EXPECT_TRUE(shown.visible);
   EXPECT_EQ(shown.text, "Audio: Device, 48000 Hz, 256");
   EXPECT_TRUE(shown.alongLowerEdge);
+}
+
+namespace
+{
+// WCAG relative luminance of a colour with channels 0..1.
+double Luminance(double r, double g, double b)
+{
+  auto lin = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+} // namespace
+
+// The status line is read over the editor's lower edge, whose background is a dark blue-grey (0.07, 0.08, 0.10):
+// its text stands out from it at least as a body text must (contrast 4.5:1), whatever the desktop theme's own text
+// colour is.
+TEST_F(AppTest, StatusLineTextIsReadableOverTheEditorsDarkLowerEdge)
+{
+  Launch();
+  auto* line = dynamic_cast<WemuControl*>(WemuViewFromHandle(StatusLineHandle()));
+  ASSERT_NE(line, nullptr);
+  auto* label = static_cast<GtkWidget*>(line->Control().NativeWidget());
+  ASSERT_TRUE(GTK_IS_LABEL(label));
+  GdkRGBA text{};
+  gtk_style_context_get_color(gtk_widget_get_style_context(label), gtk_widget_get_state_flags(label), &text);
+  const double fore = Luminance(text.red, text.green, text.blue), back = Luminance(0.07, 0.08, 0.10);
+  EXPECT_GE((std::max(fore, back) + 0.05) / (std::min(fore, back) + 0.05), 4.5)
+      << text.red << " " << text.green << " " << text.blue;
 }
 
 TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)

@@ -488,30 +488,32 @@ TEST_F(EditorViewTest, MouseOutDuringADragWaitsForTheRelease)
   }
 }
 
+// A modal panel, as a press that opens one runs it: the button is let go while the panel holds the mouse, so the
+// view never hears that release.
+void ModalPanelTakingTheRelease()
+{
+  GtkWidget* panel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(panel);
+  gtk_grab_add(panel);
+  platform::NestedLoop loop;
+  platform::Timer release(
+      [&]
+      {
+        XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+        XFlush(XDisplay());
+      },
+      50, true);
+  platform::Timer close([&] { loop.Quit(); }, 400, true);
+  loop.Run();
+  release.Stop();
+  close.Stop();
+  gtk_grab_remove(panel);
+  gtk_widget_destroy(panel);
+}
+
 TEST_F(EditorViewTest, APressAfterAModalPanelTookTheReleaseGoesWhereItIs)
 {
-  // The probe's press opens a modal panel; the button is let go while the panel holds the mouse, so the view never
-  // hears that release.
-  mDelegate.mProbe->mModalOnPress = [&]
-  {
-    GtkWidget* panel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_widget_show(panel);
-    gtk_grab_add(panel);
-    platform::NestedLoop loop;
-    platform::Timer release(
-        [&]
-        {
-          XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
-          XFlush(XDisplay());
-        },
-        50, true);
-    platform::Timer close([&] { loop.Quit(); }, 400, true);
-    loop.Run();
-    release.Stop();
-    close.Stop();
-    gtk_grab_remove(panel);
-    gtk_widget_destroy(panel);
-  };
+  mDelegate.mProbe->mModalOnPress = ModalPanelTakingTheRelease;
   MoveTo(50, 40);
   gLog.clear();
   Button(1, true);
@@ -523,6 +525,26 @@ TEST_F(EditorViewTest, APressAfterAModalPanelTookTheReleaseGoesWhereItIs)
   Click();
   const std::vector<std::string> heard = {"down 50 40 L", "up 150 120 L", "out"};
   EXPECT_EQ(gLog, heard);
+  Pump(400);
+}
+
+// After a modal panel took the release (a file panel opened by a button), moving the mouse alone ends the press:
+// the button that opened the panel stops being hovered, and the control under the mouse is hovered again.
+TEST_F(EditorViewTest, AMoveAfterAModalPanelTookTheReleaseHoversWhereTheMouseIs)
+{
+  G().EnableMouseOver(true); // as the instrument's editor has it
+  mDelegate.mProbe->mModalOnPress = ModalPanelTakingTheRelease;
+  MoveTo(50, 40);
+  gLog.clear();
+  Button(1, true);
+  mDelegate.mProbe->mModalOnPress = nullptr;
+  Pump(400);
+  MoveTo(150, 120);
+  const std::vector<std::string> heard = {"down 50 40 L", "up 150 120 L", "out"};
+  EXPECT_EQ(gLog, heard);
+  EXPECT_NE(G().GetMouseOver(), mDelegate.mProbe);
+  MoveTo(50, 40);
+  EXPECT_EQ(G().GetMouseOver(), mDelegate.mProbe);
   Pump(400);
 }
 
