@@ -156,6 +156,34 @@ void InstrumentKnobTurn(benchmark::State& st)
                                           benchmark::Counter::kIsRate);
 }
 
+// A second of blocks of silence after a chord has been played and has faded, at the voice count chosen
+// (the "Max Voices" choice: 4 is 16, the default, 5 is 32): what the instrument costs at rest once it has been
+// played, which should be what it costs before the first note.
+void InstrumentAtRestAfterChord(benchmark::State& st)
+{
+  constexpr int kBlocksPerIteration = 750; // 1 s
+  instrumenttest::PlugRig rig;
+  rig.StartAudio(heldvoices::kRate, heldvoices::kBlock);
+  rig.plug->SetRenderThreads(0);
+  heldvoices::Edit(rig, kParamOversample, static_cast<double>(st.range(0)));
+  heldvoices::Edit(rig, kParamMaxVoices, static_cast<double>(st.range(1)));
+  std::vector<double> l, r;
+  rig.Render(4, l, r);
+  const KIT_FlushDenormals flush;
+  for (int note : {48, 55, 60, 64, 67}) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, uint8_t(note), 100));
+  rig.Render(kBlocksPerIteration / 2, l, r);
+  for (int note : {48, 55, 60, 64, 67}) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x80, uint8_t(note), 0));
+  rig.Render(4 * kBlocksPerIteration, l, r); // every release and the chain's decays have ended
+  for (auto _ : st)
+  {
+    l.clear();
+    r.clear();
+    rig.Render(kBlocksPerIteration, l, r);
+    benchmark::DoNotOptimize(l.data());
+  }
+  st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The first 0.1 s of held notes, struck together: the attacks, where every envelope and the pitch envelope move.
 // Between iterations the notes are let go and ring out, untimed.
 void InstrumentAttacks(benchmark::State& st)
@@ -397,5 +425,10 @@ BENCHMARK(InstrumentAttacks)
     ->ArgNames({"voices", "os", "sound"})
     ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Brass}})
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(InstrumentAtRestAfterChord)
+    ->ArgNames({"os", "voicechoice"})
+    ->ArgsProduct({{1, 4}, {4, 5}})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -70,6 +70,38 @@ TEST(MidiSynth, AppliesMessagesAtSubBlockOffsetsAndKeepsLaterOnesQueued)
   EXPECT_EQ(r.synth.GetSampleTime(), 128 + 40);
 }
 
+// Once no voice sounds and every control ramp has settled, a block has nothing to do and runs no sub-block; a
+// voice that only stays busy so that it takes no note does not keep the blocks running, and a wheel moved while
+// nothing sounds glides to its end before the blocks rest.
+TEST(MidiSynth, RestsOnceNothingSoundsAndTheRampsSettle)
+{
+  constexpr int kBend = SynthVoice::kVoiceControlPitchBend;
+  Rig r(2);
+  r.V(1).Reserve();
+  r.Send(NoteOn(60, 100));
+  r.Send(NoteOff(60, 40));
+  r.Run(64);
+  EXPECT_EQ(r.Calls(), "T0 R0");
+  r.V(0).Finish(); // its tail has ended
+  r.Run(32 * 16);  // the gate's ramp settles
+  r.log.clear();
+  EXPECT_TRUE(r.Run(64));
+  EXPECT_TRUE(r.Of('P').empty());
+
+  // The wheel moves in the silence: voice 0 follows the channel and glides 10 ms (480 samples).
+  r.Send(Bend(16383));
+  EXPECT_FALSE(r.Run(32));
+  int blocks = 0;
+  while (!r.Run(32) && ++blocks < 100)
+  {
+  }
+  EXPECT_GE(blocks, 13);
+  EXPECT_LT(blocks, 100);
+  const ControlRamp& bend = r.V(0).GetInput(kBend);
+  EXPECT_EQ(bend.mEndValue, 16383.0 / 8192 - 1);
+  EXPECT_EQ(bend.mStartValue, bend.mEndValue);
+}
+
 TEST(MidiSynth, QueueKeepsOffsetOrderGrowsAndClampsNegativeOffsets)
 {
   Rig r(4);

@@ -24,13 +24,15 @@ struct Call
 };
 
 // Busy from Trigger until Finish (a release keeps it sounding, like a real envelope tail). Like the instrument's
-// voices, Release stamps the voice with a release sequence far below any trigger time.
+// voices, Release stamps the voice with a release sequence far below any trigger time, and a reserved voice (as one
+// past the instrument's voice count) stays busy, so that it takes no note, without sounding.
 class StubVoice : public SynthVoice
 {
 public:
   StubVoice(int index, std::vector<Call>& log) : mIndex(index), mLog(log) {}
 
-  bool GetBusy() const override { return mBusy; }
+  bool GetBusy() const override { return mBusy || mReserved; }
+  bool GetSounding() const override { return mBusy; }
   void Trigger(double level, bool) override
   {
     mBusy = true;
@@ -52,6 +54,7 @@ public:
   void SetProgramNumber(int program) override { mLog.push_back({'G', mIndex, 0, program}); }
 
   void Finish() { mBusy = false; }
+  void Reserve() { mReserved = true; }
   double Ramp(int k) const { return mInputs[k].mEndValue; }
 
   static inline int64_t sReleaseSeq = LLONG_MIN;
@@ -60,6 +63,7 @@ private:
   int mIndex;
   std::vector<Call>& mLog;
   bool mBusy = false;
+  bool mReserved = false;
 };
 
 inline IMidiMsg NoteOn(int key, int vel, int offset = 0, int ch = 0)

@@ -131,7 +131,7 @@ bool MidiSynth::ProcessBlock(double** inputs, double** outputs, int nInputs, int
     start = end;
   }
 
-  mVoicesAreActive = AnyVoiceBusy();
+  mVoicesAreActive = AnyVoiceWorking();
 
   mMidiQueue.Flush(nFrames);
   return false;
@@ -170,15 +170,15 @@ void MidiSynth::ProcessBodies(double** outputs, int nOutputs, int bodyFrames, in
     }
   }
   mSampleTime += total;
-  mVoicesAreActive = AnyVoiceBusy();
+  mVoicesAreActive = AnyVoiceWorking();
   mMidiQueue.Flush(total);
 }
 
-bool MidiSynth::AnyVoiceBusy() const
+bool MidiSynth::AnyVoiceWorking() const
 {
   for (int i = 0; i < mVoiceAllocator.GetNVoices(); i++)
-    if (mVoiceAllocator.GetVoice(i)->GetBusy()) return true;
-  return false;
+    if (mVoiceAllocator.GetVoice(i)->GetSounding()) return true;
+  return !mVoiceAllocator.AllRampsAtRest();
 }
 
 int MidiSynth::QuietSpan(int start, int n, int nFrames) const

@@ -75,7 +75,8 @@ public:
   // Queues a message for the coming block; a negative offset counts as 0.
   void AddMidiMsgToQueue(const IMidiMsg& msg);
 
-  // Runs one block; true when there was nothing to do (no message queued and no voice busy).
+  // Runs one block; true when there was nothing to do: no message queued, no voice sounding and every control ramp
+  // at rest, so that no sub-block would render or move anything (the clock stands meanwhile).
   bool ProcessBlock(double** inputs, double** outputs, int nInputs, int nOutputs, int nFrames);
 
   // Whether ProcessBodies can run `bodies` blocks of bodyFrames each as one hand-over to the render threads: no
@@ -146,7 +147,9 @@ private:
   // Frames from start through the sub-block of n frames there and the following ones of the block (nFrames long) up
   // to the first that a queued message falls in.
   int QuietSpan(int start, int n, int nFrames) const;
-  bool AnyVoiceBusy() const;
+  // Whether a coming sub-block may still do something: a voice sounds (SynthVoice::GetSounding; a voice kept busy
+  // only so that it takes no note renders nothing) or a control ramp still moves.
+  bool AnyVoiceWorking() const;
 
   // First and last channel whose bend range an RPN 0 on channel c sets.
   void ZoneRange(int c, int& first, int& last) const;
@@ -163,7 +166,7 @@ private:
   int32_t mBlockSize;
   int64_t mSampleTime = 0;
   double mSampleRate = 48000.0;
-  bool mVoicesAreActive = false;
+  bool mVoicesAreActive = false; // AnyVoiceWorking after the last block that ran
   int32_t mPitchBendRange = 12;
   bool mMPEMode = false;
   int32_t mLowerZoneSize = 0;

@@ -179,6 +179,11 @@ void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
   for (int i = 0; i < int(mRampProcessors.size()); ++i) AdvanceRamps(i, blockSize);
 }
 
+bool VoiceAllocator::AllRampsAtRest() const
+{
+  return std::all_of(mRampsAtRest.begin(), mRampsAtRest.end(), [](uint8_t atRest) { return atRest != 0; });
+}
+
 void VoiceAllocator::AdvanceRamps(int voiceIdx, int nFrames)
 {
   uint8_t& atRest = mRampsAtRest[size_t(voiceIdx)];

@@ -63,6 +63,9 @@ public:
   VoiceBitsArray VoicesMatchingAddress(VoiceAddress a) const;
 
   void ProcessEvents(int blockSize, int64_t sampleTime);
+  // Whether every voice's control ramps rested through the last sub-block they were advanced over: advancing them
+  // further changes nothing until an event aims them again.
+  bool AllRampsAtRest() const;
   void ProcessVoices(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx, int nFrames);
 
   // Renders count (2 .. the group size) busy voices together: the same samples each voice's own
