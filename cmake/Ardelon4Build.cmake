@@ -37,8 +37,9 @@ function(ardelon4_test name)
     list(APPEND labels concurrency)
     add_dependencies(concurrency_tests ${name})
   endif()
-  # SERIAL: the test sends pointer or key input through the shared X display, which a test running beside it
-  # would receive or disturb (a window of its own over the target, a stolen focus).
+  # SERIAL: the test sends pointer or key input through the shared X display, or checks which window holds the
+  # keyboard, which a test running beside it would receive or disturb (a window of its own over the target, a
+  # stolen focus).
   set(serial FALSE)
   if(ARG_SERIAL)
     set(serial TRUE)

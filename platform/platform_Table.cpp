@@ -246,6 +246,13 @@ struct Table::Impl
     }
     return FALSE;
   }
+  // Every pointer move over the rows reaches the owner as its own drag event: the owner counts them (a list view
+  // starts its drag on the fourth), and the toolkit would otherwise merge the moves that arrive together, so a
+  // busy program would see fewer of them and a short quick drag would end as a click.
+  static void OnRealize(GtkWidget* widget, gpointer)
+  {
+    gdk_window_set_event_compression(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget)), FALSE);
+  }
   static void OnColumnsChanged(GtkTreeView* tv, gpointer data)
   {
     auto* impl = static_cast<Impl*>(data);
@@ -289,6 +296,7 @@ Table::Table(View& host) : mImpl(std::make_unique<Impl>())
   g_signal_connect(m.tree, "button-release-event", G_CALLBACK(Impl::OnRelease), mImpl.get());
   g_signal_connect(m.tree, "motion-notify-event", G_CALLBACK(Impl::OnMotion), mImpl.get());
   g_signal_connect(m.tree, "key-press-event", G_CALLBACK(Impl::OnKey), mImpl.get());
+  g_signal_connect_after(m.tree, "realize", G_CALLBACK(Impl::OnRealize), nullptr);
   g_signal_connect_after(m.tree, "draw", G_CALLBACK(Impl::OnDrawAfter), mImpl.get());
   g_signal_connect(m.tree, "columns-changed", G_CALLBACK(Impl::OnColumnsChanged), mImpl.get());
   gtk_container_add(GTK_CONTAINER(m.scrolled), m.tree);

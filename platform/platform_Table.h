@@ -51,7 +51,7 @@ struct TableMouse
   enum Kind
   {
     kDown,
-    kDrag,
+    kDrag, // one for each pointer move while the left button is down, however quickly the moves come
     kUp,
     kRightDown,
     kRightUp,

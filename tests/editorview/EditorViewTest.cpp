@@ -59,7 +59,11 @@ void Pump(int ms)
   } while (std::chrono::steady_clock::now() < end);
 }
 
-template <class F> bool WaitFor(F done, int ms = 2000)
+// A deadline generous for a loaded machine (sanitizer builds, tests in parallel): a wait that succeeds returns as
+// soon as its condition holds.
+constexpr int kWaitMs = 15000;
+
+template <class F> bool WaitFor(F done, int ms = kWaitMs)
 {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done() && std::chrono::steady_clock::now() < end) Pump(5);
@@ -275,13 +279,13 @@ protected:
     int rx = 0, ry = 0;
     Root(x, y, rx, ry);
     XTestFakeMotionEvent(XDisplay(), -1, rx, ry, CurrentTime);
-    XFlush(XDisplay());
+    XSync(XDisplay(), False);
     Pump(30);
   }
   void Button(unsigned button, bool down)
   {
     XTestFakeButtonEvent(XDisplay(), button, down, CurrentTime);
-    XFlush(XDisplay());
+    XSync(XDisplay(), False);
     Pump(30);
   }
   void Click(unsigned button = 1)
@@ -294,7 +298,7 @@ protected:
   {
     Display* x = XDisplay();
     XTestFakeKeyEvent(x, XKeysymToKeycode(x, XStringToKeysym(keysym)), down, CurrentTime);
-    XFlush(x);
+    XSync(x, False);
     Pump(30);
   }
   void Key(const char* keysym, bool control)
@@ -308,7 +312,7 @@ protected:
     XTestFakeKeyEvent(x, code, True, CurrentTime);
     XTestFakeKeyEvent(x, code, False, CurrentTime);
     if (control) XTestFakeKeyEvent(x, ctrl, False, CurrentTime);
-    XFlush(x);
+    XSync(x, False);
     Pump(150);
   }
 
@@ -419,7 +423,7 @@ TEST_F(EditorViewTest, XTestMouseReachesTheControlAtEditorPoints)
     Button(1, false);
     XTestFakeButtonEvent(XDisplay(), 4, True, CurrentTime); // one step of the wheel away from the user
     XTestFakeButtonEvent(XDisplay(), 4, False, CurrentTime);
-    XFlush(XDisplay());
+    XSync(XDisplay(), False);
     Pump(100);
     const std::vector<std::string> drags = {"down 50 40 L", "drag 60 45 10 5", "drag 70 50 10 5", "up 70 50 L",
                                             "wheel 70 50 1"};
@@ -593,7 +597,7 @@ TEST_F(EditorViewTest, MouseOverFollowsTheMouseOnceAMenuCloses)
     XTestFakeButtonEvent(XDisplay(), 3, True, CurrentTime);
     XTestFakeButtonEvent(XDisplay(), 3, False, CurrentTime);
     XFlush(XDisplay());
-    ASSERT_TRUE(WaitFor([] { return std::count(gLog.begin(), gLog.end(), "no choice") == 1; }, 3000));
+    ASSERT_TRUE(WaitFor([] { return std::count(gLog.begin(), gLog.end(), "no choice") == 1; }));
     move.Stop();
     escape.Stop();
     EXPECT_EQ(mDelegate.mProbe->GetMouseIsOver(), c.hovered);
@@ -762,7 +766,7 @@ TEST_F(EditorViewTest, FilesDraggedFromAnotherWindowDropOnTheControlUnderThePoin
     int ox = 0, oy = 0;
     gdk_window_get_origin(gtk_widget_get_window(box), &ox, &oy);
     XTestFakeMotionEvent(XDisplay(), -1, ox + x, oy + y, CurrentTime);
-    XFlush(XDisplay());
+    XSync(XDisplay(), False);
     Pump(30);
   };
   struct Case
@@ -785,7 +789,7 @@ TEST_F(EditorViewTest, FilesDraggedFromAnotherWindowDropOnTheControlUnderThePoin
     for (int step = 1; step <= 4; step++) moveInBox(30 + step * 6, 30 + step * 4); // past the drag threshold
     for (int step = 3; step >= 0; step--) MoveTo(c.x + step * 8, c.y + step * 5);
     Button(1, false);
-    WaitFor([&] { return !gLog.empty(); }, c.expected.empty() ? 500 : 2000);
+    WaitFor([&] { return !gLog.empty(); }, c.expected.empty() ? 500 : kWaitMs);
     Pump(100);
     std::erase(gLog, std::string("out")); // the pointer leaving the probe when the drag ends is no part of the drop
     EXPECT_EQ(gLog, c.expected);

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <utility>
@@ -19,6 +20,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
+// How long an alert may take to receive the keyboard once it is shown; it is reached at once on an idle machine.
+constexpr auto kKeyboardDeadline = std::chrono::seconds(15);
+
 class GtkPromptsTest : public ::testing::Test
 {
 protected:
@@ -100,15 +104,15 @@ TEST_F(GtkPromptsTest, MessageOpensCentredOverItsWindowOrOnTheScreen)
   auto openedAt = [&](platform::Window* owner)
   {
     std::pair<int, int> at{-1, -1};
-    int waits = 0;
+    const auto start = std::chrono::steady_clock::now();
     active = false;
     WhenDialogShows(
         [&](GtkDialog* dialog)
         {
-          // The keyboard arrives a moment after the mapping; two seconds are plenty.
+          // The keyboard arrives a moment after the mapping, later on a loaded machine.
           if (!gtk_widget_get_mapped(GTK_WIDGET(dialog))) return;
           active = gtk_window_is_active(GTK_WINDOW(dialog));
-          if (!active && ++waits < 20) return;
+          if (!active && std::chrono::steady_clock::now() - start < kKeyboardDeadline) return;
           at = centre(GTK_WIDGET(dialog));
           gtk_dialog_response(dialog, 0);
         });

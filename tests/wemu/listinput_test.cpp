@@ -244,7 +244,8 @@ TEST_F(WemuTest, DragStartsOnTheFourthMove)
   CellCentre(list, 1, 0, x, y);
   xinput::MoveTo(view, x, y);
   xinput::Press(1);
-  for (int i = 1; i <= 3; i++) xinput::MoveTo(view, x + 2 * i, y + 3 * i);
+  // The first three moves reach the list together, as a busy program reads them: each one still counts.
+  for (int i = 1; i <= 3; i++) xinput::QueueMoveTo(view, x + 2 * i, y + 3 * i);
   xinput::Pump(50);
   EXPECT_TRUE(gSeen.empty());
   xinput::MoveTo(view, x + 8, y + 12);

@@ -71,7 +71,7 @@ void Wheel(int button)
   Display* dpy = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
   XTestFakeButtonEvent(dpy, unsigned(button), True, CurrentTime);
   XTestFakeButtonEvent(dpy, unsigned(button), False, CurrentTime);
-  XFlush(dpy);
+  XSync(dpy, False);
   xinput::Pump(60);
 }
 
@@ -360,7 +360,7 @@ TEST_F(ViewInputTest, AFileListDraggedFromOneWindowDropsOnAnother)
   xinput::MoveTo(source, 10, 10);
   xinput::Press(1);
   for (int step = 1; step <= 4; step++) xinput::MoveTo(source, 10 + step * 6, 10 + step * 6);
-  ASSERT_TRUE(started);
+  ASSERT_TRUE(xinput::WaitFor([&] { return started; }));
   for (int step = 0; step < 6; step++) xinput::MoveTo(dest, 100 + step * 5, 60 + step * 3);
   xinput::Release(1);
   xinput::WaitFor([&] { return count > 0; });
@@ -540,7 +540,7 @@ TEST_F(ViewInputTest, APromisedFileDraggedOntoAFolderWindowIsWrittenThere)
     for (int step = 0; step < 6; step++)
     {
       XTestFakeMotionEvent(dpy, -1, rx + 60 + step * 5, ry + 50 + step * 3, CurrentTime);
-      XFlush(dpy);
+      XSync(dpy, False);
       xinput::Pump(20);
     }
     xinput::Release(1);
@@ -616,6 +616,6 @@ TEST_F(ViewInputTest, ATouchpadPinchReachesTheViewUnderItAsAZoomGesture)
     gdk_event_put(event);
     gdk_event_free(event);
   }
-  xinput::WaitFor([&] { return !ends.empty(); }, 1000);
+  xinput::WaitFor([&] { return !ends.empty(); });
   EXPECT_EQ(ends, (std::vector<uint64_t>{1025}));
 }

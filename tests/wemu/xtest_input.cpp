@@ -37,9 +37,11 @@ void RootPoint(WemuView* view, double x, double y, int& rx, int& ry)
   ry = oy + int(y + 0.5);
 }
 
+// Waits for the server to have made the events of the input sent (a loaded server may take longer than the pump)
+// and then lets the program handle them.
 void Flush(int ms)
 {
-  XFlush(Dpy());
+  XSync(Dpy(), False);
   Pump(ms);
 }
 } // namespace
@@ -74,10 +76,16 @@ bool Show(HWND dialog)
 
 void MoveTo(WemuView* view, double x, double y)
 {
+  QueueMoveTo(view, x, y);
+  Pump(20);
+}
+
+void QueueMoveTo(WemuView* view, double x, double y)
+{
   int rx = 0, ry = 0;
   RootPoint(view, x, y, rx, ry);
   XTestFakeMotionEvent(Dpy(), -1, rx, ry, CurrentTime);
-  Flush(20);
+  XSync(Dpy(), False);
 }
 
 void Press(int button)

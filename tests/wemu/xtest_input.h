@@ -12,11 +12,15 @@ namespace xinput
 bool Show(HWND dialog);
 // Runs the main loop for about ms milliseconds.
 void Pump(int ms);
-// Runs the main loop until done() or about ms milliseconds passed; answers done().
-bool WaitFor(const std::function<bool()>& done, int ms = 2000);
+// Runs the main loop until done() or about ms milliseconds passed; answers done(). The deadline is generous for a
+// loaded machine (sanitizer builds, tests in parallel): a wait that succeeds returns as soon as done() holds.
+bool WaitFor(const std::function<bool()>& done, int ms = 15000);
 
 // Points are in the view's top-down coordinates.
 void MoveTo(WemuView* view, double x, double y);
+// A move sent without running the main loop: moves sent this way reach the program together, as they do when a
+// loaded machine keeps it from reading each one as it comes.
+void QueueMoveTo(WemuView* view, double x, double y);
 void Press(int button);
 void Release(int button);
 void Click(WemuView* view, double x, double y, int button = 1);
