@@ -170,15 +170,17 @@ void Ardelon4::DispatchGlobalParam(int idx, double v)
 
 void Ardelon4::RefreshSRDependentParams()
 {
-  OnParamChange(kParamSpeed);
-  OnParamChange(kParamGlide);
+  // The values are unchanged (only the rate moved), so they are converted again and not recorded: this runs on
+  // the audio thread when a structural request resets the engine, and the slots are the main thread's.
+  DispatchParam(kParamSpeed);
+  DispatchParam(kParamGlide);
   for (int n = 0; n < kNumOscs; ++n)
   {
-    OnParamChange(OscParam(n, kOscAttack));
-    OnParamChange(OscParam(n, kOscDecay));
-    OnParamChange(OscParam(n, kOscRelease));
+    DispatchParam(OscParam(n, kOscAttack));
+    DispatchParam(OscParam(n, kOscDecay));
+    DispatchParam(OscParam(n, kOscRelease));
   }
-  OnParamChange(kParamSpdAttack);
-  OnParamChange(kParamSpdDecay);
-  OnParamChange(kParamSpdRelease);
+  DispatchParam(kParamSpdAttack);
+  DispatchParam(kParamSpdDecay);
+  DispatchParam(kParamSpdRelease);
 }

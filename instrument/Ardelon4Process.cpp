@@ -5,6 +5,7 @@
 
 void Ardelon4::ProcessBlock(double**, double** outputs, int nFrames)
 {
+  TakePublishedTables();
   // A request block: the engine is switched and reset, and does not run; no tempo or beat is published.
   if (TakeStructuralRequests(mDSP, mPendingOversampleMode, mPendingVoiceCountIndex))
   {

@@ -413,6 +413,8 @@ private:
   };
   // Reads this voice's snapshot for the group it leads, numbered as GroupReads keeps it, with the matrices.
   const SharedReads& ReadGroup();
+  // The snapshot's matrices and LFO switches, each value read whole, into m's phase, amp and isLFO.
+  static void ReadMatrixFields(const State& s, MatrixReading& m);
   // Brings m up to the snapshot's matrices and r's phase modes and routes, numbering it afresh where they
   // differ, and points r at it.
   static void ReadMatrices(const State& s, SharedReads& r, MatrixReading& m);

@@ -906,7 +906,10 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
     r.stripModRange[q] = LoadShared(s.mStripModRange[q]);
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
-    r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  {
+    const State::ModRoute route = LoadShared(s.mModRoute[d]);
+    r.routes[d] = route.mask | static_cast<uint32_t>(route.law) << 16;
+  }
   r.number = 0;
   r.matrices = nullptr;
   r.anyPoles = false;
@@ -923,8 +926,8 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
     o.levelAbs = o.lfo || r.stripMute[q];
     o.inSum = o.on && !o.levelAbs;
     o.waveMode = s.mWaveMode[q];
-    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
-    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
+    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q].Get(), kSpeedMaxPoles) : 0;
+    const State::ModRoute level = LoadShared(s.mModRoute[State::kDestOscLevel + q]);
     o.levelRouted = level.mask != 0 || level.law != 0;
     r.anyPoles = r.anyPoles || (o.on && o.poles >= 1);
     r.frames[q] = WaveModeReadsFrames(o.waveMode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
@@ -955,22 +958,31 @@ const Ardelon4Voice::SharedReads& Ardelon4Voice::ReadGroup()
   return g.kept;
 }
 
+void Ardelon4Voice::ReadMatrixFields(const State& s, MatrixReading& m)
+{
+  LoadSharedValues(&s.mPhaseMatrix[0][0], &m.phase[0][0], kNumOscs * 7);
+  LoadSharedValues(&s.mAmpMatrix[0][0], &m.amp[0][0], kNumOscs * 7);
+  LoadSharedValues(s.mIsLFO, m.isLFO, kNumOscs);
+}
+
 void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
 {
-  // The matrices as plain fields, like the voices' own reads of them; the phase modes and routes as the group
-  // read them.
-  const bool same = m.number != 0 && std::memcmp(m.phase, s.mPhaseMatrix, sizeof(m.phase)) == 0 &&
-                    std::memcmp(m.amp, s.mAmpMatrix, sizeof(m.amp)) == 0 &&
+  // The matrices as the snapshot holds them now, like the voices' own reads of them; the phase modes and routes as
+  // the group read them.
+  MatrixReading now;
+  ReadMatrixFields(s, now);
+  const bool same = m.number != 0 && std::memcmp(m.phase, now.phase, sizeof(m.phase)) == 0 &&
+                    std::memcmp(m.amp, now.amp, sizeof(m.amp)) == 0 &&
                     std::memcmp(m.phaseMode, r.phaseMode, sizeof(m.phaseMode)) == 0 &&
-                    std::memcmp(m.isLFO, s.mIsLFO, sizeof(m.isLFO)) == 0 &&
+                    std::memcmp(m.isLFO, now.isLFO, sizeof(m.isLFO)) == 0 &&
                     std::memcmp(m.routes, r.routes, sizeof(m.routes)) == 0;
   if (!same)
   {
     std::memcpy(m.routes, r.routes, sizeof(m.routes));
-    std::memcpy(m.phase, s.mPhaseMatrix, sizeof(m.phase));
-    std::memcpy(m.amp, s.mAmpMatrix, sizeof(m.amp));
+    std::memcpy(m.phase, now.phase, sizeof(m.phase));
+    std::memcpy(m.amp, now.amp, sizeof(m.amp));
     std::memcpy(m.phaseMode, r.phaseMode, sizeof(m.phaseMode));
-    std::memcpy(m.isLFO, s.mIsLFO, sizeof(m.isLFO));
+    std::memcpy(m.isLFO, now.isLFO, sizeof(m.isLFO));
     m.number = sMatrixReadings.fetch_add(1, std::memory_order_relaxed) + 1;
   }
   r.matrices = &m;
@@ -982,9 +994,11 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   // The matrices and LFO switches as the group read them, where it did.
   const MatrixReading* reading = shared.matrices;
-  const auto& phaseMatrix = reading ? reading->phase : s.mPhaseMatrix;
-  const auto& ampMatrix = reading ? reading->amp : s.mAmpMatrix;
-  const bool* isLFO = reading ? reading->isLFO : s.mIsLFO;
+  MatrixReading own; // without the group's reading: the snapshot's matrices as they are now
+  if (!reading) ReadMatrixFields(s, own);
+  const auto& phaseMatrix = reading ? reading->phase : own.phase;
+  const auto& ampMatrix = reading ? reading->amp : own.amp;
+  const bool* isLFO = reading ? reading->isLFO : own.isLFO;
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = isLFO[q];
   const auto& phaseMode = shared.phaseMode;
   const bool* stripMute = shared.stripMute;
@@ -1097,7 +1111,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
     rv.stillBits = 0;
     for (int d = 0; d < State::kNumModDestinations; ++d)
     {
-      const State::ModRoute route = s.mModRoute[d];
+      const State::ModRoute route = LoadShared(s.mModRoute[d]);
       if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
         rv.lawReaders |= 1u << (route.law - kModLawOsc1);
       const uint16_t controllers = route.mask & kControllerSourceBits;
@@ -1151,7 +1165,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
                      (!stripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
                                         s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
-  const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
+  const State::ModRoute speedRoute = LoadShared(s.mModRoute[State::kDestSpeedDyn]);
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
   if (b.modConst[State::kDestSpeedDyn]) b.speedModGain = rv.speedModGain;
   b.lfoInc = s.mTempo / 60.0;
@@ -1346,7 +1360,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
     return false;
   if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
   const bool pitchEnv = s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0;
-  lc.pitchSource = pitchEnv ? s.mPitchSource : 0;
+  lc.pitchSource = pitchEnv ? s.mPitchSource.Get() : 0;
   lc.egToPitch = pitchEnv ? p.mEgToPitch : 0.0;
   lc.baseFreq = b.baseFreq;
   blk.invRate[lane] = b.invSampleRate;
@@ -2124,7 +2138,7 @@ void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
   f.smoothedWrites = mSmoothedWrites;
   f.poleGainsUsed = mPoleGainsUsed;
   f.pitchSource = s.mPitchSource;
-  std::memcpy(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade));
+  LoadSharedValues(s.mSpaceXFade, f.spaceXFade, kNumOscs);
   f.depths[0] = s.mAmDyn;
   f.depths[1] = s.mFmDyn;
   f.depths[2] = s.mSpeedDyn;
@@ -2145,9 +2159,11 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
     if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
   // Compared as bits: a value that went NaN and back, or -0 for 0, fills afresh.
   const double depths[4] = {s.mAmDyn, s.mFmDyn, s.mSpeedDyn, s.mTimeDyn};
+  int32_t spaceXFade[kNumOscs];
+  LoadSharedValues(s.mSpaceXFade, spaceXFade, kNumOscs);
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed || f.pitchSource != s.mPitchSource ||
-      std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) != 0 ||
+      std::memcmp(f.spaceXFade, spaceXFade, sizeof(f.spaceXFade)) != 0 ||
       std::memcmp(f.depths, depths, sizeof(depths)) != 0)
     return false;
   // The call's values. Those taken from the same numbered reading of the group are the same.
