@@ -96,8 +96,8 @@ public:
   // Converts parameter paramIdx (0..412) into engine units; see the header essay. Main thread, or the audio
   // thread for "Root Note" and "Tuning" adopted from another instance.
   void OnParamChange(int paramIdx) override;
-  // Audio thread: takes the tables published since the last block and the structural requests, else publishes the
-  // transport and runs the engine.
+  // Audio thread: takes the tables published since the last block, the bend range and the structural requests, else
+  // publishes the transport and runs the engine.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   // Audio thread, before the block the message belongs to: controller values, controller learning, root-key
   // switching, velocity shaping, the Speed envelope's keys and the resonator's notes, then the hand-over to the
@@ -475,6 +475,8 @@ private:
 
   std::atomic<int32_t> mPendingOversampleMode{-1};
   std::atomic<int32_t> mPendingVoiceCountIndex{-1};
+  // Raised by a "PB Lo" or "PB Hi" dispatch; the audio thread sets the front end's bend range at its next block.
+  std::atomic<bool> mBendRangeRequest{false};
 
   bool mSuppressKlsRebuild = false;
   bool mStateRestoredFromChunk = false; // a state chunk was applied: the editor keeps it instead of a first preset

@@ -151,8 +151,9 @@ void Ardelon4::DispatchGlobalParam(int idx, double v)
   case kParamPbHi:
     s.mBendDown = TruncParam(ParamValue(kParamPbLo));
     s.mBendUp = TruncParam(ParamValue(kParamPbHi));
-    // The front end delivers a full bend as one semitone; the voices scale it by the bend ranges.
-    mDSP.mSynth.SetPitchBendRange(1);
+    // The front end delivers a full bend as one semitone; the voices scale it by the bend ranges. The front end
+    // belongs to the audio thread (its RPN and MPE handling set the ranges too), which sets it at its next block.
+    mBendRangeRequest.store(true, std::memory_order_release);
     break;
   case kParamOversample:
     mPendingOversampleMode.store(TruncParam(v));

@@ -470,7 +470,8 @@ private:
   const double* AdvanceSpeedAndSources(int n, double c)
   {
     double* env = static_cast<double*>(mSpeedEnvBuf.Get());
-    for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(mState.mSpeedSustain, 1.0, 1.0);
+    const double sustain = mState.mSpeedSustain; // one value for the block, as the voices take theirs
+    for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(sustain, 1.0, 1.0);
     mState.mSpeedEnvValues = env;
     mState.mSpeedEnvLen = n;
     AdvanceModSourceSmoothersBlock(n, c);

@@ -121,18 +121,24 @@ public:
       }
       break;
     case kAttack:
+    {
+      // Each increment is read once: the controller may set it between two reads.
+      const T inc = mAttackInc;
       out = mStartLevel + (mPeakLevel - mStartLevel) * LutRead(mAttackLUT, mPos);
-      mPos += mTimeScale * mAttackInc * attackDecayScale;
-      if (mPos >= 1.0 || mAttackInc == 0.0)
+      mPos += mTimeScale * inc * attackDecayScale;
+      if (mPos >= 1.0 || inc == 0.0)
       {
         mStage = kDecay;
         mPos = mDecayStart;
       }
       break;
+    }
     case kDecay:
+    {
+      const T inc = mDecayInc;
       out = DecayLevel(mPos, sustainLevel);
-      mPos += mTimeScale * mDecayInc * attackDecayScale;
-      if (mPos >= 1.0 || mDecayInc == 0.0)
+      mPos += mTimeScale * inc * attackDecayScale;
+      if (mPos >= 1.0 || inc == 0.0)
       {
         mPos = 0.0;
         if (mSustainEnabled)
@@ -149,14 +155,16 @@ public:
         }
       }
       break;
+    }
     case kSustain:
       out = sustainLevel;
       break;
     case kRelease:
     {
+      const T inc = mReleaseInc;
       const T m = LutRead(mReleaseLUT, mPos);
-      mPos += mTimeScale * mReleaseInc * releaseScale;
-      if (mPos >= 1.0 || mReleaseInc == 0.0)
+      mPos += mTimeScale * inc * releaseScale;
+      if (mPos >= 1.0 || inc == 0.0)
       {
         mStage = kIdle;
         mPos = 0.0;

@@ -299,6 +299,27 @@ TEST(Dispatch, StructuralRequestsWaitForTheNextBlock)
   EXPECT_EQ(Probe(p).Engine().mSynth.GetQueuedMessageCount(), 1);
 }
 
+// The front end is the audio thread's (its RPN handling sets ranges too): a bend-range edit asks it to take the
+// one-semitone range at its next block instead of writing the ranges under it.
+TEST(Dispatch, BendRangeEditsReachTheFrontEndAtTheNextBlock)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  Ardelon4& p = *rig.plug;
+  const auto channelRange = [&] { return int(Probe(p).Engine().mSynth.GetChannelState(3).mPitchBendRange); };
+  std::vector<double> l, r;
+  rig.Render(1, l, r); // the start's requests
+  for (int v : {101, 100}) p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB3, uint8_t(v), 0));
+  p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB3, 6, 24));
+  rig.Render(1, l, r);
+  ASSERT_EQ(channelRange(), 24);
+
+  rig.Set(kParamPbHi, 5);
+  EXPECT_EQ(channelRange(), 24);
+  rig.Render(1, l, r);
+  EXPECT_EQ(channelRange(), 1);
+}
+
 TEST(Dispatch, SpaceParametersClearTheStackUnlessAKeyIsBeingApplied)
 {
   InstrumentRig rig;
