@@ -79,6 +79,8 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   RebuildAllOscEnvLUTs();
   RebuildAllMonoEnvLUTs();
   RebuildAllOscKlsLuts();
+  // No audio runs yet: the engine takes the first tables now, so it never plays without them.
+  TakePublishedTables();
 
   // No parameter is dispatched here: the host announces them all once audio is set up.
   DeclareArdelon4Params(*this);

@@ -20,7 +20,9 @@
 // records the value in the active slot while slot tracking is on. Tuning and performance settings (402..411)
 // are never recorded in a slot. "Root Note" and "Tuning" are also published to the process-wide shared values,
 // which every other instance adopts at its next block. Oversampling and voice count are only posted as requests
-// that the audio thread takes at its next block (one reset, one silent block).
+// that the audio thread takes at its next block (one reset, one silent block). The engine's values that a dispatch
+// writes are shared values (whole, never torn); the tables the voices read (envelope shapes, key-level gains) are
+// built here and published whole, and the audio thread takes the newest at the start of its next block.
 //
 // Which thread calls what.
 //   Main thread: construction and destruction, editor edits and the host's announcement of every parameter
@@ -58,6 +60,7 @@
 #include "instrument/space/WaveBrowser.h"
 #include "instrument/space/WaveBrowserHost.h"
 #include "instrument/state/LiveTuning.h"
+#include "instrument/state/NewestRecord.h"
 #include "instrument/state/OscSpaceTables.h"
 #include "instrument/state/PresetBrowseState.h"
 #include "instrument/state/SlotBank.h"
@@ -93,7 +96,8 @@ public:
   // Converts parameter paramIdx (0..412) into engine units; see the header essay. Main thread, or the audio
   // thread for "Root Note" and "Tuning" adopted from another instance.
   void OnParamChange(int paramIdx) override;
-  // Audio thread: takes the structural requests, else publishes the transport and runs the engine.
+  // Audio thread: takes the tables published since the last block, the bend range and the structural requests, else
+  // publishes the transport and runs the engine.
   void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
   // Audio thread, before the block the message belongs to: controller values, controller learning, root-key
   // switching, velocity shaping, the Speed envelope's keys and the resonator's notes, then the hand-over to the
@@ -227,6 +231,7 @@ public:
   void RefreshWaveBrowseUI(int row) override;
 
   // --- Lookup tables (main thread) ---
+  // Each rebuild is published whole; the voices play it from the audio thread's next block on.
 
   // Oscillator osc 0..5, stage 0 attack, 1 decay (with its blend table), 2 release; others do nothing.
   void RecalcOscEnvLUT(int osc, int stage);
@@ -443,10 +448,11 @@ private:
 
   // --- Pitch state ---
 
-  int32_t mOctaveShift = 0;    // "Octave"
-  int32_t mTranspose = 0;      // "Transpose", semitones
-  double mVelocityShape = 0.0; // "Dyn" / 100, -1..1
-  int32_t mHeldRootKeys = 0;   // root-selection keys held (audio thread)
+  // Dispatched on the main thread, read by the audio thread's keys.
+  SharedValue<int32_t> mOctaveShift = 0;    // "Octave"
+  SharedValue<int32_t> mTranspose = 0;      // "Transpose", semitones
+  SharedValue<double> mVelocityShape = 0.0; // "Dyn" / 100, -1..1
+  int32_t mHeldRootKeys = 0;                // root-selection keys held (audio thread)
   // The root and the table the keys play, published whole for both threads.
   LiveTuning mLiveTuning;
 
@@ -469,6 +475,8 @@ private:
 
   std::atomic<int32_t> mPendingOversampleMode{-1};
   std::atomic<int32_t> mPendingVoiceCountIndex{-1};
+  // Raised by a "PB Lo" or "PB Hi" dispatch; the audio thread sets the front end's bend range at its next block.
+  std::atomic<bool> mBendRangeRequest{false};
 
   bool mSuppressKlsRebuild = false;
   bool mStateRestoredFromChunk = false; // a state chunk was applied: the editor keeps it instead of a first preset
@@ -484,6 +492,7 @@ private:
   // User controller source 0..2 waiting to learn a controller number, -1 none: set by the editor, taken by the
   // audio thread with the next control change.
   std::atomic<int32_t> mCCLearnSlot{-1};
+  // The tables as the controller builds them (main thread); the voices read published copies (below).
   double mEnvLUTs[kNumOscs][kEnvStages][kLUTSize] = {};
   double mEnvDecayBlendLUTs[kNumOscs][kLUTSize] = {};
 
@@ -493,12 +502,35 @@ private:
   // --- Mono ("Speed") envelope ---
 
   double mMonoEnvLUTs[kEnvStages][kLUTSize] = {};
+  // Key-level-scaling gains per oscillator and MIDI key, as built from the handles.
+  double mKlsGains[kNumOscs][128] = {};
 
-  // --- Table attachment and the morph pool ---
+  // --- Tables handed to the audio thread, and the morph pool ---
 
-  bool mOscEnvLUTsAttached = false;  // the voices' envelopes point at mEnvLUTs
-  bool mMonoEnvLUTsAttached = false; // the Speed envelope points at mMonoEnvLUTs
-  MorphBaker mMorphBaker;            // declared after mDSP: destroyed first, joining a running bake
+  // Whole copies of the tables above, published after every rebuild and taken by the audio thread at the start
+  // of its next block: the envelopes are pointed at the envelope tables, the key-scaling gains copied into the
+  // engine's snapshot. A table the voices read is never rewritten while they read it.
+  struct EnvelopeTables
+  {
+    double osc[kNumOscs][kEnvStages][kLUTSize];
+    double oscDecayBlend[kNumOscs][kLUTSize];
+    double mono[kEnvStages][kLUTSize];
+  };
+  struct KlsTables
+  {
+    double gains[kNumOscs][128];
+  };
+  NewestRecord<EnvelopeTables> mEnvelopeTables;
+  NewestRecord<KlsTables> mKlsTables;
+  void PublishEnvelopeTables();
+  void PublishKlsTables();
+  // Audio thread (or before audio runs): the engine takes the tables published since its last block.
+  void TakePublishedTables();
+  // Builders of the tables above without their publication.
+  void BuildOscEnvLUT(int osc, int stage);
+  void BuildOscKlsLut(int osc);
+
+  MorphBaker mMorphBaker; // declared after mDSP: destroyed first, joining a running bake
 
   // --- MIDI entry state (audio thread unless said otherwise) ---
 
@@ -533,6 +565,8 @@ private:
   // Sets a parameter from the audio thread or the main thread and queues the editor's update for the idle tick.
   void SetParameterFromController(int idx, double value);
 
+  // OnParamChange without the record in the active slot: converts parameter paramIdx (0..412) into engine units.
+  void DispatchParam(int paramIdx);
   // Dispatch families.
   void DispatchOscParam(int osc, int member, double v);
   void DispatchOutputLevel(int level);

@@ -7,9 +7,17 @@
 void Ardelon4::OnParamChange(int paramIdx)
 {
   if (paramIdx < 0 || paramIdx >= kNumArdelon4Params || !GetParam(paramIdx)) return;
-  const double v = ParamValue(paramIdx);
+  // The slots are the main thread's: a tuning or performance setting, the only kind the audio thread dispatches
+  // this way, is never recorded, and the slots are not even looked at for it.
+  if (!IsArdelon4PerformanceParam(paramIdx) && mSlots.Tracking())
+    mSlots.ActiveSlot().params[paramIdx] = ParamValue(paramIdx);
+  DispatchParam(paramIdx);
+}
 
-  if (mSlots.Tracking() && !IsArdelon4PerformanceParam(paramIdx)) mSlots.ActiveSlot().params[paramIdx] = v;
+void Ardelon4::DispatchParam(int paramIdx)
+{
+  if (paramIdx < 0 || paramIdx >= kNumArdelon4Params || !GetParam(paramIdx)) return;
+  const double v = ParamValue(paramIdx);
   mDSP.mState.mParamChangeCount.fetch_add(1);
 
   Ardelon4MatrixState& s = mDSP.mState;
@@ -46,7 +54,9 @@ void Ardelon4::DispatchOutputLevel(int level)
 void Ardelon4::DispatchOscParam(int n, int k, double v)
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  const double cosineSign = mSound.cosineFlip[n] ? -1.0 : 1.0;
+  // Read only for the cosine amounts: the live sound is the main thread's, and the audio thread dispatches the
+  // envelope times of the oscillators when the rate changes.
+  const auto cosineSign = [&] { return mSound.cosineFlip[n] ? -1.0 : 1.0; };
   switch (k)
   {
   case kOscCoarse:
@@ -64,7 +74,7 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     s.mSineLevel[n] = Percent(v);
     break;
   case kOscCosine:
-    s.mCosineLevel[n] = cosineSign * Percent(v);
+    s.mCosineLevel[n] = cosineSign() * Percent(v);
     break;
   case kOscCosPhase:
     s.mCosPhase[n] = (v + 90.0) / 360.0;
@@ -108,7 +118,7 @@ void Ardelon4::DispatchOscParam(int n, int k, double v)
     s.mSineDyn[n] = Percent(v);
     break;
   case kOscCosineDyn:
-    s.mCosineDyn[n] = cosineSign * Percent(v);
+    s.mCosineDyn[n] = cosineSign() * Percent(v);
     break;
   case kOscDecayLo:
     s.mDecayLo[n] = Percent(v);

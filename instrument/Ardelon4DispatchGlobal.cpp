@@ -151,8 +151,9 @@ void Ardelon4::DispatchGlobalParam(int idx, double v)
   case kParamPbHi:
     s.mBendDown = TruncParam(ParamValue(kParamPbLo));
     s.mBendUp = TruncParam(ParamValue(kParamPbHi));
-    // The front end delivers a full bend as one semitone; the voices scale it by the bend ranges.
-    mDSP.mSynth.SetPitchBendRange(1);
+    // The front end delivers a full bend as one semitone; the voices scale it by the bend ranges. The front end
+    // belongs to the audio thread (its RPN and MPE handling set the ranges too), which sets it at its next block.
+    mBendRangeRequest.store(true, std::memory_order_release);
     break;
   case kParamOversample:
     mPendingOversampleMode.store(TruncParam(v));
@@ -170,15 +171,17 @@ void Ardelon4::DispatchGlobalParam(int idx, double v)
 
 void Ardelon4::RefreshSRDependentParams()
 {
-  OnParamChange(kParamSpeed);
-  OnParamChange(kParamGlide);
+  // The values are unchanged (only the rate moved), so they are converted again and not recorded: this runs on
+  // the audio thread when a structural request resets the engine, and the slots are the main thread's.
+  DispatchParam(kParamSpeed);
+  DispatchParam(kParamGlide);
   for (int n = 0; n < kNumOscs; ++n)
   {
-    OnParamChange(OscParam(n, kOscAttack));
-    OnParamChange(OscParam(n, kOscDecay));
-    OnParamChange(OscParam(n, kOscRelease));
+    DispatchParam(OscParam(n, kOscAttack));
+    DispatchParam(OscParam(n, kOscDecay));
+    DispatchParam(OscParam(n, kOscRelease));
   }
-  OnParamChange(kParamSpdAttack);
-  OnParamChange(kParamSpdDecay);
-  OnParamChange(kParamSpdRelease);
+  DispatchParam(kParamSpdAttack);
+  DispatchParam(kParamSpdDecay);
+  DispatchParam(kParamSpdRelease);
 }

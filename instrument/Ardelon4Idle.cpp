@@ -72,7 +72,7 @@ void Ardelon4::OnIdle()
     {
       const bool minimum = mSound.modRouting[j].law == kModLawMinimum;
       mModMeterHold[j] = std::max(mModMeterHold[j], mDSP.mModSourceMeters[j].exchange(0.f));
-      fresh[j] = mDSP.mModLawMeters[j].exchange(mDSP.mState.mModRoute[j].law == kModLawMinimum ? 1.f : 0.f);
+      fresh[j] = mDSP.mModLawMeters[j].exchange(LoadShared(mDSP.mState.mModRoute[j]).law == kModLawMinimum ? 1.f : 0.f);
       mModLawHold[j] = minimum ? std::min(mModLawHold[j], fresh[j]) : std::max(mModLawHold[j], fresh[j]);
       // A minimum-tracking law settles on its fresh value, any other held value on zero.
       active = active || mModMeterHold[j] > kRestingLevel ||

@@ -5,6 +5,9 @@
 
 void Ardelon4::ProcessBlock(double**, double** outputs, int nFrames)
 {
+  TakePublishedTables();
+  if (mBendRangeRequest.load(std::memory_order_relaxed) && mBendRangeRequest.exchange(false, std::memory_order_acquire))
+    mDSP.mSynth.SetPitchBendRange(1);
   // A request block: the engine is switched and reset, and does not run; no tempo or beat is published.
   if (TakeStructuralRequests(mDSP, mPendingOversampleMode, mPendingVoiceCountIndex))
   {

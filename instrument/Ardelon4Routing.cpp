@@ -26,7 +26,7 @@ void Ardelon4::SetModRouting(int dest, uint16_t mask, int law)
   route.law = static_cast<uint8_t>(law);
   mSound.modRouting[dest] = route;
   // The audio thread reads the entry without a lock; a block may see the new mask with the old law.
-  mDSP.mState.mModRoute[dest] = route;
+  StoreShared(mDSP.mState.mModRoute[dest], route);
   SyncActiveSlotNonParamState();
 }
 

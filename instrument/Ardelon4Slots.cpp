@@ -1,7 +1,8 @@
 // Recalling the A/B/C slots, the slot clipboard, and the pieces of a recall the pastes and the state restore share.
 //
-// Main thread. A recall writes the matrix state and the tables with plain stores while the audio thread reads
-// them; each parameter dispatch raises the state's change counter, so the voices glide into the recalled sound.
+// Main thread. A recall writes the matrix state's shared values while the audio thread reads them and publishes
+// whole tables, which the audio thread takes at its next block; each parameter dispatch raises the state's change
+// counter, so the voices glide into the recalled sound.
 #include "instrument/Ardelon4.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ void Ardelon4::ApplyCosineFlags()
 void Ardelon4::PushModStateToEngine()
 {
   Ardelon4MatrixState& s = mDSP.mState;
-  std::copy(std::begin(mSound.modRouting), std::end(mSound.modRouting), std::begin(s.mModRoute));
+  for (int d = 0; d < Ardelon4MatrixState::kNumModDestinations; ++d) StoreShared(s.mModRoute[d], mSound.modRouting[d]);
   std::copy(std::begin(mSound.userCC), std::end(mSound.userCC), std::begin(s.mUserCC));
   PushStripModToDSP();
 }

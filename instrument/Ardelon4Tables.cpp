@@ -1,11 +1,14 @@
 // The lookup tables the voices read, rebuilt from the curve handles, and the morph baker's idle-tick pump.
 //
-// Main thread. The envelope tables are rewritten in place while the audio thread may read them (each point is one
-// aligned double store; a voice may see a mixture of old and new points for one block). The envelopes are
-// pointed at the tables once, at construction, before any audio runs.
+// Main thread builds; the audio thread reads. The tables are built into the instrument's own copies and then
+// published whole (NewestRecord): the audio thread takes the newest at the start of a block, pointing the
+// envelopes at it and copying the key-scaling gains into the engine's snapshot, so no table is rewritten while a
+// voice reads it.
 #include "instrument/Ardelon4.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "instrument/Ardelon4TableBuilders.h"
 
@@ -21,7 +24,7 @@ bool ValidStage(int stage)
 }
 } // namespace
 
-void Ardelon4::RecalcOscEnvLUT(int osc, int stage)
+void Ardelon4::BuildOscEnvLUT(int osc, int stage)
 {
   if (!ValidOsc(osc) || !ValidStage(stage)) return;
   if (stage == kEnvStageDecay)
@@ -30,32 +33,65 @@ void Ardelon4::RecalcOscEnvLUT(int osc, int stage)
     BuildEnvStageLUT(mSound.oscEnvHandles[osc][stage], mEnvLUTs[osc][stage], kLUTSize);
 }
 
+void Ardelon4::RecalcOscEnvLUT(int osc, int stage)
+{
+  if (!ValidOsc(osc) || !ValidStage(stage)) return;
+  BuildOscEnvLUT(osc, stage);
+  PublishEnvelopeTables();
+}
+
 void Ardelon4::RebuildAllOscEnvLUTs()
 {
   for (int osc = 0; osc < kNumOscs; ++osc)
-    for (int stage = 0; stage < kEnvStages; ++stage) RecalcOscEnvLUT(osc, stage);
-  if (!mOscEnvLUTsAttached)
-  {
-    mDSP.SetOscEnvLUTs(mEnvLUTs, mEnvDecayBlendLUTs);
-    mOscEnvLUTsAttached = true;
-  }
+    for (int stage = 0; stage < kEnvStages; ++stage) BuildOscEnvLUT(osc, stage);
+  PublishEnvelopeTables();
 }
 
 void Ardelon4::RecalcMonoEnvLUT(int stage)
 {
-  if (ValidStage(stage)) BuildEnvStageLUT(mSound.monoEnvHandles[stage], mMonoEnvLUTs[stage], kLUTSize);
+  if (!ValidStage(stage)) return;
+  BuildEnvStageLUT(mSound.monoEnvHandles[stage], mMonoEnvLUTs[stage], kLUTSize);
+  PublishEnvelopeTables();
 }
 
 void Ardelon4::RebuildAllMonoEnvLUTs()
 {
-  for (int stage = 0; stage < kEnvStages; ++stage) RecalcMonoEnvLUT(stage);
-  if (!mMonoEnvLUTsAttached)
+  for (int stage = 0; stage < kEnvStages; ++stage)
+    BuildEnvStageLUT(mSound.monoEnvHandles[stage], mMonoEnvLUTs[stage], kLUTSize);
+  PublishEnvelopeTables();
+}
+
+void Ardelon4::PublishEnvelopeTables()
+{
+  EnvelopeTables& out = mEnvelopeTables.Write();
+  std::memcpy(out.osc, mEnvLUTs, sizeof(out.osc));
+  std::memcpy(out.oscDecayBlend, mEnvDecayBlendLUTs, sizeof(out.oscDecayBlend));
+  std::memcpy(out.mono, mMonoEnvLUTs, sizeof(out.mono));
+  mEnvelopeTables.Publish();
+}
+
+void Ardelon4::PublishKlsTables()
+{
+  std::memcpy(mKlsTables.Write().gains, mKlsGains, sizeof(mKlsGains));
+  mKlsTables.Publish();
+}
+
+void Ardelon4::TakePublishedTables()
+{
+  if (mEnvelopeTables.TakeNewest())
   {
+    const EnvelopeTables& tables = mEnvelopeTables.Read();
+    mDSP.SetOscEnvLUTs(tables.osc, tables.oscDecayBlend);
     LUTEnvelope<double>& env = mDSP.mSpeedEnv;
-    env.mAttackLUT = mMonoEnvLUTs[0];
-    env.mDecayLUT = mMonoEnvLUTs[1];
-    env.mReleaseLUT = mMonoEnvLUTs[2];
-    mMonoEnvLUTsAttached = true;
+    env.mAttackLUT = tables.mono[kEnvStageAttack];
+    env.mDecayLUT = tables.mono[kEnvStageDecay];
+    env.mReleaseLUT = tables.mono[kEnvStageRelease];
+  }
+  if (mKlsTables.TakeNewest())
+  {
+    const KlsTables& tables = mKlsTables.Read();
+    for (int osc = 0; osc < kNumOscs; ++osc)
+      std::copy(std::begin(tables.gains[osc]), std::end(tables.gains[osc]), std::begin(mDSP.mState.mKlsGain[osc]));
   }
 }
 
@@ -83,14 +119,22 @@ void Ardelon4::BuildKlsHandlesFromParams(int osc)
                           ParamValue(OscParam(osc, kOscKbdRCurve)), mSound.oscKlsHandles[osc]);
 }
 
+void Ardelon4::BuildOscKlsLut(int osc)
+{
+  if (ValidOsc(osc)) BuildKlsLut(mSound.oscKlsHandles[osc], mKlsGains[osc]);
+}
+
 void Ardelon4::RebuildOscKlsLut(int osc)
 {
-  if (ValidOsc(osc)) BuildKlsLut(mSound.oscKlsHandles[osc], mDSP.mState.mKlsGain[osc]);
+  if (!ValidOsc(osc)) return;
+  BuildOscKlsLut(osc);
+  PublishKlsTables();
 }
 
 void Ardelon4::RebuildAllOscKlsLuts()
 {
-  for (int osc = 0; osc < kNumOscs; ++osc) RebuildOscKlsLut(osc);
+  for (int osc = 0; osc < kNumOscs; ++osc) BuildOscKlsLut(osc);
+  PublishKlsTables();
 }
 
 void Ardelon4::OnKlsHandlesEdited(int osc)

@@ -61,9 +61,9 @@
 //   void SetLastTriggerTime(int64_t stamp);   // INT64_MAX keeps an excluded voice from being stolen
 //   LUTEnvelope<double>& GetEnvelope(int osc); // osc 0..5
 //
-// Threads: ProcessBlock, Reset, ApplyOversampleMode, SetMaxVoices, HardResetAllVoices on the audio thread
-// (Reset also on the main thread before audio starts); SetEnvStage and SetOscEnvLUTs and the snapshot's
-// plain fields from the main thread; the meters are atomics the controller takes by exchange. No lock.
+// Threads: ProcessBlock, Reset, ApplyOversampleMode, SetMaxVoices, HardResetAllVoices and SetOscEnvLUTs on the
+// audio thread (Reset and SetOscEnvLUTs also before audio starts); SetEnvStage and the snapshot's shared values
+// from the controller's thread; the meters are atomics the controller takes by exchange. No lock.
 // Memory: Reset sizes every block buffer for its block size; nothing grows while blocks run.
 template <typename T, typename TVoice> class Ardelon4DSP
 {
@@ -268,7 +268,8 @@ public:
     }
   }
 
-  // Shape tables of every voice's oscillator envelopes; the tables stay the controller's.
+  // Shape tables of every voice's oscillator envelopes; the tables stay the controller's, which hands over whole
+  // tables and leaves them unchanged while they are read. Audio thread, or before audio runs.
   void SetOscEnvLUTs(const double (*stageTables)[3][1024], const double (*blendTables)[1024])
   {
     if (!stageTables || !blendTables) return;
@@ -320,7 +321,7 @@ public:
     float l = 0.f;
     for (int d = 0; d < kNumModDest; ++d)
     {
-      const auto route = mState.mModRoute[d];
+      const Ardelon4MatrixState::ModRoute route = LoadShared(mState.mModRoute[d]);
       if (route.mask != lastMask || route.law != lastLaw)
       {
         lastMask = route.mask;
@@ -469,7 +470,8 @@ private:
   const double* AdvanceSpeedAndSources(int n, double c)
   {
     double* env = static_cast<double*>(mSpeedEnvBuf.Get());
-    for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(mState.mSpeedSustain, 1.0, 1.0);
+    const double sustain = mState.mSpeedSustain; // one value for the block, as the voices take theirs
+    for (int i = 0; i < n; ++i) env[i] = mSpeedEnv.Process(sustain, 1.0, 1.0);
     mState.mSpeedEnvValues = env;
     mState.mSpeedEnvLen = n;
     AdvanceModSourceSmoothersBlock(n, c);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "instrument/dsp/Ardelon4EngineChoices.h"
+#include "instrument/dsp/SharedValue.h"
 
 // The space-table record belongs to the space-table code; the snapshot only carries raw pointers to it.
 namespace spacetables
@@ -22,15 +23,19 @@ struct SpaceTable;
 // through the controller (main thread); the engine writes the publication fields and the curve tables at
 // the start of every block (audio thread).
 //
-// Readers: the engine and every voice, on the audio thread, with no lock. Torn multi-field updates are
-// accepted: the voices glide their own copies toward these values over 0.15 s after every change, which they
-// detect through mParamChangeCount (the only atomic field). Oscillator index i is 0..5. "Percent" fields hold
-// the parameter divided by 100. Defaults are what a fresh snapshot holds before any parameter is dispatched.
+// Readers: the engine and every voice, on the audio thread, with no lock. Every field the controller writes
+// from its thread is a SharedValue (relaxed atomic: each value arrives whole, never torn). An edit that changes
+// several fields may reach a block half applied: the voices glide their own copies toward these values over
+// 0.15 s after every change, which they detect through mParamChangeCount. Oscillator index i is 0..5. "Percent"
+// fields hold the parameter divided by 100. Defaults are what a fresh snapshot holds before any parameter is
+// dispatched.
 //
-// The cell modes (mAmpMode, mPhaseMode), strip mutes (mStripMute) and strip scales (mStripModRange) change
-// one at a time from the editor while voices play and are not glided: both sides reach them only through
-// StoreShared and LoadShared, relaxed atomic accesses of the plain fields. The voices take their copy once per
-// render call.
+// The cell modes (mAmpMode, mPhaseMode), strip mutes (mStripMute), strip scales (mStripModRange) and routings
+// (mModRoute) change one at a time from the editor while voices play and are not glided: both sides reach them
+// only through StoreShared and LoadShared, relaxed atomic accesses of the plain fields (plain, so that a test
+// may set them up directly). The voices take their copy once per render call. The key-level gains (mKlsGain)
+// and the fields below "Transport" that are not shared values belong to the audio thread: the controller hands
+// it the gains as a whole table, which it copies in between blocks.
 //
 // Ownership: the record owns no memory. Block buffers belong to the engine, frame sets to the controller's
 // morph pool, space tables to the space-table registry (which keeps a replaced table alive for 30 s).
@@ -84,37 +89,39 @@ struct Ardelon4MatrixState
   static ModRoute DefaultModRoute(int dest);
 
   // Oscillators.
-  double mRatio[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};          // frequency ratio to the note
-  double mPhaseDeg[kNumOscs] = {};                                   // degrees -180..180
-  double mSineLevel[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};      // percent
-  double mSineDyn[kNumOscs] = {};                                    // percent
-  double mCosineLevel[kNumOscs] = {};                                // percent, negated while cosine-invert is on
-  double mCosPhase[kNumOscs] = {0.25, 0.25, 0.25, 0.25, 0.25, 0.25}; // fraction of a cycle, (degrees + 90) / 360
-  double mCosineDyn[kNumOscs] = {};                                  // percent, negated like mCosineLevel
-  double mCosPhaseDyn[kNumOscs] = {};                                // degrees
-  double mCosineMultiply[kNumOscs] = {};                             // 0.0 or 1.0
-  double mSustain[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};        // percent
-  double mDecayLo[kNumOscs] = {};                                    // percent
-  double mPhaseDyn[kNumOscs] = {};                                   // degrees
-  bool mIsLFO[kNumOscs] = {};                                        // runs as an LFO
-  bool mStripMute[kNumOscs] = {};                                    // left out of the voice sum (still modulates)
-  bool mKeyMode[kNumOscs] = {true, true, true,
-                             true, true, true}; // LFO phase keyed to the note (true) or to the beat (false)
-  bool mOscOn[kNumOscs] = {true, true, true, true, true, true}; // sounds and runs its envelope
-  int32_t mWaveMode[kNumOscs] = {kWaveModeSine, kWaveModeSine, kWaveModeSine,
-                                 kWaveModeSine, kWaveModeSine, kWaveModeSine}; // 0 Sine, 1 Table, 2 Morph, 3 Space
-  double mAB[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};                       // percent 0..2
-  double mABC[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};                      // percent 0..2
-  double mABDyn[kNumOscs] = {};                                                // percent
-  double mABCDyn[kNumOscs] = {};                                               // percent
-  bool mFixed[kNumOscs] = {};                                                  // fixed frequency instead of a ratio
-  double mFixedHz[kNumOscs] = {10.0, 10.0, 10.0, 10.0, 10.0, 10.0};            // Hz
-  double mKlsGain[kNumOscs][128];                                              // key-level-scaling gain per MIDI note
-  double mKbdRate[kNumOscs] = {};                                              // 0..7
-  int32_t mOscSyncMode = kOscSyncOn;                                           // EOscSync
-  double mEgToPitch = 0.0;                                                     // semitones
-  int32_t mPitchSource = 0;                                             // 0 off, 1..7 envelope (7 = Speed envelope)
-  int32_t mSpaceXFade[kNumOscs] = {8192, 8192, 8192, 8192, 8192, 8192}; // cross-fade length in periods x 256
+  SharedValue<double> mRatio[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};     // frequency ratio to the note
+  SharedValue<double> mPhaseDeg[kNumOscs] = {};                              // degrees -180..180
+  SharedValue<double> mSineLevel[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}; // percent
+  SharedValue<double> mSineDyn[kNumOscs] = {};                               // percent
+  SharedValue<double> mCosineLevel[kNumOscs] = {}; // percent, negated while cosine-invert is on
+  SharedValue<double> mCosPhase[kNumOscs] = {0.25, 0.25, 0.25,
+                                             0.25, 0.25, 0.25};            // fraction of a cycle, (degrees + 90) / 360
+  SharedValue<double> mCosineDyn[kNumOscs] = {};                           // percent, negated like mCosineLevel
+  SharedValue<double> mCosPhaseDyn[kNumOscs] = {};                         // degrees
+  SharedValue<double> mCosineMultiply[kNumOscs] = {};                      // 0.0 or 1.0
+  SharedValue<double> mSustain[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0}; // percent
+  SharedValue<double> mDecayLo[kNumOscs] = {};                             // percent
+  SharedValue<double> mPhaseDyn[kNumOscs] = {};                            // degrees
+  SharedValue<bool> mIsLFO[kNumOscs] = {};                                 // runs as an LFO
+  bool mStripMute[kNumOscs] = {}; // left out of the voice sum (still modulates)
+  SharedValue<bool> mKeyMode[kNumOscs] = {true, true, true, true,
+                                          true, true}; // LFO phase keyed to the note (true) or to the beat (false)
+  SharedValue<bool> mOscOn[kNumOscs] = {true, true, true, true, true, true}; // sounds and runs its envelope
+  SharedValue<int32_t> mWaveMode[kNumOscs] = {kWaveModeSine, kWaveModeSine, kWaveModeSine, kWaveModeSine,
+                                              kWaveModeSine, kWaveModeSine};     // 0 Sine, 1 Table, 2 Morph, 3 Space
+  SharedValue<double> mAB[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};            // percent 0..2
+  SharedValue<double> mABC[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};           // percent 0..2
+  SharedValue<double> mABDyn[kNumOscs] = {};                                     // percent
+  SharedValue<double> mABCDyn[kNumOscs] = {};                                    // percent
+  SharedValue<bool> mFixed[kNumOscs] = {};                                       // fixed frequency instead of a ratio
+  SharedValue<double> mFixedHz[kNumOscs] = {10.0, 10.0, 10.0, 10.0, 10.0, 10.0}; // Hz
+  double mKlsGain[kNumOscs][128];                                                // key-level-scaling gain per MIDI note
+  SharedValue<double> mKbdRate[kNumOscs] = {};                                   // 0..7
+  SharedValue<int32_t> mOscSyncMode = kOscSyncOn;                                // EOscSync
+  SharedValue<double> mEgToPitch = 0.0;                                          // semitones
+  SharedValue<int32_t> mPitchSource = 0; // 0 off, 1..7 envelope (7 = Speed envelope)
+  SharedValue<int32_t> mSpaceXFade[kNumOscs] = {8192, 8192, 8192,
+                                                8192, 8192, 8192}; // cross-fade length in periods x 256
   // Published by the controller with a release store, read by the voices with an acquire load; read only
   // while mWaveMode is kWaveModeSpace. A replaced table stays alive in the space-table registry's retired list.
   std::atomic<const spacetables::SpaceTable*> mSpaceTable[kNumOscs] = {};
@@ -132,29 +139,29 @@ struct Ardelon4MatrixState
   // Matrices. Amplitude row r / phase row r = destination oscillator, column c = source oscillator, column 6
   // the "M" input. Amplitude row 6 holds the output levels: [6][i] oscillator i, [6][6] master, each negated
   // while its flip is on. Only oscillator 1 and the master are audible until the parameters arrive.
-  double mAmpMatrix[7][7] = {{}, {}, {}, {}, {}, {}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}};
-  double mPhaseMatrix[6][7] = {};
+  SharedValue<double> mAmpMatrix[7][7] = {{}, {}, {}, {}, {}, {}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0}};
+  SharedValue<double> mPhaseMatrix[6][7] = {};
   uint8_t mAmpMode[7][7] = {}; // EAmpCellMode, all kAmpCellAM
   uint8_t mPhaseMode[6][7] = {{1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
                               {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1},
                               {1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}}; // EPhaseCellScale, all kPhaseScaleOne
 
   // Globals.
-  double mTuneA = 440.0;      // Hz
-  double mAmMaster = 1.0;     // percent 0..2
-  double mAmDyn = 0.0;        // percent
-  double mFmMaster = 1.0;     // percent 0..2
-  double mFmDyn = 0.0;        // percent
-  double mSpeedDyn = 0.0;     // dB -24..24
-  double mTime = 1.0;         // percent 0.25..4
-  double mTimeDyn = 0.0;      // percent
-  double mResoFbDyn = 0.0;    // percent
-  double mBendDown = 2.0;     // semitones
-  double mBendUp = 2.0;       // semitones
-  double mGlideSec = 0.0;     // seconds
-  double mSpeedCoef = 1.0;    // one-pole coefficient 0..1
-  double mSpeedSustain = 1.0; // percent
-  double mSpeedDecayLo = 0.0; // percent
+  SharedValue<double> mTuneA = 440.0;      // Hz
+  SharedValue<double> mAmMaster = 1.0;     // percent 0..2
+  SharedValue<double> mAmDyn = 0.0;        // percent
+  SharedValue<double> mFmMaster = 1.0;     // percent 0..2
+  SharedValue<double> mFmDyn = 0.0;        // percent
+  SharedValue<double> mSpeedDyn = 0.0;     // dB -24..24
+  SharedValue<double> mTime = 1.0;         // percent 0.25..4
+  SharedValue<double> mTimeDyn = 0.0;      // percent
+  SharedValue<double> mResoFbDyn = 0.0;    // percent
+  SharedValue<double> mBendDown = 2.0;     // semitones
+  SharedValue<double> mBendUp = 2.0;       // semitones
+  SharedValue<double> mGlideSec = 0.0;     // seconds
+  SharedValue<double> mSpeedCoef = 1.0;    // one-pole coefficient 0..1
+  SharedValue<double> mSpeedSustain = 1.0; // percent
+  SharedValue<double> mSpeedDecayLo = 0.0; // percent
 
   // Per-block publication by the engine (audio thread); each pointer is valid for the current block.
   const double* mSpeedEnvValues = nullptr;
@@ -173,27 +180,27 @@ struct Ardelon4MatrixState
   // Mono ("Speed") note state and the master chain.
   double mMonoVelocity = 0.0;
   bool mMonoVelocityValid = false;
-  double mCompTime = 1.0;   // percent
-  double mCompThresh = 0.1; // linear gain; 2.0 = off
-  double mMonoToAmp = 0.0;  // percent
+  SharedValue<double> mCompTime = 1.0;   // percent
+  SharedValue<double> mCompThresh = 0.1; // linear gain; 2.0 = off
+  SharedValue<double> mMonoToAmp = 0.0;  // percent
   int32_t mMonoNote = 60;
-  double mSpeedMix = 1.0;                           // percent
-  double mSpeedReso = 0.0;                          // percent
-  double mSpeedPower = 1.0;                         // 0.25..4
-  double mCurveA[kCurveTableSize] = {};             // 1 - x^p, built by the engine for mCurvePower
-  double mCurveB[kCurveTableSize] = {};             // 1 - x^(1/p)
-  double mCurvePower = -1.0;                        // -1 until first built
-  double mKeyFollow = 0.0;                          // dB per octave -6..6
-  double mPoleSpread = 0.0;                         // percent 0..1
-  int32_t mOscPoles[kNumOscs] = {1, 1, 1, 1, 1, 1}; // 0..4 (0 = no filter)
-  bool mBrake = false;
-  bool mMixFlip = false;
-  int32_t mSpeedType = kSpeedTypeSpeed; // 0 Speed, 1 Eco, 2 SVF, 3 Moo, 4 303, 5 Fav
-  int32_t mMasterPoles = 1;             // 0..4
-  double mFollowOwn = 0.0;              // percent
-  double mFollowSpeed = 0.0;            // percent
-  double mSrcMaster = 0.0;              // percent
-  double mSoftClip = 1.0;               // linear threshold
+  SharedValue<double> mSpeedMix = 1.0;                           // percent
+  SharedValue<double> mSpeedReso = 0.0;                          // percent
+  SharedValue<double> mSpeedPower = 1.0;                         // 0.25..4
+  double mCurveA[kCurveTableSize] = {};                          // 1 - x^p, built by the engine for mCurvePower
+  double mCurveB[kCurveTableSize] = {};                          // 1 - x^(1/p)
+  double mCurvePower = -1.0;                                     // -1 until first built
+  SharedValue<double> mKeyFollow = 0.0;                          // dB per octave -6..6
+  SharedValue<double> mPoleSpread = 0.0;                         // percent 0..1
+  SharedValue<int32_t> mOscPoles[kNumOscs] = {1, 1, 1, 1, 1, 1}; // 0..4 (0 = no filter)
+  SharedValue<bool> mBrake = false;
+  SharedValue<bool> mMixFlip = false;
+  SharedValue<int32_t> mSpeedType = kSpeedTypeSpeed; // 0 Speed, 1 Eco, 2 SVF, 3 Moo, 4 303, 5 Fav
+  SharedValue<int32_t> mMasterPoles = 1;             // 0..4
+  SharedValue<double> mFollowOwn = 0.0;              // percent
+  SharedValue<double> mFollowSpeed = 0.0;            // percent
+  SharedValue<double> mSrcMaster = 0.0;              // percent
+  SharedValue<double> mSoftClip = 1.0;               // linear threshold
 
   // Tuning: semitone offsets of the 12 degrees from the root.
   double mTuning[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -201,9 +208,9 @@ struct Ardelon4MatrixState
   // Incremented by every parameter dispatch; readers only compare it for inequality.
   std::atomic<uint64_t> mParamChangeCount = 0;
 
-  ModRoute mModRoute[kNumModDestinations];
+  alignas(4) ModRoute mModRoute[kNumModDestinations]; // each one whole through StoreShared and LoadShared
   double mStripModRange[7] = {50.0, 50.0, 50.0, 50.0, 50.0, 50.0, 50.0}; // percent, destinations 40..46
-  int32_t mUserCC[3] = {-1, -1, -1};                                     // controller numbers; -1 = unassigned
+  SharedValue<int32_t> mUserCC[3] = {-1, -1, -1};                        // controller numbers; -1 = unassigned
   double mCC[129] = {}; // controllers 0..127 scaled to 0..1; [128] = channel pressure
 
   // Every field has its default above; the constructor fills the two tables computed from a rule.

@@ -123,7 +123,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
   mGlideSamples = 0;
   mNewNote = true;
   mVelocity = level >= 0.0 ? std::min(level, 1.0) : 0.0;
-  mSyncMode = mState ? mState->mOscSyncMode : 0;
+  mSyncMode = mState ? mState->mOscSyncMode.Get() : 0;
 
   // Per-note random numbers: the shared sequence keeps voices started together apart.
   const uint32_t old = sSpaceTriggerSeq.fetch_add(kTriggerSeqStep);
@@ -142,8 +142,8 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
   const bool keep = anyActive && mMono; // a mono voice still sounding after all its keys were released
   for (int i = 0; i < kNumOscs; ++i)
   {
-    const double sustain = mState ? mState->mSustain[i] : 1.0;
-    const double decayLo = mState ? mState->mDecayLo[i] : 0.0;
+    const double sustain = mState ? mState->mSustain[i].Get() : 1.0;
+    const double decayLo = mState ? mState->mDecayLo[i].Get() : 0.0;
     if (retrigger)
       mEnv[i].Retrigger(mVelocity, decayLo, sustain);
     else
@@ -209,7 +209,7 @@ double Ardelon4Voice::ResolveMod(int destination, int oscillator, const double* 
   (void)oscillator;
   if (!mState || destination < 0 || destination >= Ardelon4MatrixState::kNumModDestinations) return mVelocity;
   const Ardelon4MatrixState& s = *mState;
-  const Ardelon4MatrixState::ModRoute route = s.mModRoute[destination];
+  const Ardelon4MatrixState::ModRoute route = LoadShared(s.mModRoute[destination]);
   if (route.mask == 1 && route.law == kModLawPlain) return mVelocity;
 
   double sum = 1.0; // a route without sources passes a constant 1 into its law

@@ -260,6 +260,11 @@ private:
     uint8_t ampMode[kNumOscs][7];
     double stripModRange[kNumOscs];
     bool anyPoles = false; // some switched-on oscillator has a filter
+    // The snapshot's values the samples read, taken with the fields above from the group's reading.
+    double amDyn = 0.0, fmDyn = 0.0, speedDyn = 0.0, timeDyn = 0.0;
+    double sustain[kNumOscs] = {};
+    int32_t spaceXFade[kNumOscs] = {};
+    int32_t pitchSource = 0;
   };
 
   // The note frequency and the envelopes' keyboard rate factors, likewise kept from call to call: worked out
@@ -393,6 +398,12 @@ private:
     uint8_t ampMode[kNumOscs][7];
     bool stripMute[kNumOscs];
     double stripModRange[kNumOscs];
+    // The depths, sustain levels, cross-fade lengths and pitch source, which the calls read at every sample: taken
+    // here once, so that their sample loops read plain values.
+    double amDyn, fmDyn, speedDyn, timeDyn;
+    double sustain[kNumOscs];
+    int32_t spaceXFade[kNumOscs];
+    int32_t pitchSource;
     uint32_t routes[State::kNumModDestinations];
     OscPlan plan[kNumOscs];
     bool anyPoles;       // some switched-on oscillator has a filter
@@ -413,6 +424,10 @@ private:
   };
   // Reads this voice's snapshot for the group it leads, numbered as GroupReads keeps it, with the matrices.
   const SharedReads& ReadGroup();
+  // The snapshot's matrices and LFO switches, each value read whole, into m's phase, amp and isLFO.
+  static void ReadMatrixFields(const State& s, MatrixReading& m);
+  // Whether m's phase, amp and isLFO hold the snapshot's values as they are now, bit for bit.
+  static bool HoldsMatrixFields(const State& s, const MatrixReading& m);
   // Brings m up to the snapshot's matrices and r's phase modes and routes, numbering it afresh where they
   // differ, and points r at it.
   static void ReadMatrices(const State& s, SharedReads& r, MatrixReading& m);
@@ -541,9 +556,6 @@ private:
     uint64_t routeWrites = 0;
     uint64_t matrixWrites = 0;
     unsigned poleGainsUsed = 0;
-    int32_t pitchSource = 0;
-    int32_t spaceXFade[kNumOscs] = {};
-    double depths[4] = {}; // the snapshot's AM, FM, Speed and Time depths
     BlockValues b;
   };
   // Records this voice's call as what lane `lane` of keep was filled from, and tells whether it still is.

@@ -217,11 +217,12 @@ void Ardelon4Voice::ComputeBlockValues(BlockValues& b) const
                 : iplugin::PitchBendOctaves(bendInput, false, mSmoothed.mBendDown, mSmoothed.mBendUp);
   NoteFactors& nf = mNoteFactors;
   const double pitch = mCurPitch + b.bendOctaves;
-  if (!SameBits(nf.tuneA, s.mTuneA) || !SameBits(nf.pitch, pitch))
+  const double tuneA = s.mTuneA;
+  if (!SameBits(nf.tuneA, tuneA) || !SameBits(nf.pitch, pitch))
   {
-    nf.tuneA = s.mTuneA;
+    nf.tuneA = tuneA;
     nf.pitch = pitch;
-    nf.baseFreq = s.mTuneA * std::exp2(pitch);
+    nf.baseFreq = tuneA * std::exp2(pitch);
   }
   b.baseFreq = nf.baseFreq;
 
@@ -267,7 +268,7 @@ double Ardelon4Voice::SpeedAmount(const BlockValues& b, int n) const
   if (b.speedDefault) return mSmoothed.mSpeedCoef * mSmoothed.mSpeedVelGain;
   if (b.modConst[State::kDestSpeedDyn]) return mSmoothed.mSpeedCoef * b.speedModGain;
   const double m38 = ResolveMod(State::kDestSpeedDyn, 0, mPrevEnvLevels, n);
-  return mSmoothed.mSpeedCoef * std::pow(10.0, m38 * mState->mSpeedDyn / 20.0);
+  return mSmoothed.mSpeedCoef * std::pow(10.0, m38 * b.speedDyn / 20.0);
 }
 
 void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g) const
@@ -275,13 +276,13 @@ void Ardelon4Voice::ResolveGlobalMods(const BlockValues& b, int n, GlobalMods& g
   const State& s = *mState;
   const double m36 = Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, n);
   const double m37 = Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, n);
-  g.amMaster = MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, m36);
-  g.fmMaster = MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, m37);
+  g.amMaster = MatrixMaster(mSmoothed.mAmMaster, b.amDyn, m36);
+  g.fmMaster = MatrixMaster(mSmoothed.mFmMaster, b.fmDyn, m37);
 
   g.speedAmount = SpeedAmount(b, n);
 
   const double m39 = Mod(b, State::kDestTimeDyn, 0, mPrevEnvLevels, n);
-  g.timeScale = std::max(0.01, mSmoothed.mTime + m39 * s.mTimeDyn);
+  g.timeScale = std::max(0.01, mSmoothed.mTime + m39 * b.timeDyn);
 
   if (n >= 0 && n < s.mSumLen)
   {
@@ -548,7 +549,7 @@ bool Ardelon4Voice::GetRendersSlowly() const
     if (--mGlideLeft == 0)
     {
       mCurPitch = b.targetPitch;
-      b.baseFreq = s.mTuneA * std::exp2(b.targetPitch + b.bendOctaves);
+      b.baseFreq = mNoteFactors.tuneA * std::exp2(b.targetPitch + b.bendOctaves);
     }
     else
     {
@@ -581,7 +582,7 @@ bool Ardelon4Voice::GetRendersSlowly() const
   for (int i = 0; i < kNumOscs; ++i)
   {
     if (b.osc[i].on)
-      levels[i] = mEnv[i].Process(s.mSustain[i], c.rateScale * b.rateMul[i], c.releaseScale * b.rateSqrtMul[i]);
+      levels[i] = mEnv[i].Process(b.sustain[i], c.rateScale * b.rateMul[i], c.releaseScale * b.rateSqrtMul[i]);
     else
     {
       if (mEnv[i].mReleased && !mEnv[i].IsIdle()) mEnv[i].Reset();
@@ -593,7 +594,7 @@ bool Ardelon4Voice::GetRendersSlowly() const
   ResolveFilterBase(f.g, b, levels);
 
   f.freq = b.baseFreq;
-  const int pitchSource = s.mPitchSource;
+  const int pitchSource = b.pitchSource;
   if (pitchSource >= 1 && pitchSource <= kNumOscs + 1 && mSmoothed.mEgToPitch != 0.0)
     f.freq = b.baseFreq * std::exp2(mSmoothed.mEgToPitch * levels[pitchSource - 1] / 12.0);
 
@@ -908,7 +909,17 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
     r.stripModRange[q] = LoadShared(s.mStripModRange[q]);
   }
   for (int d = 0; d < State::kNumModDestinations; ++d)
-    r.routes[d] = s.mModRoute[d].mask | static_cast<uint32_t>(s.mModRoute[d].law) << 16;
+  {
+    const State::ModRoute route = LoadShared(s.mModRoute[d]);
+    r.routes[d] = route.mask | static_cast<uint32_t>(route.law) << 16;
+  }
+  r.amDyn = s.mAmDyn;
+  r.fmDyn = s.mFmDyn;
+  r.speedDyn = s.mSpeedDyn;
+  r.timeDyn = s.mTimeDyn;
+  LoadSharedValues(s.mSustain, r.sustain, kNumOscs);
+  LoadSharedValues(s.mSpaceXFade, r.spaceXFade, kNumOscs);
+  r.pitchSource = s.mPitchSource;
   r.number = 0;
   r.matrices = nullptr;
   r.anyPoles = false;
@@ -925,8 +936,8 @@ void Ardelon4Voice::ReadShared(const State& s, SharedReads& r)
     o.levelAbs = o.lfo || r.stripMute[q];
     o.inSum = o.on && !o.levelAbs;
     o.waveMode = s.mWaveMode[q];
-    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q], kSpeedMaxPoles) : 0;
-    const State::ModRoute level = s.mModRoute[State::kDestOscLevel + q];
+    o.poles = s.mOscPoles[q] >= 1 ? std::min(s.mOscPoles[q].Get(), kSpeedMaxPoles) : 0;
+    const State::ModRoute level = LoadShared(s.mModRoute[State::kDestOscLevel + q]);
     o.levelRouted = level.mask != 0 || level.law != 0;
     r.anyPoles = r.anyPoles || (o.on && o.poles >= 1);
     r.frames[q] = WaveModeReadsFrames(o.waveMode) ? s.mWaveFrames[q].load(std::memory_order_acquire) : nullptr;
@@ -957,22 +968,35 @@ const Ardelon4Voice::SharedReads& Ardelon4Voice::ReadGroup()
   return g.kept;
 }
 
+void Ardelon4Voice::ReadMatrixFields(const State& s, MatrixReading& m)
+{
+  LoadSharedValues(&s.mPhaseMatrix[0][0], &m.phase[0][0], kNumOscs * 7);
+  LoadSharedValues(&s.mAmpMatrix[0][0], &m.amp[0][0], kNumOscs * 7);
+  LoadSharedValues(s.mIsLFO, m.isLFO, kNumOscs);
+}
+
+bool Ardelon4Voice::HoldsMatrixFields(const State& s, const MatrixReading& m)
+{
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    for (int c = 0; c < 7; ++c)
+      if (!SameBits(m.phase[q][c], s.mPhaseMatrix[q][c]) || !SameBits(m.amp[q][c], s.mAmpMatrix[q][c])) return false;
+    if (m.isLFO[q] != s.mIsLFO[q]) return false;
+  }
+  return true;
+}
+
 void Ardelon4Voice::ReadMatrices(const State& s, SharedReads& r, MatrixReading& m)
 {
-  // The matrices as plain fields, like the voices' own reads of them; the phase modes and routes as the group
-  // read them.
-  const bool same = m.number != 0 && std::memcmp(m.phase, s.mPhaseMatrix, sizeof(m.phase)) == 0 &&
-                    std::memcmp(m.amp, s.mAmpMatrix, sizeof(m.amp)) == 0 &&
-                    std::memcmp(m.phaseMode, r.phaseMode, sizeof(m.phaseMode)) == 0 &&
-                    std::memcmp(m.isLFO, s.mIsLFO, sizeof(m.isLFO)) == 0 &&
-                    std::memcmp(m.routes, r.routes, sizeof(m.routes)) == 0;
+  // The matrices as the snapshot holds them now, like the voices' own reads of them; the phase modes and routes as
+  // the group read them. The snapshot's values are compared where they stand and copied only where one moved.
+  const bool same = m.number != 0 && std::memcmp(m.phaseMode, r.phaseMode, sizeof(m.phaseMode)) == 0 &&
+                    std::memcmp(m.routes, r.routes, sizeof(m.routes)) == 0 && HoldsMatrixFields(s, m);
   if (!same)
   {
     std::memcpy(m.routes, r.routes, sizeof(m.routes));
-    std::memcpy(m.phase, s.mPhaseMatrix, sizeof(m.phase));
-    std::memcpy(m.amp, s.mAmpMatrix, sizeof(m.amp));
+    ReadMatrixFields(s, m);
     std::memcpy(m.phaseMode, r.phaseMode, sizeof(m.phaseMode));
-    std::memcpy(m.isLFO, s.mIsLFO, sizeof(m.isLFO));
     m.number = sMatrixReadings.fetch_add(1, std::memory_order_relaxed) + 1;
   }
   r.matrices = &m;
@@ -984,9 +1008,11 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   unsigned readers = 0; // oscillators some other oscillator's matrix row reads
   // The matrices and LFO switches as the group read them, where it did.
   const MatrixReading* reading = shared.matrices;
-  const auto& phaseMatrix = reading ? reading->phase : s.mPhaseMatrix;
-  const auto& ampMatrix = reading ? reading->amp : s.mAmpMatrix;
-  const bool* isLFO = reading ? reading->isLFO : s.mIsLFO;
+  MatrixReading own; // without the group's reading: the snapshot's matrices as they are now
+  if (!reading) ReadMatrixFields(s, own);
+  const auto& phaseMatrix = reading ? reading->phase : own.phase;
+  const auto& ampMatrix = reading ? reading->amp : own.amp;
+  const bool* isLFO = reading ? reading->isLFO : own.isLFO;
   for (int q = 0; q < kNumOscs; ++q) b.isLFO[q] = isLFO[q];
   const auto& phaseMode = shared.phaseMode;
   const bool* stripMute = shared.stripMute;
@@ -997,6 +1023,13 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
     std::memcpy(b.ampMode, shared.ampMode, sizeof(b.ampMode));
     std::memcpy(b.stripModRange, shared.stripModRange, sizeof(b.stripModRange));
     b.anyPoles = shared.anyPoles;
+    b.amDyn = shared.amDyn;
+    b.fmDyn = shared.fmDyn;
+    b.speedDyn = shared.speedDyn;
+    b.timeDyn = shared.timeDyn;
+    std::memcpy(b.sustain, shared.sustain, sizeof(b.sustain));
+    std::memcpy(b.spaceXFade, shared.spaceXFade, sizeof(b.spaceXFade));
+    b.pitchSource = shared.pitchSource;
     for (int q = 0; q < kNumOscs; ++q)
     {
       b.frames[q] = shared.frames[q];
@@ -1099,7 +1132,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
     rv.stillBits = 0;
     for (int d = 0; d < State::kNumModDestinations; ++d)
     {
-      const State::ModRoute route = s.mModRoute[d];
+      const State::ModRoute route = LoadShared(s.mModRoute[d]);
       if (route.law >= kModLawOsc1 && route.law < kModLawOsc1 + kNumOscs)
         rv.lawReaders |= 1u << (route.law - kModLawOsc1);
       const uint16_t controllers = route.mask & kControllerSourceBits;
@@ -1116,13 +1149,13 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
       else
         rv.modValue[d] = perSample ? 0.0 : ResolveMod(d, 0, mPrevEnvLevels, startIdx);
     }
-    rv.speedDyn = s.mSpeedDyn;
-    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+    rv.speedDyn = b.speedDyn;
+    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * b.speedDyn / 20.0);
   }
-  else if (!(rv.speedDyn == s.mSpeedDyn))
+  else if (!(rv.speedDyn == b.speedDyn))
   {
-    rv.speedDyn = s.mSpeedDyn;
-    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * s.mSpeedDyn / 20.0);
+    rv.speedDyn = b.speedDyn;
+    rv.speedModGain = std::pow(10.0, rv.modValue[State::kDestSpeedDyn] * b.speedDyn / 20.0);
   }
   if (rv.whileStill != 0)
   {
@@ -1140,7 +1173,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
       const bool speedMoved = d == State::kDestSpeedDyn && !(value == rv.modValue[d]);
       if (!SameBits(value, rv.modValue[d])) ++rv.writes;
       rv.modValue[d] = value;
-      if (speedMoved) rv.speedModGain = std::pow(10.0, value * s.mSpeedDyn / 20.0);
+      if (speedMoved) rv.speedModGain = std::pow(10.0, value * b.speedDyn / 20.0);
     }
   }
   readers |= rv.lawReaders;
@@ -1153,7 +1186,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
                      (!stripMute[c] && (mSmoothed.mAmpMatrix[kAmpOutputRow][c] != 0.0 ||
                                         s.mAmpMatrix[kAmpOutputRow][c] != 0.0 || levelRouted));
   }
-  const State::ModRoute speedRoute = s.mModRoute[State::kDestSpeedDyn];
+  const State::ModRoute speedRoute = LoadShared(s.mModRoute[State::kDestSpeedDyn]);
   b.speedDefault = speedRoute.mask == 1 && speedRoute.law == kModLawPlain;
   if (b.modConst[State::kDestSpeedDyn]) b.speedModGain = rv.speedModGain;
   b.lfoInc = s.mTempo / 60.0;
@@ -1217,7 +1250,7 @@ void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const
 void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
 {
   if (!b.space[q].Valid() || mSpaceFrame[q] < 0) return;
-  mSpaceFrame[q] = SpaceNextFrame(mSpaceFrame[q], mState->mSpaceXFade[q], b.space[q].frames);
+  mSpaceFrame[q] = SpaceNextFrame(mSpaceFrame[q], b.spaceXFade[q], b.space[q].frames);
 }
 
 void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
@@ -1242,7 +1275,7 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   else
   {
     const SpaceTableView& t = b.space[q];
-    const SpaceCursor cur = SpaceCursorAt(mSpaceFrame[q], s.mSpaceXFade[q], t.frames, mPhase[q]);
+    const SpaceCursor cur = SpaceCursorAt(mSpaceFrame[q], b.spaceXFade[q], t.frames, mPhase[q]);
     BlendSpaceTable(t, cur, {pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos}, ab, abc, r);
     if (mSpaceFadeIn[q] < 1.0)
     {
@@ -1347,8 +1380,8 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   if (!b.modConst[State::kDestAmDyn] || !b.modConst[State::kDestFmDyn] || !b.modConst[State::kDestTimeDyn])
     return false;
   if (!b.speedDefault && !b.modConst[State::kDestSpeedDyn]) return false;
-  const bool pitchEnv = s.mPitchSource >= 1 && s.mPitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0;
-  lc.pitchSource = pitchEnv ? s.mPitchSource : 0;
+  const bool pitchEnv = b.pitchSource >= 1 && b.pitchSource <= kNumOscs + 1 && p.mEgToPitch != 0.0;
+  lc.pitchSource = pitchEnv ? b.pitchSource : 0;
   lc.egToPitch = pitchEnv ? p.mEgToPitch : 0.0;
   lc.baseFreq = b.baseFreq;
   blk.invRate[lane] = b.invSampleRate;
@@ -1540,7 +1573,7 @@ bool Ardelon4Voice::FillSpaceLane(const RenderCall& c, voicelanes::LaneBlock& bl
   // Every lane reads the first lane's table: a table swapped between two voices' calls does not fit.
   if (lane > 0) return blk.table[q].main == view.main && blk.table[q].frames == view.frames;
   voicelanes::LaneBlock::SpaceTable& t = blk.table[q];
-  const int32_t loop = SpaceLoopFrame(s.mSpaceXFade[q], view.frames);
+  const int32_t loop = SpaceLoopFrame(b.spaceXFade[q], view.frames);
   t.main = view.main;
   t.aux = view.aux[SpaceTableView::kAux1];
   t.length = static_cast<double>(view.frames) * kSpaceFrameLength;
@@ -1612,7 +1645,6 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
                                   const bool* advanced)
 {
   using namespace voicelanes;
-  const State& s = *mState;
   for (int q = 0; q < kNumOscs; ++q)
   {
     if (advanced[q]) continue;
@@ -1627,7 +1659,7 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
     {
       // A sustaining envelope gives its sustain level at every sample. It is written only where it moves: the
       // audio thread reads the envelope's stage, perhaps on the same cache line, at every call.
-      const double sustain = s.mSustain[q];
+      const double sustain = c.b.sustain[q];
       level = sustain * e.mLevelScale;
       if (!SameBits(e.mOutput, sustain)) e.mOutput = sustain;
       if (!SameBits(e.mScaledOutput, level)) e.mScaledOutput = level;
@@ -1635,7 +1667,7 @@ void Ardelon4Voice::LaneEnvelopes(const RenderCall& c, const LaneCall& lc, voice
     else
     {
       for (int n = 0; n < blk.frames; ++n)
-        blk.env[n][q][lane] = e.Process(s.mSustain[q], lc.attackScale[q], lc.releaseScale[q]);
+        blk.env[n][q][lane] = e.Process(c.b.sustain[q], lc.attackScale[q], lc.releaseScale[q]);
       continue;
     }
     if (blk.envConst[q])
@@ -1652,7 +1684,7 @@ void Ardelon4Voice::EnvelopeToLane(const LaneCall& lc, voicelanes::LaneBlock& bl
   voicelanes::LaneBlock::EnvelopeLanes& el = blk.envelopes;
   el.stage[lane] = e.mStage;
   el.pos[lane] = e.mPos;
-  el.sustain[lane] = mState->mSustain[q];
+  el.sustain[lane] = mCall.b.sustain[q];
   el.scale[lane] = e.mLevelScale;
   el.out[lane] = e.mOutput;
   el.scaled[lane] = e.mScaledOutput;
@@ -1756,7 +1788,7 @@ bool Ardelon4Voice::AdvanceLaneEnvelopes(voicelanes::LaneSet set, Ardelon4Voice*
           continue;
         }
         v.EnvelopeFromLane(blk, l, q);
-        blk.env[n][q][l] = v.mEnv[q].Process(v.mState->mSustain[q], lanes[l].attackScale[q], lanes[l].releaseScale[q]);
+        blk.env[n][q][l] = v.mEnv[q].Process(v.mCall.b.sustain[q], lanes[l].attackScale[q], lanes[l].releaseScale[q]);
         v.EnvelopeToLane(lanes[l], blk, l, q);
       }
       from = n + 1;
@@ -1861,7 +1893,7 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
         if (blk.laneFilter[q]) FillFilterPoles(b, q, blk.filterAt[n], lane);
     }
     const double fm =
-        MatrixMaster(mSmoothed.mFmMaster, s.mFmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
+        MatrixMaster(mSmoothed.mFmMaster, b.fmDyn, Mod(b, State::kDestFmDyn, 0, mPrevEnvLevels, blk.first + n));
     // As FillLane's cells: a row whose FM master is 0 adds nothing.
     const bool row = fm != 0.0;
     for (int i = 0; i < liveCount && blk.cellsMove; ++i)
@@ -1918,9 +1950,8 @@ void Ardelon4Voice::GlideLane(voicelanes::LaneBlock& blk, int lane, const uint8_
 void Ardelon4Voice::AmpWeights(const BlockValues& b, voicelanes::LaneBlock& blk, int lane, int n) const
 {
   // As FillLane's amplitude rows: a row applies where it is in use and the AM master is not 0.
-  const State& s = *mState;
   const double am =
-      MatrixMaster(mSmoothed.mAmMaster, s.mAmDyn, Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, blk.first + n));
+      MatrixMaster(mSmoothed.mAmMaster, b.amDyn, Mod(b, State::kDestAmDyn, 0, mPrevEnvLevels, blk.first + n));
   auto& weights = blk.ampsAt[n];
   for (int q = 0; q < kNumOscs; ++q)
   {
@@ -2119,18 +2150,11 @@ void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& bl
 
 void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
 {
-  const State& s = *mState;
   LaneFill& f = mLaneFill;
   f.keep = &keep;
   f.lane = lane;
   f.smoothedWrites = mSmoothedWrites;
   f.poleGainsUsed = mPoleGainsUsed;
-  f.pitchSource = s.mPitchSource;
-  std::memcpy(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade));
-  f.depths[0] = s.mAmDyn;
-  f.depths[1] = s.mFmDyn;
-  f.depths[2] = s.mSpeedDyn;
-  f.depths[3] = s.mTimeDyn;
   std::memcpy(&f.b, &mCall.b, sizeof(f.b));
   f.routeWrites = mRoutes.writes;
   f.matrixWrites = mMatrixUse.writes;
@@ -2138,21 +2162,18 @@ void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
 
 bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
 {
-  const State& s = *mState;
   const LaneFill& f = mLaneFill;
   if (f.keep != &keep || f.lane != lane) return false;
   // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade.
   if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
   for (int q = 0; q < kNumOscs; ++q)
     if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
-  // Compared as bits: a value that went NaN and back, or -0 for 0, fills afresh.
-  const double depths[4] = {s.mAmDyn, s.mFmDyn, s.mSpeedDyn, s.mTimeDyn};
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
-      f.poleGainsUsed != mPoleGainsUsed || f.pitchSource != s.mPitchSource ||
-      std::memcmp(f.spaceXFade, s.mSpaceXFade, sizeof(f.spaceXFade)) != 0 ||
-      std::memcmp(f.depths, depths, sizeof(depths)) != 0)
+      f.poleGainsUsed != mPoleGainsUsed)
     return false;
-  // The call's values. Those taken from the same numbered reading of the group are the same.
+  // The call's values, the snapshot's depths, pitch source and cross-fade lengths among them, compared as bits: a
+  // value that went NaN and back, or -0 for 0, fills afresh. Those taken from the same numbered reading of the
+  // group are the same.
   const auto* was = reinterpret_cast<const unsigned char*>(&f.b);
   const auto* is = reinterpret_cast<const unsigned char*>(&mCall.b);
   constexpr size_t kSharedAt = offsetof(BlockValues, shared) + sizeof(BlockValues::shared);

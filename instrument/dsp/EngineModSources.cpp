@@ -73,24 +73,32 @@ uint16_t HeldSourceBits(const Ardelon4MatrixState& state, uint16_t mask, int fro
 bool NeedsModSourceSmoothers(const Ardelon4MatrixState& state)
 {
   return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
-                     [](const auto& r) { return (r.mask & 0x3FC) != 0; });
+                     [](const auto& route) { return (LoadShared(route).mask & 0x3FC) != 0; });
 }
 
 bool NeedsResonatorMod(const Ardelon4MatrixState& state)
 {
   return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
-                     [](const auto& r) { return r.law == kModLawResonator; });
+                     [](const auto& route) { return LoadShared(route).law == kModLawResonator; });
 }
 
 bool NeedsCompressorSidechain(const Ardelon4MatrixState& state)
 {
   return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
-                     [](const auto& r) { return r.law == kModLawDetector || r.law == kModLawCompGain; });
+                     [](const auto& route)
+                     {
+                       const uint8_t law = LoadShared(route).law;
+                       return law == kModLawDetector || law == kModLawCompGain;
+                     });
 }
 
 bool ReadsPostSum(const Ardelon4MatrixState& state)
 {
   return std::any_of(std::begin(state.mModRoute), std::end(state.mModRoute),
-                     [](const auto& r) { return r.law >= kModLawMPeak && r.law <= kModLawResonator; });
+                     [](const auto& route)
+                     {
+                       const uint8_t law = LoadShared(route).law;
+                       return law >= kModLawMPeak && law <= kModLawResonator;
+                     });
 }
 } // namespace engine_mod

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "instrument/dsp/SharedValue.h"
+
 // One envelope advances one sample per Process call on the audio thread. Its attack, decay and release take
 // their shapes from 1024-entry tables (values 0..1) that the controller builds from curve handles and owns;
 // any table may be null, which makes that segment a straight line. The decay runs from a velocity-dependent
@@ -13,18 +15,20 @@
 // the envelope itself only advances. Stages: -3 early-release fade (20 ms), -2 retrigger fade (3 ms), -1 idle,
 // 0 attack, 1 decay, 2 sustain, 3 release. Segment progress mPos runs 0..1; increments are per sample.
 //
-// Threads: Process and the start/retrigger/release/reset helpers run on the audio thread; the controller sets
-// the increments and table pointers from the main thread as plain stores (a torn read costs one odd sample).
+// Threads: Process and the start/retrigger/release/reset helpers run on the audio thread, which also points the
+// envelope at its tables (tables it is handed whole, never rewritten while it reads them); the controller sets the
+// three segment increments from its own thread while the envelope runs (shared values: whole, never torn).
 template <typename T> class LUTEnvelope
 {
 public:
   static constexpr int kLUTSize = 1024;
 
   const char* mName = "";
-  T mRate = 44100.0;
-  T mAttackInc = 0.0;
-  T mDecayInc = 0.0;
-  T mReleaseInc = 0.0;
+  SharedValue<T> mRate = 44100.0; // set on the audio thread, read by the controller for the increments
+  // Set by the controller while the envelope runs.
+  SharedValue<T> mAttackInc = 0.0;
+  SharedValue<T> mDecayInc = 0.0;
+  SharedValue<T> mReleaseInc = 0.0;
   T mEarlyReleaseInc = 1.0 / (44100.0 * 0.02);
   T mRetriggerInc = 1.0 / (44100.0 * 0.003);
   T mPos = 0.0;
@@ -117,18 +121,24 @@ public:
       }
       break;
     case kAttack:
+    {
+      // Each increment is read once: the controller may set it between two reads.
+      const T inc = mAttackInc;
       out = mStartLevel + (mPeakLevel - mStartLevel) * LutRead(mAttackLUT, mPos);
-      mPos += mTimeScale * mAttackInc * attackDecayScale;
-      if (mPos >= 1.0 || mAttackInc == 0.0)
+      mPos += mTimeScale * inc * attackDecayScale;
+      if (mPos >= 1.0 || inc == 0.0)
       {
         mStage = kDecay;
         mPos = mDecayStart;
       }
       break;
+    }
     case kDecay:
+    {
+      const T inc = mDecayInc;
       out = DecayLevel(mPos, sustainLevel);
-      mPos += mTimeScale * mDecayInc * attackDecayScale;
-      if (mPos >= 1.0 || mDecayInc == 0.0)
+      mPos += mTimeScale * inc * attackDecayScale;
+      if (mPos >= 1.0 || inc == 0.0)
       {
         mPos = 0.0;
         if (mSustainEnabled)
@@ -145,14 +155,16 @@ public:
         }
       }
       break;
+    }
     case kSustain:
       out = sustainLevel;
       break;
     case kRelease:
     {
+      const T inc = mReleaseInc;
       const T m = LutRead(mReleaseLUT, mPos);
-      mPos += mTimeScale * mReleaseInc * releaseScale;
-      if (mPos >= 1.0 || mReleaseInc == 0.0)
+      mPos += mTimeScale * inc * releaseScale;
+      if (mPos >= 1.0 || inc == 0.0)
       {
         mStage = kIdle;
         mPos = 0.0;

@@ -230,7 +230,7 @@ void PostSumChain::SnapGlides()
 double PostSumChain::ResolveGlobalMod(int dest, int sampleIndex, double speedEnvValue) const
 {
   if (dest < 0 || dest >= Ardelon4MatrixState::kNumModDestinations) return 0.0;
-  const Ardelon4MatrixState::ModRoute route = mState.mModRoute[dest];
+  const Ardelon4MatrixState::ModRoute route = LoadShared(mState.mModRoute[dest]);
   double src[engine_mod::kNumSources];
   engine_mod::ReadSources(mState, sampleIndex, src);
   const double key = std::clamp(mState.mMonoNote / 127.0, 0.0, 1.0);
@@ -262,7 +262,7 @@ bool PostSumChain::IsAtRest() const
     return false;
   if (ResonatorRuns() && !mResonator.IsQuiet()) return false;
   if (mState.mSpeedType != kSpeedTypeFav) return true;
-  const int poles = std::clamp(mState.mMasterPoles, 0, kMaxPoles);
+  const int poles = std::clamp(mState.mMasterPoles.Get(), 0, kMaxPoles);
   // A ring whose slots all hold the same value looks alike from any write position.
   for (int c = 0; c < 2; ++c)
     for (int k = 0; k < poles; ++k)
@@ -298,15 +298,16 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   ReadTargets(targets);
 
   BlockSetup b;
-  b.poles = std::clamp(mState.mMasterPoles, 0, kMaxPoles);
-  b.type = (mState.mSpeedType >= 0 && mState.mSpeedType <= 5) ? mState.mSpeedType : 0;
+  b.poles = std::clamp(mState.mMasterPoles.Get(), 0, kMaxPoles);
+  const int32_t type = mState.mSpeedType;
+  b.type = (type >= 0 && type <= 5) ? type : 0;
   b.brake = mState.mBrake;
   b.flip = mState.mMixFlip;
   b.shaping = CurveShapingActive(mState);
   b.monoToAmp = mState.mMonoToAmp;
   b.noteOctaves = (mState.mMonoNote - 60) / 12.0;
   b.modWidth = LoadShared(mState.mStripModRange[kMasterColumn]);
-  const auto master = mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
+  const Ardelon4MatrixState::ModRoute master = LoadShared(mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel]);
   b.modulateMaster = master.mask != 0 || master.law != 0;
   // The velocity and key hold through a block; the controllers and every law but the plain one may move.
   b.masterHeld = (master.mask & kControllerSourceBits) == 0 && master.law == kModLawPlain;

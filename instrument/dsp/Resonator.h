@@ -2,6 +2,7 @@
 #pragma once
 
 #include "KIT/KIT_HeapBuf.h"
+#include "instrument/dsp/SharedValue.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@
 // the first SetSampleRate it has no lines: notes are ignored and ProcessSample outputs silence.
 //
 // Threads: SetSampleRate, Clear, NoteOn, NoteOff and ProcessSample on the audio thread only. The parameter
-// dispatch stores mTuneRatio, mFeedbackTarget and mMixTarget from the main thread as plain doubles; a new
+// dispatch stores mTuneRatio, mFeedbackTarget and mMixTarget from the controller's thread as shared values; a new
 // ratio applies from the next NoteOn, new targets from the next sample. Only Reserve and
 // SetSampleRate allocate, and SetSampleRate only above the reserved rate.
 struct ResonatorTap
@@ -92,9 +93,9 @@ public:
   double GetMix() const { return mMix; }
 
   // Written by the parameter dispatch (main thread).
-  double mTuneRatio = 1.0;      // applied to every note frequency
-  double mFeedbackTarget = 0.0; // "Reso Feedback" / 100, -2..2
-  double mMixTarget = 0.0;      // "Reso Mix" / 100, -1..1
+  SharedValue<double> mTuneRatio = 1.0;      // applied to every note frequency
+  SharedValue<double> mFeedbackTarget = 0.0; // "Reso Feedback" / 100, -2..2
+  SharedValue<double> mMixTarget = 0.0;      // "Reso Mix" / 100, -1..1
 
   // Phase delay (samples) that the two tone low-passes and the DC blocker add to a trip round the loop ringing
   // at frequency (Hz) with the given period (samples), through a tap of gain tapGain at the current feedback

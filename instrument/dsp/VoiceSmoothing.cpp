@@ -72,8 +72,8 @@ ValuePlaces MakePlaces()
   ForEachValue(p, s,
                [&](double& v, auto& target, bool isPhase)
                {
-                 static_assert(std::is_same_v<std::remove_cvref_t<decltype(target)>, double>,
-                               "a smoothed value's target is a plain double of the snapshot");
+                 static_assert(std::is_same_v<std::remove_cvref_t<decltype(target)>, SharedValue<double>>,
+                               "a smoothed value's target is a shared double of the snapshot");
                  if (count < SmoothedParams::kCount)
                    places.at[count] = {static_cast<uint32_t>(reinterpret_cast<const char*>(&v) - own),
                                        static_cast<uint32_t>(reinterpret_cast<const char*>(&target) - targets),
@@ -225,7 +225,7 @@ SmoothedParams::Motion SmoothedParams::MovingToward(const Ardelon4MatrixState& s
     const ValuePlace& place = gPlaces.at[i];
     double v, target;
     std::memcpy(&v, own + place.own, sizeof v);
-    std::memcpy(&target, targets + place.target, sizeof target);
+    target = SmoothedParams::TargetAt(targets, place.target);
     // Compared as StepToward's pruning compares: a -0 the step turns +0, or a NaN of another payload, moves.
     const double next = Stepped(v, target, place.isPhase, coef);
     if (std::memcmp(&next, &v, sizeof v) != 0) moving.words[i / 64] |= uint64_t{1} << (i % 64);

@@ -114,7 +114,7 @@ struct SmoothedParams
     {
       double v, target;
       std::memcpy(&v, own + list.own[k], sizeof v);
-      std::memcpy(&target, targets + list.target[k], sizeof target);
+      target = TargetAt(targets, list.target[k]);
       const double next = Stepped(v, target, list.isPhase[k], coef);
       if (std::memcmp(&next, &v, sizeof v) != 0)
       {
@@ -131,6 +131,12 @@ struct SmoothedParams
       list.target[k] = list.target[list.count];
       list.isPhase[k] = list.isPhase[list.count];
     }
+  }
+
+  // The snapshot's shared double at byte offset at of the snapshot whose bytes start at targets, read whole.
+  static double TargetAt(const char* targets, uint32_t at)
+  {
+    return reinterpret_cast<const SharedValue<double>*>(targets + at)->Get();
   }
 
   // One smoothing step of a value toward its target; a phase in degrees takes the short way round and wraps into

@@ -359,7 +359,7 @@ TEST(PostSumChain, SteadyPassesMatchTheSampleLoop)
         for (Chain* c : {&ref, &steady})
         {
           c->state.mAmpMatrix[6][6] = 0.7;
-          c->state.mSpeedMix *= 0.5;
+          c->state.mSpeedMix = c->state.mSpeedMix * 0.5;
           c->state.mParamChangeCount.fetch_add(1);
         }
       std::vector<std::vector<double>> in(k.outputs, std::vector<double>(len));

@@ -791,6 +791,7 @@ TEST(KeyboardScalingControl, HandleDragsRebuildTheGains)
   kls->OnMouseUp(0, 0, {});
   double gains[128];
   BuildKlsLut(h, gains);
+  rig.probe().TakeTables();
   const auto& engine = rig.probe().Engine().mState.mKlsGain[1];
   for (int n = 0; n < 128; n += 9) EXPECT_DOUBLE_EQ(engine[n], gains[n]) << n;
   EXPECT_GT(engine[120], 1.2);
@@ -798,6 +799,7 @@ TEST(KeyboardScalingControl, HandleDragsRebuildTheGains)
 
   // A double-click anywhere restores the flat curve: every gain 1.
   kls->OnMouseDblClick(r.MW(), r.MH(), {});
+  rig.probe().TakeTables();
   for (int n = 0; n < 128; ++n) EXPECT_DOUBLE_EQ(engine[n], 1.0) << n;
 }
 

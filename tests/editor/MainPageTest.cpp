@@ -404,7 +404,7 @@ TEST(MainPage, SlotButtonsRecallCopyAndPasteWholeSlots)
   ASSERT_DOUBLE_EQ(rig.Param(kParamAmMaster), 20.0);
   IControl *a = rig.Tag(1), *b = rig.Tag(2), *c = rig.Tag(3);
   auto slotAm = [&](int s) { return rig.plug->Slots().Slot(s).params[kParamAmMaster]; };
-  auto engineAm = [&] { return Probe(*rig.plug).Engine().mState.mAmMaster; };
+  auto engineAm = [&] { return double(Probe(*rig.plug).Engine().mState.mAmMaster); };
   const double liveEngine = engineAm();
 
   // Paste before any copy: nothing changes.

@@ -25,16 +25,19 @@ struct DispatchCase
 };
 
 const DispatchCase kCases[] = {
-    {"Sine percent", OscParam(0, kOscSine), 40, [](Ardelon4& p) { return Probe(p).Engine().mState.mSineLevel[0]; },
-     0.4},
-    {"CosPhase turns", OscParam(2, kOscCosPhase), 90, [](Ardelon4& p) { return Probe(p).Engine().mState.mCosPhase[2]; },
-     0.5},
-    {"Phase degrees", OscParam(5, kOscPhase), -45, [](Ardelon4& p) { return Probe(p).Engine().mState.mPhaseDeg[5]; },
-     -45},
-    {"Sustain", OscParam(1, kOscSustain), 25, [](Ardelon4& p) { return Probe(p).Engine().mState.mSustain[1]; }, 0.25},
-    {"A/B", OscParam(3, kOscAB), 150, [](Ardelon4& p) { return Probe(p).Engine().mState.mAB[3]; }, 1.5},
-    {"AB/C Dyn", OscParam(3, kOscABCDyn), -30, [](Ardelon4& p) { return Probe(p).Engine().mState.mABCDyn[3]; }, -0.3},
-    {"KbdRate", OscParam(4, kOscKbdRate), 3.5, [](Ardelon4& p) { return Probe(p).Engine().mState.mKbdRate[4]; }, 3.5},
+    {"Sine percent", OscParam(0, kOscSine), 40,
+     [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSineLevel[0]); }, 0.4},
+    {"CosPhase turns", OscParam(2, kOscCosPhase), 90,
+     [](Ardelon4& p) { return double(Probe(p).Engine().mState.mCosPhase[2]); }, 0.5},
+    {"Phase degrees", OscParam(5, kOscPhase), -45,
+     [](Ardelon4& p) { return double(Probe(p).Engine().mState.mPhaseDeg[5]); }, -45},
+    {"Sustain", OscParam(1, kOscSustain), 25, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSustain[1]); },
+     0.25},
+    {"A/B", OscParam(3, kOscAB), 150, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mAB[3]); }, 1.5},
+    {"AB/C Dyn", OscParam(3, kOscABCDyn), -30, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mABCDyn[3]); },
+     -0.3},
+    {"KbdRate", OscParam(4, kOscKbdRate), 3.5, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mKbdRate[4]); },
+     3.5},
     {"On flag", OscParam(4, kOscOn), 0, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mOscOn[4]); }, 0},
     {"IsLFO flag", OscParam(4, kOscIsLFO), 1, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mIsLFO[4]); },
      1},
@@ -44,31 +47,38 @@ const DispatchCase kCases[] = {
      4},
     {"Space XFade periods x 256", OscParam(1, kOscSpaceXFade), 3,
      [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpaceXFade[1]); }, 768},
-    {"AM cell", AmMatrixParam(2, 6), 50, [](Ardelon4& p) { return Probe(p).Engine().mState.mAmpMatrix[2][6]; }, 0.5},
-    {"FM cell", FmMatrixParam(5, 0), -20, [](Ardelon4& p) { return Probe(p).Engine().mState.mPhaseMatrix[5][0]; },
-     -0.2},
+    {"AM cell", AmMatrixParam(2, 6), 50, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mAmpMatrix[2][6]); },
+     0.5},
+    {"FM cell", FmMatrixParam(5, 0), -20,
+     [](Ardelon4& p) { return double(Probe(p).Engine().mState.mPhaseMatrix[5][0]); }, -0.2},
     {"Octave", kParamOctave, -2, [](Ardelon4& p) { return double(Probe(p).OctaveShift()); }, -2},
-    {"Dyn", kParamDyn, 50, [](Ardelon4& p) { return Probe(p).VelocityShape(); }, 0.5},
-    {"AM Master", kParamAmMaster, 200, [](Ardelon4& p) { return Probe(p).Engine().mState.mAmMaster; }, 2.0},
-    {"SoftClip dB", kParamSoftClip, -20, [](Ardelon4& p) { return Probe(p).Engine().mState.mSoftClip; }, 0.1},
-    {"C.Thresh off", kParamCompThresh, 0, [](Ardelon4& p) { return Probe(p).Engine().mState.mCompThresh; }, 2.0},
-    {"C.Thresh dB", kParamCompThresh, -20, [](Ardelon4& p) { return Probe(p).Engine().mState.mCompThresh; }, 0.1},
-    {"Speed Dyn stays dB", kParamSpeedDyn, -6, [](Ardelon4& p) { return Probe(p).Engine().mState.mSpeedDyn; }, -6},
-    {"EG>Pitch semitones", kParamEgToPitch, 12, [](Ardelon4& p) { return Probe(p).Engine().mState.mEgToPitch; }, 12},
+    {"Dyn", kParamDyn, 50, [](Ardelon4& p) { return double(Probe(p).VelocityShape()); }, 0.5},
+    {"AM Master", kParamAmMaster, 200, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mAmMaster); }, 2.0},
+    {"SoftClip dB", kParamSoftClip, -20, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSoftClip); }, 0.1},
+    {"C.Thresh off", kParamCompThresh, 0, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mCompThresh); },
+     2.0},
+    {"C.Thresh dB", kParamCompThresh, -20, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mCompThresh); },
+     0.1},
+    {"Speed Dyn stays dB", kParamSpeedDyn, -6, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpeedDyn); },
+     -6},
+    {"EG>Pitch semitones", kParamEgToPitch, 12, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mEgToPitch); },
+     12},
     {"Reso Feedback", kParamResoFeedback, -150,
-     [](Ardelon4& p) { return Probe(p).Engine().mResonator.mFeedbackTarget; }, -1.5},
-    {"Reso Mix", kParamResoMix, 30, [](Ardelon4& p) { return Probe(p).Engine().mResonator.mMixTarget; }, 0.3},
+     [](Ardelon4& p) { return double(Probe(p).Engine().mResonator.mFeedbackTarget); }, -1.5},
+    {"Reso Mix", kParamResoMix, 30, [](Ardelon4& p) { return double(Probe(p).Engine().mResonator.mMixTarget); }, 0.3},
     {"Spd Master Poles", kParamSpdMasterPoles, 0,
      [](Ardelon4& p) { return double(Probe(p).Engine().mState.mMasterPoles); }, 0},
-    {"Spd Power", kParamSpdPower, 2, [](Ardelon4& p) { return Probe(p).Engine().mState.mSpeedPower; }, 2},
-    {"Spd Sustain", kParamSpdSustain, 60, [](Ardelon4& p) { return Probe(p).Engine().mState.mSpeedSustain; }, 0.6},
+    {"Spd Power", kParamSpdPower, 2, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpeedPower); }, 2},
+    {"Spd Sustain", kParamSpdSustain, 60, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpeedSustain); },
+     0.6},
     {"Spd Type", kParamSpdType, 4, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mSpeedType); }, 4},
     {"Spd Brake", kParamSpdBrake, 1, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mBrake); }, 1},
-    {"Tune A Hz", kParamTuneA, 432, [](Ardelon4& p) { return Probe(p).Engine().mState.mTuneA; }, 432},
+    {"Tune A Hz", kParamTuneA, 432, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mTuneA); }, 432},
     {"Transpose", kParamTranspose, 5, [](Ardelon4& p) { return double(Probe(p).Transpose()); }, 5},
-    {"Glide seconds", kParamGlide, 250, [](Ardelon4& p) { return Probe(p).Engine().mState.mGlideSec; }, 0.25},
-    {"PB Hi", kParamPbHi, 12, [](Ardelon4& p) { return Probe(p).Engine().mState.mBendUp; }, 12},
-    {"Reso FB Dyn", kParamResoFbDyn, -40, [](Ardelon4& p) { return Probe(p).Engine().mState.mResoFbDyn; }, -0.4},
+    {"Glide seconds", kParamGlide, 250, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mGlideSec); }, 0.25},
+    {"PB Hi", kParamPbHi, 12, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mBendUp); }, 12},
+    {"Reso FB Dyn", kParamResoFbDyn, -40, [](Ardelon4& p) { return double(Probe(p).Engine().mState.mResoFbDyn); },
+     -0.4},
     {"Root Note pitch class", kParamRootNote, 14, [](Ardelon4& p) { return double(p.ActiveTuning().rootPitchClass); },
      2},
 };
@@ -181,6 +191,7 @@ TEST(Dispatch, KeyboardParametersReshapeTheCurveOnlyOnAHandEdit)
   {
     off();
     rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
+    Probe(p).TakeTables();
     EXPECT_EQ(std::memcmp(&Probe(p).Sound().oscKlsHandles[2], &before, sizeof(before)), 0);
     EXPECT_EQ(Probe(p).Engine().mState.mKlsGain[2][0], 1.0);
     EXPECT_EQ(view.marked[2], 0);
@@ -190,6 +201,7 @@ TEST(Dispatch, KeyboardParametersReshapeTheCurveOnlyOnAHandEdit)
 
   // A hand edit rebuilds oscillator 3's curve and gains and marks its editor only.
   rig.Set(OscParam(2, kOscKbdLDepth), -100.0);
+  Probe(p).TakeTables();
   EXPECT_NE(std::memcmp(&Probe(p).Sound().oscKlsHandles[2], &before, sizeof(before)), 0);
   EXPECT_LT(Probe(p).Engine().mState.mKlsGain[2][0], 0.01);
   EXPECT_EQ(view.marked[2], 1);
@@ -285,6 +297,27 @@ TEST(Dispatch, StructuralRequestsWaitForTheNextBlock)
   p.ProcessMidiMsg(iplugin::IMidiMsg(10, 0x90, 60, 100));
   p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0xF8)); // a system message is not handed on
   EXPECT_EQ(Probe(p).Engine().mSynth.GetQueuedMessageCount(), 1);
+}
+
+// The front end is the audio thread's (its RPN handling sets ranges too): a bend-range edit asks it to take the
+// one-semitone range at its next block instead of writing the ranges under it.
+TEST(Dispatch, BendRangeEditsReachTheFrontEndAtTheNextBlock)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  Ardelon4& p = *rig.plug;
+  const auto channelRange = [&] { return int(Probe(p).Engine().mSynth.GetChannelState(3).mPitchBendRange); };
+  std::vector<double> l, r;
+  rig.Render(1, l, r); // the start's requests
+  for (int v : {101, 100}) p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB3, uint8_t(v), 0));
+  p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0xB3, 6, 24));
+  rig.Render(1, l, r);
+  ASSERT_EQ(channelRange(), 24);
+
+  rig.Set(kParamPbHi, 5);
+  EXPECT_EQ(channelRange(), 24);
+  rig.Render(1, l, r);
+  EXPECT_EQ(channelRange(), 1);
 }
 
 TEST(Dispatch, SpaceParametersClearTheStackUnlessAKeyIsBeingApplied)

@@ -25,17 +25,20 @@ public:
   MorphBaker& Baker() { return mPlug.mMorphBaker; }
   const std::string& LastSpaceFallback(int osc) { return mPlug.mLastSpaceFallback[osc]; }
 
+  // The tables as the instrument built them; the engine plays them once the audio thread took them (TakeTables).
   auto& EnvLUTs() { return mPlug.mEnvLUTs; }
   auto& MonoEnvLUTs() { return mPlug.mMonoEnvLUTs; }
+  // What the audio thread does at the start of a block: the engine takes the tables published since the last.
+  void TakeTables() { mPlug.TakePublishedTables(); }
   auto& MonoKeyCount() { return mPlug.mMonoKeyCount; }
   std::atomic<int32_t>& MonoHeldKeys() { return mPlug.mMonoHeldKeys; }
   std::atomic<int32_t>& PendingOversampleMode() { return mPlug.mPendingOversampleMode; }
   std::atomic<int32_t>& PendingVoiceCountIndex() { return mPlug.mPendingVoiceCountIndex; }
   std::atomic<int32_t>& CCLearnSlot() { return mPlug.mCCLearnSlot; }
   int32_t& HeldRootKeys() { return mPlug.mHeldRootKeys; }
-  int32_t& OctaveShift() { return mPlug.mOctaveShift; }
-  int32_t& Transpose() { return mPlug.mTranspose; }
-  double& VelocityShape() { return mPlug.mVelocityShape; }
+  SharedValue<int32_t>& OctaveShift() { return mPlug.mOctaveShift; }
+  SharedValue<int32_t>& Transpose() { return mPlug.mTranspose; }
+  SharedValue<double>& VelocityShape() { return mPlug.mVelocityShape; }
   bool& SuppressKlsRebuild() { return mPlug.mSuppressKlsRebuild; }
   bool& StateRestoredFromChunk() { return mPlug.mStateRestoredFromChunk; }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -22,12 +23,23 @@ TEST(InstrumentTables, EnvelopeTablesAreBuiltAndAttached)
   InstrumentRig rig;
   Ardelon4& p = *rig.plug;
   for (int i = 0; i < Ardelon4::kLUTSize; i += 101) EXPECT_NEAR(Probe(p).EnvLUTs()[3][0][i], i / 1023.0, 1e-6);
-  EXPECT_EQ(Probe(p).Engine().mSpeedEnv.mAttackLUT, Probe(p).MonoEnvLUTs()[0]);
+  constexpr size_t kTableBytes = sizeof(double) * Ardelon4::kLUTSize;
+  EXPECT_EQ(std::memcmp(Probe(p).Engine().mSpeedEnv.mAttackLUT, Probe(p).MonoEnvLUTs()[0], kTableBytes), 0);
 
-  // An edited attack handle reaches the table in place, where the envelopes read it.
+  // An edited attack handle reaches the voices' envelopes as a new table from the audio thread's next block on;
+  // the table they read until then is left as it was, never rewritten under them.
+  const double* playing = Probe(p).Engine().GetVoice(5).GetEnvelope(3).mAttackLUT;
+  ASSERT_NE(playing, nullptr);
+  const double playingAt200 = playing[200];
   Probe(p).Sound().oscEnvHandles[3][0].ay1 = 0.9f;
   p.RecalcOscEnvLUT(3, 0);
   EXPECT_GT(Probe(p).EnvLUTs()[3][0][200], 200 / 1023.0 + 0.1);
+  EXPECT_EQ(Probe(p).Engine().GetVoice(5).GetEnvelope(3).mAttackLUT, playing);
+  EXPECT_EQ(playing[200], playingAt200);
+  Probe(p).TakeTables();
+  const double* taken = Probe(p).Engine().GetVoice(5).GetEnvelope(3).mAttackLUT;
+  EXPECT_EQ(std::memcmp(taken, Probe(p).EnvLUTs()[3][0], kTableBytes), 0);
+  EXPECT_EQ(playing[200], playingAt200);
   p.RecalcOscEnvLUT(6, 0); // out of range: nothing
   p.RecalcOscEnvLUT(0, 3);
 }
@@ -37,6 +49,7 @@ TEST(InstrumentTables, KeyboardParametersRebuildTheGains)
   InstrumentRig rig;
   rig.StartAudio();
   rig.Set(OscParam(1, kOscKbdLDepth), -100.0);
+  Probe(*rig.plug).TakeTables();
   const double* gains = Probe(*rig.plug).Engine().mState.mKlsGain[1];
   EXPECT_NEAR(20 * std::log10(gains[0]), -48.0, 0.1);
   EXPECT_NEAR(gains[60], 1.0, 1e-3);

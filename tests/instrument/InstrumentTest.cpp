@@ -100,8 +100,9 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
     BuildKlsLut(Probe(p).Sound().oscKlsHandles[n], gains);
     EXPECT_EQ(std::memcmp(gains, Probe(p).Engine().mState.mKlsGain[n], sizeof(gains)), 0) << "oscillator " << n;
   }
-  EXPECT_EQ(Probe(p).Engine().mSpeedEnv.mAttackLUT, Probe(p).MonoEnvLUTs()[0]);
-  EXPECT_EQ(Probe(p).Engine().mSpeedEnv.mReleaseLUT, Probe(p).MonoEnvLUTs()[2]);
+  constexpr size_t kTableBytes = sizeof(double) * Ardelon4::kLUTSize;
+  EXPECT_EQ(std::memcmp(Probe(p).Engine().mSpeedEnv.mAttackLUT, Probe(p).MonoEnvLUTs()[0], kTableBytes), 0);
+  EXPECT_EQ(std::memcmp(Probe(p).Engine().mSpeedEnv.mReleaseLUT, Probe(p).MonoEnvLUTs()[2], kTableBytes), 0);
 
   // The preset folder exists from the start, for the first save prompt and the browser.
   EXPECT_TRUE(std::filesystem::is_directory(Ardelon4PresetRootFolder()));

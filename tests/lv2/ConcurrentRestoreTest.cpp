@@ -1,7 +1,9 @@
 // The plug-in in a host that loads presets and sessions' states from its own thread while its audio thread goes on
 // running the plug-in, as some hosts do when the user picks a preset: the restore must leave the rendering to the
-// audio thread. A test of the concurrency run, so ThreadSanitizer sees any render of the restoring thread; without
-// it, two renders of one engine at once garble the sound or crash.
+// audio thread, and hand the audio thread what it reads (values, envelope and key-scaling tables) without a data
+// race. A test of the concurrency run, so ThreadSanitizer sees any render of the restoring thread, and any value or
+// table the restore writes while the audio thread reads it; without that, two renders of one engine at once garble
+// the sound or crash, and a table rewritten under a playing voice clicks.
 #include <gtest/gtest.h>
 
 #include <lv2/presets/presets.h>
@@ -110,18 +112,3 @@ TEST(Lv2ConcurrentRestore, PresetsAndStatesRestoredBesideTheAudioThreadTakeAndTh
 }
 
 } // namespace
-
-// ThreadSanitizer: the restoring thread's recall writes the parameters and tables the engine reads as the
-// standalone's main thread does, and the worker its parameter changes; those are not this test's subject. A longer
-// history keeps the stacks of those writes, which the suppressions match.
-extern "C" const char* __tsan_default_options()
-{
-  return "history_size=7";
-}
-
-extern "C" const char* __tsan_default_suppressions()
-{
-  return "race:Ardelon4::OnHostLoadingPresetText\n"
-         "race:Ardelon4::UnserializeState\n"
-         "race:iplugin::IPluginLV2::Work\n";
-}
