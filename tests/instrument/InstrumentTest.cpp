@@ -78,12 +78,15 @@ TEST(Instrument, ConstructionLeavesTheDefaultSoundInEverySlot)
   }
   EXPECT_EQ(Probe(p).Sound().modRouting[46].mask, 0);
   EXPECT_EQ(Probe(p).Sound().modRouting[47].mask, 1);
-  EXPECT_EQ(
-      std::memcmp(Probe(p).Sound().modRouting, Probe(p).Engine().mState.mModRoute, sizeof(Probe(p).Sound().modRouting)),
-      0);
-  EXPECT_EQ(std::memcmp(Probe(p).Slots().Slot(0).sound.modRouting, Probe(p).Sound().modRouting,
-                        sizeof(Probe(p).Sound().modRouting)),
-            0);
+  // Route by route, field by field: a route's padding byte holds whatever the copy it came from left there.
+  for (int d = 0; d < Ardelon4Sound::kModRoutes; ++d)
+  {
+    const Ardelon4Sound::ModRoute sound = Probe(p).Sound().modRouting[d];
+    const Ardelon4Sound::ModRoute engine = LoadShared(Probe(p).Engine().mState.mModRoute[d]);
+    const Ardelon4Sound::ModRoute slot = Probe(p).Slots().Slot(0).sound.modRouting[d];
+    EXPECT_TRUE(engine.mask == sound.mask && engine.law == sound.law) << "the engine's route " << d;
+    EXPECT_TRUE(slot.mask == sound.mask && slot.law == sound.law) << "the first slot's route " << d;
+  }
   EXPECT_EQ(Probe(p).Engine().mState.mUserCC[0], -1);
   EXPECT_EQ(Probe(p).Engine().mState.mStripModRange[6], 50.0);
 
