@@ -213,6 +213,8 @@ Display* XDisplay()
   return GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
 }
 
+void ModalPanelTakingTheRelease();
+
 class EditorViewTest : public testing::Test
 {
 protected:
@@ -292,6 +294,17 @@ protected:
   {
     Button(button, true);
     Button(button, false);
+  }
+  // A press on the probe that opens a modal panel, which takes the release; the log holds what the view heard from
+  // the press on.
+  void PressOpeningAModalPanel()
+  {
+    mDelegate.mProbe->mModalOnPress = ModalPanelTakingTheRelease;
+    MoveTo(50, 40);
+    gLog.clear();
+    Button(1, true);
+    mDelegate.mProbe->mModalOnPress = nullptr;
+    Pump(400);
   }
   // Presses or lets go of a key (a modifier held over mouse input).
   void Hold(const char* keysym, bool down)
@@ -517,12 +530,7 @@ void ModalPanelTakingTheRelease()
 
 TEST_F(EditorViewTest, APressAfterAModalPanelTookTheReleaseGoesWhereItIs)
 {
-  mDelegate.mProbe->mModalOnPress = ModalPanelTakingTheRelease;
-  MoveTo(50, 40);
-  gLog.clear();
-  Button(1, true);
-  mDelegate.mProbe->mModalOnPress = nullptr;
-  Pump(400);
+  PressOpeningAModalPanel();
   // The next press, on the background, first ends the probe's press (the mouse is then out of it); the probe
   // hears nothing of the new one.
   MoveTo(150, 120);
@@ -537,12 +545,7 @@ TEST_F(EditorViewTest, APressAfterAModalPanelTookTheReleaseGoesWhereItIs)
 TEST_F(EditorViewTest, AMoveAfterAModalPanelTookTheReleaseHoversWhereTheMouseIs)
 {
   G().EnableMouseOver(true); // as the instrument's editor has it
-  mDelegate.mProbe->mModalOnPress = ModalPanelTakingTheRelease;
-  MoveTo(50, 40);
-  gLog.clear();
-  Button(1, true);
-  mDelegate.mProbe->mModalOnPress = nullptr;
-  Pump(400);
+  PressOpeningAModalPanel();
   MoveTo(150, 120);
   const std::vector<std::string> heard = {"down 50 40 L", "up 150 120 L", "out"};
   EXPECT_EQ(gLog, heard);
