@@ -35,6 +35,22 @@ float& ExpressionOf(MidiSynth::ChannelState& s, int action)
   return action == kActionPitchBend ? s.mPitchBend : action == kActionPressure ? s.mPressure : s.mTimbre;
 }
 
+// Every channel back to the instrument's bend range; a range a sequencer set by RPN 0 is forgotten.
+void ResetChannelBendRanges(MidiSynth::ChannelState (&states)[16], int range)
+{
+  for (MidiSynth::ChannelState& s : states)
+  {
+    s.mPitchBendRange = uint8_t(range);
+    s.mRangeFromRPN = false;
+  }
+}
+
+// The MPE zone a channel's messages address: 1 for a member of the upper zone, else 0.
+uint8_t ZoneOfChannel(int c, int upperZoneSize)
+{
+  return c > 15 - upperZoneSize && c < 15 ? 1 : 0;
+}
+
 } // namespace
 
 void MidiSynth::QueueDiagnostic(const char* format, ...)
@@ -210,12 +226,7 @@ void MidiSynth::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
 void MidiSynth::SetPitchBendRange(int semitones)
 {
   mPitchBendRange = std::clamp(semitones, 0, kMaxPitchBendRange);
-  if (!mMPEMode)
-    for (ChannelState& s : mChannelStates)
-    {
-      s.mPitchBendRange = uint8_t(mPitchBendRange);
-      s.mRangeFromRPN = false;
-    }
+  if (!mMPEMode) ResetChannelBendRanges(mChannelStates, mPitchBendRange);
 }
 
 void MidiSynth::ZoneRange(int c, int& first, int& last) const
@@ -267,11 +278,7 @@ void MidiSynth::SetMPEZones(int channel, int memberChannels)
   else
   {
     mMPEMode = false;
-    for (ChannelState& s : mChannelStates)
-    {
-      s.mPitchBendRange = uint8_t(mPitchBendRange);
-      s.mRangeFromRPN = false;
-    }
+    ResetChannelBendRanges(mChannelStates, mPitchBendRange);
     mMasterBendWheel[0] = mMasterBendWheel[1] = 0.f; // a later zone starts centred
   }
 
@@ -331,7 +338,7 @@ void MidiSynth::ResetControllers(const IMidiMsg& msg)
   VoiceInputEvent e;
   e.mOffset = msg.mOffset;
   e.mAddress.mChannel = uint8_t(c);
-  e.mAddress.mZone = mMPEMode && c > 15 - mUpperZoneSize && c < 15 ? 1 : 0;
+  e.mAddress.mZone = mMPEMode ? ZoneOfChannel(c, mUpperZoneSize) : 0;
   // The pedal is the instrument's, as controller 64 is: it goes up whichever channel asks.
   for (const int action : {kActionPitchBend, kActionPressure, kActionSustain})
   {
@@ -413,7 +420,7 @@ VoiceInputEvent MidiSynth::MidiMessageToEventMPE(const IMidiMsg& msg)
 {
   VoiceInputEvent e = MidiMessageToEventBasic(msg);
   const int c = msg.Channel();
-  const uint8_t zone = (c > 15 - mUpperZoneSize && c < 15) ? 1 : 0;
+  const uint8_t zone = ZoneOfChannel(c, mUpperZoneSize);
   e.mAddress.mZone = zone;
 
   switch (msg.StatusKind())
