@@ -4,18 +4,25 @@
 // race. A test of the concurrency run, so ThreadSanitizer sees any render of the restoring thread, and any value or
 // table the restore writes while the audio thread reads it; without that, two renders of one engine at once garble
 // the sound or crash, and a table rewritten under a playing voice clicks.
+//
+// And the plug-in in a host that runs its instances on several threads at once, as hosts with a processing thread
+// per core do: instances share what the process holds once (tables, the wave bank), and each must sound as it does
+// alone. ThreadSanitizer sees any state that one instance's run writes while another's reads it.
 #include <gtest/gtest.h>
 
 #include <lv2/presets/presets.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "IPlugin/LV2/LV2Ports.h"
+#include "instrument/dsp/Ardelon4EngineChoices.h"
 #include "instrument/sound/Ardelon4ParamIds.h"
 #include "tests/lv2/LilvHost.h"
 #include "tests/support/TempFolder.h"
@@ -25,6 +32,14 @@ namespace
 
 using namespace lv2test;
 using iplugin::lv2::ParamPort;
+
+// The plug-in keeps its folders (presets, tunings, wave bank) in the user's home: here the test's own.
+void UseHome(const testsupport::TempFolder& home)
+{
+  setenv("HOME", home.Path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+}
 
 // A few of the factory presets the bundle offers.
 std::vector<LilvState*> SomePresets(const World& world, UridMap& map, size_t count)
@@ -47,9 +62,7 @@ std::vector<LilvState*> SomePresets(const World& world, UridMap& map, size_t cou
 TEST(Lv2ConcurrentRestore, PresetsAndStatesRestoredBesideTheAudioThreadTakeAndTheSoundStaysWhole)
 {
   testsupport::TempFolder home;
-  setenv("HOME", home.Path().c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  UseHome(home);
   World world;
   ASSERT_NE(world.Plugin(), nullptr) << "no " ARDELON4_LV2_URI " in " ARDELON4_LV2_BUNDLE;
   UridMap map;
@@ -109,6 +122,54 @@ TEST(Lv2ConcurrentRestore, PresetsAndStatesRestoredBesideTheAudioThreadTakeAndTh
   EXPECT_EQ(playing.SaveChunkBytes(), sessionChunk) << "the last restore did not take whole";
   for (LilvState* preset : presets) lilv_state_free(preset);
   lilv_state_free(session);
+}
+
+// Instances on host threads of their own, all rendering at once, each sound as the same instance renders alone.
+// Every oscillator plays its sine, so the sound does not wait on space tables built in the background.
+TEST(Lv2ConcurrentInstances, InstancesRunOnSeveralThreadsAtOnceEachSoundAsAlone)
+{
+  testsupport::TempFolder home;
+  UseHome(home);
+  World world;
+  ASSERT_NE(world.Plugin(), nullptr) << "no " ARDELON4_LV2_URI " in " ARDELON4_LV2_BUNDLE;
+  UridMap map;
+
+  constexpr int kThreads = 4;
+  constexpr size_t kFrames = 9600;
+  // Each instance its own chord and oversampling, so that no two render alike by chance.
+  const auto play = [&](Instance& instance, int n)
+  {
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+      instance.SetControl(ParamPort(OscParam(osc, kOscWaveMode)), float(kWaveModeSine));
+    instance.SetControl(ParamPort(kParamOversample), float(n % 3));
+    instance.Render(512); // the worker applies the ports after the block that saw them
+    for (int k = 0; k < 3; ++k) instance.Send(7 * n + k, {0x90, uint8_t(48 + 5 * n + 4 * k), 100});
+    instance.Send(int64_t(kFrames / 2), {0x80, uint8_t(48 + 5 * n), 0});
+    return instance.Render(kFrames, 256);
+  };
+  std::vector<Stereo> alone;
+  for (int n = 0; n < kThreads; ++n)
+  {
+    Instance instance(world, map, 48000.0);
+    alone.push_back(play(instance, n));
+  }
+
+  std::vector<std::unique_ptr<Instance>> instances;
+  for (int n = 0; n < kThreads; ++n) instances.push_back(std::make_unique<Instance>(world, map, 48000.0));
+  std::vector<Stereo> together(kThreads);
+  std::vector<std::thread> threads;
+  for (int n = 0; n < kThreads; ++n)
+    threads.emplace_back([&, n] { together[size_t(n)] = play(*instances[size_t(n)], n); });
+  for (std::thread& t : threads) t.join();
+
+  for (int n = 0; n < kThreads; ++n)
+  {
+    const Stereo& a = alone[size_t(n)];
+    double peak = 0.0;
+    for (double v : a.left) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01) << "instance " << n << " silent";
+    EXPECT_TRUE(together[size_t(n)].left == a.left && together[size_t(n)].right == a.right) << "instance " << n;
+  }
 }
 
 } // namespace

@@ -122,6 +122,11 @@ void Instance::RunWorker()
 
 Stereo Instance::Render(size_t frames, uint32_t blockFrames)
 {
+  return Render(frames, std::vector<uint32_t>{blockFrames});
+}
+
+Stereo Instance::Render(size_t frames, const std::vector<uint32_t>& blockPattern)
+{
   Stereo out;
   out.left.reserve(frames);
   out.right.reserve(frames);
@@ -131,11 +136,14 @@ Stereo Instance::Render(size_t frames, uint32_t blockFrames)
   size_t nextEvent = 0;
   LV2_Atom_Forge forge;
   lv2_atom_forge_init(&forge, mMap.Feature());
-  for (size_t done = 0; done < frames;)
+  // A pattern of empty blocks only would never end: it renders nothing.
+  const bool advances = std::any_of(blockPattern.begin(), blockPattern.end(), [](uint32_t n) { return n > 0; });
+  for (size_t done = 0, block = 0; advances && done < frames; ++block)
   {
-    const uint32_t n = uint32_t(std::min<size_t>(blockFrames, frames - done));
-    mOut[0].assign(n, 0.0f);
-    mOut[1].assign(n, 0.0f);
+    const uint32_t n = uint32_t(std::min<size_t>(blockPattern[block % blockPattern.size()], frames - done));
+    // Never a null buffer, not even for an empty block: the host connects its buffers whatever the length.
+    mOut[0].assign(std::max<uint32_t>(n, 1), 0.0f);
+    mOut[1].assign(std::max<uint32_t>(n, 1), 0.0f);
     for (size_t c = 0; c < mAudioPorts.size() && c < 2; ++c)
       lilv_instance_connect_port(mInstance, mAudioPorts[c], mOut[c].data());
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(mAtomBuffer.data()),
@@ -152,8 +160,8 @@ Stereo Instance::Render(size_t frames, uint32_t blockFrames)
     lv2_atom_forge_pop(&forge, &frame);
     lilv_instance_run(mInstance, n);
     RunWorker();
-    out.left.insert(out.left.end(), mOut[0].begin(), mOut[0].end());
-    out.right.insert(out.right.end(), mOut[1].begin(), mOut[1].end());
+    out.left.insert(out.left.end(), mOut[0].begin(), mOut[0].begin() + n);
+    out.right.insert(out.right.end(), mOut[1].begin(), mOut[1].begin() + n);
     done += n;
   }
   mEvents.erase(mEvents.begin(), mEvents.begin() + long(nextEvent));

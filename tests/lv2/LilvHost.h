@@ -84,6 +84,9 @@ public:
   // Renders frames in host blocks of blockFrames (the last one shorter), with the events sent since the last
   // render at their frames; the events are used up.
   Stereo Render(size_t frames, uint32_t blockFrames = 512);
+  // The same in blocks whose lengths follow blockPattern round and round, as hosts that split their cycles at
+  // automation or loop points call run(); a length of 0 is a call of run() with no frames.
+  Stereo Render(size_t frames, const std::vector<uint32_t>& blockPattern);
   // The host's deactivate and activate.
   void Reset();
   // The plug-in's state with the port values, as a host saves a session; null on failure.

@@ -327,24 +327,83 @@ TEST_P(Lv2RateTest, NotesSoundInTheJustTuningFromTheirFrameAndFallSilentAfterRel
 INSTANTIATE_TEST_SUITE_P(Rates, Lv2RateTest, ::testing::Values(44100.0, 48000.0, 88200.0, 96000.0, 192000.0),
                          [](const auto& info) { return std::to_string(int(info.param)); });
 
-// The host's block length, from 1 frame to the longest, changes nothing in what is heard, to the bit.
+// The host's block length, from 1 frame to the longest, changes nothing in what is heard, to the bit: nor does a
+// length that changes from one call to the next, as a host that splits its cycles at automation or loop points
+// calls run(), nor a call with no frames at all.
 TEST_F(Lv2Test, EveryBlockLengthRendersTheSameSound)
 {
-  auto render = [&](uint32_t block)
+  auto render = [&](const std::vector<uint32_t>& blocks)
   {
     Instance instance(*sWorld, map, 48000.0);
     instance.Send(1000, NoteOn(60));
     instance.Send(1000 + 3, NoteOn(67, 80));
     instance.Send(20000, NoteOff(60));
     instance.Send(20001, NoteOff(67));
-    return instance.Render(40000, block);
+    return instance.Render(40000, blocks);
   };
-  const Stereo reference = render(64);
-  for (uint32_t block : {1u, 37u, 512u, 8192u})
+  const Stereo reference = render({64});
+  const struct
   {
-    const Stereo out = render(block);
-    EXPECT_TRUE(out.left == reference.left && out.right == reference.right) << "block " << block;
+    const char* what;
+    std::vector<uint32_t> blocks;
+  } cases[] = {
+      {"1", {1}},
+      {"37", {37}},
+      {"512", {512}},
+      {"8192", {8192}},
+      {"changing from call to call", {1, 8192, 3, 4095, 65, 63, 127, 2, 511, 1000, 17}},
+      {"empty calls between", {0, 1, 0, 0, 37, 256, 0}},
+  };
+  for (const auto& c : cases)
+  {
+    const Stereo out = render(c.blocks);
+    EXPECT_TRUE(out.left == reference.left && out.right == reference.right) << "blocks " << c.what;
   }
+}
+
+// The threads of this process, as the system lists them.
+int ProcessThreads()
+{
+  int count = 0;
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error))
+    ++count;
+  return count;
+}
+
+// The thread count once it has stayed put for a moment (a thread that is ending takes a little while), within
+// ten seconds.
+int SettledThreads()
+{
+  int last = ProcessThreads();
+  for (int still = 0, waited = 0; still < 5 && waited < 200; ++waited)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int now = ProcessThreads();
+    still = now == last ? still + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+// A host scanning its plug-ins, or closing and reopening sessions, makes and frees instances over and over, each
+// activated, played, reset and freed: every thread an instance starts ends with it.
+TEST_F(Lv2Test, InstancesMadeAndFreedOverAndOverLeaveNoThreadsBehind)
+{
+  const auto lifetime = [&](double rate)
+  {
+    Instance instance(*sWorld, map, rate);
+    ASSERT_TRUE(instance.Ok());
+    instance.Send(3, NoteOn(60));
+    instance.Render(1024, 256);
+    instance.Reset();
+    instance.Render(256, 256);
+  };
+  lifetime(48000.0); // what the process keeps once, for every instance after the first
+  const int before = SettledThreads();
+  for (int i = 0; i < 20; ++i) lifetime(i % 2 ? 44100.0 : 96000.0);
+  EXPECT_LE(SettledThreads(), before);
 }
 
 TEST_F(Lv2Test, ARestoredStateRendersTheSameBlockBitForBit)
