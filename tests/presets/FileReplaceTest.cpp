@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <filesystem>
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +103,52 @@ TEST(FileReplace, NamesUpToTheFileNameLimitSave)
   }
   EXPECT_EQ(EntryCount(folder.Path()), 3); // no temporary file stays behind
   EXPECT_FALSE(Ardelon4ReplaceFile((folder / (std::string(size_t(limit) + 1, 'n'))).c_str(), "too long"));
+  EXPECT_EQ(EntryCount(folder.Path()), 3);
+}
+
+// A save that fails keeps what was there whole and says why in words the user can act on.
+TEST(FileReplace, AFailedSaveSaysWhyAndKeepsWhatWasThere)
+{
+  TempFolder folder;
+  WriteFile(folder / "Old.adl4", "the old preset");
+  WriteFile(folder / "file", "a file");
+  std::filesystem::create_directories(folder / "Taken.adl4/inside");
+  struct Case
+  {
+    const char* name;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"file/x.adl4", "a file stands where its path needs a folder"},
+      {"missing/x.adl4", "its folder does not exist"},
+      {"Taken.adl4", "a folder of that name is in the way"},
+      {"Taken.adl4/", "a folder of that name is in the way"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    EXPECT_FALSE(Ardelon4ReplaceFile((folder / c.name).c_str(), "new", &error));
+    EXPECT_EQ(FileWriteProblem(error), c.problem);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "Taken.adl4/inside"));
+
+  // Running out of room part-way through (here the process's file-size limit, as a full disk would): the old file
+  // keeps every byte and no temporary file is left.
+  const std::string big(64 * 1024, 'x');
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int error = 0;
+  const bool saved = Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), big, &error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(ReadFile(folder / "Old.adl4"), "the old preset");
   EXPECT_EQ(EntryCount(folder.Path()), 3);
 }
 
