@@ -1,6 +1,9 @@
 // The factory group's install: once on the first start, never over a user's file, back only when asked for.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -86,6 +89,31 @@ TEST(FactoryPresets, RestoreBringsBackOnlyWhatIsMissing)
   EXPECT_EQ(testsupport::ReadFile(f.group + "/Keys/Tines.adl4"), "tines");
   EXPECT_EQ(testsupport::ReadFile(f.group + "/Keys/Organ.adl4"), "my own organ");
   EXPECT_EQ(CopyFactoryPresets(f.source, f.root), 0);
+}
+
+// A restore that runs out of room part-way (here the process's file-size limit, as a full disk would) leaves no
+// partial preset behind, so the next restore, with room again, brings every one of them back whole.
+TEST(FactoryPresets, ACopyCutShortLeavesNoPartialPresetForTheNextRestoreToPassOver)
+{
+  FactoryFolders f;
+  const std::string big(16 * 1024, 'p');
+  testsupport::WriteFile(f.source + "/Pads/Wide.adl4", big);
+
+  rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int cutShort = CopyFactoryPresets(f.source, f.root);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(cutShort, -1);
+  EXPECT_FALSE(fs::exists(f.group + "/Pads/Wide.adl4"));
+  EXPECT_EQ(testsupport::ReadFile(f.group + "/Pads/Warm.adl4"), "warm"); // the small ones fit
+
+  EXPECT_EQ(CopyFactoryPresets(f.source, f.root), 1);
+  EXPECT_EQ(testsupport::ReadFile(f.group + "/Pads/Wide.adl4"), big);
 }
 
 } // namespace
