@@ -1,13 +1,11 @@
 // The factory group's install: once on the first start, never over a user's file, back only when asked for.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "instrument/presets/FactoryPresets.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -99,15 +97,12 @@ TEST(FactoryPresets, ACopyCutShortLeavesNoPartialPresetForTheNextRestoreToPassOv
   const std::string big(16 * 1024, 'p');
   testsupport::WriteFile(f.source + "/Pads/Wide.adl4", big);
 
-  rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int cutShort = CopyFactoryPresets(f.source, f.root);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  int cutShort = 0;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    cutShort = CopyFactoryPresets(f.source, f.root);
+  }
   EXPECT_EQ(cutShort, -1);
   EXPECT_FALSE(fs::exists(f.group + "/Pads/Wide.adl4"));
   EXPECT_EQ(testsupport::ReadFile(f.group + "/Pads/Warm.adl4"), "warm"); // the small ones fit

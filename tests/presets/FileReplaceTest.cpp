@@ -3,13 +3,12 @@
 
 #include <dirent.h>
 #include <filesystem>
-#include <csignal>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "instrument/presets/PresetFileReplace.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -136,16 +135,13 @@ TEST(FileReplace, AFailedSaveSaysWhyAndKeepsWhatWasThere)
   // Running out of room part-way through (here the process's file-size limit, as a full disk would): the old file
   // keeps every byte and no temporary file is left.
   const std::string big(64 * 1024, 'x');
-  rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int error = 0;
-  const bool saved = Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), big, &error);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  bool saved = true;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    saved = Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), big, &error);
+  }
   EXPECT_FALSE(saved);
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(ReadFile(folder / "Old.adl4"), "the old preset");
