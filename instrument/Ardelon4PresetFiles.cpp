@@ -76,9 +76,11 @@ void Ardelon4::PromptSavePreset()
   const std::string folder = Ardelon4ParentDir(path.c_str());
   if (!folder.empty()) platform::CreateFolders(folder);
   // Only a preset that is on disk becomes the current one: a failed save must not look like a saved one.
-  if (!SaveArdelon4PresetJson(path.c_str(), *record, ""))
+  std::string problem;
+  if (!SaveArdelon4PresetJson(path.c_str(), *record, "", &problem))
   {
-    tell("The preset \"" + Ardelon4BaseName(path.c_str()) + "\" could not be saved.");
+    tell("The preset \"" + Ardelon4BaseName(path.c_str()) + "\" could not be saved: " + problem +
+         ". A preset of that name that was there is as it was.");
     return;
   }
   mBrowse.SetCurrentPath(path);

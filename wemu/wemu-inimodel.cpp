@@ -12,6 +12,9 @@ namespace
 {
 constexpr size_t kMaxLineBytes = 33554432; // 32 MiB
 constexpr size_t kMaxBytesBeforeHeader = 0x40000;
+// Editors that save UTF-8 "with signature" put these bytes before the first line; they are not part of its text,
+// or a file that opens with its first header would lose that whole section.
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // One line with its LF (when there is one); false at the end of the file. The caller holds the file's lock.
 bool ReadLine(FILE* file, std::string& line)
@@ -51,9 +54,13 @@ void ReadIniModel(FILE* file, IniSections& sections)
   size_t bytesBeforeHeader = 0;
   bool headerSeen = false;
   IniSection* current = nullptr;
+  bool firstLine = true;
   flockfile(file);
   while (ReadLine(file, raw))
   {
+    if (firstLine && raw.compare(0, sizeof(kUtf8ByteOrderMark) - 1, kUtf8ByteOrderMark) == 0)
+      raw.erase(0, sizeof(kUtf8ByteOrderMark) - 1);
+    firstLine = false;
     if (!headerSeen)
     {
       bytesBeforeHeader += raw.size();

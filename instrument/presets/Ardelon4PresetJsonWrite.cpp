@@ -134,9 +134,16 @@ std::string Ardelon4PresetJsonText(const Ardelon4Preset& r, const char* name)
   return out;
 }
 
-bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, const char* name)
+bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, const char* name, std::string* problem)
 {
   // A record the reader would refuse (a NaN, a cell mode past its table) must not replace a good file.
-  if (!Ardelon4PresetIsSound(preset)) return false;
-  return Ardelon4ReplaceFile(path, Ardelon4PresetJsonText(preset, name));
+  if (!Ardelon4PresetIsSound(preset))
+  {
+    if (problem) *problem = "the sound holds a value no preset file can keep";
+    return false;
+  }
+  int error = 0;
+  if (Ardelon4ReplaceFile(path, Ardelon4PresetJsonText(preset, name), &error)) return true;
+  if (problem) *problem = FileWriteProblem(error);
+  return false;
 }

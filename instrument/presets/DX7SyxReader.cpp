@@ -30,6 +30,19 @@ bool IsSingleVoiceHeader(const uint8_t* m, size_t len)
   return len >= kMinSingleMessageSize && m[1] == kMakerId && m[2] <= 0x0F && m[3] == 0x03 && m[4] == 0x00;
 }
 
+// The start of the message that ends at stop. A start byte inside a message means the one before it was cut short
+// (a transfer broken off and sent again, as recorders keep it): the whole dump is the last one, read when it is a DX7
+// dump. Otherwise the message runs from start as found, so a dump whose data holds a stray F0 byte still reads.
+const uint8_t* MessageStart(const uint8_t* start, const uint8_t* stop)
+{
+  const size_t len = size_t(stop - start) + 1;
+  const void* inner = memrchr(start + 1, kSysExStart, len - 2);
+  if (!inner) return start;
+  const uint8_t* last = static_cast<const uint8_t*>(inner);
+  const size_t lastLen = size_t(stop - last) + 1;
+  return IsBankHeader(last, lastLen) || IsSingleVoiceHeader(last, lastLen) ? last : start;
+}
+
 } // namespace
 
 DX7Voice::DX7Voice()
@@ -107,22 +120,24 @@ int ParseSyx(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, st
     const uint8_t* stop = static_cast<const uint8_t*>(std::memchr(start + 1, kSysExEnd, size - begin - 1));
     if (!stop) break; // truncated: what came before stays
     const size_t len = size_t(stop - start) + 1;
+    const uint8_t* message = MessageStart(start, stop);
+    const size_t messageLen = size_t(stop - message) + 1;
 
-    if (IsBankHeader(start, len))
+    if (IsBankHeader(message, messageLen))
     {
       // The checksum byte is not checked: a bank with a wrong one is still read.
       for (int v = 0; v < kBankVoices; ++v)
       {
         DX7Voice voice;
-        UnpackVoice(start + kVoiceDataOffset + size_t(v) * kPackedVoiceSize, voice);
+        UnpackVoice(message + kVoiceDataOffset + size_t(v) * kPackedVoiceSize, voice);
         voices.push_back(voice);
       }
       appended += kBankVoices;
     }
-    else if (IsSingleVoiceHeader(start, len))
+    else if (IsSingleVoiceHeader(message, messageLen))
     {
       DX7Voice voice;
-      UnpackVoice(start + kVoiceDataOffset, voice);
+      UnpackVoice(message + kVoiceDataOffset, voice);
       voices.push_back(voice);
       ++appended;
     }

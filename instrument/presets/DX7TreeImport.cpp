@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/PresetLibrary.h"
 #include "instrument/presets/PresetTreeWalk.h"
 
 namespace
@@ -219,26 +220,37 @@ TreeWriteResult SaveDX7VoicesToTree(const std::vector<DX7Voice>& voices, const s
 namespace
 {
 
+// The folder a one-voice file's preset goes into (ending in '/'): beside the file when the browser lists presets
+// there, two folders or more below the root; from the root itself or a top folder, where no preset is listed and the
+// voice would be out of reach once its file is retired, to the folder a save of that name goes to.
+std::string OneVoiceFolder(const std::string& rootFolder, const std::string& folder, const std::string& base)
+{
+  const std::string placed = PresetSavePath(rootFolder, folder + base + kPresetFileExt);
+  return placed.empty() ? folder : WithSlash(Ardelon4ParentDir(placed.c_str()));
+}
+
 // Converts one listed file into presets beside it; true when every preset was written. Problems go to report.
-bool ConvertFile(const std::string& file, const std::vector<DX7Voice>& voices, const ImportContext& ctx,
-                 SyxConvertReport& report)
+bool ConvertFile(const std::string& rootFolder, const std::string& file, const std::vector<DX7Voice>& voices,
+                 const ImportContext& ctx, SyxConvertReport& report)
 {
   const std::string folder = WithSlash(Ardelon4ParentDir(file.c_str()));
   const std::string base = Ardelon4SyxBaseName(file.c_str());
 
   if (voices.size() == 1)
   {
+    const std::string into = OneVoiceFolder(rootFolder, folder, base);
     std::string name = base;
-    for (int k = 2; !name.empty() && Exists(folder + name + kPresetFileExt); ++k)
+    for (int k = 2; !name.empty() && Exists(into + name + kPresetFileExt); ++k)
       name = k <= kMaxNumberedName ? Numbered(base, k) : std::string();
     if (name.empty())
     {
-      report.problems.push_back(file + ": no free preset name beside it; the file was left where it is.");
+      report.problems.push_back(file + ": no free preset name in " + into + "; the file was left where it is.");
       return false;
     }
     auto record = std::make_unique<Ardelon4Preset>();
     MapDX7VoiceToPreset(voices[0], ctx.limits, *record, nullptr);
-    if (ctx.writePreset && ctx.writePreset(folder + name + kPresetFileExt, *record, name)) return true;
+    Ardelon4MkdirRecursive(into);
+    if (ctx.writePreset && ctx.writePreset(into + name + kPresetFileExt, *record, name)) return true;
     report.problems.push_back(file + ": the preset could not be written; the file was left where it is.");
     return false;
   }
@@ -268,6 +280,7 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
   if (files.empty()) return report;
 
   const std::string rootSlash = WithSlash(root);
+  const std::string rootFolder = rootSlash.substr(0, rootSlash.size() - 1);
   const std::string retired = rootSlash + kRetiredSyxFolderName;
   MakeFolderIfMissing(retired);
 
@@ -281,7 +294,7 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
                                 "; the file was left where it is.");
       continue;
     }
-    if (!ConvertFile(file, voices, ctx, report)) continue;
+    if (!ConvertFile(rootFolder, file, voices, ctx, report)) continue;
     ++report.converted;
 
     // Keep the file's place relative to the root inside the retired folder.

@@ -1,8 +1,10 @@
 // DX7 import into the preset tree: .syx files dropped anywhere under the preset root become preset files.
 //
 // Each pass (run when the Load button opens the browser) lists every .syx file below the root, outside the
-// retired folder. A one-voice file becomes one preset beside it; a bank becomes a folder tree beside it, eight
-// presets per group folder "1".."8" and 64 per top folder ("Name", or "Name 01", "Name 02" .. above 64 voices).
+// retired folder. A one-voice file becomes one preset beside it, or, lying where the browser lists no presets (the
+// root or a top folder), in the folder a save of its name goes to (User/Saved, <top>/Saved); a bank becomes a
+// folder tree beside it, eight presets per group folder "1".."8" and 64 per top folder ("Name", or "Name 01",
+// "Name 02" .. above 64 voices).
 // A file whose presets were all written is then moved to the same relative place under "RetiredOriginalSYX",
 // under a free name, so that it is not converted again. Nothing that exists is ever overwritten: preset names,
 // top folders and retired names are numbered until free. A file whose presets could not all be written stays

@@ -94,7 +94,8 @@ DecodedAlgorithm DecodeAlgorithm(int algorithm);
 void UnpackVoice(const uint8_t* packed, DX7Voice& voice);
 
 // Appends the voices of every bank dump and packed single voice found in data, in file order, and returns how
-// many were appended. When none was and message is given, it becomes "No DX7 voices found in file.".
+// many were appended. A dump broken off by the start of another (an F0 before its F7) is passed over for the one
+// that follows. When none was and message is given, it becomes "No DX7 voices found in file.".
 int ParseSyx(const uint8_t* data, size_t size, std::vector<DX7Voice>& voices, std::string* message);
 
 // Reads a whole .syx file: voices is cleared, then filled. False when the file cannot be read or holds no voice.

@@ -34,9 +34,15 @@ int CopyFactoryPresets(const std::string& source, const std::string& root)
     if (ec || fs::exists(fs::symlink_status(target, ec))) continue; // the user's file stays
     fs::create_directories(target.parent_path(), ec);
     if (!ec && fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec) && !ec)
+    {
       ++copied;
-    else
-      failed = true;
+      continue;
+    }
+    failed = true;
+    // A copy cut short (a full disk) leaves an empty or partial preset, which every later restore would pass over as
+    // present; the file was not there before, so it goes.
+    std::error_code removeError;
+    if (ec) fs::remove(target, removeError);
   }
   return failed ? -1 : copied;
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -73,12 +74,19 @@ bool WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
-bool Ardelon4ReplaceFile(const char* path, std::string_view bytes)
+bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error)
 {
-  if (!path || !*path) return false;
-  if (path[std::char_traits<char>::length(path) - 1] == '/') return false;
+  int failure = 0;
+  const auto fail = [&](int why)
+  {
+    if (error) *error = why != 0 ? why : EIO;
+    return false;
+  };
+  if (error) *error = 0;
+  if (!path || !*path) return fail(EINVAL);
+  if (path[std::char_traits<char>::length(path) - 1] == '/') return fail(EISDIR);
   const std::string target = ReplacedFile(path);
-  if (target.empty()) return false;
+  if (target.empty()) return fail(ELOOP);
   struct stat old;
   const bool replacing = stat(target.c_str(), &old) == 0;
 
@@ -88,20 +96,54 @@ bool Ardelon4ReplaceFile(const char* path, std::string_view bytes)
   {
     temp = TempSibling(target);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    if (fd < 0 && errno != EEXIST) return fail(errno);
   }
-  if (fd < 0) return false;
+  if (fd < 0) return fail(EEXIST);
+  errno = 0;
 
-  bool ok = !replacing || fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && WriteAll(fd, bytes);
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+  // The first step that fails names the reason; the later ones still run so the temporary file is closed.
+  const auto step = [&](bool ok)
+  {
+    if (!ok && failure == 0) failure = errno != 0 ? errno : EIO;
+    return ok;
+  };
+  bool ok = !replacing || step(fchmod(fd, old.st_mode & 07777) == 0);
+  ok = ok && step(WriteAll(fd, bytes));
+  ok = step(fsync(fd) == 0) && ok;
+  ok = step(close(fd) == 0) && ok;
+  ok = ok && step(std::rename(temp.c_str(), target.c_str()) == 0);
   if (!ok)
   {
     unlink(temp.c_str());
-    return false;
+    return fail(failure);
   }
   SyncFolderOf(target);
   return true;
+}
+
+std::string FileWriteProblem(int error)
+{
+  switch (error)
+  {
+  case ENOSPC:
+  case EDQUOT:
+    return "the disk is full";
+  case EROFS:
+    return "the disk is read-only";
+  case EACCES:
+  case EPERM:
+    return "there is no permission to write in its folder";
+  case ENOENT:
+    return "its folder does not exist";
+  case ENOTDIR:
+    return "a file stands where its path needs a folder";
+  case EISDIR:
+    return "a folder of that name is in the way";
+  case ENAMETOOLONG:
+    return "the name is too long";
+  case ELOOP:
+    return "its path holds a loop of links";
+  default:
+    return error != 0 ? std::strerror(error) : "it could not be written";
+  }
 }

@@ -4,10 +4,15 @@
 // the old file stays as it was and the caller hears false. Main thread; any number of files at once.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // True when bytes are on disk under path. When path is a symbolic link the file it points to is replaced and the
 // link stays. A file that existed keeps its permission bits; a new one gets the usual permissions of a new file
 // (0666 less the process umask). The folder is synced after the rename, so the new name survives a power cut.
-// A temporary file left by a failure is removed.
-bool Ardelon4ReplaceFile(const char* path, std::string_view bytes);
+// A temporary file left by a failure is removed. On failure error (when given) receives the errno of the step that
+// failed, so the user can be told why (EINVAL for a path that names no file).
+bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error = nullptr);
+
+// Why a file could not be written, in words for the user ("the disk is full"), from an errno value.
+std::string FileWriteProblem(int error);

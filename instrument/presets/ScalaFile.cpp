@@ -217,9 +217,10 @@ bool WriteScalaFile(const std::string& path, const double (&table)[kScalaDegrees
     problem = "a degree could not be written as a number";
     return false;
   }
-  if (!Ardelon4ReplaceFile(path.c_str(), text))
+  int error = 0;
+  if (!Ardelon4ReplaceFile(path.c_str(), text, &error))
   {
-    problem = "the file could not be written";
+    problem = FileWriteProblem(error) + "; a file of that name that was there is as it was";
     return false;
   }
   return true;

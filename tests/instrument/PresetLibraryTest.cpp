@@ -59,6 +59,7 @@ TEST(PresetSave, CancelClosedEditorAndFailedWritesRecordNothing)
   EXPECT_EQ(rig.plug->CurrentPresetPath(), "");
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_NE(rig.messages[0].find("x.adl4"), std::string::npos);
+  EXPECT_NE(rig.messages[0].find("a file stands where its path needs a folder"), std::string::npos) << rig.messages[0];
 
   rig.plug->SetEditorView(nullptr);
   rig.plug->PromptSavePreset();

@@ -160,7 +160,8 @@ TEST(UserTuning, RefusedFilesAndFailedSavesAreReportedAndChangeNothing)
   rig.answer = TuningTablesFolder() + "/gone/x.scl";
   rig.plug->SaveUserScl(0);
   EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "");
-  EXPECT_EQ(rig.messages.size(), 2u);
+  ASSERT_EQ(rig.messages.size(), 2u);
+  EXPECT_NE(rig.messages[1].find("its folder does not exist"), std::string::npos) << rig.messages[1];
   EXPECT_TRUE(rig.view.mRowRefreshes.empty());
 }
 

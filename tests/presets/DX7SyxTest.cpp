@@ -214,6 +214,24 @@ TEST(DX7ParseSyx, FindsBanksAndSingleVoicesAndSkipsTheRest)
          return Concat({NumberedBank("KEEP"), trunc});
        },
        32, "KEEP1"},
+      {"a bank broken off, then sent again whole",
+       []
+       {
+         Bytes cut = NumberedBank("CUT");
+         cut.resize(1000);
+         return Concat({cut, NumberedBank("WHOLE")});
+       },
+       32, "WHOLE1"},
+      {"a single voice broken off, then a bank",
+       []
+       {
+         Bytes cut = SingleMessage(Named("CUT"));
+         cut.resize(120);
+         return Concat({cut, NumberedBank("AFTER")});
+       },
+       32, "AFTER1"},
+      {"a bank whose data holds a stray start byte", [] { return WithByte(NumberedBank("STRAY"), 6 + 128 + 20, 0xF0); },
+       32, "STRAY1"},
       {"truncated bank",
        []
        {

@@ -190,7 +190,7 @@ TEST_F(DX7TreeImport, ABankWithAFailedWriteStaysWhereItIsAndIsReported)
   ASSERT_EQ(report.problems.size(), 1u);
   EXPECT_NE(report.problems[0].find("One.syx: the preset could not be written"), std::string::npos);
   EXPECT_TRUE(Has("Factory/One.syx"));
-  EXPECT_FALSE(Has("Factory/One.adl4"));
+  EXPECT_FALSE(Has("Factory/Saved/One.adl4"));
   EXPECT_EQ(Presets("Factory/Broken_2/3").size(), 8u);
   EXPECT_EQ(Presets("Factory/Broken/1").size(), 8u);
   EXPECT_TRUE(Presets("Factory/Broken/3").empty());
@@ -218,15 +218,49 @@ TEST_F(DX7TreeImport, VoiceNamesAreUniquePerGroupAndSafeAsFileNames)
 TEST_F(DX7TreeImport, OneVoiceFilesBecomeNumberedPresetsBesideThem)
 {
   const Bytes one = dx7test::SingleMessage(dx7test::NamedVoice("SOLO"));
-  Drop("a:b.SYX", one);
+  Drop("G/F/a:b.SYX", one);
   dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
-  EXPECT_EQ(ReadFile("a_b.adl4"), "a_b");
-  EXPECT_TRUE(Has("RetiredOriginalSYX/a:b.SYX"));
+  EXPECT_EQ(ReadFile("G/F/a_b.adl4"), "a_b");
+  EXPECT_TRUE(Has("RetiredOriginalSYX/G/F/a:b.SYX"));
 
-  Drop("a:b.SYX", one);
+  Drop("G/F/a:b.SYX", one);
   dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
-  EXPECT_EQ(ReadFile("a_b_2.adl4"), "a_b_2");
-  EXPECT_TRUE(Has("RetiredOriginalSYX/a:b_2.SYX"));
+  EXPECT_EQ(ReadFile("G/F/a_b_2.adl4"), "a_b_2");
+  EXPECT_TRUE(Has("RetiredOriginalSYX/G/F/a:b_2.SYX"));
+}
+
+// A one-voice file dropped where the browser lists no presets (the presets folder itself, as the user is told to
+// put DX7 files, or a group's folder) must not leave its voice out of reach once the file is retired: its preset
+// goes where a save of the same name goes.
+TEST_F(DX7TreeImport, OneVoiceFilesLandWhereTheBrowserListsThem)
+{
+  struct Case
+  {
+    const char* dropped;
+    const char* preset;
+  };
+  const Case cases[] = {
+      {"Solo.syx", "User/Saved/Solo.adl4"},
+      {"Pads/Solo.syx", "Pads/Saved/Solo.adl4"},
+      {"Pads/Warm/Solo.syx", "Pads/Warm/Solo.adl4"},
+      {"Pads/Warm/Deeper/Solo.syx", "Pads/Warm/Deeper/Solo.adl4"},
+  };
+  for (const Case& c : cases)
+  {
+    Drop(c.dropped, dx7test::SingleMessage(dx7test::NamedVoice("SOLO")));
+    const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+    EXPECT_EQ(report.converted, 1) << c.dropped;
+    EXPECT_TRUE(report.problems.empty()) << c.dropped;
+    EXPECT_FALSE(Has(c.dropped)) << c.dropped;
+    EXPECT_TRUE(Has(std::string("RetiredOriginalSYX/") + c.dropped)) << c.dropped;
+    std::vector<std::string> listed;
+    ScanPresetFolder(mRoot.c_str(), listed);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), mRoot + c.preset), listed.end()) << c.dropped;
+  }
+  // A second voice of the same name beside the first is numbered, never written over it.
+  Drop("Solo.syx", dx7test::SingleMessage(dx7test::NamedVoice("SOLO")));
+  dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  EXPECT_EQ(Presets("User/Saved"), (std::vector<std::string>{"Solo.adl4", "Solo_2.adl4"}));
 }
 
 TEST_F(DX7TreeImport, FilesWithoutVoicesAndRetiredFilesAreLeftAlone)

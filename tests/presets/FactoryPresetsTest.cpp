@@ -5,6 +5,7 @@
 #include <string>
 
 #include "instrument/presets/FactoryPresets.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -86,6 +87,28 @@ TEST(FactoryPresets, RestoreBringsBackOnlyWhatIsMissing)
   EXPECT_EQ(testsupport::ReadFile(f.group + "/Keys/Tines.adl4"), "tines");
   EXPECT_EQ(testsupport::ReadFile(f.group + "/Keys/Organ.adl4"), "my own organ");
   EXPECT_EQ(CopyFactoryPresets(f.source, f.root), 0);
+}
+
+// A restore that runs out of room part-way (here the process's file-size limit, as a full disk would) leaves no
+// partial preset behind, so the next restore, with room again, brings every one of them back whole.
+TEST(FactoryPresets, ACopyCutShortLeavesNoPartialPresetForTheNextRestoreToPassOver)
+{
+  FactoryFolders f;
+  const std::string big(16 * 1024, 'p');
+  testsupport::WriteFile(f.source + "/Pads/Wide.adl4", big);
+
+  int cutShort = 0;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    cutShort = CopyFactoryPresets(f.source, f.root);
+  }
+  EXPECT_EQ(cutShort, -1);
+  EXPECT_FALSE(fs::exists(f.group + "/Pads/Wide.adl4"));
+  EXPECT_EQ(testsupport::ReadFile(f.group + "/Pads/Warm.adl4"), "warm"); // the small ones fit
+
+  EXPECT_EQ(CopyFactoryPresets(f.source, f.root), 1);
+  EXPECT_EQ(testsupport::ReadFile(f.group + "/Pads/Wide.adl4"), big);
 }
 
 } // namespace

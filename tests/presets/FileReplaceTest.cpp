@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "instrument/presets/PresetFileReplace.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -101,6 +102,49 @@ TEST(FileReplace, NamesUpToTheFileNameLimitSave)
   }
   EXPECT_EQ(EntryCount(folder.Path()), 3); // no temporary file stays behind
   EXPECT_FALSE(Ardelon4ReplaceFile((folder / (std::string(size_t(limit) + 1, 'n'))).c_str(), "too long"));
+  EXPECT_EQ(EntryCount(folder.Path()), 3);
+}
+
+// A save that fails keeps what was there whole and says why in words the user can act on.
+TEST(FileReplace, AFailedSaveSaysWhyAndKeepsWhatWasThere)
+{
+  TempFolder folder;
+  WriteFile(folder / "Old.adl4", "the old preset");
+  WriteFile(folder / "file", "a file");
+  std::filesystem::create_directories(folder / "Taken.adl4/inside");
+  struct Case
+  {
+    const char* name;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"file/x.adl4", "a file stands where its path needs a folder"},
+      {"missing/x.adl4", "its folder does not exist"},
+      {"Taken.adl4", "a folder of that name is in the way"},
+      {"Taken.adl4/", "a folder of that name is in the way"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    int error = 0;
+    EXPECT_FALSE(Ardelon4ReplaceFile((folder / c.name).c_str(), "new", &error));
+    EXPECT_EQ(FileWriteProblem(error), c.problem);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "Taken.adl4/inside"));
+
+  // Running out of room part-way through (here the process's file-size limit, as a full disk would): the old file
+  // keeps every byte and no temporary file is left.
+  const std::string big(64 * 1024, 'x');
+  int error = 0;
+  bool saved = true;
+  {
+    testsupport::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    saved = Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), big, &error);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(ReadFile(folder / "Old.adl4"), "the old preset");
   EXPECT_EQ(EntryCount(folder.Path()), 3);
 }
 

@@ -80,6 +80,29 @@ TEST(IniFile, ReadsOddInput)
   for (const Case& c : cases) EXPECT_EQ(Get(c.section, c.key, file), c.expected) << c.section << "/" << c.key;
 }
 
+// A settings file edited by hand comes back from some editors with a UTF-8 byte-order mark before its first header;
+// the section under that header must still be read (and the mark is not written back).
+TEST(IniFile, AByteOrderMarkBeforeTheFirstHeaderKeepsItsSection)
+{
+  const char* const texts[] = {
+      "\xEF\xBB\xBF[audio]\ndriver=1\n[midi]\nindev=virtual input\n",
+      "\xEF\xBB\xBF[audio]\r\ndriver=1\r\n[midi]\r\nindev=virtual input\r\n",
+      "\xEF\xBB\xBF\n[audio]\ndriver=1\n[midi]\nindev=virtual input\n",
+  };
+  for (const char* text : texts)
+  {
+    TempFolder dir;
+    const std::string file = dir / "settings.ini";
+    WriteFile(file, text);
+    EXPECT_EQ(Get("audio", "driver", file), "1") << text;
+    EXPECT_EQ(Get("midi", "indev", file), "virtual input") << text;
+    ASSERT_EQ(WritePrivateProfileString("audio", "sr", "48000", file.c_str()), 1);
+    const std::string written = ReadFile(file);
+    EXPECT_EQ(written.find("\xEF\xBB\xBF"), std::string::npos) << text;
+    EXPECT_EQ(written.rfind("[audio]\ndriver=1\nsr=48000\n", 0), 0u) << written;
+  }
+}
+
 TEST(IniFile, WriteRewritesTheFileInCanonicalForm)
 {
   TempFolder dir;
