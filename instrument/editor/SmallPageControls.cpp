@@ -11,6 +11,7 @@
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/EditorPalette.h"
 #include "instrument/editor/NavContextMenu.h"
+#include "instrument/sound/Ardelon4ParamConvert.h"
 
 using iplugin::IParam;
 using iplugin::igraphics::EVShape;
@@ -121,11 +122,12 @@ std::string RatioReadout::Reading() const
   const int c = static_cast<int>(Value(mPlug, OscParam(mOsc, kOscCoarse)));
   const int d = static_cast<int>(Value(mPlug, OscParam(mOsc, kOscDenom)));
   const double f = Value(mPlug, OscParam(mOsc, kOscFine));
-  if (On(mPlug, OscParam(mOsc, kOscFixed)))
+  // What the voices play: an LFO runs at its ratio in cycles per beat even when its fixed switch is on.
+  if (On(mPlug, OscParam(mOsc, kOscFixed)) && !On(mPlug, OscParam(mOsc, kOscIsLFO)))
   {
     // A fixed frequency spans four decades: 1 Hz, 10 Hz, 100 Hz or 1 kHz from the coarse value, times the fine
-    // value's hundredths of a decade.
-    const double hz = std::pow(10.0, (c & 3) + f / 100.0);
+    // value's hundredths of a decade, detuned by the "Fine" knob as the voices play it.
+    const double hz = FixedFrequency(c, f, Value(mPlug, OscParam(mOsc, kOscDetune)));
     if (hz >= 1000.0)
       std::snprintf(buffer, sizeof buffer, "%.2fk", hz / 1000.0);
     else

@@ -43,7 +43,8 @@ private:
   iplugin::igraphics::IPopupMenu mMenu;
 };
 
-// An oscillator's frequency ratio ("3/2", "5", "0.17") or, at a fixed frequency, the frequency ("316Hz", "1.00k").
+// An oscillator's frequency ratio ("3/2", "5", "0.17"; for an LFO in cycles per beat) or, at a fixed frequency, the
+// frequency the voices play, detune included ("316Hz", "1.00k").
 class RatioReadout : public iplugin::igraphics::ITextControl
 {
 public:

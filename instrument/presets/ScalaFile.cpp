@@ -171,6 +171,12 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
     if (state == EScalaState::kCount)
     {
       if (!ReadCount(content, count)) return refuse(lineNumber, content, "is not a note count");
+      // Degree k of the file becomes key k above the root: a scale of any other size would put its octave (its
+      // last degree) on an inner key, or leave the octave's top keys unfilled, and the keys would no longer rise.
+      if (count > 0 && count != kScalaDegrees)
+        return refuse(lineNumber, content,
+                      "is a scale of " + std::to_string(count) + " notes, and a user table holds " +
+                          std::to_string(kScalaDegrees) + " to the octave");
       countLine = lineNumber;
       state = EScalaState::kDegrees;
       continue;

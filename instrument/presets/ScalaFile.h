@@ -1,16 +1,16 @@
 // Scala tuning files (.scl) for the two user tuning tables, and the folder they are kept in.
 //
 // A table holds 12 degrees in semitones above the root; degree 0 is always 0. A file gives pitches as cents (a
-// value with a '.'), as a ratio n/d, or as a plain number taken as a ratio. Only degrees 1..11 of a file are
-// used: its twelfth degree (normally the octave 2/1) and any beyond are read past, and a scale with fewer notes
-// keeps the equal-tempered value at the degrees it does not give (its degree k is simply table entry k).
+// value with a '.'), as a ratio n/d, or as a plain number taken as a ratio. Its degree k becomes table entry k,
+// so only scales of 12 notes are read: degrees 1..11 are used and the twelfth (normally the octave 2/1) is read
+// past. A count of 0 reads every line, keeping the equal-tempered value at the degrees a short list does not give.
 //
 // Lines may end in LF, CR LF or a lone CR, and a UTF-8 byte-order mark before the first line is ignored.
 // Reading is all or nothing: a degree that is not a number, has a decimal comma, is not finite, is a ratio that
 // is zero or negative, or lies more than kTuningDegreeLimit semitones from the root (the range every saved
 // preset and state holds) refuses the whole file with a message naming the line, and the table stays as it
-// was; so does a file with no note count or fewer degrees than its count says. A count of 0 reads every line. Numbers
-// are read and written with '.' as the decimal point whatever the process locale. Main thread.
+// was; so does a file with no note count, a count of notes other than 12, or fewer degrees than its count says.
+// Numbers are read and written with '.' as the decimal point whatever the process locale. Main thread.
 #pragma once
 
 #include <string>

@@ -522,20 +522,27 @@ TEST(SmallControls, RatioReadoutTexts)
     bool fixed;
     double coarse, denom, fine;
     const char* text;
+    double detune = 0; // the "Fine" knob: 2 cents a step
+    bool lfo = false;
   };
+  // The last four: the frequency the voices play, detuned, and an LFO's cycles per beat whatever its fixed switch.
   const Case cases[] = {
-      {false, 3, 2, 0, "3/2"},     {false, 0, 3, 0, "0.17"}, {false, 5, 1, 40, "5"},    {false, 0, 1, 0, "0.50"},
-      {true, 2, 1, 50, "316Hz"},   {true, 3, 1, 0, "1.00k"}, {true, 6, 4, 50, "316Hz"}, {true, 0, 1, 0, "1Hz"},
-      {true, 3, 1, 99.0, "9.77k"}, {true, 1, 1, 0, "10Hz"},
+      {false, 3, 2, 0, "3/2"},    {false, 0, 3, 0, "0.17"},        {false, 5, 1, 40, "5"},
+      {false, 0, 1, 0, "0.50"},   {true, 2, 1, 50, "316Hz"},       {true, 3, 1, 0, "1.00k"},
+      {true, 6, 4, 50, "316Hz"},  {true, 0, 1, 0, "1Hz"},          {true, 3, 1, 99.0, "9.77k"},
+      {true, 1, 1, 0, "10Hz"},    {true, 3, 1, 0, "1.01k", 7},     {true, 2, 1, 50, "314Hz", -7},
+      {false, 3, 2, 0, "3/2", 7}, {true, 5, 2, 0, "5/2", 0, true},
   };
   auto* readout = static_cast<RatioReadout*>(rig.Group("2")[1]);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.text);
     rig.Param(OscParam(1, kOscFixed)).Set(c.fixed ? 1.0 : 0.0);
+    rig.Param(OscParam(1, kOscIsLFO)).Set(c.lfo ? 1.0 : 0.0);
     rig.Param(OscParam(1, kOscCoarse)).Set(c.coarse);
     rig.Param(OscParam(1, kOscDenom)).Set(c.denom);
     rig.Param(OscParam(1, kOscFine)).Set(c.fine);
+    rig.Param(OscParam(1, kOscDetune)).Set(c.detune);
     readout->Draw(*rig.graphics);
     EXPECT_STREQ(readout->GetStr(), c.text);
   }

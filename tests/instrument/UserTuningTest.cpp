@@ -55,14 +55,14 @@ TEST(UserTuning, EveryTableThatLoadsSavesAgain)
   EnsureTuningTablesDir();
   const double before = rig.plug->UserTuningTables().Values()[0][2];
   rig.answer = TuningTablesFolder() + "/far.scl";
-  testsupport::WriteFile(rig.answer, "far\n 3\n100.0\n20000.0\n2/1\n");
+  testsupport::WriteFile(rig.answer, "far\n 0\n100.0\n20000.0\n2/1\n");
   rig.plug->LoadUserScl(0);
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_NE(rig.messages[0].find("line 4"), std::string::npos) << rig.messages[0];
   EXPECT_EQ(rig.plug->UserTuningTables().Values()[0][2], before);
 
   rig.answer = TuningTablesFolder() + "/wide.scl";
-  testsupport::WriteFile(rig.answer, "wide\n 3\n12800.0\n-12800.0\n1/1\n");
+  testsupport::WriteFile(rig.answer, "wide\n 0\n12800.0\n-12800.0\n1/1\n");
   rig.plug->LoadUserScl(0);
   rig.plug->SetUserTableValue(0, 5, -128.0);
   EXPECT_EQ(rig.plug->ActiveTuning().degrees[1], 128.0);
@@ -163,6 +163,19 @@ TEST(UserTuning, RefusedFilesAndFailedSavesAreReportedAndChangeNothing)
   ASSERT_EQ(rig.messages.size(), 2u);
   EXPECT_NE(rig.messages[1].find("its folder does not exist"), std::string::npos) << rig.messages[1];
   EXPECT_TRUE(rig.view.mRowRefreshes.empty());
+
+  // A scale of seven notes would play its octave on the key of the fifth, above the keys that follow it.
+  rig.Set(kParamRootNote, 0);
+  rig.Set(kParamTuning, kTuningUser);
+  const double fifth = rig.plug->ActiveTuning().degrees[7];
+  rig.answer = TuningTablesFolder() + "/major.scl";
+  testsupport::WriteFile(rig.answer,
+                         "! major.scl\n!\nMajor\n 7\n!\n 200.0\n 400.0\n 500.0\n 700.0\n 900.0\n 1100.0\n 2/1\n");
+  rig.plug->LoadUserScl(0);
+  EXPECT_EQ(rig.plug->ActiveTuning().degrees[7], fifth);
+  EXPECT_STREQ(rig.plug->UserTuningTables().Name(0), "");
+  ASSERT_EQ(rig.messages.size(), 3u);
+  EXPECT_NE(rig.messages[2].find("7 notes"), std::string::npos) << rig.messages[2];
 }
 
 } // namespace

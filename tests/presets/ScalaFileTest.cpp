@@ -34,16 +34,16 @@ TEST(ScalaRead, RealWorldForms)
     double expected; // its semitones
   };
   const Case cases[] = {
-      {"cents with a comment", "! x.scl\n!\nDesc\n 2\n!\n 100.0\n 701.955 ! fifth\n", 2, 7.01955},
-      {"ratio", "d\n2\n1/1\n3/2\n", 2, Semis(1.5)},
-      {"plain number is a ratio", "d\n2\n1.0\n2\n", 2, 12.0},
-      {"ratio with a comment holding a dot", "d\n2\n100.\n3/2 ! just fifth.\n", 2, Semis(1.5)},
-      {"negative cents", "d\n1\n-50.0\n", 1, -0.5},
-      {"CRLF and extra whitespace", "! a\r\n\tDesc  \r\n   1 \r\n\r\n  \t 150.0\t\r\n", 1, 1.5},
-      {"blank description line", "! a.scl\n!\n\n 2\n!\n 100.0\n 200.0\n", 1, 1.0},
-      {"last line without line feed", "d\n2\n100.0\n250.0", 2, 2.5},
-      {"fewer notes keep equal temperament", "d\n3\n150.0\n250.0\n2/1\n", 4, 4.0},
-      {"count stops the reading", "d\n2\n150.0\n2/1\n333.0\n", 3, 3.0},
+      {"cents with a comment", "! x.scl\n!\nDesc\n 0\n!\n 100.0\n 701.955 ! fifth\n", 2, 7.01955},
+      {"ratio", "d\n0\n1/1\n3/2\n", 2, Semis(1.5)},
+      {"plain number is a ratio", "d\n0\n1.0\n2\n", 2, 12.0},
+      {"ratio with a comment holding a dot", "d\n0\n100.\n3/2 ! just fifth.\n", 2, Semis(1.5)},
+      {"negative cents", "d\n0\n-50.0\n", 1, -0.5},
+      {"CRLF and extra whitespace", "! a\r\n\tDesc  \r\n   0 \r\n\r\n  \t 150.0\t\r\n", 1, 1.5},
+      {"blank description line", "! a.scl\n!\n\n 0\n!\n 100.0\n 200.0\n", 1, 1.0},
+      {"last line without line feed", "d\n0\n100.0\n250.0", 2, 2.5},
+      {"a short list keeps equal temperament", "d\n0\n150.0\n250.0\n", 4, 4.0},
+      {"count stops the reading", "d\n12\n1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.\n11.\n2/1\n0/0\n", 3, 0.03},
       {"the octave line is read past",
        "d\n12\n100.\n200.\n300.\n400.\n500.\n600.\n700.\n800.\n900.\n1000.\n1100.\n2/1\n", 11, 11.0},
       {"more than twelve notes", "d\n0\n1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.\n1150.0\n1200.0\n1250.0\n", 11, 11.5},
@@ -85,7 +85,14 @@ TEST(ScalaRead, RefusedDegreesLeaveTheTableAndNameTheLine)
       {"! c.scl\nd\n100.0\n200.0\n", "line 3: \"100.0\""}, // the count line holds a degree
       {"d\ntwelve\n", "line 2: \"twelve\""},
       {"d\n-3\n100.0\n", "line 2: \"-3\""},
-      {"d\n 5\n 100.0\n 2/1\n", "line 2: "}, // fewer degrees than the count
+      {"d\n 12\n 100.0\n 2/1\n", "line 2: "}, // fewer degrees than the count
+      // Degree k is key k: any other number of notes would put the octave on an inner key or leave keys unfilled.
+      {"d\n 7\n 200.0\n 400.0\n 500.0\n 700.0\n 900.0\n 1100.0\n 2/1\n", "line 2: \"7\" is a scale of 7 notes"},
+      {"d\n1\n-50.0\n", "line 2: \"1\""},
+      {"d\n19 ! equal\n63.15789\n126.31579\n189.47368\n252.63158\n315.78947\n378.94737\n442.10526\n505.26316\n"
+       "568.42105\n631.57895\n694.73684\n757.89474\n821.05263\n884.21053\n947.36842\n1010.52632\n1073.68421\n"
+       "1136.84211\n2/1\n",
+       "line 2: \"19 ! equal\""},
       {"", "line 1: "},
       {"! only\n! comments\n", "line 3: "},
       {"! c.scl\nDesc\n", "line 3: "},
