@@ -144,6 +144,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
   {
     const double sustain = mState ? mState->mSustain[i].Get() : 1.0;
     const double decayLo = mState ? mState->mDecayLo[i].Get() : 0.0;
+    mSustainHeld[i] = sustain;
     if (retrigger)
       mEnv[i].Retrigger(mVelocity, decayLo, sustain);
     else
@@ -153,6 +154,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
     }
     mEnvStarted[i] = true;
   }
+  mSustainGlideLeft = 0;
 
   if (mState)
   {
@@ -183,6 +185,7 @@ void Ardelon4Voice::HardReset()
   mGlideStep = 0.0;
   mNewNote = true;
   mGlideSamples = 0;
+  mSustainGlideLeft = 0;
 }
 
 void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)

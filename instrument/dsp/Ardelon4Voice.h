@@ -185,6 +185,11 @@ public:
   SmoothedParams::Motion mSmoothMotion; // the values of mSmoothed a step may still move
   // Counts the steps and snaps of mSmoothed: while it holds, so do the smoothed matrices.
   uint64_t mSmoothedWrites = 0;
+  // The sustain levels the envelopes reach and hold (0..1), taken at the note start. A "Sustain" that changes
+  // while the note sounds (a knob, a preset step) is reached by the same 10 ms one-pole as the smoothed values,
+  // stepped once per render call for 0.15 s and then taken exactly, so a held note's level never jumps.
+  double mSustainHeld[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  int32_t mSustainGlideLeft = 0; // samples of the running sustain glide still to go
 
   VoiceFilter mFilter;
   // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step,
@@ -589,6 +594,8 @@ private:
 
   void ComputeBlockValues(BlockValues& b) const;
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
+  // The call's sustain levels: the snapshot's (target), or while a change glides, the held levels one step nearer.
+  void GlideSustain(BlockValues& b, const double* target, int nFrames);
   // The pole counts (bit n: n poles, 1..4) of the switched-on oscillators with a filter, which the pole-spread
   // factors are worked out for.
   static unsigned PoleCountsInUse(const State& s);

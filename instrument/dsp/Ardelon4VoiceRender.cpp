@@ -465,6 +465,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   if (shared)
   {
     CaptureBlockState(b, *shared, startIdx, nFrames);
+    GlideSustain(b, shared->sustain, nFrames);
     poleCounts = shared->poleCounts;
   }
   else
@@ -472,6 +473,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     SharedReads own; // made only here, where it is read: its space views initialise themselves
     ReadShared(s, own);
     CaptureBlockState(b, own, startIdx, nFrames);
+    GlideSustain(b, own.sustain, nFrames);
     poleCounts = own.poleCounts;
   }
   // A Space oscillator without its table plays its sine; the table fades in once it is there.
@@ -515,6 +517,26 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   c.outL = (outputs && nOutputs > 0) ? outputs[0] : nullptr;
   c.outR = (outputs && nOutputs > 1) ? outputs[1] : nullptr;
   return true;
+}
+
+void Ardelon4Voice::GlideSustain(BlockValues& b, const double* target, int nFrames)
+{
+  // Settled, the held levels are the snapshot's to the bit, and a note played without a change renders as before.
+  if (mSustainGlideLeft <= 0)
+  {
+    if (std::memcmp(mSustainHeld, target, sizeof(mSustainHeld)) == 0)
+    {
+      std::memcpy(b.sustain, target, sizeof(b.sustain));
+      return;
+    }
+    mSustainGlideLeft = mSmoothLen;
+  }
+  // nFrames one-pole steps at once: the level holds through the call, where the envelopes read it as a constant.
+  mSustainGlideLeft -= std::max(nFrames, 1);
+  const double k = 1.0 - std::pow(1.0 - mSmoothCoef, std::max(nFrames, 1));
+  for (int q = 0; q < kNumOscs; ++q)
+    mSustainHeld[q] = mSustainGlideLeft <= 0 ? target[q] : mSustainHeld[q] + (target[q] - mSustainHeld[q]) * k;
+  std::memcpy(b.sustain, mSustainHeld, sizeof(b.sustain));
 }
 
 bool Ardelon4Voice::GetRendersSlowly() const
@@ -2171,6 +2193,8 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed)
     return false;
+  // A gliding sustain is the voice's own, not the group reading's: a call from the same reading may still differ.
+  if (std::memcmp(f.b.sustain, mCall.b.sustain, sizeof(f.b.sustain)) != 0) return false;
   // The call's values, the snapshot's depths, pitch source and cross-fade lengths among them, compared as bits: a
   // value that went NaN and back, or -0 for 0, fills afresh. Those taken from the same numbered reading of the
   // group are the same.

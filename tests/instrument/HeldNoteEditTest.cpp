@@ -1,0 +1,111 @@
+// Edits made while notes are held, heard as a listener hears them: a changed sustain level arrives as a glide, never
+// as a step larger than the sound's own sample-to-sample steps.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "InstrumentRig.h"
+#include "WaitForTables.h"
+
+namespace
+{
+
+using namespace instrumenttest;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 64;
+// A change may add to the sound's own steps what one render call of its glide moves (about 6 % of the change at
+// 48 kHz): well below twice the sound's largest step. A level taken at once steps by the whole change.
+constexpr double kMostStepOverOwn = 2.0;
+
+// The largest step of either channel within samples [from, to).
+double LargestStep(const std::vector<double>& l, const std::vector<double>& r, size_t from, size_t to)
+{
+  double largest = 0.0;
+  for (size_t i = std::max<size_t>(from, 1); i < to && i < l.size(); ++i)
+    largest = std::max({largest, std::abs(l[i] - l[i - 1]), std::abs(r[i] - r[i - 1])});
+  return largest;
+}
+
+// The step where an edit lands (the two blocks after it) and the largest step of the sound it leads to, settled
+// (0.5 s later, over 0.1 s).
+struct Heard
+{
+  double atEdit = 0.0;
+  double settled = 0.0;
+};
+
+template <typename Edit> Heard HearEdit(InstrumentRig& rig, std::vector<double>& l, std::vector<double>& r, Edit edit)
+{
+  const size_t at = l.size();
+  edit();
+  rig.Render(int(0.6 * kRate / kBlock), l, r);
+  return {LargestStep(l, r, at - 1, at + 2 * kBlock),
+          LargestStep(l, r, at + size_t(0.5 * kRate), at + size_t(0.6 * kRate))};
+}
+
+// One sine oscillator, reaching its sustain within 11 ms, holding note 69 at sustain `from` percent.
+void HoldSine(InstrumentRig& rig, std::vector<double>& l, std::vector<double>& r, double from)
+{
+  rig.StartAudio(kRate, kBlock);
+  rig.Set(kParamOversample, 0);
+  rig.Set(OscParam(0, kOscAttack), 1.0);
+  rig.Set(OscParam(0, kOscDecay), 10.0);
+  rig.Set(OscParam(0, kOscSustain), from);
+  rig.Render(4, l, r); // the oversampling announced at start-up
+  rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
+  rig.Render(int(0.3 * kRate / kBlock), l, r);
+}
+
+TEST(HeldNoteEdit, SustainTurnedUnderAHeldNoteGlides)
+{
+  struct Case
+  {
+    const char* name;
+    double from, to; // percent
+  };
+  const Case cases[] = {
+      {"out of silence", 0.0, 100.0},
+      {"into silence", 100.0, 0.0},
+      {"part of the way down", 100.0, 30.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstrumentRig rig;
+    std::vector<double> l, r;
+    HoldSine(rig, l, r, c.from);
+    const double before = LargestStep(l, r, l.size() - size_t(0.1 * kRate), l.size());
+    const Heard heard = HearEdit(rig, l, r, [&] { rig.Set(OscParam(0, kOscSustain), c.to); });
+    const double own = std::max(before, heard.settled);
+    ASSERT_GT(own, 1e-3) << "the note does not sound";
+    EXPECT_LE(heard.atEdit, kMostStepOverOwn * own)
+        << "the sound's own largest step is " << own << ", at the edit " << heard.atEdit;
+  }
+}
+
+// A chord held through a plucked sound that has died away, when the next preset holds its notes: the chord comes
+// back in, without a click.
+TEST(HeldNoteEdit, PresetStepUnderASilentChordFadesIn)
+{
+  InstrumentRig rig;
+  std::vector<double> l, r;
+  rig.StartAudio(kRate, kBlock);
+  rig.Set(kParamOversample, 0);
+  ASSERT_TRUE(rig.plug->ApplyPresetFromFile("presets/Factory/Keys/Harpsichord.adl4"));
+  ASSERT_TRUE(WaitForTables(*rig.plug));
+  rig.Render(4, l, r);
+  for (int note : {48, 55, 60, 64, 67}) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, note, 100));
+  rig.Render(int(3.0 * kRate / kBlock), l, r);
+  ASSERT_LT(LargestStep(l, r, l.size() - kBlock, l.size()), 1e-4) << "the plucked chord has not died away";
+
+  const Heard heard = HearEdit(
+      rig, l, r, [&] { ASSERT_TRUE(rig.plug->ApplyPresetFromFile("presets/Factory/Keys/Percussive Organ.adl4")); });
+  ASSERT_GT(heard.settled, 0.01) << "the held chord does not sound in the new preset";
+  EXPECT_LE(heard.atEdit, kMostStepOverOwn * heard.settled) << "the new sound's own largest step is " << heard.settled;
+}
+
+} // namespace
