@@ -311,7 +311,7 @@ void OnFieldActivate(GtkEntry*, gpointer data)
   static_cast<OpenField*>(data)->End(true);
 }
 
-gboolean OnFieldKey(GtkWidget*, GdkEventKey* event, gpointer data)
+gboolean OnFieldKey(GtkWidget* entry, GdkEventKey* event, gpointer data)
 {
   auto* field = static_cast<OpenField*>(data);
   switch (event->keyval)
@@ -323,6 +323,17 @@ gboolean OnFieldKey(GtkWidget*, GdkEventKey* event, gpointer data)
     return TRUE;
   case GDK_KEY_Escape:
     field->End(false);
+    return TRUE;
+  // The entry leaves Up and Down to its window, which would move the keyboard out of the field: that ends it, and
+  // the next arrow key goes to whatever lies behind (the editor steps its preset). In a one-line field they move
+  // the caret to the start or the end of the line instead.
+  case GDK_KEY_Up:
+  case GDK_KEY_KP_Up:
+    gtk_editable_set_position(GTK_EDITABLE(entry), 0);
+    return TRUE;
+  case GDK_KEY_Down:
+  case GDK_KEY_KP_Down:
+    gtk_editable_set_position(GTK_EDITABLE(entry), -1);
     return TRUE;
   default:
     return FALSE;

@@ -180,6 +180,15 @@ std::array<IControl*, 4> Ardelon4Editor::Sheets() const
   return {mReg.mKnobSetPane, mReg.mSliderSetPane, mReg.mWaveSheetPane, mReg.mSpaceAlert};
 }
 
+const IControl* Ardelon4Editor::TopSheet() const
+{
+  // Sheets() lists them in the order they are attached, the last one on top.
+  const auto sheets = Sheets();
+  for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
+    if (*it && !(*it)->IsHidden()) return *it;
+  return nullptr;
+}
+
 void Ardelon4Editor::ReportSheetShown()
 {
   bool shown = false;

@@ -133,6 +133,9 @@ public:
   const EditorStyles& Styles() const { return mStyles; }
   // The page shown, null before the first switch; set only by ShowPageGroup.
   const char* CurrentPage() const { return mCurrentPage; }
+  // The shown sheet that lies over the others (the alert, then the wave library, then the set-up panes), null
+  // while none is shown. It takes the clicks, and the keys that would act behind it.
+  const iplugin::igraphics::IControl* TopSheet() const;
   void SetCurrentPage(const char* page) { mCurrentPage = page; }
   // Whether the current page is page (string comparison; false while none is shown).
   bool IsCurrentPage(const char* page) const;

@@ -388,16 +388,21 @@ void Ardelon4Editor::RedrawStripSlider(int strip)
 bool EditorKeyHandler(Ardelon4Editor& editor, const iplugin::igraphics::IKeyPress& key, bool isUp)
 {
   if (isUp) return false;
+  // A shown sheet takes every click, and so the page and arrow keys: none of them acts behind it (a preset stepped
+  // under a set-up pane would change the sound the pane is editing). The wave library's arrows are its own: they
+  // step the waves it lists.
+  const IControl* sheet = editor.TopSheet();
   if (const char* page = PageForKey(key))
   {
-    ShowPageGroup(&editor.Graphics(), page, &editor);
+    if (!sheet) ShowPageGroup(&editor.Graphics(), page, &editor);
     return true;
   }
   const int vk = key.VK;
   if (vk < kVkLeft || vk > kVkDown) return false;
+  if (sheet && sheet != editor.Registries().mWaveSheetPane) return true;
   const int step = vk == kVkLeft || vk == kVkUp ? -1 : 1;
   Ardelon4& plug = editor.Instrument();
-  if (plug.PresetBrowse().Browsing() && editor.IsCurrentPage(EditorPage::kMain))
+  if (!sheet && plug.PresetBrowse().Browsing() && editor.IsCurrentPage(EditorPage::kMain))
   {
     plug.StepPreset(step);
     return true;

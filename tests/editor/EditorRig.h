@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,24 @@ namespace editortest
 {
 
 using iplugin::igraphics::IGraphicsHeadless;
+
+// Presets <root>/<top>/<folder>/<name>.adl4 holding plug's current sound, one for each name; their paths in that
+// order, or none when one could not be written.
+inline std::vector<std::string> WritePresetFolder(Ardelon4& plug, const char* top, const char* folder,
+                                                  std::initializer_list<const char*> names)
+{
+  const std::string dir = Ardelon4PresetRoot() + top + "/" + folder;
+  std::filesystem::create_directories(dir);
+  Ardelon4Preset record;
+  plug.CaptureCurrentSound(record);
+  std::vector<std::string> paths;
+  for (const char* name : names)
+  {
+    paths.push_back(dir + "/" + name + ".adl4");
+    if (!SaveArdelon4PresetJson(paths.back().c_str(), record, name)) return {};
+  }
+  return paths;
+}
 
 struct EditorRig
 {

@@ -347,16 +347,8 @@ TEST(EditorGlue, ArrowKeysStepPresetsOnlyOnTheMainPageWhileBrowsing)
 {
   GlueRig rig;
   Ticked& p = *rig.plug;
-  const std::string dir = Ardelon4PresetRoot() + "Top/Folder";
-  std::filesystem::create_directories(dir);
-  std::vector<std::string> paths;
-  for (const char* name : {"P1", "P2", "P3"})
-  {
-    Ardelon4Preset record;
-    p.CaptureCurrentSound(record);
-    paths.push_back(dir + "/" + name + ".adl4");
-    ASSERT_TRUE(SaveArdelon4PresetJson(paths.back().c_str(), record, name));
-  }
+  const std::vector<std::string> paths = editortest::WritePresetFolder(p, "Top", "Folder", {"P1", "P2", "P3"});
+  ASSERT_EQ(paths.size(), 3u);
   struct Case
   {
     int vk;
@@ -387,6 +379,10 @@ TEST(EditorGlue, ArrowKeysStepPresetsOnlyOnTheMainPageWhileBrowsing)
     p.EnterPresetBrowse(paths[1].c_str());
     if (!c.browsing) p.ExitPresetBrowse();
     rig.Show(c.page);
+    // A space table that an earlier test's home took away raises the fallback alert, which takes the keys while
+    // shown: a player clicks it away first.
+    if (IControl* alert = rig.Editor().Registries().mSpaceAlert; alert && !alert->IsHidden())
+      alert->OnMouseDown(1, 1, iplugin::igraphics::IMouseMod(true));
     IKeyPress key;
     key.VK = c.vk;
     EXPECT_EQ(EditorKeyHandler(rig.Editor(), key, c.isUp), c.handled);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EditorRig.h"
 #include "IGraphics/Drawing/IGraphicsSurface.h"
 #include "IGraphics/IControl.h"
 #include "IGraphics/IGraphicsHeadless.h"
@@ -684,4 +685,63 @@ TEST(EditorPanes, AlertDrawsItsBoxOverTheEditor)
     plug->OnUIClose();
   }
   SetResourceFolder("");
+}
+
+// Keys reach the editor through the graphics object at the mouse, as the view hands them over. A sheet takes every
+// click while shown, and so the keys that would act behind it: with the preset browser open on the main page, an
+// arrow key over a pane, the library or the alert loads no other preset, and a page key shows no other page under
+// it. Once the sheet is gone the same keys step presets and switch pages again.
+TEST(EditorPanes, KeysOverASheetChangeNothingBehindIt)
+{
+  PaneRig rig;
+  PanePlug& plug = *rig.plug;
+  const std::vector<std::string> paths = editortest::WritePresetFolder(plug, "Top", "Folder", {"P1", "P2", "P3"});
+  ASSERT_EQ(paths.size(), 3u);
+  auto key = [](int vk, bool ctrl)
+  {
+    IKeyPress k;
+    k.VK = vk;
+    k.C = ctrl;
+    return k;
+  };
+  const IKeyPress keys[] = {key(37, false), key(38, false), key(39, false),
+                            key(40, false), key('1', true), key('S', true)};
+  struct Case
+  {
+    const char* what;
+    std::function<void()> open;
+    IControl* sheet;
+    float closeX, closeY;
+  } cases[] = {
+      {"knob pane", [&] { plug.OpenKnobSetPane(36); }, rig.knobPane, 5.f, 5.f},
+      {"slider pane", [&] { plug.OpenSliderSetPane(6); }, rig.sliderPane, 5.f, 5.f},
+      {"wave library", [&] { plug.WaveBrowse().EnterWaveBrowse(0); }, rig.Editor().Registries().mWaveSheetPane, 5.f,
+       5.f},
+      {"alert", [&] { plug.ShowSpaceFallbackAlert("Osc 1: Sine"); }, rig.alert, 400.f, 300.f},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(plug.LoadPresetIntoActiveSlot(paths[1]));
+    plug.EnterPresetBrowse(paths[1].c_str());
+    if (!rig.alert->IsHidden()) rig.Click(400.f, 300.f); // a table the recalled sound lacks
+    ShowPageGroup(rig.g, EditorPage::kMain, &rig.Editor());
+    c.open();
+    ASSERT_FALSE(c.sheet->IsHidden());
+    for (const IKeyPress& k : keys)
+      for (const float where : {5.f, 300.f})
+      {
+        rig.g->OnKeyDown(where, where, k);
+        rig.g->OnKeyUp(where, where, k);
+        EXPECT_EQ(plug.CurrentPresetPath(), paths[1]) << "vk " << k.VK << " at " << where;
+        EXPECT_TRUE(rig.Editor().IsCurrentPage(EditorPage::kMain)) << "vk " << k.VK << " at " << where;
+        EXPECT_FALSE(c.sheet->IsHidden()) << "vk " << k.VK << " at " << where;
+      }
+    rig.Click(c.closeX, c.closeY);
+    ASSERT_TRUE(c.sheet->IsHidden());
+    rig.g->OnKeyDown(300.f, 300.f, key(39, false));
+    EXPECT_EQ(plug.CurrentPresetPath(), paths[2]);
+    rig.g->OnKeyDown(300.f, 300.f, key('1', true));
+    EXPECT_TRUE(rig.Editor().IsCurrentPage("1"));
+  }
 }

@@ -161,6 +161,19 @@ platform::MenuPromptItem Item(const char* text, bool checked = false, bool enabl
   return item;
 }
 
+// A field holding "0.5" over an area near the editor's top left corner.
+platform::TextPrompt FieldOver(platform::EditorView& editor)
+{
+  platform::TextPrompt prompt;
+  prompt.text = "0.5";
+  prompt.nativeView = editor.NativeWidget();
+  prompt.x = 20;
+  prompt.y = 20;
+  prompt.w = 80;
+  prompt.h = 20;
+  return prompt;
+}
+
 } // namespace
 
 TEST_F(PromptInputTest, MenuShowsChecksDisabledItemsAndSubmenusAndAnswersTheClickedSubmenuItem)
@@ -463,13 +476,7 @@ TEST_F(PromptInputTest, AFieldOverTheEditorGivesTheKeyboardBackToItWhenItCloses)
   {
     SCOPED_TRACE(endKey);
     editor.GrabFocus();
-    platform::TextPrompt prompt;
-    prompt.text = "0.5";
-    prompt.nativeView = editor.NativeWidget();
-    prompt.x = 20;
-    prompt.y = 20;
-    prompt.w = 80;
-    prompt.h = 20;
+    const platform::TextPrompt prompt = FieldOver(editor);
     bool opened = false;
     Repeat(
         [&]
@@ -484,4 +491,45 @@ TEST_F(PromptInputTest, AFieldOverTheEditorGivesTheKeyboardBackToItWhenItCloses)
     EXPECT_TRUE(opened);
     EXPECT_TRUE(editor.HasFocus());
   }
+}
+
+// The arrow keys of a field over the editor's view are the field's: Up and Down move its caret to the start or the
+// end of the line, and neither ends it nor takes the keyboard to the editor behind (where an arrow key steps the
+// preset). The field still ends by Return with what was typed, and the editor hears none of these keys.
+TEST_F(PromptInputTest, ArrowKeysInAFieldOverTheEditorStayInTheField)
+{
+  platform::EditorView editor(300, 200);
+  ASSERT_TRUE(editor.AddTo(mView));
+  std::vector<unsigned> heard;
+  platform::EditorView::Handlers handlers;
+  handlers.key = [&heard](const platform::EditorKeyEvent& e)
+  {
+    heard.push_back(e.keycode);
+    return true;
+  };
+  editor.SetHandlers(std::move(handlers));
+  platform::RunLoopFor(100);
+  editor.GrabFocus();
+  const platform::TextPrompt prompt = FieldOver(editor);
+  auto* window = GTK_WINDOW(mWindow->NativeWindow());
+  std::vector<bool> fieldKept;
+  Repeat(
+      [&]
+      {
+        if (!GTK_IS_ENTRY(gtk_window_get_focus(window))) return false;
+        // Up, a digit at the start, Down, a digit at the end, both arrows twice more.
+        for (const char* key : {"Up", "1", "Down", "9", "Up", "Up", "Down", "Down"})
+        {
+          Xdotool({"key", key});
+          platform::RunLoopFor(30);
+          fieldKept.push_back(GTK_IS_ENTRY(gtk_window_get_focus(window)));
+        }
+        Xdotool({"key", "Return"});
+        return true;
+      },
+      [] { platform::Prompts().EndTextEntry(); });
+  EXPECT_EQ(platform::Prompts().EnterText(prompt), std::optional<std::string>("10.59"));
+  EXPECT_EQ(fieldKept, std::vector<bool>(8, true));
+  EXPECT_TRUE(heard.empty()) << heard.size() << " keys reached the editor";
+  EXPECT_TRUE(editor.HasFocus());
 }
