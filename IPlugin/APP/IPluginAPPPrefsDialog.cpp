@@ -330,6 +330,9 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     break;
   case kIdApply:
     TryToChangeAudio();
+    // The stream may have opened at what the devices offered instead of what was stored (a sound server's own
+    // rate, a default device for one that is gone), and that is kept now: the boxes show it.
+    PopulateDriverSpecificControls(hwnd);
     ShowBufferSize(hwnd);
     break;
   case IDOK:

@@ -79,9 +79,37 @@ protected:
     return s.str();
   }
 
+  // A stream on a JACK server at 48000 Hz and 256 frames, which the server then closed on restarting at 44100 Hz
+  // and 1024 frames; the dialog opens on that.
+  void OpenAfterTheServerRestarted()
+  {
+    IPluginAPPHost::DestroyInstance();
+    AudioDeviceInfo server = Device("system", 2, 2, true, true);
+    server.mSampleRates = {48000};
+    server.mPreferredSampleRate = 48000;
+    server.mServerBufferFrames = 256;
+    mHost = IPluginAPPHost::Install(MakeHost({server}, testsupport::FakeAudioDriver::Mode::kManual, 256, &mPorts));
+    ASSERT_TRUE(mHost->InitState());
+    ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+    mHost->ProbeAudioIO();
+    ASSERT_TRUE(mHost->TryToChangeAudio());
+    ASSERT_EQ(mStream.mSampleRate, 48000u);
+
+    AudioDeviceInfo restarted = server;
+    restarted.mSampleRates = {44100};
+    restarted.mPreferredSampleRate = 44100;
+    restarted.mServerBufferFrames = 1024;
+    mRestarted = {restarted};
+    mDevicesLater = &mRestarted;
+    mStream.mServerClosedStream = true;
+    ASSERT_TRUE(Open());
+    mStream.mServerClosedStream = false;
+  }
+
   std::vector<std::string> mPorts{"Keys", "Synth"};
   IPluginAPPHost* mHost = nullptr;
   HWND mDialog = nullptr;
+  std::vector<AudioDeviceInfo> mRestarted; // the devices of the restarted server
 };
 
 TEST_F(PrefsDialogTest, ResourceMakesItsControlsAtScale)
@@ -202,27 +230,7 @@ TEST_F(PrefsDialogTest, TheBufferSizeShownIsTheOneTheDeviceRunsAt)
 // offered, and OK opens the stream at the server's rate.
 TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBufferSizeShownIsTheNextStreams)
 {
-  IPluginAPPHost::DestroyInstance();
-  AudioDeviceInfo server = Device("system", 2, 2, true, true);
-  server.mSampleRates = {48000};
-  server.mPreferredSampleRate = 48000;
-  server.mServerBufferFrames = 256;
-  mHost = IPluginAPPHost::Install(MakeHost({server}, testsupport::FakeAudioDriver::Mode::kManual, 256, &mPorts));
-  ASSERT_TRUE(mHost->InitState());
-  ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
-  mHost->ProbeAudioIO();
-  ASSERT_TRUE(mHost->TryToChangeAudio());
-  ASSERT_EQ(mStream.mSampleRate, 48000u);
-
-  AudioDeviceInfo restarted = server;
-  restarted.mSampleRates = {44100};
-  restarted.mPreferredSampleRate = 44100;
-  restarted.mServerBufferFrames = 1024;
-  const std::vector<AudioDeviceInfo> later{restarted};
-  mDevicesLater = &later;
-  mStream.mServerClosedStream = true;
-  ASSERT_TRUE(Open());
-  mStream.mServerClosedStream = false;
+  ASSERT_NO_FATAL_FAILURE(OpenAfterTheServerRestarted());
   char note[64] = "";
   GetDlgItemText(mDialog, kIdBufferSizeNote, note, sizeof(note));
   EXPECT_EQ(Shown(kIdBufferSize), "1024");
@@ -235,6 +243,25 @@ TEST_F(PrefsDialogTest, AfterTheServerRestartsTheBufferSizeShownIsTheNextStreams
   SendMessage(mDialog, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(mHost->IsStreamOpen());
   EXPECT_EQ(mStream.mSampleRate, 44100u);
+}
+
+// Apply opens the stream at the restarted server's rate, which is the one kept from then on: the rate box shows it
+// (it kept the empty selection of the rate asked for before), and OK leaves the stream Apply opened running.
+TEST_F(PrefsDialogTest, AfterApplyOpensAtTheServersRateTheRateBoxShowsIt)
+{
+  ASSERT_NO_FATAL_FAILURE(OpenAfterTheServerRestarted());
+  ASSERT_EQ(Shown(kIdSampleRate), "");
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  ASSERT_TRUE(mHost->IsStreamOpen());
+  EXPECT_EQ(mStream.mSampleRate, 44100u);
+  EXPECT_EQ(mHost->mSettings.mAudioSampleRate, 44100u);
+  EXPECT_EQ(Shown(kIdSampleRate), "44100");
+  EXPECT_EQ(Shown(kIdAudioOut), "system");
+
+  const int opens = mStream.mOpens;
+  SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(mStream.mOpens, opens);
+  EXPECT_TRUE(mHost->IsStreamOpen());
 }
 
 // A driver type that lists no device leaves every device, channel and rate box empty, none showing what the
