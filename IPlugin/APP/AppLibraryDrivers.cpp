@@ -121,7 +121,21 @@ public:
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
   bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
-  std::string SystemName() const override { return RtAudio::getApiDisplayName(mApi); }
+  std::string SystemName() const override
+  {
+    // As Preferences names the driver types, not in the library's own spelling ("Jack", "Pulse").
+    switch (mApi)
+    {
+    case RtAudio::UNIX_JACK:
+      return kDriverTypeNames[1];
+    case RtAudio::LINUX_PULSE:
+      return kDriverTypeNames[2];
+    case RtAudio::LINUX_ALSA:
+      return kDriverTypeNames[3];
+    default:
+      return RtAudio::getApiDisplayName(mApi);
+    }
+  }
   bool ServerSetsBufferSize() override { return mAudio->getCurrentApi() == RtAudio::UNIX_JACK; }
 
 private:

@@ -16,6 +16,10 @@ constexpr uint32_t kLargestBufferFrames = 8192; // the largest size Preferences 
 constexpr uint32_t kDefaultSampleRate = 44100;
 constexpr uint32_t kDefaultBufferFrames = 512;
 
+// The driver types as the host numbers them (AppState::mDriverType), named as Preferences lists them; the status line
+// names the running one the same way.
+inline constexpr const char* kDriverTypeNames[] = {"Auto", "JACK", "PulseAudio", "ALSA"};
+
 // Devices are named by display name; the channel fields are stored and shown, but the stream always uses every
 // plug-in channel from device channel 0 and MIDI is not filtered by channel.
 struct AppState

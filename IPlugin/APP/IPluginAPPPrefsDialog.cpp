@@ -17,9 +17,6 @@ namespace iplugin
 
 namespace
 {
-// The driver types as the host numbers them (AppState::mDriverType).
-const char* const kDriverNames[] = {"Auto", "JACK", "PulseAudio", "ALSA"};
-
 LRESULT Send(HWND dlg, int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0)
 {
   return SendMessage(GetDlgItem(dlg, id), msg, wParam, lParam);
@@ -82,7 +79,7 @@ LRESULT IPluginAPPHost::PreferencesDlgProc(HWND hwnd, UINT msg, WPARAM wParam, L
 bool IPluginAPPHost::PopulatePreferencesDialog(HWND hwnd)
 {
   Send(hwnd, kIdDriver, CB_RESETCONTENT);
-  for (const char* name : kDriverNames) Add(hwnd, kIdDriver, name);
+  for (const char* name : kDriverTypeNames) Add(hwnd, kIdDriver, name);
   Send(hwnd, kIdDriver, CB_SETCURSEL, WPARAM(mSettings.mDriverType));
   PopulateAudioDialogs(hwnd);
   return PopulateMidiDialogs(hwnd);

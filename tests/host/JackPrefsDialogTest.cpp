@@ -193,6 +193,8 @@ TEST_F(JackPrefsDialogTest, ChosenOutputAndBufferSizeReopenTheStreamAndPersist)
         EXPECT_EQ(mHost->mSettingsInUse.mBufferFrames, 128u);
         EXPECT_EQ(mHost->mDeviceBufferFrames, kPeriod) << "the server decides the period";
         EXPECT_EQ(testsupport::Shown(dialog, kIdBufferSize), std::to_string(kPeriod));
+        // The status line names the driver as the dialog lists it.
+        EXPECT_EQ(mHost->AudioStatus().rfind("Audio: JACK, ", 0), 0u) << mHost->AudioStatus();
         EXPECT_TRUE(Within([&] { return mRecorder.Heard() > 0; })) << "the stream plays into the chosen device";
         EXPECT_EQ(SettingsText().find("buffer=128"), std::string::npos) << "Apply writes nothing";
 
