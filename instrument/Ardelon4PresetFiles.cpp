@@ -9,6 +9,7 @@
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/FactoryPresets.h"
 #include "instrument/presets/LibraryPrompts.h"
+#include "instrument/presets/PresetFileReplace.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "platform/platform_Folders.h"
 
@@ -147,13 +148,15 @@ bool Ardelon4::OnHostRequestingFactoryRestore()
   const std::string source = FactoryPresetSource();
   if (source.empty()) return false;
   EnsureArdelon4PresetDir();
-  const int copied = CopyFactoryPresets(source, Ardelon4PresetRootFolder());
+  int error = 0;
+  const int copied = CopyFactoryPresets(source, Ardelon4PresetRootFolder(), &error);
   if (!mBrowse.CurrentPath().empty()) EnterPresetBrowse(mBrowse.CurrentPath().c_str());
   const LibraryPrompts& prompts = Ardelon4LibraryPrompts();
   if (prompts.showMessage)
   {
     if (copied < 0)
-      prompts.showMessage("Some factory presets could not be restored into " + Ardelon4PresetRootFolder() + ".");
+      prompts.showMessage("Some factory presets could not be restored into " + Ardelon4PresetRootFolder() +
+                          (error != 0 ? ": " + FileWriteProblem(error) + "." : "."));
     else if (copied == 0)
       prompts.showMessage("Every factory preset is in place; none was missing.");
     else

@@ -1,8 +1,11 @@
 // The factory library's install: finding the shipped group, copying it without overwriting, the first-start marker.
 #include "instrument/presets/FactoryPresets.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/platform_Folders.h"
 
@@ -17,8 +20,32 @@ std::string FactoryPresetSource()
   return fs::is_directory(source, ec) ? source.string() : "";
 }
 
-int CopyFactoryPresets(const std::string& source, const std::string& root)
+namespace
 {
+
+// Copies one shipped file to a name that is free, never over a file. 0, or the errno of the step that failed: a
+// copy cut short (a full disk) leaves an empty or partial preset, which every later restore would pass over as
+// present, so what was written goes again.
+int CopyShippedFile(const fs::path& from, const fs::path& to)
+{
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return EIO;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return EIO;
+  FILE* out = std::fopen(to.c_str(), "wbx");
+  if (!out) return errno != 0 ? errno : EIO;
+  errno = 0;
+  int problem = std::fwrite(text.data(), 1, text.size(), out) == text.size() ? 0 : (errno != 0 ? errno : EIO);
+  if (std::fclose(out) != 0 && problem == 0) problem = errno != 0 ? errno : EIO;
+  if (problem != 0) std::remove(to.c_str());
+  return problem;
+}
+
+} // namespace
+
+int CopyFactoryPresets(const std::string& source, const std::string& root, int* error)
+{
+  if (error) *error = 0;
   std::error_code ec;
   if (source.empty() || root.empty() || !fs::is_directory(source, ec)) return -1;
   const fs::path group = fs::path(root) / kFactoryGroupName;
@@ -33,16 +60,14 @@ int CopyFactoryPresets(const std::string& source, const std::string& root)
     const fs::path target = group / fs::relative(it->path(), source, ec);
     if (ec || fs::exists(fs::symlink_status(target, ec))) continue; // the user's file stays
     fs::create_directories(target.parent_path(), ec);
-    if (!ec && fs::copy_file(it->path(), target, fs::copy_options::skip_existing, ec) && !ec)
+    const int problem = ec ? ec.value() : CopyShippedFile(it->path(), target);
+    if (problem == 0)
     {
       ++copied;
       continue;
     }
     failed = true;
-    // A copy cut short (a full disk) leaves an empty or partial preset, which every later restore would pass over as
-    // present; the file was not there before, so it goes.
-    std::error_code removeError;
-    if (ec) fs::remove(target, removeError);
+    if (error && *error == 0) *error = problem;
   }
   return failed ? -1 : copied;
 }

@@ -18,8 +18,9 @@ std::string FactoryPresetSource();
 
 // Copies every file below source into root/Factory/ under the same relative path, making folders as needed; an
 // existing file is left as it is. The number of files copied, or -1 when source cannot be read or a copy failed
-// (the other files are still copied).
-int CopyFactoryPresets(const std::string& source, const std::string& root);
+// (the other files are still copied). On a failed copy error (when given) receives the errno of the first one, so the
+// user can be told why; it stays 0 when only the source could not be read.
+int CopyFactoryPresets(const std::string& source, const std::string& root, int* error = nullptr);
 
 // The first-start step: when settingsFolder holds no marker, copies the group into root unless root already has a
 // "Factory" folder, then writes the marker. Nothing happens without a source (the marker is then not written, so a

@@ -1,6 +1,7 @@
 // The factory group's install: once on the first start, never over a user's file, back only when asked for.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -98,12 +99,14 @@ TEST(FactoryPresets, ACopyCutShortLeavesNoPartialPresetForTheNextRestoreToPassOv
   testsupport::WriteFile(f.source + "/Pads/Wide.adl4", big);
 
   int cutShort = 0;
+  int error = 0;
   {
     testsupport::FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.Set());
-    cutShort = CopyFactoryPresets(f.source, f.root);
+    cutShort = CopyFactoryPresets(f.source, f.root, &error);
   }
   EXPECT_EQ(cutShort, -1);
+  EXPECT_EQ(error, EFBIG) << "the reason the user is told";
   EXPECT_FALSE(fs::exists(f.group + "/Pads/Wide.adl4"));
   EXPECT_EQ(testsupport::ReadFile(f.group + "/Pads/Warm.adl4"), "warm"); // the small ones fit
 
