@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 namespace iplugin
 {
@@ -21,6 +22,11 @@ namespace
 constexpr const char* kMidiInClientName = "RtMidi Input Client";
 constexpr const char* kMidiOutClientName = "RtMidi Output Client";
 constexpr unsigned kMidiInQueueLimit = 100;
+// The library's system for each driver type the host numbers (AppState::mDriverType); "Auto" (0) tries the others in
+// this order.
+constexpr RtAudio::Api kDriverTypeApis[] = {RtAudio::UNSPECIFIED, RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE,
+                                            RtAudio::LINUX_ALSA};
+static_assert(std::size(kDriverTypeApis) == std::size(kDriverTypeNames));
 
 // Runs call; a library error is printed by the library, anything else by us. False when something was thrown.
 template <class F> bool Guarded(F&& call)
@@ -124,17 +130,9 @@ public:
   std::string SystemName() const override
   {
     // As Preferences names the driver types, not in the library's own spelling ("Jack", "Pulse").
-    switch (mApi)
-    {
-    case RtAudio::UNIX_JACK:
-      return kDriverTypeNames[1];
-    case RtAudio::LINUX_PULSE:
-      return kDriverTypeNames[2];
-    case RtAudio::LINUX_ALSA:
-      return kDriverTypeNames[3];
-    default:
-      return RtAudio::getApiDisplayName(mApi);
-    }
+    for (size_t type = 1; type < std::size(kDriverTypeApis); ++type)
+      if (kDriverTypeApis[type] == mApi) return kDriverTypeNames[type];
+    return RtAudio::getApiDisplayName(mApi);
   }
   bool ServerSetsBufferSize() override { return mAudio->getCurrentApi() == RtAudio::UNIX_JACK; }
 
@@ -304,36 +302,26 @@ std::unique_ptr<AudioDriver> MakeLibraryAudioDriver(unsigned driverType)
     std::unique_ptr<RtAudio> audio = MakeAudio(api);
     return audio ? std::make_unique<LibraryAudioDriver>(std::move(audio), api) : nullptr;
   };
-  switch (driverType)
+  if (driverType >= std::size(kDriverTypeApis)) return nullptr;
+  if (driverType > 0) return make(kDriverTypeApis[driverType]);
+
+  std::vector<RtAudio::Api> compiled;
+  RtAudio::getCompiledApi(compiled);
+  std::unique_ptr<LibraryAudioDriver> chosen;
+  for (size_t type = 1; type < std::size(kDriverTypeApis); ++type)
   {
-  case 0:
-  {
-    std::vector<RtAudio::Api> compiled;
-    RtAudio::getCompiledApi(compiled);
-    std::unique_ptr<LibraryAudioDriver> chosen;
-    for (RtAudio::Api api : {RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA})
+    const RtAudio::Api api = kDriverTypeApis[type];
+    if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
+    std::unique_ptr<LibraryAudioDriver> candidate = make(api);
+    if (!candidate) continue;
+    if (HasOutputDevice(*candidate))
     {
-      if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
-      std::unique_ptr<LibraryAudioDriver> candidate = make(api);
-      if (!candidate) continue;
-      if (HasOutputDevice(*candidate))
-      {
-        candidate->KeepListingOnce();
-        return candidate;
-      }
-      if (!chosen) chosen = std::move(candidate); // nothing with outputs anywhere: probing then lists nothing usable
+      candidate->KeepListingOnce();
+      return candidate;
     }
-    return chosen;
+    if (!chosen) chosen = std::move(candidate); // nothing with outputs anywhere: probing then lists nothing usable
   }
-  case 1:
-    return make(RtAudio::UNIX_JACK);
-  case 2:
-    return make(RtAudio::LINUX_PULSE);
-  case 3:
-    return make(RtAudio::LINUX_ALSA);
-  default:
-    return nullptr;
-  }
+  return chosen;
 }
 
 std::unique_ptr<MidiInClient> MakeLibraryMidiIn(MidiApi api)
