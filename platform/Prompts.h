@@ -55,7 +55,7 @@ struct FilePrompt
     Folder,
   };
   Kind kind = Kind::Open;
-  std::string title;
+  std::string title;  // empty: named by its kind, "Open", "Save" or "Choose a Folder"
   std::string folder; // where to start; empty: the chooser's own choice
   std::string name;   // the proposed file name (save)
   bool multiple = false;

@@ -57,6 +57,23 @@ std::string AnyCasePattern(const std::string& extension)
 
 // --- File choosers ---
 
+// A chooser always carries a title, as the desktop's own panels do: a window without one stands nameless in the
+// window manager's title bar, task list and window switcher.
+std::string ChooserTitle(const FilePrompt& prompt)
+{
+  if (!prompt.title.empty()) return prompt.title;
+  switch (prompt.kind)
+  {
+  case FilePrompt::Kind::Save:
+    return "Save";
+  case FilePrompt::Kind::Folder:
+    return "Choose a Folder";
+  case FilePrompt::Kind::Open:
+    break;
+  }
+  return "Open";
+}
+
 // A file name that already ends in ".extension", with something before the dot, letter case aside.
 bool EndsInExtension(const std::string& name, const std::string& extension)
 {
@@ -605,7 +622,7 @@ public:
       action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
       accept = "_Select";
     }
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(prompt.title.c_str(), KeyParent(), action, "_Cancel",
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(ChooserTitle(prompt).c_str(), KeyParent(), action, "_Cancel",
                                                     GTK_RESPONSE_CANCEL, accept, GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);

@@ -1,4 +1,5 @@
-// View over a GtkFixed, sized by size requests so that queries and the screen agree with the stored frames.
+// View over a fixed-position container sized by its frame alone, so that queries and the screen agree with the
+// stored frames.
 #include "platform/platform_View.h"
 #include "platform/platform_App.h"
 #include "platform/platform_Canvas.h"
@@ -16,7 +17,48 @@ const char* const kEmbeddedWidgetKey = "ardelon4-embedded-widget";
 namespace
 {
 const char* const kViewKey = "ardelon4-platform-view";
+
+// A fixed-position container that asks for no room of its own: its size is the frame the layer gives it (its size
+// request, or its window's size), never what its children would like. A child that wants more than its frame (a
+// label in a large desktop font wants a taller line) would otherwise enlarge the view and the window around it, and
+// a window that places a child along its lower edge whenever its size changes would grow without end.
+struct FrameFixed
+{
+  GtkFixed parent;
+};
+struct FrameFixedClass
+{
+  GtkFixedClass parentClass;
+};
+
+void NoRoom(GtkWidget*, gint* minimum, gint* natural)
+{
+  *minimum = 0;
+  *natural = 0;
 }
+
+void NoRoomForSize(GtkWidget*, gint, gint* minimum, gint* natural)
+{
+  *minimum = 0;
+  *natural = 0;
+}
+
+void FrameFixedClassInit(gpointer klass, gpointer)
+{
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_width = NoRoom;
+  widget->get_preferred_height = NoRoom;
+  widget->get_preferred_width_for_height = NoRoomForSize;
+  widget->get_preferred_height_for_width = NoRoomForSize;
+}
+
+GType FrameFixedType()
+{
+  static GType type = g_type_register_static_simple(GTK_TYPE_FIXED, "Ardelon4FrameFixed", sizeof(FrameFixedClass),
+                                                    FrameFixedClassInit, sizeof(FrameFixed), nullptr, GTypeFlags(0));
+  return type;
+}
+} // namespace
 
 struct View::Impl
 {
@@ -155,7 +197,7 @@ struct View::Impl
 
 View::View() : mImpl(std::make_unique<Impl>())
 {
-  mImpl->widget = gtk_fixed_new();
+  mImpl->widget = GTK_WIDGET(g_object_new(FrameFixedType(), nullptr));
   g_object_ref_sink(mImpl->widget);
   g_object_set_data(G_OBJECT(mImpl->widget), kViewKey, this);
   g_signal_connect(mImpl->widget, "focus", G_CALLBACK(Impl::OnFocus), nullptr);

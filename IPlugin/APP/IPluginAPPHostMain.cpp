@@ -1,5 +1,6 @@
 // The application entry WEMUAppMain and the main window: start-up, menu commands, key pre-routing, shut-down.
 #include "IPlugin/APP/AppMainMenu.h"
+#include "IPlugin/APP/AppWindowPlacement.h"
 #include "IPlugin/IPluginAPP.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/IPluginAPPResources.h"
@@ -18,6 +19,8 @@ using iplugin::IPluginAPPHost;
 
 namespace
 {
+void KeepMenuBarOnScreen(HWND hwnd);
+
 // The main window with its menu, which modal dialogs show too. Without an application menu it has none.
 void CreateMainWindow()
 {
@@ -32,6 +35,7 @@ void CreateMainWindow()
     return;
   }
   WEMU_SetDefaultModalWindowMenu(menu);
+  KeepMenuBarOnScreen(window);
 }
 
 // Escape and Return pressed alone go to the focused view itself instead of cancelling or confirming the main
@@ -69,17 +73,34 @@ void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
   MessageBox(hwnd, text.Get(), "Ardelon4", MB_OK);
 }
 
-// The centre of the screen for a client area of width x height, and the frame size around it.
-void PlaceAroundEditor(HWND hwnd, int width, int height)
+// Where the window goes with a client area of width x height on the main screen, with room for its menu bar.
+iplugin::MainWindowPlace PlaceFor(HWND hwnd, int width, int height)
 {
   RECT client{}, frame{};
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &frame);
-  const int screenW = GetSystemMetrics(SM_CXSCREEN);
-  const int screenH = GetSystemMetrics(SM_CYSCREEN);
-  SetWindowPos(hwnd, nullptr, screenW / 2 - width / 2, screenH / 2 - height / 2,
-               width + (frame.right - frame.left) - (client.right - client.left),
-               height + (frame.bottom - frame.top) - (client.bottom - client.top), 0);
+  return iplugin::PlaceMainWindow(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height,
+                                  (frame.right - frame.left) - (client.right - client.left),
+                                  (frame.bottom - frame.top) - (client.bottom - client.top),
+                                  GetSystemMetrics(SM_CYMENU));
+}
+
+// The window sized around a client area of width x height, placed on the main screen (it has no menu bar yet).
+void PlaceAroundEditor(HWND hwnd, int width, int height)
+{
+  const iplugin::MainWindowPlace place = PlaceFor(hwnd, width, height);
+  SetWindowPos(hwnd, nullptr, place.x, place.y, place.width, place.height, 0);
+}
+
+// Once the menu bar is there: a window too tall for the screen moves down so that the bar stays on it. Where the
+// window fits it stays where it was placed.
+void KeepMenuBarOnScreen(HWND hwnd)
+{
+  RECT client{}, frame{};
+  if (!GetClientRect(hwnd, &client) || !GetWindowRect(hwnd, &frame)) return;
+  const iplugin::MainWindowPlace place = PlaceFor(hwnd, client.right - client.left, client.bottom - client.top);
+  if (place.x != frame.left || place.y != frame.top)
+    SetWindowPos(hwnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 } // namespace
 

@@ -186,10 +186,12 @@ protected:
   bool ClickEditor(int x, int y) { return mX.Click(mWindow, x, EditorTop() + y); }
 
   // Answers the file panel the last click opened with path, typed over its name (or location) field, then Return,
-  // pressed up to returns times. The panel has no title of its own. False when it did not come or did not go.
-  ::testing::AssertionResult AnswerFilePanel(const std::string& path, int returns = 3)
+  // pressed up to returns times. The panel is titled by its kind, "Save" or "Open". False when it did not come or
+  // did not go.
+  ::testing::AssertionResult AnswerFilePanel(const std::string& path, int returns = 3,
+                                             const std::string& title = "Save")
   {
-    const unsigned long panel = mX.WaitForWindow("", kPanelSeconds);
+    const unsigned long panel = mX.WaitForWindow(title, kPanelSeconds);
     if (!panel) return ::testing::AssertionFailure() << "no file panel";
     std::this_thread::sleep_for(std::chrono::milliseconds(500)); // its folder is read and its field focused
     // Ctrl+L gives the name field (the location field of an open panel) the focus, Ctrl+A selects its text.
@@ -817,7 +819,7 @@ TEST_F(AppEditorTest, AScalaFileLoadedInATuningRowRetunesTheKeys)
 
   ASSERT_TRUE(ShowUserTuningRows());
   ASSERT_TRUE(ClickEditor(764, 282)); // the first row's "Load"
-  ASSERT_TRUE(AnswerFilePanel(scale));
+  ASSERT_TRUE(AnswerFilePanel(scale, 3, "Open"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   double c = 0, g = 0, rms = 0;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,38 @@ TEST_F(GtkPromptsTest, FileChooserReportsThePathAndTypeChosen)
   WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL); });
   EXPECT_TRUE(platform::Prompts().ChooseFile(prompt).paths.empty());
   rmdir(folder);
+}
+
+// A chooser asked for without a title still has one on its title bar and in the window list.
+TEST_F(GtkPromptsTest, FileChooserWithoutATitleIsNamedByItsKind)
+{
+  const struct
+  {
+    platform::FilePrompt::Kind kind;
+    std::string title, shown;
+  } cases[] = {
+      {platform::FilePrompt::Kind::Open, "", "Open"},
+      {platform::FilePrompt::Kind::Save, "", "Save"},
+      {platform::FilePrompt::Kind::Folder, "", "Choose a Folder"},
+      {platform::FilePrompt::Kind::Save, "Save Scale", "Save Scale"},
+  };
+  for (const auto& c : cases)
+  {
+    platform::FilePrompt prompt;
+    prompt.kind = c.kind;
+    prompt.title = c.title;
+    prompt.folder = "/tmp";
+    std::string shown = "(no dialog)";
+    WhenDialogShows(
+        [&shown](GtkDialog* dialog)
+        {
+          const char* title = gtk_window_get_title(GTK_WINDOW(dialog));
+          shown = title ? title : "";
+          gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+        });
+    EXPECT_TRUE(platform::Prompts().ChooseFile(prompt).paths.empty());
+    EXPECT_EQ(shown, c.shown) << "kind " << int(c.kind) << ", title \"" << c.title << "\"";
+  }
 }
 
 TEST_F(GtkPromptsTest, ColourAndFontChoosersGiveBackWhatTheyShowed)

@@ -1,5 +1,6 @@
 // Platform windows under a display: numeric locale, stored frames, refused close and key tracking.
 #include "platform/platform_App.h"
+#include "platform/platform_Control.h"
 #include "platform/platform_Screen.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
@@ -140,4 +141,41 @@ TEST_F(PlatformWindowTest, ContentViewMayLeaveBeforeItsWindow)
   }
   platform::ProcessPendingEvents();
   EXPECT_EQ(complaints.count, 0);
+}
+
+// A child that wants more room than its frame (a label in a large desktop font) leaves its window at the window's
+// frame, also when the window puts the child back along its lower edge at each change of size, as the main window
+// does with its status line: the window neither grows once nor keeps growing.
+TEST_F(PlatformWindowTest, ChildWantingMoreThanItsFrameLeavesTheWindowAtItsFrame)
+{
+  constexpr double kLineH = 16;
+  platform::Window window(platform::kStyleTitled, false);
+  platform::View content;
+  window.SetContent(&content);
+  content.SetFrame({0, 0, 320, 240});
+  platform::View lineHolder;
+  lineHolder.SetFrame({0, 240 - kLineH, 320, kLineH});
+  content.SetChildren({&lineHolder});
+  platform::Control line(platform::ControlKind::kLabel, lineHolder);
+  line.SetSize(320, kLineH);
+  line.SetFont("DejaVu Sans", 40); // over three times the line's height
+  line.SetTitle("Audio: JACK, 48000 Hz, 256");
+  int changes = 0;
+  platform::Window::Callbacks callbacks;
+  callbacks.frameChanged = [&](const platform::Rect& f)
+  {
+    changes++;
+    lineHolder.SetFrame({0, f.h - kLineH, f.w, kLineH});
+  };
+  window.SetCallbacks(callbacks);
+  const platform::Rect frame{100, 200, 320, 240};
+  window.SetFrame(frame);
+  window.Show();
+  platform::RunLoopFor(600);
+  EXPECT_EQ(window.Frame(), frame);
+  EXPECT_EQ(changes, 0);
+  int w = 0, h = 0;
+  gtk_window_get_size(GTK_WINDOW(window.NativeWindow()), &w, &h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 240);
 }

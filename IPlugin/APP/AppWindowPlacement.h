@@ -1,0 +1,35 @@
+// Where the main window opens: its client area centred on the main screen, in the window layer's coordinates.
+#pragma once
+
+namespace iplugin
+{
+
+// The main window's lower-left corner, in the window layer's screen coordinates (origin at the lower-left of the
+// main screen, y upwards), and its whole size.
+struct MainWindowPlace
+{
+  int x = 0, y = 0;
+  int width = 0, height = 0;
+};
+
+// A client area of editorW x editorH centred on a screen of screenW x screenH; the window is larger than its client
+// area by extraW x extraH, and its menu bar, barH high, lies above it. Halves are integer divisions.
+//
+// On a screen too small for it (800 x 600, or a high-density screen at twice the scale) the centred window would
+// reach past the screen's top and left edges, taking its menu bar, its title bar and the editor's first row with it,
+// where not every window manager brings them back. Its top-left corner, menu bar included, stays on the screen
+// instead; what does not fit reaches past the lower and right edges.
+constexpr MainWindowPlace PlaceMainWindow(int screenW, int screenH, int editorW, int editorH, int extraW, int extraH,
+                                          int barH)
+{
+  MainWindowPlace place;
+  place.width = editorW + extraW;
+  place.height = editorH + extraH;
+  place.x = screenW / 2 - editorW / 2;
+  place.y = screenH / 2 - editorH / 2;
+  if (place.x < 0) place.x = 0;
+  if (place.y + place.height + barH > screenH) place.y = screenH - place.height - barH;
+  return place;
+}
+
+} // namespace iplugin
