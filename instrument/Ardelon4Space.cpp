@@ -49,6 +49,7 @@ void Ardelon4::RequestOscSpaceTable(int osc)
   // Only a table that is heard is worth building; for the others the wave bank is only looked at.
   const bool heard = OscInSpaceMode(osc);
   OscSpaceTables::Wait& wait = mSpace.WaitOf(osc);
+  const std::vector<spacetables::SpaceTableKey> waitedFor = std::move(wait.building);
   wait.Clear();
   std::vector<std::string> reasons;
   // A key the wave bank lacks: a build that failed within the registry's back-off gives its reason now; otherwise
@@ -120,6 +121,11 @@ void Ardelon4::RequestOscSpaceTable(int osc)
   // table that is not there without the user hearing any difference.
   if (!heard) message.clear();
   NoteSpaceFallback(osc, message);
+  // Keys this oscillator waited for and no longer does (a date swept on, a planet changed while its table was being
+  // built): the worker need not build them for it.
+  for (const spacetables::SpaceTableKey& k : waitedFor)
+    if (std::find(wait.building.begin(), wait.building.end(), k) == wait.building.end())
+      spacetables::Withdraw(k, &wait);
 
   // A missing table installs none: the oscillator plays its sine until one is found.
   InstallOscSpaceTable(osc, std::move(table));
@@ -137,7 +143,7 @@ void Ardelon4::PollOscSpaceBuilds(int osc)
     for (const spacetables::SpaceTableKey& k : wait.building)
     {
       // Handed to the worker once; a file that turned up meanwhile answers at once.
-      spacetables::SharedSpaceTable table = wait.asked ? nullptr : spacetables::AcquireOrBuild(k);
+      spacetables::SharedSpaceTable table = wait.asked ? nullptr : spacetables::AcquireOrBuild(k, &wait);
       if (!table) table = spacetables::Cached(k);
       if (table)
         built.push_back(std::move(table));

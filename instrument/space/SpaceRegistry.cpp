@@ -69,7 +69,7 @@ SharedSpaceTable SpaceRegistry::Acquire(const SpaceTableKey& key)
   return table;
 }
 
-SharedSpaceTable SpaceRegistry::AcquireOrBuild(const SpaceTableKey& key)
+SharedSpaceTable SpaceRegistry::AcquireOrBuild(const SpaceTableKey& key, const void* waiter)
 {
   if (SharedSpaceTable table = Acquire(key)) return table;
   std::lock_guard<std::mutex> lock(mMutex);
@@ -82,7 +82,11 @@ SharedSpaceTable SpaceRegistry::AcquireOrBuild(const SpaceTableKey& key)
     mFailTimes.erase(failed);
     mErrors.erase(key);
   }
-  const bool queued = std::find(mJobs.begin(), mJobs.end(), key) != mJobs.end() || (mBusy && mCurrentJob == key);
+  const bool running = mBusy && mCurrentJob == key;
+  const bool queued = running || std::find(mJobs.begin(), mJobs.end(), key) != mJobs.end();
+  mWaiters[key].insert(waiter);
+  // Asked for again before its withdrawn build stopped: the build goes on.
+  if (running) mCurrentWithdrawn = false;
   if (!queued)
   {
     mJobs.push_back(key);
@@ -98,6 +102,17 @@ SharedSpaceTable SpaceRegistry::AcquireOrBuild(const SpaceTableKey& key)
     mJobReady.notify_all();
   }
   return nullptr;
+}
+
+void SpaceRegistry::Withdraw(const SpaceTableKey& key, const void* waiter)
+{
+  if (waiter == nullptr) return;
+  std::lock_guard<std::mutex> lock(mMutex);
+  const auto it = mWaiters.find(key);
+  if (it == mWaiters.end() || it->second.erase(waiter) == 0 || !it->second.empty()) return;
+  mWaiters.erase(it);
+  mJobs.erase(std::remove(mJobs.begin(), mJobs.end(), key), mJobs.end());
+  if (mBusy && mCurrentJob == key) mCurrentWithdrawn = true;
 }
 
 SharedSpaceTable SpaceRegistry::LoadFromWaveBankPath(const char* path, const SpaceTableKey& key)
@@ -229,18 +244,26 @@ void SpaceRegistry::WorkerLoop()
     mJobs.pop_front();
     mBusy = true;
     mProgress = 0.0f;
+    mCurrentWithdrawn = false;
     const SpaceTableKey job = mCurrentJob;
     const SpaceTableBuilder builder = mBuilder;
     lock.unlock();
     SharedSpaceTable table;
     std::string error;
+    bool withdrawn = false; // the build stopped because no one waited for it any more
     if (builder)
     {
-      // A registry being destroyed stops a long build at its next report instead of waiting for its end.
-      const auto progress = [this](float done)
+      // A registry being destroyed, or a job no one waits for, stops a long build at its next report instead of
+      // waiting for its end.
+      const auto progress = [this, &withdrawn](float done)
       {
         std::lock_guard<std::mutex> progressLock(mMutex);
         if (mStopping) throw std::runtime_error("stopped");
+        if (mCurrentWithdrawn)
+        {
+          withdrawn = true;
+          throw std::runtime_error("withdrawn");
+        }
         mProgress = std::clamp(done, 0.0f, 1.0f);
       };
       try
@@ -260,13 +283,21 @@ void SpaceRegistry::WorkerLoop()
     }
     lock.lock();
     mBusy = false;
+    const auto waiting = mWaiters.find(job);
+    if (!table && withdrawn && waiting != mWaiters.end())
+    {
+      // Stopped, and asked for again while it stopped: it is built after all, next.
+      mJobs.push_front(job);
+      continue;
+    }
+    if (waiting != mWaiters.end()) mWaiters.erase(waiting);
     if (table)
     {
       Store_l(job, table);
       mErrors.erase(job);
       mFailTimes.erase(job);
     }
-    else
+    else if (!withdrawn)
     {
       mErrors[job] = error;
       mFailTimes[job] = Now();
@@ -279,9 +310,14 @@ SharedSpaceTable Acquire(const SpaceTableKey& key)
   return SpaceRegistry::Instance().Acquire(key);
 }
 
-SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key)
+SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key, const void* waiter)
 {
-  return SpaceRegistry::Instance().AcquireOrBuild(key);
+  return SpaceRegistry::Instance().AcquireOrBuild(key, waiter);
+}
+
+void Withdraw(const SpaceTableKey& key, const void* waiter)
+{
+  SpaceRegistry::Instance().Withdraw(key, waiter);
 }
 
 SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key)

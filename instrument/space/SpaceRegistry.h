@@ -16,6 +16,12 @@
 // key (later Acquire calls hit it), an error text it returns is kept for GetStatus and backs the key off for
 // kFailBackoffNs. With no builder installed every job ends with the "not built" error text.
 //
+// A job lives only while someone waits for it. A caller that names itself (a waiter token) when it asks can later
+// withdraw; once every waiter of a key has withdrawn, its queued job is dropped and its running build stops at its
+// next progress report, leaving no error and no file. So a knob swept across dates hands the worker one key after
+// another but gets built only the key it stops on, not every key it passed (each a table of up to tens of megabytes
+// that would also keep the wanted one waiting). A caller that asks without a token waits until the job ends.
+//
 // Every public member may be called from any thread except the audio thread. Lock order: a caller's own
 // mutex (the instrument's space mutex) may be held while calling in; the registry never calls out while
 // holding its mutex except to its clock.
@@ -27,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -78,8 +85,12 @@ public:
 
   // The table of `key` from the cache, or read from the wave bank now; null when there is no usable file.
   SharedSpaceTable Acquire(const SpaceTableKey& key);
-  // Like Acquire; on a miss queues the key for the worker (not within 10 s of its last failure), null.
-  SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key);
+  // Like Acquire; on a miss queues the key for the worker (not within 10 s of its last failure), null. A non-null
+  // `waiter` is recorded as waiting for the job (asking again changes nothing) until it withdraws or the job ends.
+  SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key, const void* waiter = nullptr);
+  // `waiter` no longer waits for the table of `key`. When no one else does, the job is dropped: taken out of the
+  // queue, or, while it runs, stopped at the builder's next progress report with no error kept.
+  void Withdraw(const SpaceTableKey& key, const void* waiter);
   // Reads a file whose path the caller knows and caches it under the table's own key.
   SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key);
   // Takes over the caller's reference and keeps it on the retired list.
@@ -120,16 +131,20 @@ private:
   std::map<SpaceTableKey, int64_t> mRequestTimes;
   std::map<SpaceTableKey, std::string> mErrors;
   std::map<SpaceTableKey, int64_t> mFailTimes;
+  // Who waits for each queued or running job; a null entry is a caller that never withdraws.
+  std::map<SpaceTableKey, std::set<const void*>> mWaiters;
   SpaceTableKey mCurrentJob;
   bool mBusy = false;
-  float mProgress = 0.0f; // 0..1 of the current job
+  bool mCurrentWithdrawn = false; // every waiter of the running job withdrew: its build is to stop
+  float mProgress = 0.0f;         // 0..1 of the current job
   bool mStopping = false;
   SpaceTableBuilder mBuilder;
 };
 
 // The process-wide registry's operations.
 SharedSpaceTable Acquire(const SpaceTableKey& key);
-SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key);
+SharedSpaceTable AcquireOrBuild(const SpaceTableKey& key, const void* waiter = nullptr);
+void Withdraw(const SpaceTableKey& key, const void* waiter);
 SharedSpaceTable LoadFromWaveBankPath(const char* path, const SpaceTableKey& key);
 void RetireExternal(SharedSpaceTable table);
 bool GetStatus(const SpaceTableKey& key, char* buffer, size_t size);

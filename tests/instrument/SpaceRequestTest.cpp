@@ -576,3 +576,28 @@ TEST(SpaceRequest, AStackBuildsItsMissingMembersAndIsAveragedWhole)
   EXPECT_EQ(builder.Builds(), 2);
   EXPECT_TRUE(s.view.alerts.empty());
 }
+
+TEST(SpaceRequest, ASweptDateBuildsOnlyTheKeyItStopsOn)
+{
+  SpaceRig s;
+  FakeBuilder builder;
+  builder.Hold();
+  const SpaceTableKey first = EarthKey(kSaturn, 2011), last = EarthKey(kSaturn, 2015);
+  builder.Makes(last, Wave(1, 5));
+  s.Dial(0, first);
+  s.SpaceMode(0, true);
+  EXPECT_TRUE(s.TicksUntilStatus(0, "building 50%")); // the worker holds the first year half way
+  // The year moves on one a tick, as a dragged knob moves it: each year is handed to the worker in turn.
+  for (int16_t year = 2012; year <= 2015; ++year)
+  {
+    s.rig.Set(OscParam(0, kOscSpaceYear), year);
+    for (int tick = 0; tick < 3; ++tick) s.p.OnIdle();
+  }
+  builder.Release();
+  s.Settle();
+  ASSERT_NE(s.Installed(0), nullptr);
+  EXPECT_EQ(s.Installed(0)->key.year, 2015);
+  for (int16_t year = 2012; year <= 2014; ++year) EXPECT_EQ(builder.Builds(EarthKey(kSaturn, year)), 0) << year;
+  EXPECT_EQ(builder.Builds(last), 1);
+  EXPECT_TRUE(s.view.alerts.empty()); // the first year, left behind, says nothing
+}

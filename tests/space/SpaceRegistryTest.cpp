@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -249,6 +251,77 @@ TEST_F(RegistryTest, BuiltTablesAreCachedAndBuilderErrorsBackOff)
   EXPECT_EQ(waitFor(BodyKey(2), "need ephe/ast0/se00999.se1"), "need ephe/ast0/se00999.se1");
   EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(2))); // backed off: not queued again
   EXPECT_EQ(calls.load(), 2);
+}
+
+TEST_F(RegistryTest, JobsNoOneWaitsForAreDroppedAndARunningOneStops)
+{
+  // Key 1 builds until released, reporting its progress; every other key builds at once. The builder notes the
+  // order of the builds it starts.
+  std::mutex mutex;
+  std::vector<int> started;
+  std::atomic<bool> firstRunning{false}, release{false};
+  mRegistry.SetBuilder(
+      [&](const SpaceTableKey& key, const std::function<void(float)>& progress, std::string&) -> SharedSpaceTable
+      {
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          started.push_back(key.waveBody - 100);
+        }
+        if (key.waveBody == 101)
+        {
+          firstRunning = true;
+          while (!release)
+          {
+            progress(0.5f); // a withdrawn build stops here
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+        auto table = std::make_shared<SpaceTable>();
+        table->key = key;
+        table->frames = 1;
+        table->data.assign(kSpaceFrameSamples + 3, 0.25);
+        return table;
+      });
+  int a = 0, b = 0;
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(1), &a));
+  for (int i = 0; i < 500 && !firstRunning; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(firstRunning);
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(2), &a));
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(3), &a));
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(3), &b));
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(4))); // asked without a token: waits to the end
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(5), &a));
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(5), &a)); // asking twice is waiting once
+
+  mRegistry.Withdraw(BodyKey(2), &a); // no one else waits: dropped
+  mRegistry.Withdraw(BodyKey(3), &a); // b still waits
+  mRegistry.Withdraw(BodyKey(4), &a); // a never waited for it
+  mRegistry.Withdraw(BodyKey(5), &a);
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(5), &b)); // wanted again: queued again, last
+  EXPECT_EQ(mRegistry.BuildState(BodyKey(2)), SpaceBuildState::kNone);
+  mRegistry.Withdraw(BodyKey(1), &a); // the running build stops at its next report
+
+  for (int i = 0; i < 500 && !mRegistry.Cached(BodyKey(5)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  release = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(started, (std::vector<int>{1, 3, 4, 5}));
+  }
+  for (int k : {3, 4, 5}) EXPECT_TRUE(mRegistry.Cached(BodyKey(k))) << k;
+  for (int k : {1, 2})
+  {
+    char status[64];
+    EXPECT_FALSE(mRegistry.Cached(BodyKey(k))) << k;
+    EXPECT_EQ(mRegistry.BuildState(BodyKey(k)), SpaceBuildState::kNone) << k; // no failure, no back-off
+    EXPECT_FALSE(mRegistry.GetStatus(BodyKey(k), status, sizeof(status))) << k;
+  }
+
+  // A stopped key asked for again is built from the start.
+  EXPECT_FALSE(mRegistry.AcquireOrBuild(BodyKey(1), &b));
+  for (int i = 0; i < 500 && !mRegistry.Cached(BodyKey(1)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(mRegistry.Cached(BodyKey(1)));
 }
 
 TEST_F(RegistryTest, ConcurrentAcquireSeesWholeTables)
