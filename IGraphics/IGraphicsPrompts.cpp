@@ -18,6 +18,7 @@
 #include "IGraphics/IGEditorDelegate.h"
 #include "IGraphics/IPopupMenuPrompt.h"
 #include "IPlugin/Core/IParam.h"
+#include "IPlugin/Core/IParamTypedValue.h"
 #include "platform/Prompts.h"
 
 namespace iplugin::igraphics
@@ -233,8 +234,12 @@ void IGraphics::SetControlValueAfterTextEdit(const char* str)
     control->OnTextEntryCompletion(str, valIdx);
     return;
   }
-  // Constrain snaps to the step (halves away from zero) and clamps to the range.
-  const double value = param->Constrain(param->StringToValue(str));
+  // Text that reads as no value (letters, an empty field, a number for a choice) leaves the parameter as it was,
+  // rather than setting it to whatever 0 constrains to. Constrain snaps to the step (halves away from zero) and
+  // clamps to the range.
+  double value = 0.0;
+  if (!ReadTypedValue(*param, str, value)) return;
+  value = param->Constrain(value);
   control->SetValueFromUserInput(std::clamp(param->ToNormalized(value), 0.0, 1.0), valIdx);
 }
 

@@ -1,8 +1,6 @@
 // Image decoding through the header-only image reader, compiled privately into this file alone.
 #include "IGraphics/IImageDecode.h"
 
-#include <strings.h>
-
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -10,6 +8,8 @@
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <stb/stb_image.h>
+
+#include "KIT/KIT_AsciiCase.h"
 #pragma GCC diagnostic pop
 
 namespace iplugin::igraphics
@@ -36,7 +36,7 @@ bool ImageExtSupported(const char* ext)
 {
   if (!ext) return false;
   for (const char* known : {"png", "jpg", "jpeg", "bmp", "gif", "tga", "psd", "pnm", "ppm", "pgm"})
-    if (strcasecmp(ext, known) == 0) return true;
+    if (KIT_CompareNoCase(ext, known) == 0) return true;
   return false;
 }
 

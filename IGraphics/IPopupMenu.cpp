@@ -1,7 +1,7 @@
 // Building popup menus: insertion by index or in sorted order, check marks across the tree, pruning.
 #include "IGraphics/IPopupMenu.h"
 
-#include <strings.h>
+#include "KIT/KIT_AsciiCase.h"
 
 namespace iplugin::igraphics
 {
@@ -29,7 +29,7 @@ int IPopupMenu::InsertionPoint(const char* text, int index) const
     while (low < high)
     {
       const int middle = (low + high) / 2;
-      const int cmp = strcasecmp(text ? text : "", mItems[middle]->GetText());
+      const int cmp = KIT_CompareNoCase(text ? text : "", mItems[middle]->GetText());
       if (cmp > 0)
         low = middle + 1;
       else if (cmp < 0)

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 #include <mutex>
-#include <strings.h>
 #include <sys/stat.h>
 
+#include "KIT/KIT_AsciiCase.h"
 #include "platform/platform_Folders.h"
 
 namespace iplugin::igraphics
@@ -61,7 +61,7 @@ EResourceLocation LocateResource(const char* name, const char* type, KIT_String&
   const std::string text = name;
   const size_t dot = ExtensionDot(text);
   const std::string& folder = GetResourceFolder();
-  if (type && dot != std::string::npos && strcasecmp(text.c_str() + dot + 1, type) == 0 && !folder.empty())
+  if (type && dot != std::string::npos && KIT_CompareNoCase(text.c_str() + dot + 1, type) == 0 && !folder.empty())
   {
     const std::string candidate = folder + "/" + text.substr(0, dot) + "." + type;
     if (IsFile(candidate))

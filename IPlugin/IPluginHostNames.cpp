@@ -1,8 +1,8 @@
 // The table of host-name fragments behind SetHost's host codes.
-#include <cctype>
 #include <string>
 
 #include "IPlugin/IPluginAPIBase.h"
+#include "KIT/KIT_AsciiCase.h"
 
 namespace iplugin
 {
@@ -37,7 +37,7 @@ constexpr int kMaxHostNameLength = 255;
 int LookUpHost(const char* hostName)
 {
   std::string lower = hostName ? std::string(hostName).substr(0, kMaxHostNameLength) : std::string();
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) c = KIT_AsciiLower(c);
   for (const HostFragment& entry : kHostFragments)
     if (lower.find(entry.fragment) != std::string::npos) return entry.code;
   return 0;

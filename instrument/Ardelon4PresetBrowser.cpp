@@ -1,11 +1,10 @@
 // The preset browser: opening it on a preset, the three levels, loading list entries and stepping across folders.
 #include "instrument/Ardelon4.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <set>
 
+#include "KIT/KIT_AsciiCase.h"
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetJson.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
@@ -18,7 +17,7 @@ namespace
 
 bool SamePath(const std::string& a, const std::string& b)
 {
-  return strcasecmp(a.c_str(), b.c_str()) == 0;
+  return KIT_CompareNoCase(a.c_str(), b.c_str()) == 0;
 }
 
 int IndexIgnoringCase(const std::vector<std::string>& list, const std::string& path)

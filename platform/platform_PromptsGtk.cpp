@@ -94,8 +94,9 @@ void PrepareTypedName(GtkFileChooser* chooser, const std::string& extension)
   g_free(typed);
   const size_t slash = name.rfind('/');
   const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
-  // Nothing typed, or a folder: the chooser goes there instead of saving.
-  if (leaf.empty() || leaf == "." || leaf == "..") return;
+  // Nothing typed, or a folder: the chooser goes there instead of saving. The chooser drops the blanks a name
+  // starts with, so a name of blanks alone is nothing typed too: given the extension it would save ".adl4".
+  if (leaf.find_first_not_of(" \t") == std::string::npos || leaf == "." || leaf == "..") return;
   // The typed path from the file system's root; a path from the home folder ("~/...") is the chooser's own.
   std::string full;
   if (name[0] == '/')

@@ -1,11 +1,11 @@
 // Creating dialog controls: the creation context, dialog-unit coordinates, caption filtering and resource lists.
 #include "wemu/wemu-buttoncells.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-controls.h"
 
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <strings.h>
 
 namespace
 {
@@ -251,14 +251,14 @@ HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int st
         return made;
       }
   }
-  if (!strcasecmp(classname, "Edit")) return WEMU_MakeEditField(id, x, y, w, h, style);
-  if (!strcasecmp(classname, "COMBOBOX")) return WEMU_MakeCombo(id, x, y, w, h, style);
-  if (!strcasecmp(classname, "msctls_trackbar32"))
+  if (!KIT_CompareNoCase(classname, "Edit")) return WEMU_MakeEditField(id, x, y, w, h, style);
+  if (!KIT_CompareNoCase(classname, "COMBOBOX")) return WEMU_MakeCombo(id, x, y, w, h, style);
+  if (!KIT_CompareNoCase(classname, "msctls_trackbar32"))
   {
     auto* slider = new Wemu_vArdelon4_slider();
     return H(Adopt(slider, id, style, MakeCoords(x, y, w, h, false, false), false, true));
   }
-  if (!strcasecmp(classname, "Static"))
+  if (!KIT_CompareNoCase(classname, "Static"))
   {
     const int kind = style & 0x1F;
     if (kind >= int(SS_ETCHEDHORZ) && kind <= int(SS_ETCHEDFRAME))
@@ -272,7 +272,7 @@ HWND WEMU_MakeControl(const char* caption, int id, const char* classname, int st
     if (field && kind == SS_BLACKRECT) field->SetHidden(true);
     return H(field);
   }
-  if (!strcasecmp(classname, "Button"))
+  if (!KIT_CompareNoCase(classname, "Button"))
   {
     if (style & WEMU_BUTTON_GROUPBOX) return WEMU_MakeGroupBox(caption, id, x, y, w, h, style & ~WEMU_BUTTON_GROUPBOX);
     if (style & WEMU_BUTTON_DEFPUSH) return WEMU_MakeButton(1, caption, id, x, y, w, h, style & ~0x30000000);

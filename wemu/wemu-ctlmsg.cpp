@@ -1,12 +1,12 @@
 // The messages SendMessage carries out for dialog controls, the combo-box and trackbar functions behind them,
 // check states and the class-name queries.
 #include "wemu/wemu-controls.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-textview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -174,7 +174,7 @@ int WEMU_CB_FindString(HWND hwnd, int idx, int startAfter, const char* text, boo
   {
     std::string item = c->Control().ItemText(i);
     if (item.size() > 4095) item.resize(4095);
-    if (exact ? strcasecmp(item.c_str(), text) == 0 : strncasecmp(item.c_str(), text, len) == 0) return i;
+    if (exact ? KIT_CompareNoCase(item.c_str(), text) == 0 : KIT_CompareNoCaseN(item.c_str(), text, len) == 0) return i;
   }
   return -1;
 }

@@ -1,5 +1,6 @@
 // Cursors: system and built-in shapes, cursor files and registered resources, show count and the pointer position.
 #include "wemu/wemu-kb.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-sys.h"
 
 #include "platform/platform_Cursor.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <strings.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,7 +98,7 @@ HCURSOR MakeWEMUSystemCursor(const char* const* rows, bool mirror)
 
 bool EndsWithCur(const std::string& path)
 {
-  return path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".cur") == 0;
+  return path.size() >= 4 && KIT_CompareNoCase(path.c_str() + path.size() - 4, ".cur") == 0;
 }
 
 // Reads a Windows cursor file as an icon image through a temporary file; null when it is no single cursor.

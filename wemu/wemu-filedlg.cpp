@@ -1,5 +1,6 @@
 // The save, open and folder choosers: Win32 filter lists, extension completion and the result formats.
 #include "wemu/wemu-miscdlg.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-sys.h"
 
 #include "platform/Prompts.h"
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace
@@ -31,7 +31,7 @@ struct FilterPair
 
 bool SameText(const std::string& a, const std::string& b)
 {
-  return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+  return a.size() == b.size() && KIT_CompareNoCaseN(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
 std::vector<FilterPair> ParseFilterList(const char* list)

@@ -1,6 +1,7 @@
 // The private-profile functions over a cache of parsed ini files.
 #include "wemu/wemu-ini.h"
 
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-inimodel.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,7 +85,7 @@ std::string DefaultIniBase(const IniState& state)
 bool HasIniExtension(const std::string& name)
 {
   const size_t dot = name.rfind('.');
-  return dot != std::string::npos && strcasecmp(name.c_str() + dot, ".ini") == 0;
+  return dot != std::string::npos && KIT_CompareNoCase(name.c_str() + dot, ".ini") == 0;
 }
 
 // A name with '/' is a path; other names live beside the default ini file: base_name.ini.

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
+
+#include "KIT/KIT_AsciiCase.h"
 
 namespace wemu
 {
@@ -44,7 +45,7 @@ void TrimTrailing(std::string& text)
 
 bool IniNameLess::operator()(const std::string& a, const std::string& b) const
 {
-  return strcasecmp(a.c_str(), b.c_str()) < 0;
+  return KIT_CompareNoCase(a.c_str(), b.c_str()) < 0;
 }
 
 void ReadIniModel(FILE* file, IniSections& sections)

@@ -8,7 +8,7 @@
 namespace wemu
 {
 
-// strcasecmp order: section names and keys are one name whatever their letter case; the first spelling stays.
+// KIT_CompareNoCase order: section names and keys are one name whatever their letter case; the first spelling stays.
 struct IniNameLess
 {
   bool operator()(const std::string& a, const std::string& b) const;

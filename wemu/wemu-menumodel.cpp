@@ -1,11 +1,11 @@
 // Menu objects and items, caption parsing, key equivalents of virtual keys, and where a chosen item's command goes.
 #include "wemu/wemu-menumodel.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-objects.h"
 
 #include "platform/platform_Menu.h"
 
 #include <cstring>
-#include <strings.h>
 #include <unordered_set>
 
 void WemuScheduleMenuBarRefresh(); // wemu-menushow.cpp
@@ -28,11 +28,11 @@ constexpr size_t kMaxTitle = 1023;
 
 bool StartsWithNoCase(const std::string& s, const char* prefix)
 {
-  return strncasecmp(s.c_str(), prefix, strlen(prefix)) == 0;
+  return KIT_CompareNoCaseN(s.c_str(), prefix, strlen(prefix)) == 0;
 }
 bool EqualsNoCase(const std::string& s, const char* name)
 {
-  return strcasecmp(s.c_str(), name) == 0;
+  return KIT_CompareNoCase(s.c_str(), name) == 0;
 }
 
 // The key a name in an accelerator label stands for; 0 for none. May add to the modifiers.
@@ -117,7 +117,7 @@ void ParseLabel(const std::string& label, WemuCaption& out)
   {
     more = false;
     for (const auto& pre : kPrefixes)
-      if (strncasecmp(label.c_str() + p, pre.prefix, strlen(pre.prefix)) == 0)
+      if (KIT_CompareNoCaseN(label.c_str() + p, pre.prefix, strlen(pre.prefix)) == 0)
       {
         modifiers |= pre.modifier;
         p += strlen(pre.prefix);

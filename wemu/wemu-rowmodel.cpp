@@ -2,7 +2,8 @@
 #include "wemu/wemu-rowmodel.h"
 
 #include <algorithm>
-#include <strings.h>
+
+#include "KIT/KIT_AsciiCase.h"
 
 const char* WemuRowModel::CellText(int row, int column) const
 {
@@ -155,7 +156,7 @@ int WemuRowModel::FindExact(int start, const char* text) const
   {
     const int i = start < 0 ? k : (from + k) % n;
     if (start < 0 && i >= n) break;
-    if (strcasecmp(CellText(i, 0), text) == 0) return i;
+    if (KIT_CompareNoCase(CellText(i, 0), text) == 0) return i;
   }
   return -1;
 }

@@ -1,24 +1,24 @@
 // Shell services over the desktop's handlers; dropped-file queries over the one block layout.
 #include "wemu/wemu-shell.h"
 
+#include "KIT/KIT_AsciiCase.h"
 #include "platform/platform_Open.h"
 #include "platform/platform_Reveal.h"
 
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 namespace
 {
 bool StartsWithNoCase(const std::string& s, const char* prefix)
 {
-  return strncasecmp(s.c_str(), prefix, strlen(prefix)) == 0;
+  return KIT_CompareNoCaseN(s.c_str(), prefix, strlen(prefix)) == 0;
 }
 
 bool EndsWithNoCase(const std::string& s, const char* suffix)
 {
   const size_t n = strlen(suffix);
-  return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
+  return s.size() >= n && KIT_CompareNoCase(s.c_str() + s.size() - n, suffix) == 0;
 }
 } // namespace
 
@@ -27,13 +27,13 @@ int ShellExecute(HWND, const char*, const char* fileIn, const char* paramsIn, co
   std::string file = fileIn ? fileIn : "", params = paramsIn ? paramsIn : "";
   if (StartsWithNoCase(file, "http://") || StartsWithNoCase(file, "https://")) return platform::OpenUri(file) ? 1 : 0;
   bool textEditor = false;
-  if (strcasecmp(file.c_str(), "explorer.exe") == 0) file.clear();
-  if (strcasecmp(file.c_str(), "notepad.exe") == 0 || strcasecmp(file.c_str(), "notepad") == 0)
+  if (KIT_CompareNoCase(file.c_str(), "explorer.exe") == 0) file.clear();
+  if (KIT_CompareNoCase(file.c_str(), "notepad.exe") == 0 || KIT_CompareNoCase(file.c_str(), "notepad") == 0)
   {
     file = "TextEdit.app";
     textEditor = true;
   }
-  if (strcasecmp(params.c_str(), "explorer.exe") == 0) params.clear();
+  if (KIT_CompareNoCase(params.c_str(), "explorer.exe") == 0) params.clear();
   if (!file.empty() && !params.empty())
   {
     std::string program = file;

@@ -1,9 +1,9 @@
 // Window properties, keyboard focus, the layer's own mouse capture, and finding windows by point or by name.
 #include "wemu/wemu-controls.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "wemu/wemu-objects.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace
 {
@@ -192,7 +192,7 @@ HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const cha
       if (!textMatches(h)) continue;
       // "Static" in any case also finds every text field, labels and edit fields alike.
       if (className && !(GetClassName(h, name, sizeof(name)) && strcmp(name, className) == 0) &&
-          !(strcasecmp(className, "Static") == 0 && dynamic_cast<Wemu_vArdelon4_textfield*>(children[i])))
+          !(KIT_CompareNoCase(className, "Static") == 0 && dynamic_cast<Wemu_vArdelon4_textfield*>(children[i])))
         continue;
       return h;
     }

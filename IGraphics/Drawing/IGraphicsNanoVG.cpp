@@ -3,13 +3,13 @@
 #include "IGraphics/Drawing/IGraphicsNanoVG.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "IGraphics/Drawing/NanoVGFonts.h"
+#include "KIT/KIT_AsciiCase.h"
 #include "platform/nanovg/NanoVG.h"
 
 namespace iplugin::igraphics
@@ -480,7 +480,7 @@ bool IGraphicsNanoVG::BitmapExtSupported(const char* ext)
 {
   if (!ext) return false;
   std::string lower(ext);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), KIT_AsciiLower);
   return lower.find("png") != std::string::npos || lower.find("jpg") != std::string::npos ||
          lower.find("jpeg") != std::string::npos;
 }

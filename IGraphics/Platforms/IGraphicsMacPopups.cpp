@@ -43,7 +43,8 @@ std::optional<std::string> AllowedCharacters(const IParam* param)
   case IParam::kTypeEnum:
     return std::string("0123456789-+");
   case IParam::kTypeDouble:
-    return std::string("0123456789.-+");
+    // A decimal comma is what users of many languages type; dropped here, "12,5" would become 125.
+    return std::string("0123456789.,-+");
   default:
     return std::string(); // a parameter without a type takes no character at all
   }

@@ -1,12 +1,12 @@
 // Resource look-up and folder names over the platform's folder map.
 #include "IPlugin/APP/IPluginResourcePaths.h"
 
+#include "KIT/KIT_AsciiCase.h"
 #include "platform/platform_Folders.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +29,7 @@ bool TypeMatches(const std::string& name, const char* type)
   if (!type) return false;
   const size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
-  return strcasecmp(ext.c_str(), type) == 0;
+  return KIT_CompareNoCase(ext.c_str(), type) == 0;
 }
 
 // The name without what follows its last '.' (only within the last component).

@@ -9,8 +9,11 @@ namespace iplugin
 // size - 1 characters. Returns the length written.
 int FormatFixedClassic(char* buf, int size, double v, int precision, bool explicitSign = false);
 
-// The decimal number at the start of text, after optional blanks and one sign; 0 when there is none (as atof,
-// but independent of the locale). NaN reads as 0.
-double ParseLeadingNumberClassic(const char* text);
+// A number a person typed into a field: after optional blanks and one sign, a digit, or a decimal mark and a
+// digit, must start it; the decimal mark is '.' or, in text that has no '.', a single ',' (what users of a
+// decimal-comma locale type, while every field shows '.'). What follows the number, a unit for instance, is
+// ignored. False, value untouched, for text that starts with no number; a magnitude past the double range reads
+// as infinity, one below it as 0.
+bool ReadTypedNumber(const char* text, double& value);
 
 } // namespace iplugin

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "IPlugin/Core/ClassicNumbers.h"
+#include "IPlugin/Core/IParamTypedValue.h"
 
 namespace iplugin
 {
@@ -149,11 +150,19 @@ void IParam::GetDisplayWithLabel(KIT_String& out, bool withDisplayText) const
 double IParam::StringToValue(const char* text) const
 {
   double v = 0.0;
-  if (MapDisplayText(text, &v)) return v;
-  if (mType == kTypeBool || mType == kTypeEnum) return 0.0;
-  v = ParseLeadingNumberClassic(text);
-  if (mFlags & kFlagNegateDisplay) v = -v;
-  return Constrain(v);
+  if (ReadTypedValue(*this, text, v)) return v;
+  return (mType == kTypeBool || mType == kTypeEnum) ? 0.0 : Constrain(0.0);
+}
+
+bool ReadTypedValue(const IParam& param, const char* text, double& value)
+{
+  if (param.MapDisplayText(text, &value)) return true;
+  if (param.Type() == IParam::kTypeBool || param.Type() == IParam::kTypeEnum) return false;
+  double v = 0.0;
+  if (!ReadTypedNumber(text, v)) return false;
+  if (param.GetFlags() & IParam::kFlagNegateDisplay) v = -v;
+  value = param.Constrain(v);
+  return true;
 }
 
 void IParam::GetJSON(KIT_String& out, int idx) const

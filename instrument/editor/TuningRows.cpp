@@ -1,12 +1,12 @@
 // The user tuning rows: the key fields, what they accept, the scale-row construction and the row refresh.
 #include "instrument/editor/TuningRows.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "IGraphics/Controls/IVButtonControls.h"
+#include "IPlugin/Core/ClassicNumbers.h"
 #include "IGraphics/IGraphics.h"
 #include "instrument/Ardelon4.h"
 #include "instrument/editor/Ardelon4Editor.h"
@@ -48,21 +48,12 @@ constexpr char kUnsavedName[] = "(unsaved)";
 constexpr double kMinRatio = 1.0, kMaxRatio = 2.0;
 constexpr double kMinCents = 20.0, kMaxCents = 1299.99;
 
-const char* SkipBlanks(const char* s)
+// The number a person typed at the start of s, with '.' or ',' as its decimal mark; 0 when none reads. Never
+// hexadecimal: the field takes what a person types as a decimal number.
+double ReadNumber(const char* s)
 {
-  while (*s == ' ' || *s == '\t') ++s;
-  return s;
-}
-
-// The decimal number at the start of [s, end), as far as it reads; 0 when none does. Locale-independent, and
-// never hexadecimal: the field takes what a person types as a decimal number.
-double ReadNumber(const char* s, const char* end)
-{
-  s = SkipBlanks(s);
-  if (s < end && *s == '+') ++s;
   double v = 0.0;
-  if (std::from_chars(s, end, v, std::chars_format::general).ec != std::errc()) return 0.0;
-  return v;
+  return iplugin::ReadTypedNumber(s, v) ? v : 0.0;
 }
 
 bool PositiveFinite(double v)
@@ -75,11 +66,10 @@ bool PositiveFinite(double v)
 bool ParseTuningEntry(const char* text, double& semis)
 {
   if (!text || !*text) return false;
-  const char* s = SkipBlanks(text);
-  const char* end = s + std::strlen(s);
-  if (const char* slash = std::strchr(s, '/'))
+  if (const char* slash = std::strchr(text, '/'))
   {
-    const double n = ReadNumber(s, slash), d = ReadNumber(slash + 1, end);
+    // The numerator's digits end at the slash.
+    const double n = ReadNumber(text), d = ReadNumber(slash + 1);
     if (!PositiveFinite(n) || !PositiveFinite(d)) return false;
     const double ratio = n / d;
     if (!(ratio >= kMinRatio && ratio <= kMaxRatio)) return false;
@@ -87,7 +77,7 @@ bool ParseTuningEntry(const char* text, double& semis)
   }
   else
   {
-    const double v = ReadNumber(s, end);
+    const double v = ReadNumber(text);
     if (!PositiveFinite(v)) return false;
     if (v >= kMinRatio && v <= kMaxRatio)
       semis = 12.0 * std::log2(v);

@@ -1,7 +1,7 @@
 // Folder part, last component and display name of preset-library paths.
 #include "instrument/presets/Ardelon4PresetPaths.h"
 
-#include <strings.h>
+#include "KIT/KIT_AsciiCase.h"
 
 std::string Ardelon4ParentDir(const char* path)
 {
@@ -24,7 +24,7 @@ std::string Ardelon4BaseName(const char* path)
 bool Ardelon4HasPresetExt(const std::string& name)
 {
   constexpr size_t kExtLength = sizeof(kPresetFileExt) - 1;
-  return name.size() > kExtLength && strcasecmp(name.c_str() + name.size() - kExtLength, kPresetFileExt) == 0;
+  return name.size() > kExtLength && KIT_CompareNoCase(name.c_str() + name.size() - kExtLength, kPresetFileExt) == 0;
 }
 
 std::string Ardelon4PresetDisplayName(const char* path)

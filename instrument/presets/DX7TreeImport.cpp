@@ -2,7 +2,6 @@
 #include "instrument/presets/DX7TreeImport.h"
 
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "KIT/KIT_AsciiCase.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "instrument/presets/PresetTreeWalk.h"
@@ -45,7 +45,7 @@ std::string WithSlash(std::string folder)
 bool EndsWithIgnoringCase(const std::string& s, const char* ext, size_t minLength)
 {
   const size_t n = std::char_traits<char>::length(ext);
-  return s.size() >= minLength && strcasecmp(s.c_str() + s.size() - n, ext) == 0;
+  return s.size() >= minLength && KIT_CompareNoCase(s.c_str() + s.size() - n, ext) == 0;
 }
 
 bool IsControl(unsigned char c)
@@ -131,7 +131,7 @@ std::string Ardelon4UniqueChildFolder(const std::string& parent, const std::stri
   auto taken = [&](const std::string& candidate)
   {
     // Every scan passes over a folder of the retired name, wherever it lies: presets in it could never be found.
-    if (strcasecmp(candidate.c_str(), kRetiredSyxFolderName) == 0) return true;
+    if (KIT_CompareNoCase(candidate.c_str(), kRetiredSyxFolderName) == 0) return true;
     if (topFolders <= 1) return Exists(parent + candidate);
     for (int block = 0; block < topFolders; ++block)
       if (Exists(parent + dx7::BankTopFolderName(candidate, block * kVoicesPerTop, voices))) return true;

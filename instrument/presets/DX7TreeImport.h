@@ -23,7 +23,7 @@
 #include "instrument/presets/DX7VoiceMapping.h"
 
 // Every .syx file (name of 5 or more characters, extension compared ignoring case) below root, in folders of any
-// depth except those named "RetiredOriginalSYX"; sorted by strcasecmp of the full paths. Each folder is walked
+// depth except those named "RetiredOriginalSYX"; sorted by KIT_CompareNoCase of the full paths. Each folder is walked
 // once, so linked folders that loop back do not recurse forever.
 void Ardelon4ScanTreeSyx(const char* root, std::vector<std::string>& list);
 

@@ -1,10 +1,9 @@
 // The default responder of the library's prompts.
 #include "instrument/presets/LibraryPrompts.h"
 
+#include "KIT/KIT_AsciiCase.h"
 #include "platform/Prompts.h"
 #include "platform/platform_Reveal.h"
-
-#include <strings.h>
 
 namespace
 {
@@ -61,7 +60,8 @@ std::string ChooseLibraryFile(const FilePromptRequest& request)
   const std::string name = slash == std::string::npos ? chosen : chosen.substr(slash + 1);
   // A name that is only the extension (".adl4") is a hidden file, not a named one: it gets the extension too.
   const std::string ending = "." + request.extension;
-  if (name.size() <= ending.size() || strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) != 0)
+  if (name.size() <= ending.size() ||
+      KIT_CompareNoCase(name.c_str() + name.size() - ending.size(), ending.c_str()) != 0)
     chosen += ending;
   return chosen;
 }

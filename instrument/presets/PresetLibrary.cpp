@@ -1,10 +1,9 @@
 // The preset root and the scans of the preset tree.
 #include "instrument/presets/PresetLibrary.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
+#include "KIT/KIT_AsciiCase.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/PresetTreeWalk.h"
 #include "platform/platform_Folders.h"
@@ -16,7 +15,7 @@ constexpr char kMakerAndProduct[] = "/Norvelquin/Ardelon4/";
 
 bool IsRetiredFolder(const std::string& name)
 {
-  return strcasecmp(name.c_str(), kRetiredSyxFolderName) == 0;
+  return KIT_CompareNoCase(name.c_str(), kRetiredSyxFolderName) == 0;
 }
 
 // The entries directly in folder that keep accepts, sorted.
@@ -55,7 +54,8 @@ bool EnsureArdelon4PresetDir()
 std::string PresetSavePath(const std::string& rootFolder, const std::string& chosen)
 {
   const size_t n = rootFolder.size();
-  if (n == 0 || chosen.size() <= n + 1 || chosen[n] != '/' || strncasecmp(chosen.c_str(), rootFolder.c_str(), n) != 0)
+  if (n == 0 || chosen.size() <= n + 1 || chosen[n] != '/' ||
+      KIT_CompareNoCaseN(chosen.c_str(), rootFolder.c_str(), n) != 0)
     return chosen;
   std::vector<std::string> parts;
   for (size_t from = n + 1; from <= chosen.size();)

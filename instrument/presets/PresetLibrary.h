@@ -3,7 +3,7 @@
 // The tree has a fixed shape that the scans and the browser rely on: the root holds top folders (one per imported
 // bank, say) and the retired-DX7 folder; top folders hold folders; preset files lie at depth 2 and deeper. The
 // root lives under the home folder (HOME, else the password database), resolved afresh on every call. Every list
-// holds full paths sorted by strcasecmp. Main thread.
+// holds full paths sorted by KIT_CompareNoCase (ASCII case folded, whatever the locale). Main thread.
 #pragma once
 
 #include <string>

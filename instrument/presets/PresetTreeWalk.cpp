@@ -2,7 +2,6 @@
 #include "instrument/presets/PresetTreeWalk.h"
 
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "KIT/KIT_AsciiCase.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
 
 namespace
@@ -48,7 +48,7 @@ void WalkFolder(const std::string& folder, int depth, VisitedSet& visited,
   ListEntries(folder, depth,
               [&](const PresetTreeEntry& e)
               {
-                if (visit(e) && e.isFolder && strcasecmp(e.name.c_str(), kRetiredSyxFolderName) != 0)
+                if (visit(e) && e.isFolder && KIT_CompareNoCase(e.name.c_str(), kRetiredSyxFolderName) != 0)
                   subfolders.push_back(e.path);
                 return false;
               });
@@ -79,5 +79,5 @@ void ListPresetFolder(const std::string& folder, const std::function<void(const 
 void SortPathsIgnoringCase(std::vector<std::string>& paths)
 {
   std::sort(paths.begin(), paths.end(),
-            [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+            [](const std::string& a, const std::string& b) { return KIT_CompareNoCase(a.c_str(), b.c_str()) < 0; });
 }

@@ -28,5 +28,6 @@ void WalkPresetTree(const std::string& root, const std::function<bool(const Pres
 // The entries directly in folder (regular files and folders other than "." and ".."), without entering any.
 void ListPresetFolder(const std::string& folder, const std::function<void(const PresetTreeEntry&)>& visit);
 
-// Sorts paths ascending by strcasecmp, the order of every list of the preset library.
+// Sorts paths ascending by KIT_CompareNoCase (the same under every locale), the order of every list of the preset
+// library.
 void SortPathsIgnoringCase(std::vector<std::string>& paths);

@@ -100,9 +100,18 @@ std::string WaveLegacyModPart(const SpaceTableKey& key)
   return WaveModDirName(key.mod);
 }
 
+// Hundredths of a degree as "%+.2f" of the degrees writes them in the classic locale, built from the integer so
+// that a host's locale with a decimal comma cannot change the name ("+12,50" would be another table's folder).
+std::string SignedHundredths(int32_t e2)
+{
+  const long long magnitude = e2 < 0 ? -static_cast<long long>(e2) : e2;
+  return Format("%c%lld.%02lld", e2 < 0 ? '-' : '+', magnitude / 100, magnitude % 100);
+}
+
 std::string WaveDatePlacePart(const SpaceTableKey& key)
 {
-  return Format("%04d-%02d-%02d_lon%+.2f_lat%+.2f", key.year, key.month, key.day, key.lonE2 / 100.0, key.latE2 / 100.0);
+  return Format("%04d-%02d-%02d_lon", key.year, key.month, key.day) + SignedHundredths(key.lonE2) + "_lat" +
+         SignedHundredths(key.latE2);
 }
 
 std::string SpaceFlatName(const SpaceTableKey& key, bool tune)

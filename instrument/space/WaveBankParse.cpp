@@ -1,6 +1,7 @@
 // Parsers of wave-bank names.
 #include "instrument/space/WaveBankParse.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,13 +55,30 @@ bool DegreesToE2(double degrees, int32_t& out)
   return true;
 }
 
-// "%4d-%2d-%2d_lon%lf_lat%lf" into the date and place of key; all five fields or nothing.
+// A signed decimal number of degrees at text, read in the classic locale whatever the process's (an LV2 host may
+// run with a decimal comma); text is moved past it. False when none starts there.
+bool ReadDegrees(const char*& text, double& degrees)
+{
+  const bool negative = *text == '-';
+  if (*text == '+' || *text == '-') ++text;
+  const auto res = std::from_chars(text, text + std::strlen(text), degrees, std::chars_format::fixed);
+  if (res.ec != std::errc()) return false;
+  if (negative) degrees = -degrees;
+  text = res.ptr;
+  return true;
+}
+
+// "%4d-%2d-%2d_lon<degrees>_lat<degrees>" into the date and place of key; all five fields or nothing.
 bool ParseDatePlace(const char* text, SpaceTableKey& key)
 {
-  int year = 0, month = 0, day = 0;
+  int year = 0, month = 0, day = 0, used = 0;
   double lon = 0.0, lat = 0.0;
-  if (text == nullptr || std::sscanf(text, "%4d-%2d-%2d_lon%lf_lat%lf", &year, &month, &day, &lon, &lat) != 5)
+  if (text == nullptr || std::sscanf(text, "%4d-%2d-%2d_lon%n", &year, &month, &day, &used) != 3 || used == 0)
     return false;
+  text += used;
+  if (!ReadDegrees(text, lon) || std::strncmp(text, "_lat", 4) != 0) return false;
+  text += 4;
+  if (!ReadDegrees(text, lat)) return false;
   int32_t lonE2 = 0, latE2 = 0;
   if (!DegreesToE2(lon, lonE2) || !DegreesToE2(lat, latE2)) return false;
   key.year = static_cast<int16_t>(year);

@@ -356,6 +356,10 @@ TEST(TuningRows, TypedValuesReachTheTableOnlyWhenTheyAreUsablePitches)
       {"20", true, 0.2, "20.000"},
       {"1299.99", true, 12.9999, "1299.990"},
       {" 5 / 4", true, 12.0 * std::log2(1.25), "386.314"},
+      // A decimal comma, as a decimal-comma locale writes it, reads as the point.
+      {"1,5", true, fifth, "701.955"},
+      {"386,314", true, 3.86314, "386.314"},
+      {"4,5/3", true, fifth, "701.955"},
       // Refused: out of the accepted ranges, not positive, not finite, not a number.
       {"", false, 0, nullptr},
       {"10", false, 0, nullptr},

@@ -291,6 +291,7 @@ TEST_F(EditorPromptsTest, FieldLetsThroughOnlyTheParameterTypesCharactersUpToIts
     const char* typed;
   } cases[] = {
       {"a double takes a signed decimal", kFreq, 7, "-1.5", "-1.5"},
+      {"a double takes a decimal comma", kFreq, 7, "-1,5", "-1,5"},
       {"a double refuses an exponent", kFreq, 7, "1e5", "15"},
       {"an int refuses a point", kSteps, 7, "1.5", "15"},
       {"the eighth character is refused", kFreq, 7, "123456789", "1234567"},

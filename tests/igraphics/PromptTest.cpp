@@ -129,6 +129,8 @@ TEST(PromptTest, AChosenItemReachesTheSlotThatAsked)
   EXPECT_EQ(rig.graphics.GetControlInPopupMenu(), nullptr);
 }
 
+// Text that reads as no number leaves the value as it was (0.5 here) instead of setting what 0 constrains to; a
+// decimal comma reads as the point the field shows.
 TEST(PromptTest, TypedTextIsSnappedClampedAndNormalised)
 {
   struct Case
@@ -138,7 +140,10 @@ TEST(PromptTest, TypedTextIsSnappedClampedAndNormalised)
     double normalized;
   };
   const Case cases[] = {
-      {kSteps, "12", 1.0}, {kSteps, "2.5", 0.3}, {kSteps, "nonsense", 0.0}, {kFreq, "250", 0.25}, {kFreq, "-3", 0.0},
+      {kSteps, "12", 1.0},  {kSteps, "2.5", 0.3},     {kSteps, "nonsense", 0.5},  {kFreq, "250", 0.25},
+      {kFreq, "-3", 0.0},   {kFreq, "250,5", 0.2505}, {kFreq, " 0,5 Hz", 0.0005}, {kFreq, ",25e3", 0.25},
+      {kSteps, "2,5", 0.3}, {kFreq, "", 0.5},         {kFreq, "Hz", 0.5},         {kFreq, "nan", 0.5},
+      {kFreq, "inf", 0.5},  {kFreq, "-", 0.5},        {kFreq, "1e999", 1.0},
   };
   for (const Case& c : cases)
   {

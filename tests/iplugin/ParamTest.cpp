@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include "IPlugin/Core/ClassicNumbers.h"
 #include "IPlugin/Core/IParam.h"
+#include "IPlugin/Core/IParamTypedValue.h"
 
 using iplugin::IParam;
 
@@ -294,6 +296,48 @@ TEST(Param, TypedText)
   EXPECT_TRUE(e.MapDisplayText("Table", &v));
   EXPECT_EQ(v, 1.0);
   EXPECT_FALSE(e.MapDisplayText("table", &v));
+}
+
+// What a person types into a value field: a point or, alone, a comma as the decimal mark; text after the number
+// ignored; text that starts with no number refused.
+TEST(Param, TypedNumbersReadAPointOrACommaAndRefuseText)
+{
+  struct Case
+  {
+    const char* typed;
+    bool reads;
+    double value;
+  };
+  const std::string tooLong(200, '1');
+  const Case cases[] = {
+      {"0.5", true, 0.5},     {"0,5", true, 0.5},        {" -0,25 dB", true, -0.25},  {",5", true, 0.5},
+      {"+.5", true, 0.5},     {"1,5e-1", true, 0.15},    {"12abc", true, 12.0},       {"0x10", true, 0.0},
+      {"1,000.5", true, 1.0}, // with a point present a comma is no decimal mark: the number ends there
+      {"1,2,3", true, 1.0},   {"1e999", true, HUGE_VAL}, {"1e-999", true, 0.0},       {"", false, 0},
+      {"abc", false, 0},      {"nan", false, 0},         {"inf", false, 0},           {"-", false, 0},
+      {". 5", false, 0},      {"e5", false, 0},          {tooLong.c_str(), false, 0},
+  };
+  for (const Case& c : cases)
+  {
+    double v = -7.0;
+    EXPECT_EQ(iplugin::ReadTypedNumber(c.typed, v), c.reads) << "'" << c.typed << "'";
+    EXPECT_EQ(v, c.reads ? c.value : -7.0) << "'" << c.typed << "'";
+  }
+
+  // A parameter reads typed text as a number only where it holds numbers; what it refuses leaves the value alone.
+  IParam range, choice;
+  range.InitDouble("r", 50, 20, 100, 1, "", IParam::kFlagNegateDisplay);
+  choice.InitEnum("mode", 0, 3, "", 0, "", "Sine", "Table", "Space");
+  double v = -7.0;
+  EXPECT_TRUE(iplugin::ReadTypedValue(range, "-30,4", v));
+  EXPECT_DOUBLE_EQ(v, 30.4);
+  EXPECT_TRUE(iplugin::ReadTypedValue(choice, "Space", v));
+  EXPECT_EQ(v, 2.0);
+  v = -7.0;
+  for (const char* refused : {"abc", ""}) EXPECT_FALSE(iplugin::ReadTypedValue(range, refused, v)) << refused;
+  for (const char* refused : {"2", "space", "abc"})
+    EXPECT_FALSE(iplugin::ReadTypedValue(choice, refused, v)) << refused;
+  EXPECT_EQ(v, -7.0);
 }
 
 TEST(Param, DeclarationHelpers)

@@ -197,6 +197,54 @@ TEST_F(GtkPromptsTest, FileChooserWithoutATitleIsNamedByItsKind)
   }
 }
 
+// What a person types as a name in a save chooser with an extension: the extension is added unless the name ends in
+// it, the blanks it starts with go, and blanks alone are no name (the chooser stays open until it is cancelled),
+// never the hidden file ".adl4".
+TEST_F(GtkPromptsTest, ASaveChooserNamesTheFileTypedAndTakesNoNameOfBlanksAlone)
+{
+  char folder[] = "/tmp/ardelon4-prompts-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  struct Case
+  {
+    const char* typed;
+    const char* saved; // null: nothing is chosen
+  };
+  const Case cases[] = {
+      {"Slow Strings", "Slow Strings.adl4"},
+      {"E.Piano 1", "E.Piano 1.adl4"},
+      {"Glas.ADL4", "Glas.ADL4"},
+      {"  Lead", "Lead.adl4"},
+      {"   ", nullptr},
+      {" \t ", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.typed);
+    platform::FilePrompt prompt;
+    prompt.kind = platform::FilePrompt::Kind::Save;
+    prompt.folder = folder;
+    prompt.name = c.typed;
+    prompt.saveExtension = "adl4";
+    prompt.types = {{"Presets", {"adl4"}}};
+    // Save is pressed again until the chooser, done loading its folder, takes it; a chooser that refuses it for
+    // kRefusedTries presses is cancelled.
+    constexpr int kRefusedTries = 50;
+    int presses = 0;
+    WhenDialogShows(
+        [&presses](GtkDialog* dialog)
+        { gtk_dialog_response(dialog, ++presses <= kRefusedTries ? GTK_RESPONSE_ACCEPT : GTK_RESPONSE_CANCEL); });
+    const platform::FileAnswer answer = platform::Prompts().ChooseFile(prompt);
+    if (c.saved)
+    {
+      ASSERT_EQ(answer.paths.size(), 1u);
+      EXPECT_EQ(answer.paths[0], std::string(folder) + "/" + c.saved);
+    }
+    else
+      EXPECT_TRUE(answer.paths.empty()) << (answer.paths.empty() ? "" : answer.paths[0]);
+  }
+  rmdir(folder);
+}
+
 TEST_F(GtkPromptsTest, ColourAndFontChoosersGiveBackWhatTheyShowed)
 {
   WhenDialogShows([](GtkDialog* dialog) { gtk_dialog_response(dialog, GTK_RESPONSE_OK); });

@@ -11,6 +11,7 @@
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/LibraryPrompts.h"
 #include "instrument/presets/PresetLibrary.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/TempFolder.h"
 #include "platform/Prompts.h"
 
@@ -112,6 +113,24 @@ TEST(PresetScan, ListsPresetsAtDepthTwoAndBelowSortedIgnoringCase)
   EXPECT_TRUE(list.empty());
   ScanPresetFolder((tree / "missing").c_str(), list);
   EXPECT_TRUE(list.empty());
+}
+
+// The character classes follow the user's language, and in a Turkish one the C library's own case folding keeps
+// 'I' apart from 'i': the library's order and its retired-bank folder must not change with them.
+TEST(PresetScan, TheOrderAndTheRetiredFolderAreTheSameInATurkishLocale)
+{
+  TempFolder tree;
+  for (const char* file : {"Top/F/Ice Bell.adl4", "Top/F/bass.adl4", "Top/F/Alto.adl4", "Top/F/i.adl4",
+                           "\xC4\xB0nce/F/x.adl4", "RETIREDORIGINALSYX/A/B/old.adl4", "Top/RetiredOriginalSyx/x.adl4"})
+    Touch(tree, file);
+  testsupport::ScopedLocale turkish(LC_CTYPE, "tr_TR");
+  if (!turkish.Taken()) GTEST_SKIP() << "no Turkish locale could be had";
+  std::vector<std::string> list;
+  ScanPresetFolder(tree.Path().c_str(), list);
+  EXPECT_EQ(Relative(tree, list), (std::vector<std::string>{"Top/F/Alto.adl4", "Top/F/bass.adl4", "Top/F/i.adl4",
+                                                            "Top/F/Ice Bell.adl4", "\xC4\xB0nce/F/x.adl4"}));
+  Ardelon4ScanSubfolders(tree.Path().c_str(), list);
+  EXPECT_EQ(Relative(tree, list), (std::vector<std::string>{"Top", "\xC4\xB0nce"}));
 }
 
 TEST(PresetScan, SymbolicLinkLoopsAreWalkedOnce)

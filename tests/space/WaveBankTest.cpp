@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "SpaceTestFiles.h"
+#include "tests/support/ScopedLocale.h"
 #include "instrument/space/WaveBankLookup.h"
 #include "instrument/space/WaveBankNames.h"
 #include "instrument/space/WaveBankParse.h"
@@ -72,6 +73,28 @@ TEST(WaveBankNames, EachSchemeNamesTheKey)
   char small[8];
   EXPECT_FALSE(SpaceFlatName(SpaceTableKey(), false, small, sizeof(small)));
   EXPECT_STREQ(small, "CA_Venu");
+}
+
+// A plug-in host may run with the user's decimal comma: an Earth table's place is named, and read back, as the
+// table tool and the standalone name it, or the table made once is never found again.
+TEST(WaveBankNames, APlaceIsNamedAndReadWithAPointWhateverTheLocale)
+{
+  SpaceTableKey west = EarthMoonMars();
+  west.lonE2 = -5, west.latE2 = 0;
+  testsupport::ScopedLocale german(LC_NUMERIC, "de_DE");
+  if (!german.Taken()) GTEST_SKIP() << "no locale with a decimal comma could be had";
+  for (const auto& [key, flat] : {std::pair{EarthMoonMars(), "EA_Moon_Mars_2000-01-01_lon+12.50_lat-33.90"},
+                                  std::pair{west, "EA_Moon_Mars_2000-01-01_lon-0.05_lat+0.00"}})
+  {
+    EXPECT_EQ(SpaceFlatName(key, false), flat);
+    SpaceTableKey parsed;
+    bool tune = true;
+    ASSERT_TRUE(SpaceParseFlatName(flat, &parsed, &tune)) << flat;
+    EXPECT_TRUE(parsed == key) << flat;
+    ASSERT_TRUE(
+        WaveParseCachePath(("/b/WaveBank/" + WaveBuildRelPath(key, true) + "/avg.spc").c_str(), &parsed, &tune));
+    EXPECT_TRUE(parsed == key) << flat;
+  }
 }
 
 TEST(WaveBankNames, NamesParseBackIntoTheirKeys)
