@@ -18,6 +18,10 @@ constexpr int kLastLevelRoute = 46;
 constexpr uint8_t kPhaseScaleX1 = 1;
 constexpr double kCarrierLevel = 50.0; // percent: a DX7 carrier at full output
 constexpr double kFeedbackCellPerStep = 20.0 / 7.0;
+constexpr double kEgPitchSemisPerLevel = 0.6 / 50.0; // "EG>Pitch" per DX7 pitch level away from 50
+// Largest pitch offset, in cents, that an oscillator envelope standing in for the pitch envelope may hold while
+// the key is down beyond the pitch envelope's own sustain level; past it the note would sound out of tune.
+constexpr double kHeldPitchToleranceCents = 5.0;
 
 // Level law: DX7 level 0..99 to a linear gain; 0.75 dB per step down from 99, 2 dB per step below 20.
 double LevelGain(double level)
@@ -53,6 +57,7 @@ public:
     mPreset.params[idx] = std::clamp(value, l.min, std::max(l.min, l.max));
   }
   double Get(int idx) const { return mPreset.params[idx]; }
+  double Max(int idx) const { return mLimits[size_t(idx)].max; }
 
 private:
   const ParamLimitTable& mLimits;
@@ -65,7 +70,34 @@ struct OpEnvelope
   double attack, decay, sustain, release;
 };
 
-OpEnvelope MapOperator(const DX7Operator& op, int osc, ParamWriter& w, Ardelon4Preset& preset)
+// The coarse / denom pair nearest to ratio; ratios above the usual search reach "Osc%d Coarse"'s whole range
+// instead of stopping at its end, which would put a high operator octaves low.
+void SetRatio(double ratio, int osc, ParamWriter& w)
+{
+  const int maxCoarse = ratio > kRatioSearchCoarse ? int(w.Max(OscParam(osc, kOscCoarse))) : kRatioSearchCoarse;
+  int coarse = 1, denom = 1;
+  RatioToCoarseDenom(ratio, coarse, denom, std::max(maxCoarse, kRatioSearchCoarse));
+  w.Set(OscParam(osc, kOscCoarse), coarse);
+  w.Set(OscParam(osc, kOscDenom), denom);
+}
+
+// The ratio of an operator in ratio mode: coarse (0 is a half) times 1 + fine / 100.
+double OperatorRatio(const DX7Operator& op)
+{
+  return (op.freqCoarse == 0 ? 0.5 : double(op.freqCoarse)) * (1.0 + op.freqFine / 100.0);
+}
+
+double HighestRatio(const DX7Voice& voice)
+{
+  double highest = 0.0;
+  for (const DX7Operator& op : voice.op)
+    if (!op.oscMode) highest = std::max(highest, OperatorRatio(op));
+  return highest;
+}
+
+// semitones: the voice's transposition left over after whole octaves, which moves every ratio operator (a fixed
+// frequency stays, as it does on the DX7).
+OpEnvelope MapOperator(const DX7Operator& op, int osc, int semitones, ParamWriter& w, Ardelon4Preset& preset)
 {
   if (op.oscMode)
   {
@@ -75,11 +107,7 @@ OpEnvelope MapOperator(const DX7Operator& op, int osc, ParamWriter& w, Ardelon4P
   }
   else
   {
-    const double ratio = (op.freqCoarse == 0 ? 0.5 : double(op.freqCoarse)) * (1.0 + op.freqFine / 100.0);
-    int coarse = 1, denom = 1;
-    RatioToCoarseDenom(ratio, coarse, denom);
-    w.Set(OscParam(osc, kOscCoarse), coarse);
-    w.Set(OscParam(osc, kOscDenom), denom);
+    SetRatio(OperatorRatio(op) * std::exp2(semitones / 12.0), osc, w);
   }
   w.Set(OscParam(osc, kOscDetune), double(op.detune) - 7.0);
 
@@ -134,14 +162,18 @@ OpEnvelope MapOperator(const DX7Operator& op, int osc, ParamWriter& w, Ardelon4P
   return env;
 }
 
-// The oscillator envelope nearest to the pitch envelope drives "EG>Pitch"; returns operator index 0..5, or -1
-// when the pitch envelope is flat. dev receives the largest pitch-level deviation from 50.
+constexpr int kFlatPitchEnvelope = -1;
+constexpr int kNoPitchSource = -2;
+
+// The oscillator envelope nearest to the pitch envelope drives "EG>Pitch"; returns operator index 0..5,
+// kFlatPitchEnvelope when the pitch envelope is flat or kNoPitchSource when every candidate envelope would hold the
+// note out of tune. dev receives the largest pitch-level deviation from 50.
 int PitchSource(const DX7Voice& voice, const OpEnvelope (&env)[kNumOperators], int& dev)
 {
   dev = 0;
   for (uint8_t level : voice.pitchEgLevel)
     if (std::abs(level - 50) > std::abs(dev)) dev = level - 50;
-  if (dev == 0) return -1;
+  if (dev == 0) return kFlatPitchEnvelope;
 
   const double depth = std::max(0.01, std::abs(dev) / 99.0);
   const double t1 = 20000.0 * RateTime(voice.pitchEgRate[0]) * depth;
@@ -149,6 +181,11 @@ int PitchSource(const DX7Voice& voice, const OpEnvelope (&env)[kNumOperators], i
   const double t4 = 20000.0 * RateTime(voice.pitchEgRate[3]) * depth;
   const double sp = std::abs(voice.pitchEgLevel[2] - 50) / 50.0 * 100.0;
   auto logGap = [](double a, double b) { return std::fabs(std::log10(1.0 + a) - std::log10(1.0 + b)); };
+
+  // Pitch the candidate's sustain holds against the pitch envelope's own sustain level, in cents.
+  const double heldLevel = double(voice.pitchEgLevel[2]) - 50.0;
+  auto heldGapCents = [&](int k)
+  { return std::fabs(dev * env[k].sustain / 100.0 - heldLevel) * kEgPitchSemisPerLevel * 100.0; };
 
   int nearest = 0;
   double best = 0.0;
@@ -162,9 +199,11 @@ int PitchSource(const DX7Voice& voice, const OpEnvelope (&env)[kNumOperators], i
       nearest = k;
     }
   }
-  if (best <= 1.5) return nearest;
+  if (best <= 1.5 && heldGapCents(nearest) <= kHeldPitchToleranceCents) return nearest;
 
-  // Nothing close: the operator that falls furthest (lowest sustain, then the quicker one) shapes pitch best.
+  // Nothing close, or the nearest holds the note out of tune: the operator that falls furthest (lowest sustain,
+  // then the quicker one) shapes pitch best. When even that one holds the note off its sustain pitch, the pitch
+  // envelope is left out: an attack without its pitch sweep beats a whole note played off key.
   int pick = 0;
   for (int k = 1; k < kNumOperators; ++k)
   {
@@ -172,7 +211,7 @@ int PitchSource(const DX7Voice& voice, const OpEnvelope (&env)[kNumOperators], i
     if (ds < -1e-6 || (std::fabs(ds) <= 1e-6 && env[k].attack + env[k].decay < env[pick].attack + env[pick].decay))
       pick = k;
   }
-  return pick;
+  return heldGapCents(pick) <= kHeldPitchToleranceCents ? pick : kNoPitchSource;
 }
 
 // Vibrato: the first silent operator from 6 down becomes a sine LFO feeding every other oscillator's phase.
@@ -222,12 +261,12 @@ ParamLimitTable ParamLimitsFromSpecs(const std::vector<ParamSpec>& specs)
   return limits;
 }
 
-void RatioToCoarseDenom(double ratio, int& coarse, int& denom)
+void RatioToCoarseDenom(double ratio, int& coarse, int& denom, int maxCoarse)
 {
   double bestErr = 1e9;
   coarse = 1;
   denom = 1;
-  for (int i = 0; i <= 31; ++i)
+  for (int i = 0; i <= maxCoarse; ++i)
   {
     const double c = i == 0 ? 0.5 : double(i);
     for (int d = 1; d <= 24; ++d)
@@ -253,8 +292,21 @@ void MapDX7VoiceToPreset(const DX7Voice& voice, const ParamLimitTable& limits, A
   ParamWriter w(limits, preset);
   const DecodedAlgorithm alg = DecodeAlgorithm(voice.algorithm);
 
+  // Transposition: whole octaves go to "Octave"; the semitones left over move the ratio operators themselves,
+  // since "Transpose" is the player's setting, which neither a preset file nor a slot recall carries. A shift that
+  // would carry the highest ratio past "Osc%d Coarse"'s range goes an octave further up and comes back down.
+  const int shift = int(voice.transpose) - 24;
+  int octave = std::clamp(int(std::floor(shift / 12.0)), -2, 2);
+  int semitones = std::clamp(shift - 12 * octave, 0, 11);
+  if (semitones > 0 && octave < 2 && HighestRatio(voice) * std::exp2(semitones / 12.0) > w.Max(OscParam(0, kOscCoarse)))
+  {
+    ++octave;
+    semitones -= 12;
+  }
+  w.Set(kParamOctave, octave);
+
   OpEnvelope env[kNumOperators];
-  for (int k = 0; k < kNumOperators; ++k) env[k] = MapOperator(voice.op[k], k, w, preset);
+  for (int k = 0; k < kNumOperators; ++k) env[k] = MapOperator(voice.op[k], k, semitones, w, preset);
 
   // Phase modulation along the algorithm's routes, scaled by the modulator's output level.
   for (int r = 0; r < kNumOperators; ++r)
@@ -280,11 +332,6 @@ void MapDX7VoiceToPreset(const DX7Voice& voice, const ParamLimitTable& limits, A
   }
   w.Set(kParamMaster, 50.0);
 
-  const int shift = int(voice.transpose) - 24;
-  const int octave = std::clamp(int(std::floor(shift / 12.0)), -2, 2);
-  w.Set(kParamOctave, octave);
-  w.Set(kParamTranspose, std::clamp(shift - 12 * octave, 0, 11));
-
   int dev = 0;
   const int pitchOp = PitchSource(voice, env, dev);
   if (pitchOp >= 0)
@@ -302,6 +349,8 @@ void MapDX7VoiceToPreset(const DX7Voice& voice, const ParamLimitTable& limits, A
   if (voice.lfoAmpModDepth != 0 && tremolo)
     *message += "AM (LFO tremolo) not imported -- amp matrix rectifies the LFO.\n";
   if (vibrato && !lfoMade) *message += "PMD (LFO vibrato) skipped -- no free operator for an LFO.\n";
+  if (pitchOp == kNoPitchSource)
+    *message += "Pitch EG skipped -- no operator envelope returns the pitch to its sustain level.\n";
 }
 
 } // namespace dx7

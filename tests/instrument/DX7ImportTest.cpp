@@ -62,6 +62,26 @@ const Probe kProbes[] = {
        v.op[0].freqFine = 50;
      },
      60, 316.227766},
+    // Transposition beyond whole octaves: a fifth up, and a fifth down (an octave down, then a fourth up).
+    {5, "FIFTH UP", [](dx7::DX7Voice& v) { v.transpose = 31; }, 69, 659.255114},
+    {6, "FIFTH DOWN", [](dx7::DX7Voice& v) { v.transpose = 17; }, 69, 293.664768},
+    // A ratio beyond 31: coarse 24, fine 50 is 36 times the key.
+    {7, "RATIO 36",
+     [](dx7::DX7Voice& v)
+     {
+       v.op[0].freqCoarse = 24;
+       v.op[0].freqFine = 50;
+     },
+     33, 1980.0},
+    // A pitch envelope that starts low and comes back to the key while every envelope holds: the key's pitch.
+    {8, "PITCH BLIP",
+     [](dx7::DX7Voice& v)
+     {
+       const uint8_t levels[4] = {0, 50, 50, 50};
+       std::memcpy(v.pitchEgLevel, levels, 4);
+       std::memset(v.pitchEgRate, 99, 4);
+     },
+     69, 440.0},
     {31, "FM STACK",
      [](dx7::DX7Voice& v)
      {

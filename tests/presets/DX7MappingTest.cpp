@@ -200,6 +200,15 @@ TEST(DX7Mapping, KeyboardScalingBecomesBreakDepthsAndCurve)
   EXPECT_EQ(p->sound.oscKlsHandles[0].leftLevel, 0.5f); // no depth: flat
 }
 
+// The pitch an oscillator of the preset plays at a key, relative to the key, in cents: its ratio (a fixed
+// oscillator plays no ratio) moved by the sound's octave.
+double RatioCents(const Ardelon4Preset& p, int op)
+{
+  const double coarse = Osc(p, op, kOscCoarse);
+  const double ratio = (coarse == 0.0 ? 0.5 : coarse) / Osc(p, op, kOscDenom);
+  return 1200.0 * (std::log2(ratio) + p.params[kParamOctave]);
+}
+
 TEST(DX7Mapping, TransposeSplitsIntoOctaveAndSemitones)
 {
   const struct
@@ -208,12 +217,48 @@ TEST(DX7Mapping, TransposeSplitsIntoOctaveAndSemitones)
   } cases[] = {{24, 0, 0}, {31, 0, 7}, {0, -2, 0}, {12, -1, 0}, {23, -1, 11}, {48, 2, 0}, {60, 2, 11}};
   for (const auto& c : cases)
   {
+    SCOPED_TRACE(c.transpose);
     dx7::DX7Voice v = FullVoice(32);
     v.transpose = uint8_t(c.transpose);
+    v.op[1].freqCoarse = 3;
+    v.op[2].oscMode = 1; // fixed: no key, no transposition
+    v.op[2].freqCoarse = 2;
     const auto p = Map(v);
-    EXPECT_EQ(p->params[kParamOctave], c.octave) << c.transpose;
-    EXPECT_EQ(p->params[kParamTranspose], c.semitones) << c.transpose;
+    EXPECT_EQ(p->params[kParamOctave], c.octave);
+    // The semitones sound in the ratio operators; "Transpose", the player's setting, stays as it was.
+    EXPECT_EQ(p->params[kParamTranspose], Limits()[kParamTranspose].def);
+    const double cents = 100.0 * (12 * c.octave + c.semitones);
+    EXPECT_NEAR(RatioCents(*p, 1), cents, 3.0);
+    EXPECT_NEAR(RatioCents(*p, 2) - 1200.0 * std::log2(3.0), cents, 3.0);
+    EXPECT_EQ(Osc(*p, 3, kOscCoarse), 2.0);
+    EXPECT_EQ(Osc(*p, 3, kOscFine), 0.0);
   }
+}
+
+// Every ratio the DX7 can set, at every transposition, lands on the coarse / denominator pair nearest to it, and
+// a ratio above the usual search reach uses "Osc%d Coarse"'s whole range instead of stopping at 31.
+TEST(DX7Mapping, EveryOperatorRatioPlaysNearItsPitch)
+{
+  double worst = 0.0, worstHigh = 0.0;
+  for (int transpose : {24, 25, 30, 31, 35, 17, 0, 47})
+    for (int coarse = 0; coarse <= 31; ++coarse)
+      for (int fine : {0, 1, 25, 50, 73, 99})
+      {
+        dx7::DX7Voice v = FullVoice(32);
+        v.transpose = uint8_t(transpose);
+        v.op[0].freqCoarse = uint8_t(coarse);
+        v.op[0].freqFine = uint8_t(fine);
+        const auto p = Map(v);
+        const double ratio = (coarse == 0 ? 0.5 : coarse) * (1.0 + fine / 100.0);
+        const double want = 1200.0 * std::log2(ratio) + 100.0 * (transpose - 24);
+        const double coarseSet = Osc(*p, 1, kOscCoarse);
+        double& bucket = coarseSet > 31.0 ? worstHigh : worst;
+        bucket = std::max(bucket, std::fabs(RatioCents(*p, 1) - want));
+      }
+  // Up to 31 the nearest fraction over a denominator up to 24, which above 16 leaves whole and half steps only
+  // (16.5 becomes 16, 53 cents low); beyond 31 whole numbers up to 64, half a step apart at worst.
+  EXPECT_LT(worst, 60.0);
+  EXPECT_LT(worstHigh, 28.0);
 }
 
 TEST(DX7Mapping, PitchEnvelopeFollowsTheMostSimilarOperatorEnvelope)
@@ -244,9 +289,44 @@ TEST(DX7Mapping, PitchEnvelopeFollowsTheMostSimilarOperatorEnvelope)
   std::memset(v.pitchEgRate, 0, 4);
   for (dx7::DX7Operator& o : v.op) std::memset(o.egRate, 99, 4);
   v.op[3].egLevel[2] = 99;
-  v.op[4].egLevel[2] = 80;
+  v.op[4].egLevel[2] = 40;
   p = Map(v);
   EXPECT_EQ(p->params[kParamPitchSrc], 5.0);
+}
+
+// An oscillator envelope drives the pitch for as long as the key is down, so one that sustains where the pitch
+// envelope has come back to its sustain level would play the whole note off key: the pitch envelope is then left
+// out and noted, and otherwise kept.
+TEST(DX7Mapping, APitchEnvelopeNeverHoldsTheNoteOffItsSustainPitch)
+{
+  const struct
+  {
+    const char* what;
+    uint8_t pitchLevels[4];
+    uint8_t sustain; // EG level 3 of every operator
+    double egToPitch;
+  } cases[] = {
+      {"a drop back to the key, every envelope held", {0, 50, 50, 50}, 99, 0.0},
+      {"a drop back to the key, every envelope fallen", {0, 50, 50, 50}, 0, -0.6},
+      {"a rise that stays, every envelope held", {99, 99, 99, 50}, 99, 0.588},
+      {"a blip too small to hear held", {52, 50, 50, 50}, 99, 0.024},
+      {"a rise to half, held at half", {99, 75, 75, 50}, 91, 0.588},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    dx7::DX7Voice v = FullVoice(32);
+    std::memset(v.pitchEgRate, 99, 4);
+    std::memcpy(v.pitchEgLevel, c.pitchLevels, 4);
+    for (dx7::DX7Operator& o : v.op) o.egLevel[2] = c.sustain;
+    std::string notes;
+    const auto p = Map(v, &notes);
+    EXPECT_NEAR(p->params[kParamEgToPitch], c.egToPitch, 1e-9);
+    EXPECT_EQ(p->params[kParamPitchSrc] != 0.0, c.egToPitch != 0.0);
+    EXPECT_EQ(notes, c.egToPitch != 0.0 ? ""
+                                        : "Pitch EG skipped -- no operator envelope returns the pitch to its sustain "
+                                          "level.\n");
+  }
 }
 
 TEST(DX7Mapping, VibratoTakesTheFirstSilentOperatorFromSixDown)
