@@ -73,6 +73,51 @@ TEST(VoiceEngine, RandomPhaseChordRendersAgainBitForBit)
   EXPECT_EQ(first, play());
 }
 
+// A chord held by the pedal while one key is struck again and again, ten times a second: the chord keeps its
+// voices and the sound is the chord with that key struck once, not a growing pile of the key's voices.
+TEST(VoiceEngine, KeyRepeatedUnderThePedalKeepsTheChordAndItsLevel)
+{
+  constexpr int kStrikes = 12;
+  for (int voiceChoice : {2, 5}) // 4 and 32 voices
+  {
+    SCOPED_TRACE(voiceChoice);
+    auto play = [voiceChoice](bool repeat, bool& chordSounds)
+    {
+      auto r = MakeRender(0);
+      std::vector<double> l, rr;
+      r->RequestVoiceCount(voiceChoice);
+      r->Render(1, l, rr); // the silent block that applies it
+      r->QueueMidi(Render::Msg(0, 0xB0, 64, 127));
+      for (int note : {48, 52, 55}) r->NoteOn(0, note, 100);
+      r->Render(38, l, rr); // 50 ms
+      for (int note : {48, 52, 55}) r->NoteOff(0, note);
+      for (int s = 0; s < kStrikes; ++s)
+      {
+        if (repeat || s == kStrikes - 1) r->NoteOn(0, 72, 100);
+        r->Render(23, l, rr); // 30 ms
+        if (repeat) r->NoteOff(0, 72);
+        r->Render(52, l, rr); // 70 ms
+      }
+      chordSounds = true;
+      for (int note : {48, 52, 55})
+      {
+        bool found = false;
+        for (int v = 0; v < r->GetEngine().GetNumVoices(); ++v)
+          found = found || (r->GetEngine().GetVoice(v).GetBusy() && r->GetEngine().GetVoice(v).GetKey() == note);
+        chordSounds = chordSounds && found;
+      }
+      return l;
+    };
+    bool chordKept = false, chordOnce = false;
+    const std::vector<double> repeated = play(true, chordKept);
+    const std::vector<double> once = play(false, chordOnce);
+    EXPECT_TRUE(chordKept);
+    ASSERT_TRUE(chordOnce);
+    const size_t from = repeated.size() - 3600; // the last 75 ms, 25 ms after the last strike
+    EXPECT_NEAR(20.0 * std::log10(Rms(repeated, from, repeated.size()) / Rms(once, from, once.size())), 0.0, 0.5);
+  }
+}
+
 // The harness sets the front end up as the instrument does: a full bend up moves the note by "PB Hi" (2).
 TEST(VoiceEngine, HarnessBendFollowsTheSoundsRange)
 {

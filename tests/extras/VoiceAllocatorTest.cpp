@@ -95,6 +95,58 @@ TEST(VoiceAllocator, SustainPedalHoldsReleasedKeysUntilItLifts)
   EXPECT_TRUE(r.synth.GetVoiceAllocator().GetSustainedKeys().empty());
 }
 
+// A key struck again while its note still holds ends that note (it rings out) before the new one starts: repeated
+// strikes keep one holding voice, take the released ones first, and never the voices of the other held notes.
+TEST(VoiceAllocator, KeyStruckAgainEndsItsHoldingNote)
+{
+  struct Case
+  {
+    const char* name;
+    bool pedal;        // the pedal holds the chord and the repeated key between strikes
+    bool keyUpBetween; // a note-off between the strikes (else the key is struck again while held)
+    int otherChannel;  // the repeats come on this channel; the chord's same key on channel 0 is another note
+    int strikes;
+  };
+  const Case cases[] = {
+      {"repeated under the pedal", true, true, 0, 12},
+      {"struck again while held", false, false, 0, 5},
+      {"held and repeated under the pedal", true, false, 0, 12},
+      {"same key on another channel", false, false, 3, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig r(5);
+    if (c.pedal) r.Send(CC(64, 127));
+    const int chord[] = {48, 52, 55, 72};
+    for (int key : chord) r.Send(NoteOn(key, 100));
+    r.Run(32);
+    if (c.pedal)
+      for (int key : {48, 52, 55}) r.Send(NoteOff(key));
+    r.log.clear();
+    for (int s = 0; s < c.strikes; ++s)
+    {
+      r.Send(NoteOn(72, 90, 0, c.otherChannel));
+      r.Run(32);
+      if (c.keyUpBetween) r.Send(NoteOff(72, 0, c.otherChannel));
+      r.Run(32);
+    }
+    for (int v = 0; v < 3; ++v) EXPECT_EQ(int(r.V(v).GetKey()), chord[v]) << "voice " << v << " was taken";
+    int holding = 0;
+    for (int v = 0; v < 5; ++v) holding += r.V(v).GetKey() == 72;
+    EXPECT_EQ(holding, c.otherChannel == 0 ? 1 : 2);
+    EXPECT_EQ(r.Of('T').size(), size_t(c.strikes));
+    EXPECT_EQ(r.Of('R').size(), size_t(c.otherChannel == 0 ? c.strikes : 0));
+
+    // One note-off (and the pedal) ends the key: nothing of it keeps holding.
+    r.Send(NoteOff(72, 0, c.otherChannel));
+    r.Send(NoteOff(72));
+    r.Send(CC(64, 0));
+    r.Run(32);
+    for (int v = 3; v < 5; ++v) EXPECT_NE(r.V(v).GetKey(), 72) << "voice " << v;
+  }
+}
+
 TEST(VoiceAllocator, AllNotesOffStopsEveryVoiceAndForgetsKeys)
 {
   for (int controller : {123, 120}) // all notes off, all sound off

@@ -521,6 +521,10 @@ void VoiceAllocator::NoteOn(const VoiceInputEvent& e, int64_t sampleTime)
   }
   else if (GetNVoices() > 0)
   {
+    // A key struck again while its last note still holds (the key or the pedal keeps it) ends that note first: it
+    // rings out in its release and its voice is among the first taken. Left holding, every strike under the pedal
+    // would add a voice at full level until the other held notes' voices were taken for it.
+    StopVoices(VoicesMatchingAddress(e.mAddress), e.mOffset);
     int idx = FindFreeVoiceIndex(mRotateIndex);
     if (idx < 0) idx = FindVoiceIndexToSteal(sampleTime);
     if (mRotateVoices) mRotateIndex = idx + 1;
