@@ -143,12 +143,37 @@ inline double SpeedSvfChain(double x, double* ic1, double* ic2, const double* ga
   return x;
 }
 
+// The ladder's feedback: min(4 reso, 3.5), held where the loop would ring at the top of the band.
+//
+// Why: the feedback reaches the input one sample late, so at the Nyquist frequency the loop gain is
+// kq x product of c / (2 - c) over the stages up to the tapped one m, with the sign that adds up. A ladder opened
+// near the top (coefficients near 1; all of them 1 when "Speed" is at 0 dB) then has a loop gain above 1 and
+// turns into an oscillation at half the rate of full level that never ends, even with no input: the master
+// filter went on sounding after every voice had stopped, and inside the oversampler that oscillation took the
+// soft clip's headroom, so opening the filter made a resonant sound quieter. Below kq = 3.5 no other frequency
+// crosses (the resonance peak needs 4), so only this top-of-band loop gain is held, at kLadderTopLoopGain; a
+// ladder whose loop gain is already below it keeps its feedback to the bit. Coefficients of 0 leave it as it is.
+constexpr double kLadderTopLoopGain = 0.5;
+
+inline double SpeedLadderFeedback(double reso, const double* coef, int m)
+{
+  const double kq = std::min(4.0 * reso, 3.5);
+  double rise = kLadderTopLoopGain; // kLadderTopLoopGain x product of (2 - c)
+  double fall = 1.0;                // product of c
+  for (int k = 0; k <= m; ++k)
+  {
+    rise *= 2.0 - coef[k];
+    fall *= coef[k];
+  }
+  return kq * fall > rise ? rise / fall : kq;
+}
+
 // Types 3 and 4: a four-stage ladder whatever n is; n picks the output stage. With saturate set, every
 // stage input passes through a half-scale saturator first.
 inline double SpeedLadder(double x, double* stage, const double* coef, int n, double reso, bool saturate)
 {
-  const double kq = std::min(4.0 * reso, 3.5);
   const int m = std::clamp(n - 1, 0, 3);
+  const double kq = SpeedLadderFeedback(reso, coef, m);
   double in = x - kq * SaturationCurve(stage[m]);
   for (int k = 0; k < 4; ++k)
   {

@@ -100,8 +100,8 @@ inline Pair SvfChain(Pair x, double* ic1L, double* ic1R, double* ic2L, double* i
 // SpeedLadder.
 inline Pair Ladder(Pair x, double* stageL, double* stageR, const double* coef, int n, double reso, bool saturate)
 {
-  const double kq = std::min(4.0 * reso, 3.5);
   const int m = std::clamp(n - 1, 0, 3);
+  const double kq = SpeedLadderFeedback(reso, coef, m);
   Pair in = x - Both(kq) * Saturate(Load(stageL, stageR, m));
   for (int k = 0; k < 4; ++k)
   {

@@ -67,6 +67,21 @@ template <class Ops> typename Ops::V Clamp01(typename Ops::V v)
   return Ops::Select(Ops::Lt(v, zero), zero, Ops::Select(Ops::Lt(one, v), one, v));
 }
 
+// The ladder's feedback kq held where its loop would ring at the top of the band, as SpeedLadderFeedback
+// works it out from the coefficients a[0..tap] (a lane whose loop gain is below the hold keeps kq).
+template <class Ops> typename Ops::V LadderFeedbackLanes(typename Ops::V kq, const typename Ops::V (&a)[4], int tap)
+{
+  using V = typename Ops::V;
+  V rise = Ops::Set1(kLadderTopLoopGain);
+  V fall = Ops::Set1(1.0);
+  for (int k = 0; k <= tap; ++k)
+  {
+    rise = rise * (Ops::Set1(2.0) - a[k]);
+    fall = fall * a[k];
+  }
+  return Ops::Select(Ops::Gt(kq * fall, rise), rise / fall, kq);
+}
+
 // The power curve's signed read of table (its curve or the inverse) for every lane, as SpeedCurve::ShapeIn and
 // ShapeOut give it: lane by lane, through the scalar read.
 template <class Ops> typename Ops::V CurveLanes(const double* table, typename Ops::V z)
@@ -616,7 +631,7 @@ template <class Ops, int Vecs, bool Glides = true>
     for (int j = 0; j < Vecs; ++j)
     {
       const int at = j * W;
-      kq[j] = Ops::Load(&f.ladderFeedback[at]);
+      kq[j] = LadderFeedbackLanes<Ops>(Ops::Load(&f.ladderFeedback[at]), c[j].a, tap);
       tapL[j] = tapR[j] = zero;
       inL[j] = sL[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memL[tap][at]));
       inR[j] = sR[j] - kq[j] * SaturateSigned<Ops>(Ops::Load(&memR[tap][at]));

@@ -592,6 +592,18 @@ const std::vector<Scenario>& GroupScenarios()
          s.mFollowSpeed = 0.3;
          s.mSpeedMix = 0.7;
        }},
+      {"ladders opened to the top of the band at full resonance, whose feedback is held there, their envelopes moving "
+       "the openings across the hold",
+       1, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 4;
+         s.mSpeedType = kSpeedType303;
+         s.mSpeedCoef = 0.7;
+         s.mSpeedReso = 1.0;
+         s.mFollowOwn = 0.5;
+       }},
       {"key-followed ladders on every oscillator that follow their envelopes and the voice sum, each lane its own base",
        1, -1,
        [](State& s)

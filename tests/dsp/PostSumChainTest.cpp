@@ -156,6 +156,46 @@ TEST(PostSumChain, MasterFilterResponses)
   EXPECT_NEAR(c.One(2.0 * 0.3), -0.3, 1e-12);
 }
 
+// A ladder opened to the top of the band, at any resonance, dies away once its input stops. Its feedback arrives a
+// sample late, so there the loop can ring at half the rate; that ringing must not outlast the sound (it went on at
+// full level for ever, after every voice had ended).
+TEST(PostSumChain, OpenLadderFallsSilentAfterItsInput)
+{
+  const struct
+  {
+    const char* name;
+    int type, poles;
+    double coef, reso;
+    bool brake;
+  } cases[] = {
+      {"Moo, 1 pole, open, reso 40 %", 3, 1, 1.0, 0.4, false},
+      {"Moo, 4 poles, open, reso 100 %", 3, 4, 1.0, 1.0, false},
+      {"303, 2 poles, open, reso 100 %", 4, 2, 1.0, 1.0, false},
+      {"303 with Brake, 3 poles, open", 4, 3, 1.0, 0.7, true},
+      {"Moo, 4 poles, nearly open", 3, 4, 0.9, 1.0, false},
+      {"Moo with Brake, 4 poles, open", 3, 4, 1.0, 1.0, true},
+  };
+  for (const auto& k : cases)
+  {
+    Chain c;
+    c.state.mSpeedType = k.type;
+    c.state.mMasterPoles = k.poles;
+    c.state.mSpeedCoef = k.coef;
+    c.state.mSpeedReso = k.reso;
+    c.state.mBrake = k.brake;
+    c.chain.Reset();
+    std::vector<double> in(480);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = 1.6 * std::sin(2.0 * std::numbers::pi * 440.0 * i / kRate);
+    const std::vector<double> sound = c.Block(in);
+    const std::vector<double> after = c.Block(std::vector<double>(4800, 0.0));
+    double sumSq = 0.0, late = 0.0;
+    for (double v : sound) sumSq += v * v;
+    for (size_t i = 2400; i < after.size(); ++i) late = std::max(late, std::fabs(after[i]));
+    EXPECT_GT(std::sqrt(sumSq / sound.size()), 0.1) << k.name; // the tone came through
+    EXPECT_LT(late, 1e-9) << k.name;
+  }
+}
+
 // A window of the full 1024 samples must take out the sample that shares its slot with the newest one.
 TEST(PostSumChain, FavFullWindowAveragesExactly)
 {

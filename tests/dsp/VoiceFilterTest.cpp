@@ -156,6 +156,42 @@ TEST(VoiceFilter, OpenPathPassesTheSignalAndEngagesWithoutAStep)
   EXPECT_LT(l, 1.0);
 }
 
+// An oscillator's ladder opened to the top of the band rings out once the oscillator falls silent, and passes a low
+// tone at its level; its late feedback made it oscillate at half the rate, at full level, for as long as the voice
+// lasted.
+TEST(VoiceFilter, OpenLadderRingsOutAndPassesLowTones)
+{
+  const struct
+  {
+    const char* name;
+    int type, poles;
+    double W, reso;
+    bool brake;
+  } cases[] = {
+      {"Moo, 1 pole, open, reso 40 %", kSpeedTypeMoo, 1, 1.0, 0.4, false},
+      {"Moo, 4 poles, open, reso 100 %", kSpeedTypeMoo, 4, 1.0, 1.0, false},
+      {"303, 2 poles, nearly open, reso 100 %", kSpeedType303, 2, 0.95, 1.0, false},
+      {"303 with Brake, 4 poles, open", kSpeedType303, 4, 1.0, 0.8, true},
+  };
+  for (const auto& k : cases)
+  {
+    auto filter = std::make_unique<VoiceFilter>();
+    VoiceFilter::Settings s;
+    s.type = k.type;
+    s.reso = k.reso;
+    s.brake = k.brake;
+    double late = 0.0;
+    for (int i = 0; i < 4000; ++i)
+    {
+      double l = i < 400 ? 0.8 * std::sin(2.0 * kPi * i / 100.0) : 0.0, r = -l;
+      filter->Process(1, k.poles, k.W, kOnes, false, s, l, r);
+      if (i >= 2000) late = std::max({late, std::fabs(l), std::fabs(r)});
+    }
+    EXPECT_LT(late, 1e-9) << k.name;
+    EXPECT_NEAR(MeasuredGain(*filter, k.poles, k.W, s, 1.0 / 1024.0), 1.0, 0.02) << k.name;
+  }
+}
+
 TEST(VoiceFilter, PoleSpreadPlacesThePolesEvenlyInDecibels)
 {
   const struct
