@@ -229,7 +229,8 @@ std::string OneVoiceFolder(const std::string& rootFolder, const std::string& fol
   return placed.empty() ? folder : WithSlash(Ardelon4ParentDir(placed.c_str()));
 }
 
-// Converts one listed file into presets beside it; true when every preset was written. Problems go to report.
+// Converts one listed file into presets (a one-voice file's beside it or where a save of its name goes, a bank's under
+// the root); true when every preset was written. Problems go to report.
 bool ConvertFile(const std::string& rootFolder, const std::string& file, const std::vector<DX7Voice>& voices,
                  const ImportContext& ctx, SyxConvertReport& report)
 {
@@ -255,14 +256,17 @@ bool ConvertFile(const std::string& rootFolder, const std::string& file, const s
     return false;
   }
 
+  // A bank's numbered folders are listed only as the folders of a top folder: its tree goes under the root
+  // wherever the file lay, since beside a file in a group's folder or deeper its presets would be out of reach.
+  const std::string into = WithSlash(rootFolder);
   const int n = int(voices.size());
-  const std::string top = Ardelon4UniqueChildFolder(folder, base, (n + kVoicesPerTop - 1) / kVoicesPerTop);
+  const std::string top = Ardelon4UniqueChildFolder(into, base, (n + kVoicesPerTop - 1) / kVoicesPerTop);
   if (top.empty())
   {
-    report.problems.push_back(file + ": no free folder name beside it; the file was left where it is.");
+    report.problems.push_back(file + ": no free folder name in " + into + "; the file was left where it is.");
     return false;
   }
-  const TreeWriteResult written = SaveDX7VoicesToTree(voices, top, folder, ctx);
+  const TreeWriteResult written = SaveDX7VoicesToTree(voices, top, into, ctx);
   if (written.failed == 0 && written.written == n) return true;
   report.problems.push_back(file + ": " + std::to_string(written.failed) + " of " + std::to_string(n) +
                             " presets could not be written; the file was left where it is.");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/Ardelon4PresetCheck.h"
 #include "tests/presets/DX7SyxBuilder.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace
 {
@@ -147,6 +147,7 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
     p.shape(voices[size_t(p.index)]);
   }
   const std::string root = LibraryRig::Root();
+  // Dropped into a group's folder, as a player may: the bank still becomes a top folder, where the browser lists it.
   const std::string bankFile = root + "/Factory/Bank.syx";
   const dx7test::Bytes bank = dx7test::BankMessage(voices);
   DropFile(bankFile, bank);
@@ -162,12 +163,12 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
   for (int g = 1; g <= 4; ++g)
   {
     std::vector<std::string> group;
-    Ardelon4ScanFolderPresets((root + "/Factory/Bank/" + std::to_string(g)).c_str(), group);
+    Ardelon4ScanFolderPresets((root + "/Bank/" + std::to_string(g)).c_str(), group);
     EXPECT_EQ(group.size(), 8u) << g;
     presets.insert(presets.end(), group.begin(), group.end());
   }
   ASSERT_EQ(presets.size(), 32u);
-  EXPECT_FALSE(fs::exists(root + "/Factory/Bank/5"));
+  EXPECT_FALSE(fs::exists(root + "/Bank/5"));
 
   // Every file reads back whole, over the current sound as the instrument loads it, and passes the check.
   const std::vector<Ardelon4ParamRange> ranges = ParamRanges();
@@ -183,7 +184,7 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
   {
     SCOPED_TRACE(p.name);
     const int g = p.index / 8 + 1;
-    const std::string path = root + "/Factory/Bank/" + std::to_string(g) + "/" + p.name + ".adl4";
+    const std::string path = root + "/Bank/" + std::to_string(g) + "/" + p.name + ".adl4";
     auto record = std::make_unique<Ardelon4Preset>();
     rig.plug->CaptureCurrentSound(*record);
     ASSERT_TRUE(LoadArdelon4PresetJson(path.c_str(), *record));
@@ -212,20 +213,19 @@ TEST(DX7Import, ABankInTheTreeBecomes32PresetsThatLoadAndSound)
 TEST(DX7Import, ABankWhosePresetsCannotBeWrittenStaysAndThePlayerIsTold)
 {
   LibraryRig rig;
-  // A bank so deep in the tree that its own path still fits but no preset path beside it does.
-  std::string folder = LibraryRig::Root() + "/Deep";
-  const size_t want = PATH_MAX - 12; // "/Bank.syx" fits, "/Bank/1/V1.adl4" does not
-  while (folder.size() + 1 + 250 < want) folder += "/" + std::string(250, 'd');
-  folder += "/" + std::string(want - folder.size() - 1, 'e');
-  ASSERT_EQ(folder.size(), want);
-  const std::string bankFile = folder + "/Bank.syx";
+  const std::string bankFile = LibraryRig::Root() + "/Pads/Bank.syx";
   DropFile(bankFile, dx7test::NumberedBank("V"));
 
-  rig.plug->RevealLoadControls();
+  {
+    // Every preset write runs out of room part-way, as on a full disk.
+    testsupport::FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Set());
+    rig.plug->RevealLoadControls();
+  }
   ASSERT_EQ(rig.messages.size(), 1u);
   EXPECT_EQ(rig.messages[0], bankFile + ": 32 of 32 presets could not be written; the file was left where it is.");
   EXPECT_TRUE(fs::exists(bankFile));
-  EXPECT_FALSE(fs::exists(LibraryRig::Root() + "/RetiredOriginalSYX/Deep"));
+  EXPECT_FALSE(fs::exists(LibraryRig::Root() + "/RetiredOriginalSYX/Pads"));
 }
 
 // The pitch of each 50 ms window of x from `from` on, by its zero crossings.

@@ -116,10 +116,10 @@ TEST_F(DX7TreeImport, ABankBecomesFourFoldersOfEightThatSoundAndIsRetired)
 
   EXPECT_EQ(mWritten.size(), 32u);
   for (const auto& [path, sounds] : mWritten) EXPECT_TRUE(sounds) << path;
-  for (int g = 1; g <= 4; ++g) EXPECT_EQ(Presets("Factory/My Bank!/" + std::to_string(g)).size(), 8u) << g;
-  EXPECT_FALSE(Has("Factory/My Bank!/5"));
-  EXPECT_EQ(Presets("Factory/My Bank!/1").front(), "VOICE 1.adl4");
-  EXPECT_EQ(ReadFile("Factory/My Bank!/4/VOICE 32.adl4"), "VOICE 32");
+  for (int g = 1; g <= 4; ++g) EXPECT_EQ(Presets("My Bank!/" + std::to_string(g)).size(), 8u) << g;
+  EXPECT_FALSE(Has("My Bank!/5"));
+  EXPECT_EQ(Presets("My Bank!/1").front(), "VOICE 1.adl4");
+  EXPECT_EQ(ReadFile("My Bank!/4/VOICE 32.adl4"), "VOICE 32");
 
   EXPECT_FALSE(Has("Factory/My Bank!.syx"));
   EXPECT_EQ(ReadFile("RetiredOriginalSYX/Factory/My Bank!.syx").size(), bank.size());
@@ -138,9 +138,9 @@ TEST_F(DX7TreeImport, ASecondBankOfTheSameNameGetsItsOwnFolderAndRetiredName)
   Drop("Factory/My Bank!.syx", second);
   dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
 
-  EXPECT_EQ(Presets("Factory/My Bank!/1").front(), "FIRST 1.adl4");
-  EXPECT_EQ(Presets("Factory/My Bank!_2/1").front(), "SECOND 1.adl4");
-  EXPECT_EQ(Presets("Factory/My Bank!/1").size(), 8u);
+  EXPECT_EQ(Presets("My Bank!/1").front(), "FIRST 1.adl4");
+  EXPECT_EQ(Presets("My Bank!_2/1").front(), "SECOND 1.adl4");
+  EXPECT_EQ(Presets("My Bank!/1").size(), 8u);
   // The first retired original is kept; the second goes beside it under a free name.
   EXPECT_NE(ReadFile("RetiredOriginalSYX/Factory/My Bank!.syx"), ReadFile("RetiredOriginalSYX/Factory/My Bank!_2.syx"));
   EXPECT_EQ(ReadFile("RetiredOriginalSYX/Factory/My Bank!_2.syx").size(), second.size());
@@ -191,9 +191,9 @@ TEST_F(DX7TreeImport, ABankWithAFailedWriteStaysWhereItIsAndIsReported)
   EXPECT_NE(report.problems[0].find("One.syx: the preset could not be written"), std::string::npos);
   EXPECT_TRUE(Has("Factory/One.syx"));
   EXPECT_FALSE(Has("Factory/Saved/One.adl4"));
-  EXPECT_EQ(Presets("Factory/Broken_2/3").size(), 8u);
-  EXPECT_EQ(Presets("Factory/Broken/1").size(), 8u);
-  EXPECT_TRUE(Presets("Factory/Broken/3").empty());
+  EXPECT_EQ(Presets("Broken_2/3").size(), 8u);
+  EXPECT_EQ(Presets("Broken/1").size(), 8u);
+  EXPECT_TRUE(Presets("Broken/3").empty());
   EXPECT_FALSE(Has("Factory/Broken.syx"));
 }
 
@@ -263,6 +263,28 @@ TEST_F(DX7TreeImport, OneVoiceFilesLandWhereTheBrowserListsThem)
   EXPECT_EQ(Presets("User/Saved"), (std::vector<std::string>{"Solo.adl4", "Solo_2.adl4"}));
 }
 
+// A bank's numbered folders are listed only inside a top folder: wherever the bank was dropped, its voices must be
+// reachable once the file is retired, so its tree is made under the root.
+TEST_F(DX7TreeImport, BanksLandWhereTheBrowserListsThem)
+{
+  const char* dropped[] = {"Bank.syx", "Pads/Bank.syx", "Pads/Warm/Bank.syx", "Pads/Warm/Deeper/Bank.syx"};
+  const char* top[] = {"Bank", "Bank_2", "Bank_3", "Bank_4"};
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE(dropped[i]);
+    Drop(dropped[i], dx7test::NumberedBank("V"));
+    const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+    EXPECT_EQ(report.converted, 1);
+    EXPECT_TRUE(report.problems.empty());
+    EXPECT_TRUE(Has(std::string("RetiredOriginalSYX/") + dropped[i]));
+    std::vector<std::string> listed;
+    ScanPresetFolder(mRoot.c_str(), listed);
+    const std::string prefix = mRoot + top[i] + "/";
+    EXPECT_EQ(
+        std::count_if(listed.begin(), listed.end(), [&](const std::string& p) { return p.rfind(prefix, 0) == 0; }), 32);
+  }
+}
+
 TEST_F(DX7TreeImport, FilesWithoutVoicesAndRetiredFilesAreLeftAlone)
 {
   Drop("Notes/readme.syx", {0x00, 0x01, 0x02});
@@ -330,7 +352,7 @@ TEST_F(DX7TreeImport, ABankNamedLikeTheRetiredFolderIsStillFound)
   EXPECT_EQ(report.converted, 2);
   EXPECT_TRUE(report.problems.empty());
   EXPECT_EQ(Presets("retiredoriginalsyx_2/4").size(), 8u);
-  EXPECT_EQ(Presets("Mine/RetiredOriginalSYX_2/1").front(), "MINE 1.adl4");
+  EXPECT_EQ(Presets("RetiredOriginalSYX_2/1").front(), "MINE 1.adl4");
   std::vector<std::string> listed;
   ScanPresetFolder(mRoot.c_str(), listed);
   EXPECT_EQ(listed.size(), 64u);
