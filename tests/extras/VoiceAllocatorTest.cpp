@@ -147,6 +147,48 @@ TEST(VoiceAllocator, KeyStruckAgainEndsItsHoldingNote)
   }
 }
 
+// The same key on two channels is two notes: each ends with its own channel's note-off, or with the pedal when it
+// was let go under it, whatever the other channel's key does meanwhile.
+TEST(VoiceAllocator, TheSameKeyOnTwoChannelsEndsOnEachChannelOfItsOwn)
+{
+  struct Case
+  {
+    const char* name;
+    bool pedalFirst;  // channel 0's note is let go under the pedal before channel 1 strikes the key
+    const char* ends; // the releases, in order, after the pedal comes up and channel 1's key goes up
+  };
+  const Case cases[] = {
+      {"let go under the pedal, then struck on another channel", true, "R0 R1"},
+      {"held on both channels, one let go under the pedal", false, "R1"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig r(4);
+    r.Send(CC(64, 127));
+    r.Send(NoteOn(60, 100, 0, 0));
+    r.Run(32);
+    if (c.pedalFirst) r.Send(NoteOff(60, 0, 0));
+    r.Send(NoteOn(60, 100, 0, 1));
+    r.Run(32);
+    if (!c.pedalFirst) r.Send(NoteOff(60, 0, 1));
+    r.Run(32);
+    r.log.clear();
+    r.Send(CC(64, 0));
+    r.Run(32);
+    if (c.pedalFirst) r.Send(NoteOff(60, 0, 1));
+    r.Run(32);
+    EXPECT_EQ(r.Calls("R"), c.ends);
+    // Channel 0's key, when it is still down, ends with its own note-off.
+    if (!c.pedalFirst)
+    {
+      r.Send(NoteOff(60, 0, 0));
+      r.Run(32);
+      EXPECT_EQ(r.Calls("R"), "R1 R0");
+    }
+  }
+}
+
 TEST(VoiceAllocator, AllNotesOffStopsEveryVoiceAndForgetsKeys)
 {
   for (int controller : {123, 120}) // all notes off, all sound off

@@ -533,11 +533,23 @@ void VoiceAllocator::NoteOn(const VoiceInputEvent& e, int64_t sampleTime)
 
   if (AddKey(mHeldKeys, key)) mMinHeldVelocity = std::min(mMinHeldVelocity, e.mValue);
   AddKey(mSustainedKeys, key);
+  if (e.mAddress.mChannel < 16 && key < 128) mKeysDown[e.mAddress.mChannel].set(size_t(key));
+}
+
+bool VoiceAllocator::KeyDownOnAnyChannel(int key) const
+{
+  if (key < 0 || key >= 128) return false;
+  for (const std::bitset<128>& down : mKeysDown)
+    if (down.test(size_t(key))) return true;
+  return false;
 }
 
 void VoiceAllocator::NoteOff(const VoiceInputEvent& e, int64_t sampleTime)
 {
-  RemoveKey(mHeldKeys, e.mAddress.mKey);
+  const int key = e.mAddress.mKey;
+  if (e.mAddress.mChannel < 16 && key < 128) mKeysDown[e.mAddress.mChannel].reset(size_t(key));
+  // A key another channel still holds down stays held (a note-off of a channel that never struck it included).
+  if (!KeyDownOnAnyChannel(key)) RemoveKey(mHeldKeys, key);
   if (mHeldKeys.empty()) mMinHeldVelocity = 1.f;
 
   if (mPolyMode != kPolyModeMono)
@@ -579,6 +591,7 @@ void VoiceAllocator::ReleaseSustainedKeys(const VoiceInputEvent& e)
   {
     if (std::find(mHeldKeys.begin(), mHeldKeys.end(), *it) != mHeldKeys.end())
     {
+      if (mPolyMode != kPolyModeMono) ReleaseKeyWhereLetGo(*it, e);
       ++it;
       continue;
     }
@@ -589,10 +602,26 @@ void VoiceAllocator::ReleaseSustainedKeys(const VoiceInputEvent& e)
   }
 }
 
+// A key still down on one channel and let go under the pedal on another: the voices of the channels that let it go
+// end with the pedal. Left sounding, they would wait for a note-off of their own channel that has already come.
+void VoiceAllocator::ReleaseKeyWhereLetGo(int key, const VoiceInputEvent& e)
+{
+  if (key < 0 || key >= 128) return;
+  for (int channel = 0; channel < 16; ++channel)
+  {
+    if (mKeysDown[channel].test(size_t(key))) continue;
+    VoiceAddress a = LineAddress(e);
+    a.mChannel = uint8_t(channel);
+    a.mKey = uint8_t(key);
+    StopVoices(VoicesMatchingAddress(a), e.mOffset);
+  }
+}
+
 void VoiceAllocator::ForgetKeys()
 {
   mHeldKeys.clear();
   mSustainedKeys.clear();
+  for (std::bitset<128>& down : mKeysDown) down.reset();
   mMinHeldVelocity = 1.f;
   mSustainPedalDown = false;
 }

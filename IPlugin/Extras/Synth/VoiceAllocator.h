@@ -160,6 +160,8 @@ private:
   void ForgetKeys();
   void StopAllVoicesAndForgetKeys();
   void ReleaseSustainedKeys(const VoiceInputEvent& e);
+  void ReleaseKeyWhereLetGo(int key, const VoiceInputEvent& e);
+  bool KeyDownOnAnyChannel(int key) const;
   void GlideToKey(int key, const VoiceInputEvent& e, int64_t sampleTime);
   void TrackChannelControl(const VoiceInputEvent& e);
   void TakeChannelControls(int voiceIdx, int channel);
@@ -243,8 +245,11 @@ private:
   std::vector<double> mJobBuffers;
   std::vector<std::unique_ptr<RampProcessors>> mRampProcessors;
   std::vector<uint8_t> mRampsAtRest; // per voice: every ramp AtRest since the last AdvanceRamps
-  std::vector<int> mHeldKeys;
+  std::vector<int> mHeldKeys;        // a key stays while any channel holds it down
   std::vector<int> mSustainedKeys;
+  // The keys each channel holds down: the pedal's release ends a key's voices on the channels that let it go, even
+  // while another channel still holds the same key.
+  std::bitset<128> mKeysDown[16];
   KeyToPitchFunction mKeyToPitchFunc;
   double mPitchOffset = 0.0;
   double mNoteGlideTime = 0.0;
