@@ -14,6 +14,12 @@
 #include <cstring>
 #include <memory>
 
+// The font a label is given is looked up through fontconfig, whose caches the library itself keeps until exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
+
 namespace
 {
 class PlatformWindowTest : public ::testing::Test
