@@ -36,6 +36,7 @@
 #pragma once
 
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,8 +114,8 @@ public:
   // --- MIDI entry helpers (audio thread) ---
 
   // The mono Speed envelope follows one key at a time: note 0..127 (others ignored), velocity 0..1.
-  void HandleMonoEnvNoteOn(int note, double velocity);
-  void HandleMonoEnvNoteOff(int note);
+  void HandleMonoEnvNoteOn(int channel, int note, double velocity);
+  void HandleMonoEnvNoteOff(int channel, int note);
   // Forgets every held key and releases the Speed envelope (reset, all notes off).
   void ClearMonoEnvKeys();
   // Main thread: user controller source 0..2 learns the number of the next control change; -1 stops learning.
@@ -534,7 +535,10 @@ private:
 
   // --- MIDI entry state (audio thread unless said otherwise) ---
 
-  uint8_t mMonoKeyCount[128] = {};       // note-ons held per key for the mono Speed envelope
+  uint8_t mMonoKeyCount[128] = {}; // channels holding each key down, for the mono Speed envelope
+  // The keys each channel holds down. A note-on of a key its channel already holds strikes it again and is not
+  // counted twice, so the one note-off that ends it (as the voices end it) lets the key go.
+  std::bitset<128> mMonoKeysDown[16];
   std::atomic<int32_t> mMonoHeldKeys{0}; // keys whose count is above 0; the idle tick reads it
   // A number learned on the audio thread for user source 0..2, -1 none; the idle tick moves it into the live sound.
   std::atomic<int32_t> mLearnedCC[Ardelon4Preset::kUserCCs] = {{-1}, {-1}, {-1}};

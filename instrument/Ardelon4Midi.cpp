@@ -112,22 +112,22 @@ void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
     if (IsNoteOn(msg))
     {
       const int velocity = ShapeVelocity(msg.mData2, mVelocityShape);
-      HandleMonoEnvNoteOn(note, velocity / 127.0);
+      HandleMonoEnvNoteOn(msg.Channel(), note, velocity / 127.0);
       mDSP.mResonator.NoteOn(note, s.mTuneA * std::exp2(MidiNoteToPitch(note)), velocity / 127.0);
       iplugin::IMidiMsg shaped = msg;
       shaped.mData2 = static_cast<uint8_t>(velocity);
       HandMidiToEngine(mDSP, shaped);
       return;
     }
-    HandleMonoEnvNoteOff(note);
+    HandleMonoEnvNoteOff(msg.Channel(), note);
     mDSP.mResonator.NoteOff(note);
   }
   HandMidiToEngine(mDSP, msg);
 }
 
-void Ardelon4::HandleMonoEnvNoteOn(int note, double velocity)
+void Ardelon4::HandleMonoEnvNoteOn(int channel, int note, double velocity)
 {
-  if (note < 0 || note > 127) return;
+  if (note < 0 || note > 127 || channel < 0 || channel > 15) return;
   int lowest = 128, highest = -1;
   for (int k = 0; k < 128; ++k)
     if (mMonoKeyCount[k] > 0)
@@ -137,10 +137,10 @@ void Ardelon4::HandleMonoEnvNoteOn(int note, double velocity)
     }
   const bool anyHeld = highest >= 0;
 
-  // A count saturates rather than wrapping back to 0 and losing the key.
   const uint8_t count = mMonoKeyCount[note];
-  if (count < 255)
+  if (!mMonoKeysDown[channel][note])
   {
+    mMonoKeysDown[channel][note] = true;
     StoreKeyCount(mMonoKeyCount[note], static_cast<uint8_t>(count + 1));
     if (count == 0) mMonoHeldKeys.fetch_add(1);
   }
@@ -169,12 +169,13 @@ void Ardelon4::HandleMonoEnvNoteOn(int note, double velocity)
   if (restart) mDSP.mSpeedEnv.Start(velocity, s.mSpeedDecayLo, s.mSpeedSustain);
 }
 
-void Ardelon4::HandleMonoEnvNoteOff(int note)
+void Ardelon4::HandleMonoEnvNoteOff(int channel, int note)
 {
-  if (note < 0 || note > 127) return;
+  if (note < 0 || note > 127 || channel < 0 || channel > 15) return;
   const uint8_t count = mMonoKeyCount[note];
-  if (count > 0)
+  if (mMonoKeysDown[channel][note] && count > 0)
   {
+    mMonoKeysDown[channel][note] = false;
     StoreKeyCount(mMonoKeyCount[note], static_cast<uint8_t>(count - 1));
     if (count == 1) mMonoHeldKeys.fetch_sub(1);
   }
@@ -188,6 +189,7 @@ void Ardelon4::HandleMonoEnvNoteOff(int note)
 void Ardelon4::ClearMonoEnvKeys()
 {
   for (uint8_t& count : mMonoKeyCount) StoreKeyCount(count, 0);
+  for (std::bitset<128>& keys : mMonoKeysDown) keys.reset();
   mMonoHeldKeys.store(0);
   mDSP.mState.mMonoVelocityValid = false;
   mDSP.mSpeedEnv.Release();

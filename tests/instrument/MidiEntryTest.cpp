@@ -1,5 +1,6 @@
 // The instrument's MIDI entry and block entry: structural requests, velocity shaping, controllers and learning,
 // root-key switching and the Speed envelope's key tracking.
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -325,6 +326,40 @@ TEST(MidiEntry, LostNoteOffsLeaveNoPhantomSpeedKey)
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
   rig.Midi(0x90, 63, 100);
   EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kAttack);
+}
+
+// A key struck again before its note-off (overlapping notes of a sequencer track, two controllers merged) ends
+// with one note-off, as its voices do; the same key on two channels is held until both let it go.
+TEST(MidiEntry, SpeedKeysAreHeldPerChannelNotPerNoteOn)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::array<int, 2>> events; // {status, key}: note-ons at velocity 100, note-offs
+    int heldAfter;
+  };
+  const Case cases[] = {
+      {"struck twice, one note-off", {{0x90, 60}, {0x90, 60}, {0x80, 60}}, 0},
+      {"two channels, one lets go", {{0x90, 60}, {0x91, 60}, {0x80, 60}}, 1},
+      {"two channels, both let go", {{0x90, 60}, {0x91, 60}, {0x81, 60}, {0x80, 60}}, 0},
+      {"a note-off on a channel that never held it", {{0x90, 60}, {0x81, 60}}, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.Set(kParamSpdMonoSrc, 0); // "First": a key left held blocks every later restart
+    for (const auto& [status, key] : c.events)
+    {
+      rig.Midi(status, key, (status & 0xF0) == 0x90 ? 100 : 0);
+      rig.Render(1);
+    }
+    EXPECT_EQ(Probe(*rig.plug).MonoHeldKeys().load(), c.heldAfter);
+    EXPECT_EQ(rig.plug->IsNoteHeld(60), c.heldAfter > 0);
+    EXPECT_EQ(rig.SpeedEnv().mStage == LUTEnvelope<double>::kRelease, c.heldAfter == 0);
+    rig.Midi(0x90, 67, 100);
+    EXPECT_EQ(rig.SpeedEnv().mStage == LUTEnvelope<double>::kAttack && rig.SpeedEnv().mPos == 0.0, c.heldAfter == 0);
+  }
 }
 
 // What a sequencer sends when its transport stops, or a panic button: all notes off or all sound off, on any
