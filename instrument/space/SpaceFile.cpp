@@ -72,6 +72,20 @@ bool AllFinite(std::initializer_list<double> values)
   return true;
 }
 
+// The largest value a curve may reach in its own units (a stored sample times its scale). The curves are
+// differences of sines and distance ratios a little above or below one: the made tables stay under 2. A file
+// past this would play a finite but deafening table, so it is refused like a malformed one.
+constexpr double kLargestCurveValue = 16.0;
+
+// Whether every sample of `array` (elements 1..n) times `scale` stays within the largest curve value.
+bool WithinCurveRange(const std::vector<double>& array, double scale)
+{
+  const size_t n = array.empty() ? 0 : array.size() - kSpaceGuardSamples;
+  for (size_t m = 1; m <= n; ++m)
+    if (!(std::fabs(array[m] * scale) <= kLargestCurveValue)) return false;
+  return true;
+}
+
 // Reads n samples into elements 1..n of a fresh array of n + 3; false on a short read or a non-finite sample.
 bool ReadArray(RegularFile& file, int n, std::vector<double>& array)
 {
@@ -132,6 +146,10 @@ SharedSpaceTable ReadSpaceFile(const char* path, const SpaceTableKey& requested)
     table->scaleE = F64(h, kOffScaleE);
     if (!AllFinite({table->scaleD, table->scaleE})) return nullptr;
   }
+  if (!WithinCurveRange(table->data, table->scale) || !WithinCurveRange(table->extraA, table->scaleA) ||
+      !WithinCurveRange(table->extraB, table->scaleB) || !WithinCurveRange(table->extraC, table->scaleC) ||
+      !WithinCurveRange(table->extraD, table->scaleD) || !WithinCurveRange(table->extraE, table->scaleE))
+    return nullptr;
   FinishSpaceTable(*table);
   return table;
 }

@@ -201,7 +201,7 @@ TEST(SpaceRequest, AStackPlaysTheAverageOfItsTablesSampleBySample)
   fa.frames = 2;
   fa.scale = 0.5;
   fa.data = wa;
-  fa.hasA = true; // extraA: 1000 + m, scale 2
+  fa.hasA = true; // extraA: (1000 + m) ramp steps, scale 2
   fa.periodDays = 11.5;
   spacetest::WriteSpc(s.bank.PathOf("Earth/" + spacetables::SpaceFlatName(a, false) + ".spc"), fa);
   s.Write(b, 3, 2.0, wb); // three frames: only the first two take part
@@ -224,8 +224,9 @@ TEST(SpaceRequest, AStackPlaysTheAverageOfItsTablesSampleBySample)
 
   // Only the first table has extraA: the result is that array in its own units, renormalised to peak 1.
   ASSERT_EQ(t->extraA.size(), n + 3);
-  EXPECT_DOUBLE_EQ(t->scaleA, (1000.0 + n) * 2.0);
-  for (size_t m = 1; m <= n; ++m) ASSERT_NEAR(t->extraA[m] * t->scaleA, (1000.0 + double(m)) * 2.0, 1e-9);
+  EXPECT_DOUBLE_EQ(t->scaleA, (1000.0 + n) * spacetest::kRampStep * 2.0);
+  for (size_t m = 1; m <= n; ++m)
+    ASSERT_NEAR(t->extraA[m] * t->scaleA, (1000.0 + double(m)) * spacetest::kRampStep * 2.0, 1e-15);
   EXPECT_TRUE(t->extraB.empty());
   EXPECT_EQ(t->scaleB, 1.0);
   // The first stacked key names the result; the figures are the first table's.

@@ -56,15 +56,15 @@ TEST_F(SpaceFileTest, OneFrameBecomesGuardedTableWithHeaderKey)
   EXPECT_TRUE(t->key == expected);
   EXPECT_EQ(t->frames, 1);
   ASSERT_EQ(t->data.size(), 259u);
-  EXPECT_EQ(t->data[1], 1.0);
-  EXPECT_EQ(t->data[256], 256.0);
-  EXPECT_EQ(t->data[0], 256.0);
-  EXPECT_EQ(t->data[257], 1.0);
-  EXPECT_EQ(t->data[258], 2.0);
+  EXPECT_EQ(t->data[1], 1.0 * spacetest::kRampStep);
+  EXPECT_EQ(t->data[256], 256.0 * spacetest::kRampStep);
+  EXPECT_EQ(t->data[0], 256.0 * spacetest::kRampStep);
+  EXPECT_EQ(t->data[257], 1.0 * spacetest::kRampStep);
+  EXPECT_EQ(t->data[258], 2.0 * spacetest::kRampStep);
   ASSERT_EQ(t->extraA.size(), 259u);
-  EXPECT_EQ(t->extraA[0], 1256.0);
-  EXPECT_EQ(t->extraB[258], 2002.0);
-  EXPECT_EQ(t->extraC[1], 3001.0);
+  EXPECT_EQ(t->extraA[0], 1256.0 * spacetest::kRampStep);
+  EXPECT_EQ(t->extraB[258], 2002.0 * spacetest::kRampStep);
+  EXPECT_EQ(t->extraC[1], 3001.0 * spacetest::kRampStep);
   EXPECT_TRUE(t->extraD.empty());
   EXPECT_EQ(t->scale, 0.5);
   EXPECT_EQ(t->scaleA, 2.0);
@@ -88,8 +88,8 @@ TEST_F(SpaceFileTest, LatitudeAloneReadsTheLastTwoArrays)
   const SharedSpaceTable lat = ReadSpaceFile(Write(f).c_str(), Curve(1));
   ASSERT_TRUE(lat);
   ASSERT_EQ(lat->extraD.size(), 259u);
-  EXPECT_EQ(lat->extraD[0], 4256.0);
-  EXPECT_EQ(lat->extraE[258], 5002.0);
+  EXPECT_EQ(lat->extraD[0], 4256.0 * spacetest::kRampStep);
+  EXPECT_EQ(lat->extraE[258], 5002.0 * spacetest::kRampStep);
   EXPECT_EQ(lat->scaleD, 5.0);
   EXPECT_EQ(lat->scaleE, 6.0);
 
@@ -117,7 +117,7 @@ TEST_F(SpaceFileTest, LargestFrameCountIsAccepted)
   const SharedSpaceTable t = ReadSpaceFile(Write(f).c_str(), Curve(0));
   ASSERT_TRUE(t);
   EXPECT_EQ(t->data.size(), 4096u * 256 + 3);
-  EXPECT_EQ(t->data[0], 4096.0 * 256);
+  EXPECT_EQ(t->data[0], 4096.0 * 256 * spacetest::kRampStep);
 }
 
 TEST_F(SpaceFileTest, MalformedFilesGiveNoTable)
@@ -152,6 +152,10 @@ TEST_F(SpaceFileTest, MalformedFilesGiveNoTable)
       {"NaN scaleD for Latitude", [](SpcFile& f) { f.hasDE = true, f.scaleD = kNaN; }, 0, 1},
       {"infinite period", [](SpcFile& f) { f.periodDays = kInf; }},
       {"NaN figure", [](SpcFile& f) { f.elli = kNaN; }},
+      {"finite but huge sample", [](SpcFile& f) { f.data.assign(256, 0.25), f.data[7] = 1e30; }},
+      {"huge scale", [](SpcFile& f) { f.data.assign(256, 0.5), f.scale = 1e6; }},
+      {"huge extraD sample for Latitude",
+       [](SpcFile& f) { f.hasDE = true, f.extraD.assign(256, 0.0), f.extraD[3] = -40.0; }, 0, 1},
   };
   for (const Case& c : cases)
   {

@@ -28,7 +28,7 @@ void AppendArray(std::vector<uint8_t>& out, const std::vector<double>& given, si
 {
   for (size_t m = 1; m <= n; ++m)
   {
-    const double v = given.empty() ? base + static_cast<double>(m) : given[m - 1];
+    const double v = given.empty() ? (base + static_cast<double>(m)) * kRampStep : given[m - 1];
     out.resize(out.size() + 8);
     PutDouble(out, out.size() - 8, v);
   }

@@ -10,8 +10,12 @@
 namespace spacetest
 {
 
-// What a test .spc file holds. Empty sample arrays are filled with a ramp: data m, extraA 1000 + m,
-// extraB 2000 + m, extraC 3000 + m, extraD 4000 + m, extraE 5000 + m for m = 1..N.
+// The step of the ramps below: a power of two, so every ramp value is exact, and small enough that even the
+// largest table's ramps stay within the values a reader accepts.
+constexpr double kRampStep = 1.0 / 1048576.0;
+
+// What a test .spc file holds. Empty sample arrays are filled with a ramp, in steps of kRampStep: data m,
+// extraA 1000 + m, extraB 2000 + m, extraC 3000 + m, extraD 4000 + m, extraE 5000 + m for m = 1..N.
 struct SpcFile
 {
   uint32_t magic = 0x53504331;
