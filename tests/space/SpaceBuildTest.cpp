@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,6 +251,56 @@ TEST_F(SpaceBuildBank, BuiltTableIsReadBackCataloguedAndServed)
   secondStart.SetBuilder(counting);
   for (const SpaceTableKey& key : keys) EXPECT_TRUE(secondStart.AcquireOrBuild(key));
   EXPECT_EQ(builds.load(), 2);
+}
+
+// A wave bank that cannot take a table (its folder a file, the table's name taken by a folder, the temporary
+// name taken): the builder the instrument installs still plays the table it made, as the file would have read
+// back for the curve asked, and leaves nothing behind. The build alone reports the failure.
+TEST_F(SpaceBuildBank, ATableTheBankCannotKeepStillPlays)
+{
+  InstallEphemerisBuilder();
+  const SpaceTableBuilder builder = SpaceRegistry::Instance().Builder();
+  ASSERT_TRUE(builder);
+  SpaceTableKey key = Cosmic(kVenus);
+  key.curve = 2;
+  const std::string table = mBank.PathOf("Cosmic/CA_Venus_0Ari.spc");
+  const struct
+  {
+    const char* name;
+    std::function<void()> spoil;
+    size_t filesLeft; // the files the spoiling made
+  } cases[] = {
+      {"the bank a file",
+       [&] {
+         spacetest::WriteBytes(mBank.Root() + "/Cosmic", {1, 2, 3});
+       },
+       1},
+      {"the table's name a folder", [&] { std::filesystem::create_directories(table + "/x"); }, 0},
+      {"the temporary name a folder",
+       [&] { std::filesystem::create_directories(table + "." + std::to_string(::getpid()) + ".tmp/x"); }, 0},
+  };
+  const SharedSpaceTable expected = Make(key);
+  ASSERT_TRUE(expected);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(mBank.Root());
+    std::filesystem::create_directories(mBank.Root());
+    c.spoil();
+    std::string error;
+    EXPECT_FALSE(BuildSpaceTableFile(key, nullptr, error));
+    EXPECT_FALSE(error.empty());
+    error.clear();
+    const SharedSpaceTable played = builder(key, nullptr, error);
+    ASSERT_TRUE(played) << error;
+    EXPECT_TRUE(played->key == key);
+    EXPECT_EQ(played->data, expected->data);
+    EXPECT_EQ(played->extraB, expected->extraB);
+    EXPECT_TRUE(played->extraD.empty() && played->extraE.empty()); // as the reader gives a curve other than Latitude
+    EXPECT_EQ(played->scaleE, 1.0);
+    EXPECT_EQ(FilesUnder(mBank.Root()), c.filesLeft);
+  }
+  SpaceRegistry::Instance().SetBuilder(nullptr);
 }
 
 // Quitting while a long table is being made does not wait for it: the build stops at its next progress report.

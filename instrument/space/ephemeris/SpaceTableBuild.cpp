@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <ctime>
+#include <memory>
 #include <unistd.h>
 
 #include "instrument/space/SpaceFile.h"
@@ -69,23 +70,49 @@ void RemoveDeadBuildTemporaries(const std::string& path)
   }
   ::closedir(dir);
 }
+// A made table as the reader would give it for `curve`: only the Latitude curve reads the last two arrays, and the
+// voices play another curve differently where those arrays are there.
+SharedSpaceTable AsReadForCurve(const SharedSpaceTable& made, int curve)
+{
+  if (curve == 1) return made;
+  auto read = std::make_shared<SpaceTable>(*made);
+  read->extraD.clear();
+  read->extraE.clear();
+  read->segments[kSpaceExtraD].clear();
+  read->segments[kSpaceExtraE].clear();
+  read->scaleD = read->scaleE = 1.0;
+  return read;
+}
 } // namespace
 
 SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error,
-                                     bool replace)
+                                     bool replace, SharedSpaceTable* unstored)
 {
   char path[kWavePathSize];
   if (!replace && WaveFindCacheFile(key, key.tune != 0, path, sizeof(path)))
   {
     if (SharedSpaceTable present = ReadSpaceFile(path, key)) return present;
   }
-  if (!WaveCachePathForKey(key, key.tune != 0, path, sizeof(path), true))
+  const bool storable = WaveCachePathForKey(key, key.tune != 0, path, sizeof(path), true);
+  if (!storable && unstored == nullptr)
   {
     error = "no wave bank folder";
     return nullptr;
   }
   SharedSpaceTable made = MakeSpaceTable(key, progress, error);
   if (!made) return nullptr;
+  // From here on a failure leaves the made table to a caller that can use it without its file.
+  const auto keepUnstored = [&]
+  {
+    if (unstored != nullptr) *unstored = AsReadForCurve(made, key.curve);
+  };
+  const auto notStored = [&](const char* why)
+  {
+    error = why;
+    keepUnstored();
+    return nullptr;
+  };
+  if (!storable) return notStored("no wave bank folder");
 
   RemoveDeadBuildTemporaries(path);
   // The temporary name ends in ".tmp": no reader, lookup or scan takes it for a table.
@@ -93,20 +120,19 @@ SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakePr
   if (!WriteSpaceFile(temporary.c_str(), *made, error))
   {
     std::remove(temporary.c_str());
+    keepUnstored();
     return nullptr;
   }
   SharedSpaceTable table = ReadSpaceFile(temporary.c_str(), key);
   if (!table)
   {
     std::remove(temporary.c_str());
-    error = "the table was not written whole";
-    return nullptr;
+    return notStored("the table was not written whole");
   }
   if (std::rename(temporary.c_str(), path) != 0)
   {
     std::remove(temporary.c_str());
-    error = "cannot put the table into the wave bank";
-    return nullptr;
+    return notStored("cannot put the table into the wave bank");
   }
   if (progress) progress(1.0f);
   return table;
@@ -114,8 +140,18 @@ SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakePr
 
 void InstallEphemerisBuilder()
 {
-  SpaceRegistry::Instance().SetBuilder([](const SpaceTableKey& key, const std::function<void(float)>& progress,
-                                          std::string& error) { return BuildSpaceTableFile(key, progress, error); });
+  // A table the wave bank cannot take (a full disk, a folder that cannot be written) still plays, for this
+  // session: it is made again at the next start.
+  SpaceRegistry::Instance().SetBuilder(
+      [](const SpaceTableKey& key, const std::function<void(float)>& progress, std::string& error)
+      {
+        SharedSpaceTable unstored;
+        if (SharedSpaceTable stored = BuildSpaceTableFile(key, progress, error, false, &unstored)) return stored;
+        if (unstored)
+          std::fprintf(stderr, "Ardelon4: a space table is played without being kept in the wave bank: %s\n",
+                       error.c_str());
+        return unstored;
+      });
 }
 
 } // namespace spacetables

@@ -20,11 +20,13 @@ namespace spacetables
 // Makes, writes and reads back the table of `key`; returns the table as read (its curve that of `key`), or null
 // with the reason. Progress runs from 0 to 1. A readable file of the key that is already there (made meanwhile by
 // another process, or for another curve of the same table) is returned instead, unless `replace` is set.
+// Where the table was made but could not be kept in the wave bank, null is returned with the reason and, when
+// `unstored` is given, the made table (all its arrays, whatever the curve) is put there.
 SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakeProgress& progress, std::string& error,
-                                     bool replace = false);
+                                     bool replace = false, SharedSpaceTable* unstored = nullptr);
 
-// Installs BuildSpaceTableFile as the process-wide registry's builder. Called once where the instrument or the
-// tool starts; calling it again changes nothing.
+// Installs BuildSpaceTableFile as the process-wide registry's builder, playing a table it could not keep. Called once
+// where the instrument or the tool starts; calling it again changes nothing.
 void InstallEphemerisBuilder();
 
 } // namespace spacetables
