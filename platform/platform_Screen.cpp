@@ -34,6 +34,14 @@ double PrimaryScreenHeight()
   return PrimaryGeometry(primary) ? double(primary.y + primary.height) : 0.0;
 }
 
+double TextScale()
+{
+  if (!ApplicationStarted()) return 1.0;
+  GdkScreen* screen = gdk_screen_get_default();
+  const double dpi = screen ? gdk_screen_get_resolution(screen) : -1.0;
+  return dpi > 96.0 ? dpi / 96.0 : 1.0;
+}
+
 double ToSystemY(double y, double h)
 {
   return PrimaryScreenHeight() - y - h;

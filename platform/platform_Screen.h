@@ -22,6 +22,10 @@ std::vector<Screen> Screens();
 // Height of the primary screen in points, which the conversions below use; 0 without a display.
 double PrimaryScreenHeight();
 
+// How much larger than at 96 dots per inch the desktop draws text (its font resolution, which large-text and
+// fractional-scale settings raise); 1 at 96 or below, or before the application has started. Main thread.
+double TextScale();
+
 // Conversions between the layer's upward y and the window system's downward y for a box of height h.
 double ToSystemY(double y, double h);
 double FromSystemY(double systemY, double h);

@@ -1,6 +1,8 @@
-// The preferences dialog resource: 334 x 463 points, controls in dialog units scaled by 1.5.
+// The preferences dialog resource: 334 x 463 points, controls in dialog units scaled by 1.5, then fitted to the
+// desktop's text.
 #include "IPlugin/APP/AppPrefsResource.h"
 
+#include "platform/platform_Screen.h"
 #include "wemu/wemu-controls.h"
 
 #include <algorithm>
@@ -69,42 +71,53 @@ const WEMU_DialogItemRecord kRecords[1 + kPrefsControlCount] = {
     A4_COMBO(kIdMidiOutChannel, 125, 250, 50, 200),
 };
 
+// Scales the dialog and every control's frame, keeping their places relative to each other.
+void ScaleDialog(HWND view, double across, double down)
+{
+  WemuView* dialog = WemuViewFromHandle(view);
+  if (!dialog || (across <= 1.0 && down <= 1.0)) return;
+  for (WemuView* child : dialog->Subviews())
+    if (auto* control = dynamic_cast<WemuControl*>(child))
+    {
+      platform::Rect frame = control->Frame();
+      frame.w = std::ceil(frame.w * across);
+      frame.x = std::floor(frame.x * across + 0.5);
+      frame.h = std::ceil(frame.h * down);
+      frame.y = std::floor(frame.y * down + 0.5);
+      control->Place(frame);
+    }
+  RECT client{};
+  GetClientRect(view, &client);
+  SetWindowPos(view, nullptr, 0, 0, int(std::ceil((client.right - client.left) * across)),
+               int(std::ceil(std::abs(client.bottom - client.top) * down)), SWP_NOMOVE | SWP_NOZORDER);
+}
+
 // The records' widths assume a narrow system font; where the font in use draws a label wider than its record
 // allows, the labels would run into their neighbours. The whole dialog is then widened by the largest such
 // factor, every control keeping its place relative to the others, so that each label has room for its text.
-void WidenForLabelText(HWND view)
+// Where the desktop draws text larger (large text, a fractional scale), the dialog grows downward by as much, so
+// that each label still stands above its box instead of running into it.
+void FitToLabelText(HWND view)
 {
   WemuView* dialog = WemuViewFromHandle(view);
   if (!dialog) return;
-  double factor = 1.0;
+  double across = 1.0;
   for (WemuView* child : dialog->Subviews())
   {
     auto* label = dynamic_cast<Wemu_vArdelon4_textfield*>(child);
     if (!label || label->Frame().w <= 0) continue;
     double w = 0, h = 0;
     label->Control().FittingSize(w, h);
-    factor = std::max(factor, w / label->Frame().w);
+    across = std::max(across, w / label->Frame().w);
   }
-  if (factor <= 1.0) return;
-  for (WemuView* child : dialog->Subviews())
-    if (auto* control = dynamic_cast<WemuControl*>(child))
-    {
-      platform::Rect frame = control->Frame();
-      frame.w = std::ceil(frame.w * factor);
-      frame.x = std::floor(frame.x * factor + 0.5);
-      control->Place(frame);
-    }
-  RECT client{};
-  GetClientRect(view, &client);
-  SetWindowPos(view, nullptr, 0, 0, int(std::ceil((client.right - client.left) * factor)),
-               std::abs(client.bottom - client.top), SWP_NOMOVE | SWP_NOZORDER);
+  ScaleDialog(view, across, platform::TextScale());
 }
 
 void WEMU__dlg_cf__IDD_DIALOG_PREF(HWND view, int flags)
 {
   WEMU_MakeSetCurParms(1.5f, 1.5f, 0, 0, view, false, !(flags & WEMU_DLGFLAG_NOAUTOSIZE));
   WEMU_GenerateDialogFromList(&kRecords[1], kPrefsControlCount);
-  WidenForLabelText(view);
+  FitToLabelText(view);
 }
 
 WEMU_DialogResourceIndex sPrefsDialog{MAKEINTRESOURCE(kPrefsDialogId),

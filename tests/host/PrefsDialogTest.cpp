@@ -6,6 +6,8 @@
 #include "tests/host/HostFixture.h"
 #include "tests/host/PrefsDialogDriver.h"
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -169,6 +171,43 @@ TEST_F(PrefsDialogTest, EveryLabelHasRoomForItsTextAndNoneOverlaps)
       EXPECT_TRUE(apart) << "\"" << text << "\" overlaps \"" << other->Control().Title() << "\"";
     }
   }
+}
+
+// With the desktop's text drawn larger (large text, a fractional scale: a higher font resolution), each label
+// still stands above the box it names: the dialog grows downward as well as across.
+TEST_F(PrefsDialogTest, LabelsStandClearOfTheirBoxesWhenTheDesktopDrawsLargerText)
+{
+  GdkScreen* screen = gdk_screen_get_default();
+  ASSERT_TRUE(screen);
+  for (double scale : {1.0, 1.5, 2.0})
+  {
+    SCOPED_TRACE(scale);
+    gdk_screen_set_resolution(screen, 96.0 * scale);
+    ASSERT_TRUE(Open());
+    std::vector<WemuControl*> controls;
+    for (WemuView* child : WemuViewFromHandle(mDialog)->Subviews())
+      if (auto* control = dynamic_cast<WemuControl*>(child)) controls.push_back(control);
+    for (WemuControl* label : controls)
+    {
+      if (!dynamic_cast<Wemu_vArdelon4_textfield*>(label) || label->Control().Title().empty()) continue;
+      double w = 0, h = 0;
+      label->Control().FittingSize(w, h);
+      const platform::Rect a = label->Frame();
+      // The nearest control below the label's top that shares some of its width: the box it names.
+      double room = 1e9;
+      for (WemuControl* other : controls)
+      {
+        const platform::Rect b = other->Frame();
+        const bool sideBySide = a.x + a.w <= b.x || b.x + b.w <= a.x;
+        if (other != label && !sideBySide && b.y > a.y && b.h < 100) room = std::min(room, b.y - a.y);
+      }
+      EXPECT_GE(room + 2.0, h) << "\"" << label->Control().Title() << "\" runs into the box below it";
+    }
+    DestroyWindow(mDialog);
+    mDialog = nullptr;
+    platform::ProcessPendingEvents();
+  }
+  gdk_screen_set_resolution(screen, 96.0);
 }
 
 TEST_F(PrefsDialogTest, ListsComeFromTheDevicesAndSettings)
