@@ -126,6 +126,11 @@ int DecayCurveControl::HitTest(float x, float y) const
   return kNone;
 }
 
+bool DecayCurveControl::IsHit(float x, float y) const
+{
+  return IControl::IsHit(x, y) || HitTest(x, y) != kNone;
+}
+
 void DecayCurveControl::FireAction()
 {
   RunControlAction(*this);
@@ -203,10 +208,14 @@ void DecayCurveControl::DrawCurve(IGraphics& g) const
   const DecayHandles& h = mHandles;
   const float k = h.kneeX;
   const CurvePoint start{0.f, h.startLevel}, knee{k, h.kneeLevel}, end{1.f, mEndLevel};
-  const CurvePoint s1{ClampTo(h.startOutX, kCurveGap, k - kCurveGap), Clamp01(h.startLevel + h.startOutDY)};
-  const CurvePoint s2{ClampTo(k + h.kneeInDX, kCurveGap, k - kCurveGap), Clamp01(h.kneeLevel + h.kneeInDY)};
-  const CurvePoint e1{ClampTo(k + h.kneeOutDX, k + kCurveGap, 1.f - kCurveGap), Clamp01(h.kneeLevel + h.kneeOutDY)};
-  const CurvePoint e2{ClampTo(1.f + h.endInDX, k + kCurveGap, 1.f - kCurveGap), Clamp01(mEndLevel + h.endInY)};
+  // The control levels are taken as they are, as the decay table takes them: a tangent that reaches past the top
+  // or the bottom (a point moved after its tangent was set) bends the stage that far, and the level it plays is
+  // clamped only afterwards, as each drawn point is. Clamping the controls instead would draw a gentler curve
+  // than the one heard, for instance a dip where the decay falls silent.
+  const CurvePoint s1{ClampTo(h.startOutX, kCurveGap, k - kCurveGap), h.startLevel + h.startOutDY};
+  const CurvePoint s2{ClampTo(k + h.kneeInDX, kCurveGap, k - kCurveGap), h.kneeLevel + h.kneeInDY};
+  const CurvePoint e1{ClampTo(k + h.kneeOutDX, k + kCurveGap, 1.f - kCurveGap), h.kneeLevel + h.kneeOutDY};
+  const CurvePoint e2{ClampTo(1.f + h.endInDX, k + kCurveGap, 1.f - kCurveGap), mEndLevel + h.endInY};
   auto to = [&](const CurvePoint& p, bool first)
   {
     const float px = mRect.L + Clamp01(p.x) * mRect.W(), py = LevelToY(p.y);

@@ -42,6 +42,9 @@ public:
   void LoadHandles(const DecayHandles& handles);
   // The target under the point (tangent handles before the points they hang from), the marker, or kNone.
   int HitTest(float x, float y) const;
+  // Whether a press at the point belongs to this editor: anywhere in its rectangle, and on the outer half of a
+  // tangent handle or the marker grip that lies on its edge.
+  bool IsHit(float x, float y) const override;
 
   void OnMouseDown(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
   void OnMouseDrag(float x, float y, float dX, float dY, const iplugin::igraphics::IMouseMod& mod) override;

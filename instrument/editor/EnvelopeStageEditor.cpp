@@ -136,6 +136,18 @@ int CubicBezierLUTControl::HitTestHandle(float x, float y) const
   return -1;
 }
 
+bool CubicBezierLUTControl::OnMarker(float x, float y) const
+{
+  return mShowMarker && y >= mRect.T && y <= mRect.B &&
+         std::fabs(x - (mRect.L + mMarkerPos * mRect.W())) <= kMarkerGrip;
+}
+
+bool CubicBezierLUTControl::IsHit(float x, float y) const
+{
+  // Handles at 0 or 1 are drawn centred on the edge; half of each disc lies outside the rectangle.
+  return IControl::IsHit(x, y) || HitTestHandle(x, y) >= 1 || OnMarker(x, y);
+}
+
 void CubicBezierLUTControl::FireAction()
 {
   RunControlAction(*this);
@@ -149,7 +161,7 @@ void CubicBezierLUTControl::OnMouseDown(float x, float y, const IMouseMod&)
     DragStep(x, y);
     return;
   }
-  if (mShowMarker && y >= mRect.T && y <= mRect.B && std::fabs(x - (mRect.L + mMarkerPos * mRect.W())) <= kMarkerGrip)
+  if (OnMarker(x, y))
   {
     mDragTarget = kDragMarker;
     DragStep(x, y);

@@ -41,6 +41,9 @@ public:
   static float SolveForT(float x, float x1, float x2);
   // Handle 1..4 under the point (drawn position within the radius + 3), else -1.
   int HitTestHandle(float x, float y) const;
+  // Whether a press at the point belongs to this editor: anywhere in its rectangle, and on the outer half of a
+  // handle or the marker grip that lies on its edge.
+  bool IsHit(float x, float y) const override;
 
   // Handle 1..4 (A's first, A's second, B's first, B's second); another index reads (0, 0) and writes nothing.
   Handle GetHandle(int i) const;
@@ -71,6 +74,7 @@ public:
   std::function<void(float)> mMarkerAction;
 
 private:
+  bool OnMarker(float x, float y) const;
   void DragStep(float x, float y);
   void FireAction();
   void DrawTangents(iplugin::igraphics::IGraphics& g) const;

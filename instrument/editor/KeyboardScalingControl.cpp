@@ -112,6 +112,11 @@ int KeyboardScalingControl::HitTest(float x, float y) const
   return kNone;
 }
 
+bool KeyboardScalingControl::IsHit(float x, float y) const
+{
+  return IControl::IsHit(x, y) || HitTest(x, y) != kNone;
+}
+
 void KeyboardScalingControl::OnMouseDown(float x, float y, const IMouseMod&)
 {
   mDragTarget = HitTest(x, y);

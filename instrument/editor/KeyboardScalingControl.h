@@ -40,6 +40,9 @@ public:
 
   // The handle code under the point, kBreak anywhere near the break line, else kNone.
   int HitTest(float x, float y) const;
+  // Whether a press at the point belongs to this editor: anywhere in its rectangle, and within reach of a handle
+  // drawn on its edge (the two ends always are).
+  bool IsHit(float x, float y) const override;
   // The key under a mouse x inside the control (0..127).
   int NoteAt(float x) const;
   // Whether y lies in the key strip (the bottom eighth).

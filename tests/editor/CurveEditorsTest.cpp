@@ -15,6 +15,7 @@
 #include "IGraphics/Drawing/IGraphicsSurface.h"
 #include "instrument/Ardelon4MorphWave.h"
 #include "instrument/Ardelon4TableBuilders.h"
+#include "instrument/dsp/LUTEnvelope.h"
 #include "instrument/editor/DecayCurveEditor.h"
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/EnvelopeStageEditor.h"
@@ -316,6 +317,73 @@ TEST(DecayCurveEditor, EndFollowsSustainDownAndCurveIsTheDecayTable)
   {
     const float x = kSquare.L + i / 1023.f * kSquare.W();
     EXPECT_TRUE(s.Around(x, d->LevelToY(static_cast<float>(level[i])), Bright)) << i;
+  }
+}
+
+TEST(DecayCurveEditor, DrawnCurveIsTheLevelHeardWhenTangentsReachPastTheEnds)
+{
+  // Tangents set first and their points moved afterwards keep their offsets, so a control can lie below level 0
+  // or above 1. The voices bend the decay that far and clamp only the level they play.
+  struct Case
+  {
+    const char* name;
+    DecayHandles handles;
+    std::vector<int> points; // table indices where the heard level is checked against the drawing
+  };
+  auto with = [](auto change)
+  {
+    DecayHandles h;
+    change(h);
+    return h;
+  };
+  const std::vector<Case> cases = {
+      {"start lowered under its tangent: the decay falls silent",
+       with(
+           [](DecayHandles& h)
+           {
+             h.startLevel = 0.3f;
+             h.startOutX = 0.4f;
+             h.startOutDY = -1.f;
+           }),
+       {120, 200, 270, 330}},
+      {"knee raised under its outgoing tangent: the decay swells to full",
+       with(
+           [](DecayHandles& h)
+           {
+             h.kneeLevel = 0.9f;
+             h.kneeOutDX = 0.3f;
+             h.kneeOutDY = 1.f;
+           }),
+       {600, 680, 760}},
+      {"end tangent high above the sustain line",
+       with(
+           [](DecayHandles& h)
+           {
+             h.endInDX = -0.3f;
+             h.endInY = 1.f;
+           }),
+       {700, 800, 900}},
+  };
+  constexpr float kSustain = 0.5f;
+  for (const Case& c : cases)
+  {
+    Surface s;
+    auto* d = s.Attach(new DecayCurveControl(kSquare, 5.f, false));
+    d->mSustainSource = [] { return kSustain; };
+    d->mHandles = c.handles;
+    s.Draw();
+    ASSERT_EQ(d->EndLevel(), kSustain);
+    double level[1024], blend[1024];
+    BuildDecayAB<double>(d->mHandles, level, blend, 1024);
+    LUTEnvelope<double> env;
+    env.mDecayLUT = level;
+    env.mDecayBlendLUT = blend;
+    for (int i : c.points)
+    {
+      const double heard = env.DecayLevel(i / 1023.0, kSustain);
+      const float x = kSquare.L + i / 1023.f * kSquare.W();
+      EXPECT_TRUE(s.Around(x, d->LevelToY(static_cast<float>(heard)), Bright)) << c.name << ", point " << i;
+    }
   }
 }
 
@@ -821,6 +889,97 @@ TEST(KeyboardScalingControl, DrawnCurveIsTheGainTable)
     const float level = static_cast<float>(0.5 + (dB >= 0.0 ? dB / 24.0 : dB / 96.0));
     const bool left = n / 127.f < h.breakX;
     EXPECT_TRUE(s.Around(kls->ValueX(n / 127.f), kls->ValueY(level), left ? Gold : Blue)) << n;
+  }
+}
+// --- All curve editors ---
+
+TEST(CurveEditors, HandlesOnTheEdgeAreGrabbedAcrossIt)
+{
+  // Each press lands on the outer half of a handle disc or marker grip that its editor draws centred on its edge,
+  // outside the editor's rectangle; it must grab what it lands on like a press on the inner half.
+  instrumenttest::InstrumentRig plugRig;
+  Ardelon4& plug = *plugRig.plug;
+  using E = CubicBezierLUTControl;
+  using D = DecayCurveControl;
+  using K = KeyboardScalingControl;
+  const IRECT klsRect(30.f, 10.f, 390.f, 250.f);
+  struct Case
+  {
+    const char* name;
+    std::function<int(Surface&)> press; // builds the editor, presses, returns its drag target
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"stage handle at the top right corner",
+       [](Surface& s)
+       {
+         auto* e = s.Attach(new E(kSquare, 1024, true, 5.f, false, false));
+         e->SetHandle(4, {1.f, 1.f});
+         s.Press(kSquare.R + 4.f, kSquare.T - 2.f);
+         return e->DragTarget();
+       },
+       4},
+      {"flipped stage handle at the bottom left corner",
+       [](Surface& s)
+       {
+         auto* e = s.Attach(new E(kSquare, 1024, true, 5.f, true, false));
+         e->SetHandle(3, {0.f, 1.f});
+         s.Press(kSquare.L - 4.f, kSquare.B + 3.f);
+         return e->DragTarget();
+       },
+       3},
+      {"stage marker at the left edge",
+       [](Surface& s)
+       {
+         auto* e = s.Attach(new E(kSquare, 1024, true, 5.f, true, true));
+         s.Press(kSquare.L - 4.f, kSquare.MH());
+         return e->DragTarget();
+       },
+       E::kDragMarker},
+      {"decay start tangent at the left edge",
+       [](Surface& s)
+       {
+         auto* d = s.Attach(new D(kSquare, 5.f, true));
+         d->mMarkerPos = 0.5f;
+         d->mHandles.startOutX = 0.005f;
+         d->mHandles.startOutDY = -0.5f;
+         s.Press(kSquare.L - 4.f, d->PointY(D::kStartTan));
+         return d->DragTarget();
+       },
+       D::kStartTan},
+      {"decay marker at the right edge",
+       [](Surface& s)
+       {
+         auto* d = s.Attach(new D(kSquare, 5.f, true));
+         d->mMarkerPos = 1.f;
+         s.Press(kSquare.R + 4.f, kSquare.MH());
+         return d->DragTarget();
+       },
+       D::kMarker},
+      {"key scaling right end",
+       [&](Surface& s)
+       {
+         auto* k = s.Attach(new K(klsRect, 0, &plug));
+         s.Press(klsRect.R + 6.f, k->ValueY(0.5f));
+         return k->DragTarget();
+       },
+       K::kRightEnd},
+      {"key scaling left end at the bottom",
+       [&](Surface& s)
+       {
+         Probe(plug).Sound().oscKlsHandles[0].leftLevel = 0.f;
+         auto* k = s.Attach(new K(klsRect, 0, &plug));
+         s.Press(klsRect.L - 5.f, klsRect.B + 3.f);
+         return k->DragTarget();
+       },
+       K::kLeftEnd},
+  };
+  for (const Case& c : cases)
+  {
+    Probe(plug).Sound().oscKlsHandles[0] = KlsHandles{};
+    Surface s;
+    EXPECT_EQ(c.press(s), c.expected) << c.name;
+    s.Release(0.f, 0.f);
   }
 }
 } // namespace
