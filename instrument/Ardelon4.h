@@ -530,6 +530,8 @@ private:
   void BuildOscEnvLUT(int osc, int stage);
   void BuildOscKlsLut(int osc);
 
+  // Counts ProcessBlock's blocks; a frame set the baker replaced is not written again while a block may read it.
+  AudioBlockEpoch mAudioBlocks;
   MorphBaker mMorphBaker; // declared after mDSP: destroyed first, joining a running bake
 
   // --- MIDI entry state (audio thread unless said otherwise) ---
