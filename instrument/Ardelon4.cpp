@@ -60,6 +60,7 @@ Ardelon4::Ardelon4(const iplugin::InstanceInfo& info) : iplugin::IPluginAPP(info
   mLiveTuning.PublishUserTables(mUserTunings.Values());
 
   mDSP.mSampleRateChangedFunc = [this] { RefreshSRDependentParams(); };
+  mMorphBaker.WatchBlocks(&mAudioBlocks);
 
   // The user's folders are made here, so that the first save prompt, the browser and the tuning rows' panels open
   // on folders that exist and the wave bank has its place; without a home folder or permission only what uses

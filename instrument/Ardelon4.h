@@ -199,6 +199,9 @@ public:
   // 255 bytes), replacing a line of the same oscillator that still waits; an empty one withdraws that line.
   // Others are ignored.
   void NoteSpaceFallback(int osc, const std::string& message);
+  // A wave picked in the browser did not read: queued as "Osc <osc + 1>: <line>" like a fallback, every time (a
+  // second pick of the same broken file says so again), without touching the oscillator's last fallback message.
+  void NoteUnreadableWave(int osc, const std::string& line) override;
   // Shows the queued fallback texts in the editor's alert, one line per oscillator, and empties the queue. While
   // the editor is closed or being built (no alert yet) they stay queued, to be shown when it opens.
   void FlushSpaceFallbackAlerts() override;
@@ -531,6 +534,8 @@ private:
   void BuildOscEnvLUT(int osc, int stage);
   void BuildOscKlsLut(int osc);
 
+  // Counts ProcessBlock's blocks; a frame set the baker replaced is not written again while a block may read it.
+  AudioBlockEpoch mAudioBlocks;
   MorphBaker mMorphBaker; // declared after mDSP: destroyed first, joining a running bake
 
   // --- MIDI entry state (audio thread unless said otherwise) ---

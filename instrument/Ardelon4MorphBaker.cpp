@@ -113,7 +113,7 @@ void MorphBaker::Collect(std::atomic<const double*> (&waveFrames)[kNumOscs])
   double* old = mMorphPublished[mBakeOsc];
   waveFrames[mBakeOsc].store(mBakeBuffer, std::memory_order_release);
   mMorphPublished[mBakeOsc] = mBakeBuffer;
-  if (old) mMorphRetireList[mRetireCount++] = {old, -kHoldBackTicks};
+  if (old) mMorphRetireList[mRetireCount++] = {old, -kHoldBackTicks, mBlocks ? mBlocks->Mark() : 0};
   mBakeOsc = -1;
   mBakeBuffer = nullptr;
 }
@@ -124,7 +124,9 @@ void MorphBaker::Retire()
   for (int i = 0; i < mRetireCount; ++i)
   {
     Retired entry = mMorphRetireList[i];
-    if (entry.count++ < 0)
+    const bool held = entry.count < 0 || (mBlocks && !mBlocks->HasPassed(entry.mark));
+    if (entry.count < 0) ++entry.count;
+    if (held)
       mMorphRetireList[kept++] = entry;
     else
       mMorphFreeList[mFreeCount++] = entry.buffer;

@@ -11,7 +11,8 @@
 // its own buffer and the done flag (release store, acquire load in the pump). The audio thread reads the
 // published pointer with no lock; the pump stores it (release) only after joining the worker, so a block sees
 // either the old set or the complete new one. A replaced set stays untouched for kHoldBackTicks pumps (at least
-// one full idle tick), long enough for a block that captured it to finish.
+// one full idle tick) and, when the baker watches the audio blocks (WatchBlocks), until every block that might
+// have taken it has ended: a block can outlast the ticks (a long device period, a slow render at 16x).
 //
 // Buffers. Seven buffers of 1024 x 4099 doubles, aligned to 32 bytes, allocated together on the first bake and
 // only once: one per oscillator plus the one being baked. A buffer whose allocation fails stays null and the pool
@@ -24,6 +25,7 @@
 #include <functional>
 #include <thread>
 
+#include "instrument/AudioBlockEpoch.h"
 #include "instrument/sound/Ardelon4CurveHandles.h"
 #include "instrument/Ardelon4TableBuilders.h"
 #include "instrument/dsp/Ardelon4EngineChoices.h"
@@ -55,6 +57,8 @@ public:
 
   // Allocates the pool on the first call; later calls do nothing, whatever the first one managed.
   void EnsureMorphPool();
+  // The audio thread's block count that a replaced set waits for before it is reused; null watches no blocks.
+  void WatchBlocks(const AudioBlockEpoch* blocks) { mBlocks = blocks; }
   // The oscillator's set must be baked again from its current handles (osc 0..5; others are ignored).
   void MarkOscMorphDirty(int osc);
 
@@ -84,7 +88,8 @@ private:
   struct Retired
   {
     double* buffer;
-    int count; // negative while held back; the buffer is free again at the pump that finds it 0
+    int count;     // negative while held back; the buffer is free again at the pump that finds it 0
+    uint64_t mark; // the audio block count when it was replaced
   };
 
   void Collect(std::atomic<const double*> (&waveFrames)[kNumOscs]);
@@ -92,6 +97,7 @@ private:
   void StartBake(int osc, int mode, const TableHandles& table, const MorphPoints& first, const MorphPoints& last);
 
   System mSystem;
+  const AudioBlockEpoch* mBlocks = nullptr;
   bool mPoolAllocated = false;
   double* mMorphBuffers[kPoolSize] = {};
   double* mMorphFreeList[kPoolSize] = {};

@@ -5,6 +5,8 @@
 
 void Ardelon4::ProcessBlock(double**, double** outputs, int nFrames)
 {
+  // The voices take the frame-set pointers during the block and read through them until it ends.
+  const AudioBlockEpoch::Scope block(mAudioBlocks);
   TakePublishedTables();
   if (mBendRangeRequest.load(std::memory_order_relaxed) && mBendRangeRequest.exchange(false, std::memory_order_acquire))
     mDSP.mSynth.SetPitchBendRange(1);

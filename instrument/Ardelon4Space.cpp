@@ -190,6 +190,14 @@ void Ardelon4::NoteSpaceFallback(int osc, const std::string& message)
   mSpace.QueueFallbackAlert(osc, std::string(spacetables::Utf8Prefix(line, kMaxAlertLine)));
 }
 
+void Ardelon4::NoteUnreadableWave(int osc, const std::string& line)
+{
+  if (!OscSpaceTables::Valid(osc) || line.empty()) return;
+  std::string text("Osc ");
+  text.append(std::to_string(osc + 1)).append(": ").append(line);
+  mSpace.QueueFallbackAlert(osc, std::string(spacetables::Utf8Prefix(text, kMaxAlertLine)));
+}
+
 void Ardelon4::FlushSpaceFallbackAlerts()
 {
   if (!mSpace.HasFallbackAlerts()) return;

@@ -106,7 +106,9 @@ void WaveBrowser::SelectWaveMod(int row, int position)
 void WaveBrowser::SelectWaveAt(int row, int i)
 {
   if (!ValidRow(row)) return;
-  LoadWaveAtIndex(row, i);
+  const std::vector<int>& waves = mRows[row].waves;
+  if (!LoadWaveAtIndex(row, i) && !waves.empty())
+    ReportUnreadable(row, waves[static_cast<size_t>(Wrap(i, static_cast<int64_t>(waves.size())))]);
   mHost.RefreshWaveBrowseUI(row);
 }
 
@@ -175,10 +177,13 @@ bool WaveBrowser::LoadFirstThatReads(int row, int64_t from, int64_t direction)
 bool WaveBrowser::LoadWaveAtIndex(int row, int i)
 {
   if (!ValidRow(row)) return false;
-  ClearStack(row);
   WaveBrowseRow& r = mRows[row];
   const int64_t n = static_cast<int64_t>(r.waves.size());
-  if (n == 0) return false;
+  if (n == 0)
+  {
+    ClearStack(row);
+    return false;
+  }
   const int position = Wrap(i, n);
   if (!LoadEntry(row, r.waves[position])) return false;
   r.waveIndex = position;

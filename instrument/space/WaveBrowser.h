@@ -89,8 +89,12 @@ private:
   bool ValidIndex(int index) const { return index >= 0 && index < WaveCatalogCount(); }
   void FillMods(WaveBrowseRow& row, int mode) const;
   void ClearStack(int row);
+  // Whether a load into the row takes the entry's tuned file (else its averaged one).
+  bool PicksTune(int row, const WaveLibraryEntry& entry) const;
   // Loads catalogue entry `index` into the oscillator; true when a table was installed.
   bool LoadEntry(int row, int index);
+  // Tells the user that the catalogue entry picked for the row does not read.
+  void ReportUnreadable(int row, int index);
   // Loads the first wave of the row's list that reads, from `from` on in `direction` (+1 or -1) to the list's end;
   // false when none does.
   bool LoadFirstThatReads(int row, int64_t from, int64_t direction);

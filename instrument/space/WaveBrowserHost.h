@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "instrument/space/OscSpaceParams.h"
@@ -39,6 +40,9 @@ public:
   virtual void InstallOscSpaceTable(int osc, SharedSpaceTable table) = 0;
   virtual void RequestOscSpaceTable(int osc) = 0;
   virtual void FlushSpaceFallbackAlerts() = 0;
+  // A wave the user picked could not be read; the line (which wave, which file) joins the fallback alert's lines,
+  // shown at the next FlushSpaceFallbackAlerts.
+  virtual void NoteUnreadableWave(int osc, const std::string& line) = 0;
   // Shows, hides and relabels the row's wave-loader controls; nothing while the editor is closed.
   virtual void RefreshWaveBrowseUI(int row) = 0;
 };

@@ -35,15 +35,16 @@ void WaveBrowser::ClearStack(int row)
   mHost.SyncActiveSlotNonParamState();
 }
 
+bool WaveBrowser::PicksTune(int row, const WaveLibraryEntry& entry) const
+{
+  return mRows[row].loadTune ? entry.hasTune || !entry.hasAvg : !entry.hasAvg && entry.hasTune;
+}
+
 bool WaveBrowser::LoadEntry(int row, int index)
 {
   if (!ValidIndex(index)) return false;
   const WaveLibraryEntry& entry = mCatalog[index];
-  bool tuned = false;
-  if (mRows[row].loadTune)
-    tuned = entry.hasTune || !entry.hasAvg;
-  else
-    tuned = !entry.hasAvg && entry.hasTune;
+  const bool tuned = PicksTune(row, entry);
   const std::string& path = tuned ? entry.tunePath : entry.avgPath;
   if (path.empty()) return false;
   SpaceTableKey key = entry.key;
@@ -52,6 +53,8 @@ bool WaveBrowser::LoadEntry(int row, int index)
   key.curve = curve >= 0.0 && curve < 256.0 ? static_cast<uint8_t>(curve) : 0;
   SharedSpaceTable table = LoadFromWaveBankPath(path.c_str(), key);
   if (!table) return false;
+  // The stack gives way only to a wave that reads: a refused file leaves the oscillator as it was.
+  ClearStack(row);
   ApplySpaceTableKey(mHost, row, table->key);
   mHost.InstallOscSpaceTable(row, std::move(table));
   return true;
@@ -60,8 +63,19 @@ bool WaveBrowser::LoadEntry(int row, int index)
 void WaveBrowser::LoadWaveByCatalogIndex(int row, int index)
 {
   if (!ValidRow(row) || !ValidIndex(index)) return;
-  ClearStack(row);
-  LoadEntry(row, index);
+  if (!LoadEntry(row, index)) ReportUnreadable(row, index);
+}
+
+void WaveBrowser::ReportUnreadable(int row, int index)
+{
+  if (!ValidRow(row) || !ValidIndex(index)) return;
+  const WaveLibraryEntry& entry = mCatalog[index];
+  const std::string& path = PicksTune(row, entry) ? entry.tunePath : entry.avgPath;
+  const size_t slash = path.find_last_of('/');
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  mHost.NoteUnreadableWave(row, entry.name + " does not read (" + file +
+                                    " is damaged or not a space table); the oscillator keeps its wave");
+  mHost.FlushSpaceFallbackAlerts();
 }
 
 void WaveBrowser::ApplyWaveLibraryEntry(int row, const WaveLibraryEntry& entry, bool tune)

@@ -1,6 +1,7 @@
 // The morph baker: frame-set contents, pump order, pool failures, and publication while a reader renders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -137,6 +138,50 @@ TEST(MorphBaker, PumpBakesInOscillatorOrderAndRecyclesReplacedSets)
   }
   EXPECT_GE(pumps, MorphBaker::kHoldBackTicks - 1);
   EXPECT_EQ(baker.FreeBufferCount(), MorphBaker::kPoolSize - 2);
+}
+
+// A block that runs longer than the hold-back ticks (a device period of 8192 frames, a slow render at 16x) keeps
+// the set it took: the main thread edits and bakes on meanwhile, but no bake writes into that set before the block
+// ends, and the sets it replaced come back to the pool afterwards. With no block running, the ticks alone decide.
+TEST(MorphBaker, ASetIsNotRewrittenWhileABlockThatTookItRuns)
+{
+  for (const bool blockRuns : {true, false})
+  {
+    SCOPED_TRACE(blockRuns ? "a block runs through the edits" : "no block runs");
+    MorphBaker baker;
+    AudioBlockEpoch blocks;
+    baker.WatchBlocks(&blocks);
+    Host host;
+    host.modes[0] = MorphBaker::kModeTable;
+    baker.MarkOscMorphDirty(0);
+    host.PumpUntilIdle(baker);
+
+    if (blockRuns) blocks.BeginBlock();
+    const double* taken = host.frames[0].load(std::memory_order_acquire);
+    ASSERT_NE(taken, nullptr);
+    const std::vector<double> before(taken, taken + MorphBaker::kBufferDoubles);
+    // Each edit is followed by more pumps than the hold-back lasts; while the block runs, as many edits as the pool
+    // has buffers, so that the last one finds none free and waits.
+    const int edits = blockRuns ? MorphBaker::kPoolSize : 2;
+    for (int edit = 0; edit < edits; ++edit)
+    {
+      host.tables[0].anchor1Y = 0.9f - 0.1f * static_cast<float>(edit);
+      baker.MarkOscMorphDirty(0);
+      for (int tick = 0; tick <= 2 * MorphBaker::kHoldBackTicks; ++tick) host.PumpUntilIdle(baker);
+    }
+    if (blockRuns)
+    {
+      EXPECT_TRUE(std::equal(before.begin(), before.end(), taken)) << "a bake wrote into the set the block reads";
+      blocks.EndBlock();
+      for (int tick = 0; tick <= 2 * MorphBaker::kHoldBackTicks; ++tick) host.PumpUntilIdle(baker);
+    }
+    // Every replaced set is back in the pool, and the last edit is what plays.
+    EXPECT_EQ(baker.RetiredBufferCount(), 0);
+    EXPECT_FALSE(baker.IsDirty(0));
+    std::vector<double> want(kWaveFrameLength);
+    RasterizeTableHandlesToLUT(host.tables[0], want.data());
+    ExpectFrameEquals(Frame(host.frames[0].load(), 0), want, "frame 0 after the edits");
+  }
 }
 
 // Counting allocator that fails on chosen calls.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "SpaceTestFiles.h"
@@ -53,6 +55,8 @@ struct FakeInstrument : WaveBrowserHost
   void RequestOscSpaceTable(int) override { ++requests; }
   void FlushSpaceFallbackAlerts() override { ++flushes; }
   void RefreshWaveBrowseUI(int) override { ++refreshes; }
+  void NoteUnreadableWave(int, const std::string& line) override { refused.push_back(line); }
+  std::vector<std::string> refused;
 };
 
 SpaceTableKey Key(uint8_t planet, uint8_t mode = 0, uint8_t mod = 0, uint8_t tune = 0)
@@ -246,6 +250,47 @@ TEST(WaveBrowser, StepsPassOverWavesWhoseFilesNoLongerRead)
     EXPECT_EQ(browser.CurrentWaveIndex(0), 2);
     EXPECT_EQ(browser.WaveCount(0), 3);
     EXPECT_EQ(osc.params[0].planet, 5);
+  }
+}
+
+// A wave picked by hand (a row of the sheet, an entry button or the list) whose file does not read, cut short or
+// damaged since the scan, is refused: the oscillator keeps the waves it plays, its stack included, and one line
+// names the file.
+TEST(WaveBrowser, APickedWaveThatDoesNotReadChangesNothingAndSaysSo)
+{
+  const struct
+  {
+    const char* how;
+    std::function<void(WaveBrowser&)> pick;
+  } picks[] = {
+      {"sheet row", [](WaveBrowser& b) { b.LoadWaveByCatalogIndex(0, 3); }}, // Mars
+      {"entry button", [](WaveBrowser& b) { b.SelectWaveAt(0, 1); }},        // kind 0: Venus, Mars, Jupiter
+  };
+  for (const auto& p : picks)
+  {
+    SCOPED_TRACE(p.how);
+    spacetest::TempWaveBank bank;
+    WriteBank(bank);
+    FakeInstrument osc;
+    WaveBrowser browser(osc);
+    browser.EnterWaveBrowse(0);
+    browser.ToggleWaveStackByCatalogIndex(0, 4); // Venus and Jupiter, averaged
+    ASSERT_EQ(browser.WaveStackCount(0), 2);
+    std::vector<uint8_t> bytes = spacetest::SpcBytes(SpcFile{});
+    bytes.resize(bytes.size() / 2);
+    spacetest::WriteBytes(bank.PathOf("Cosmic/CT_Mars_0Ari.spc"), bytes);
+
+    const double planet = osc.params[0].planet;
+    const int installs = osc.installs, waveIndex = browser.CurrentWaveIndex(0);
+    p.pick(browser);
+    EXPECT_EQ(browser.WaveStackCount(0), 2);
+    EXPECT_EQ(osc.stacks[0].size(), 2u);
+    EXPECT_EQ(osc.params[0].planet, planet);
+    EXPECT_EQ(osc.installs, installs);
+    EXPECT_EQ(browser.CurrentWaveIndex(0), waveIndex);
+    ASSERT_EQ(osc.refused.size(), 1u);
+    EXPECT_NE(osc.refused[0].find("CT_Mars_0Ari.spc"), std::string::npos) << osc.refused[0];
+    EXPECT_GE(osc.flushes, 1);
   }
 }
 
