@@ -79,6 +79,13 @@ double DegreeSemitones(std::string_view text, std::string& problem)
     problem = "has a decimal comma (pitches use '.')";
     return 0.0;
   }
+  // A ratio written with decimals ("3.0/2.0") would read as cents up to its slash: a few cents where a fifth was
+  // meant.
+  if (value.find('.') != std::string_view::npos && value.find('/') != std::string_view::npos)
+  {
+    problem = "is neither cents nor a ratio (cents have a '.', a ratio is n/d in whole numbers)";
+    return 0.0;
+  }
   double semitones = 0.0;
   if (value.find('.') != std::string_view::npos)
   {

@@ -79,6 +79,8 @@ TEST(ScalaRead, RefusedDegreesLeaveTheTableAndNameTheLine)
       {"d\n12\n1e300/1e-300\n", "line 3: \"1e300/1e-300\""},
       {"d\n12\nfifth\n", "line 3: \"fifth\""},
       {"d\n12\n701,955\n", "line 3: \"701,955\""},
+      {"d\n12\n3.0/2.0\n", "line 3: \"3.0/2.0\" is neither cents nor a ratio"},
+      {"d\n12\n100.0\n5/4.\n", "line 4: \"5/4.\" is neither"},
       {"d\n12\n100.0\n20000.0\n", "line 4: \"20000.0\""},
       {"d\n12\n1e30.\n", "line 3: \"1e30.\""},
       {"d\n12\n-12801.0\n", "line 3: \"-12801.0\""},
