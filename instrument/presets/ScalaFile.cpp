@@ -44,6 +44,20 @@ std::string_view TrimLeft(std::string_view line)
   return line;
 }
 
+// How much of a refused line a message quotes: enough to find it in the file, never a screenful.
+constexpr size_t kMaxQuotedChars = 40;
+
+// A refused line as a message may quote it: printable ASCII, every other byte (a control character, a byte of a
+// binary file, a non-ASCII letter) as '?', cut short with "..." when long. A message box would otherwise show a
+// binary file's bytes as a screen of garbage, or end the text at its first zero byte.
+std::string Quotable(std::string_view line)
+{
+  std::string quoted;
+  for (const char c : line.substr(0, kMaxQuotedChars)) quoted += c >= ' ' && c <= '~' ? c : '?';
+  if (line.size() > kMaxQuotedChars) quoted += "...";
+  return quoted;
+}
+
 // The note count: optional '+', digits, then a blank or the end (a comment may follow). False when the line
 // does not start with a count.
 bool ReadCount(std::string_view text, int& count)
@@ -63,6 +77,13 @@ double DegreeSemitones(std::string_view text, std::string& problem)
   if (value.find(',') != std::string_view::npos)
   {
     problem = "has a decimal comma (pitches use '.')";
+    return 0.0;
+  }
+  // A ratio written with decimals ("3.0/2.0") would read as cents up to its slash: a few cents where a fifth was
+  // meant.
+  if (value.find('.') != std::string_view::npos && value.find('/') != std::string_view::npos)
+  {
+    problem = "is neither cents nor a ratio (cents have a '.', a ratio is n/d in whole numbers)";
     return 0.0;
   }
   double semitones = 0.0;
@@ -143,11 +164,17 @@ bool ParseScalaText(std::string_view text, double (&table)[kScalaDegrees], std::
   // A byte-order mark some editors put first is not part of the first line.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  // No text holds a zero byte; a file that does (a program, a picture, UTF-16 text) is no tuning file.
+  if (text.find('\0') != std::string_view::npos)
+  {
+    problem = "the file is not a text file";
+    return false;
+  }
   EScalaState state = EScalaState::kDescription;
   int count = 0, degreesRead = 0, lineNumber = 0, countLine = 0;
   const auto refuse = [&](int line, std::string_view content, const std::string& why)
   {
-    problem = "line " + std::to_string(line) + ": \"" + std::string(content) + "\" " + why;
+    problem = "line " + std::to_string(line) + ": \"" + Quotable(content) + "\" " + why;
     return false;
   };
   while (!text.empty())

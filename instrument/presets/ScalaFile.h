@@ -6,10 +6,12 @@
 // past. A count of 0 reads every line, keeping the equal-tempered value at the degrees a short list does not give.
 //
 // Lines may end in LF, CR LF or a lone CR, and a UTF-8 byte-order mark before the first line is ignored.
-// Reading is all or nothing: a degree that is not a number, has a decimal comma, is not finite, is a ratio that
-// is zero or negative, or lies more than kTuningDegreeLimit semitones from the root (the range every saved
-// preset and state holds) refuses the whole file with a message naming the line, and the table stays as it
-// was; so does a file with no note count, a count of notes other than 12, or fewer degrees than its count says.
+// Reading is all or nothing: a degree that is not a number, has a decimal comma, is a ratio written with a '.'
+// (neither cents nor a ratio), is not finite, is a ratio that is zero or negative, or lies more than
+// kTuningDegreeLimit semitones from the root (the range every saved preset and state holds) refuses the whole
+// file with a message naming the line, and the table stays as it was; so does a file with no note count, a count of
+// notes other than 12, or fewer degrees than its count says, and a file holding a zero byte, which is no text. A
+// message quotes a refused line only as printable ASCII, cut short, so that a binary file's bytes never reach it.
 // Numbers are read and written with '.' as the decimal point whatever the process locale. Main thread.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <string>
 
 #include "instrument/sound/Ardelon4Tuning.h"
 #include "instrument/presets/ScalaFile.h"
@@ -78,6 +79,8 @@ TEST(ScalaRead, RefusedDegreesLeaveTheTableAndNameTheLine)
       {"d\n12\n1e300/1e-300\n", "line 3: \"1e300/1e-300\""},
       {"d\n12\nfifth\n", "line 3: \"fifth\""},
       {"d\n12\n701,955\n", "line 3: \"701,955\""},
+      {"d\n12\n3.0/2.0\n", "line 3: \"3.0/2.0\" is neither cents nor a ratio"},
+      {"d\n12\n100.0\n5/4.\n", "line 4: \"5/4.\" is neither"},
       {"d\n12\n100.0\n20000.0\n", "line 4: \"20000.0\""},
       {"d\n12\n1e30.\n", "line 3: \"1e30.\""},
       {"d\n12\n-12801.0\n", "line 3: \"-12801.0\""},
@@ -111,6 +114,40 @@ TEST(ScalaRead, RefusedDegreesLeaveTheTableAndNameTheLine)
   Table table;
   std::string problem;
   EXPECT_TRUE(ParseScalaText("d\n0\n1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.\n11.\n2/1\n0/0\n", table, problem));
+}
+
+// What a user brings that is no tuning file at all: the message says so in a line of plain text, whatever bytes
+// the file holds, and the table stays.
+TEST(ScalaRead, FilesThatAreNoTextAreRefusedInPlainWords)
+{
+  using namespace std::string_literals;
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a program",
+       "\x7f"
+       "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0\n12\n100.0\n"s,
+       "not a text file"},
+      {"UTF-16 text", "\xff\xfe!\0 \0x\0\n\0d\0\n\0 \0001\0002\0\n\0"s, "not a text file"},
+      {"binary bytes with no zero byte", "\x89PNG\r\n\xfe\xed\x01\x02\x1b[2J\x07\x80\x81\n"s, "line 2: \"??"},
+      {"a degree line a screen long", "d\n12\n" + std::string(5000, 'x') + "\n", "line 3: \"xxxxxxxxxx"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Table table;
+    FillWith(table, 7.0);
+    std::string problem;
+    EXPECT_FALSE(ParseScalaText(c.text, table, problem));
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    EXPECT_LT(problem.size(), 120u) << problem;
+    for (const char ch : problem) EXPECT_TRUE(ch >= ' ' && ch <= '~') << int(static_cast<unsigned char>(ch));
+    for (double v : table) EXPECT_EQ(v, 7.0);
+  }
 }
 
 TEST(ScalaWrite, TheFileTextOfTheMajorTable)
