@@ -4,8 +4,6 @@
 
 namespace
 {
-constexpr uint16_t kSourceMaskBits = 0x7FF; // velocity .. random, 11 sources
-
 bool InRange(int i, int count)
 {
   return static_cast<unsigned>(i) < static_cast<unsigned>(count);
@@ -22,7 +20,7 @@ void Ardelon4::SetModRouting(int dest, uint16_t mask, int law)
 {
   if (!InRange(dest, Ardelon4Sound::kModRoutes) || !InRange(law, kNumModLaws)) return;
   Ardelon4MatrixState::ModRoute route;
-  route.mask = static_cast<uint16_t>(mask & kSourceMaskBits);
+  route.mask = static_cast<uint16_t>(mask & Ardelon4Sound::kSourceMask);
   route.law = static_cast<uint8_t>(law);
   mSound.modRouting[dest] = route;
   // The audio thread reads the entry without a lock; a block may see the new mask with the old law.

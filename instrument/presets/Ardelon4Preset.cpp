@@ -53,4 +53,7 @@ void Ardelon4NormaliseSound(Ardelon4Sound& sound)
     for (int k = sound.spaceStackCount[n]; k < Ardelon4Sound::kMaxStackKeys; ++k)
       sound.spaceStack[n][k] = spacetables::SpaceTableKey{};
   }
+  // A bit past the sources names none, yet the engine would apply the level window for it with no source moving
+  // the level: the set-up panes, which show only the eleven sources, would show a route the sound does not play.
+  for (Ardelon4Sound::ModRoute& route : sound.modRouting) route.mask &= Ardelon4Sound::kSourceMask;
 }

@@ -30,10 +30,11 @@ struct Ardelon4Sound
   static constexpr int kAmpCells = 7 * 7;          // AM matrix cell modes: 0 "AM", 1 "Ring", 2 "Pong"
   static constexpr int kPhaseCells = 6 * 7; // FM matrix phase scales: 0 "x0.1", 1 "x1", 2 "x10", 3 "sqrt", 4 "isqrt"
   static constexpr int kTuningDegrees = 12;
-  static constexpr int kModRoutes = 48;   // modulation destinations, numbered as in the matrix state
-  static constexpr int kStripSliders = 7; // six oscillator levels and the master level
-  static constexpr int kUserCCs = 3;      // userA, userB, userC
-  static constexpr int kMaxStackKeys = 8; // space-table keys averaged per oscillator
+  static constexpr int kModRoutes = 48;          // modulation destinations, numbered as in the matrix state
+  static constexpr int kStripSliders = 7;        // six oscillator levels and the master level
+  static constexpr int kUserCCs = 3;             // userA, userB, userC
+  static constexpr int kMaxStackKeys = 8;        // space-table keys averaged per oscillator
+  static constexpr uint16_t kSourceMask = 0x7FF; // the eleven source bits of a routing, velocity .. random
 
   // One modulation routing, as the engine holds it: a source bit mask (bit 0 velocity, 1 key, 2 CC1, 3 pressure,
   // 4 CC4, 5 CC2, 6 CC11, 7..9 userA..C, 10 random; 0 none) and the law 0..18 that shapes the sum.
@@ -66,7 +67,7 @@ struct Ardelon4Sound
 };
 
 // The reading a recall gives stray bytes: flags as 0 or 1, page views of 3 or more as the envelope view, at most
-// eight stack keys, keys past a stack's count as the default key.
+// eight stack keys, keys past a stack's count as the default key, routing bits past the eleven sources as unset.
 void Ardelon4NormaliseSound(Ardelon4Sound& sound);
 
 // One oscillator's wave stack inside a sound record, used as a short list: at most kMaxStackKeys keys, the rest

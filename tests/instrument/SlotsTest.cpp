@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "InstrumentRig.h"
 #include "InstrumentProbe.h"
@@ -102,6 +103,67 @@ TEST(Slots, RecallReadsStrayBytesAsTheirMeaning)
   EXPECT_TRUE(Probe(p).Sound().cosineFlip[4]);
   EXPECT_EQ(p.WaveStackKeys(5).size(), 8u);
   EXPECT_EQ(rec.sound.showTable[0], 7); // the stored record is not rewritten
+}
+
+namespace
+{
+
+// What a recalled record plays at, for one master-level routing mask: the RMS of a held note in the live sound, in a
+// fresh instrument.
+double RecalledMasterLevel(uint16_t mask, Ardelon4Sound* shown)
+{
+  InstrumentRig rig;
+  Ardelon4& p = *rig.plug;
+  rig.StartAudio();
+  p.CaptureToSlot(1); // the default sound, which plays
+  Ardelon4Preset& rec = Probe(p).Slots().Slot(1);
+  rec.sound.modRouting[Ardelon4MatrixState::kDestMasterLevel] = {mask, 0};
+  EXPECT_TRUE(p.RecallSlot(1));
+  if (shown) *shown = Probe(p).Sound();
+  // The engine plays what the live sound holds.
+  const auto engineRoute = Probe(p).Engine().mState.mModRoute[Ardelon4MatrixState::kDestMasterLevel];
+  EXPECT_EQ(engineRoute.mask, Probe(p).Sound().modRouting[Ardelon4MatrixState::kDestMasterLevel].mask);
+  std::vector<double> l, r;
+  rig.Render(1, l, r); // applies the oversampling announced at start-up, before which notes are not taken
+  p.ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 69, 100));
+  rig.Render(int(0.3 * 48000 / 64), l, r);
+  const size_t from = l.size() / 2;
+  double sum = 0.0;
+  for (size_t i = from; i < l.size(); ++i) sum += l[i] * l[i];
+  return std::sqrt(sum / double(l.size() - from));
+}
+
+} // namespace
+
+// A damaged or foreign record may carry routing bits past the eleven sources. The set-up panes show only the
+// sources there are, so the recall plays the record as the panes show it: a stray bit neither adds a route nor
+// moves the level.
+TEST(Slots, RecallPlaysRoutesAsThePanesShowThem)
+{
+  struct Case
+  {
+    const char* name;
+    uint16_t mask, shownMask;
+  } cases[] = {
+      {"a stray bit alone is no route", 0x0800, 0},
+      {"stray bits beside velocity", 0xF801, 0x0001},
+      {"every bit", 0xFFFF, 0x07FF},
+      {"sources as they are", 0x0481, 0x0481},
+      {"no route", 0, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Ardelon4Sound shown;
+    const double level = RecalledMasterLevel(c.mask, &shown);
+    const auto& route = shown.modRouting[Ardelon4MatrixState::kDestMasterLevel];
+    EXPECT_EQ(route.mask, c.shownMask);
+    ASSERT_GT(level, 1e-3);
+    if (c.mask != c.shownMask)
+    {
+      EXPECT_NEAR(level, RecalledMasterLevel(c.shownMask, nullptr), 1e-9 * level);
+    }
+  }
 }
 
 TEST(Slots, RecallRestoresTheWaveStacks)
