@@ -276,7 +276,8 @@ public:
 
   // --- Preset library (main thread) ---
 
-  // Opens the save prompt at the current preset (or the root); a chosen path gets the current sound.
+  // Opens the save prompt at the current preset (or the root); a chosen path gets the current sound and becomes the
+  // current preset, and an open browser moves onto it.
   void PromptSavePreset();
   // Loads one preset file into the active slot and recalls it. False, with nothing changed, when it fails.
   bool ApplyPresetFromFile(const char* path);
@@ -313,7 +314,7 @@ public:
   void RevealLoadControls();
   void RebuildFolderLevel();
   void RebuildPresetLevel();
-  // While browsing: reads the three lists from disk again (what a save added, what was removed meanwhile), keeping
+  // While browsing: reads the three lists from disk again (what was added or removed meanwhile), keeping
   // each level on the entry it was on; an entry that is gone leaves its level without a choice. Loads nothing.
   void RescanPresetBrowse();
   void SelectTopFolder(int i);

@@ -20,11 +20,29 @@ bool SamePath(const std::string& a, const std::string& b)
   return KIT_CompareNoCase(a.c_str(), b.c_str()) == 0;
 }
 
-int IndexIgnoringCase(const std::vector<std::string>& list, const std::string& path)
+// The entry that is path: spelled exactly as path when the list has one (two names on disk may differ only in
+// letter case, and each must find itself), else the first that differs only in case (a path typed or kept in
+// another case than the disk's).
+int IndexOfPath(const std::vector<std::string>& list, const std::string& path)
 {
+  const auto exact = std::find(list.begin(), list.end(), path);
+  if (exact != list.end()) return int(exact - list.begin());
   for (size_t i = 0; i < list.size(); ++i)
     if (SamePath(list[i], path)) return int(i);
   return -1;
+}
+
+// The folder directly below base that holds path (path itself when it lies directly below base); empty when path
+// does not lie below base.
+std::string FolderBelow(const std::string& path, const std::string& base)
+{
+  for (std::string t = path;;)
+  {
+    const std::string parent = Ardelon4ParentDir(t.c_str());
+    if (parent.empty()) return {};
+    if (SamePath(parent, base)) return t;
+    t = parent;
+  }
 }
 
 // Runs of '/' and '\' become one '/', and trailing ones go.
@@ -135,18 +153,13 @@ void Ardelon4::EnterPresetBrowse(const char* path)
   std::string folder = Ardelon4ParentDir(preset.c_str());
   // A preset lying directly in the root is not browsable.
   if (folder.empty() || SamePath(folder, root)) return ExitPresetBrowse();
-  std::string top = folder;
-  for (;;)
-  {
-    const std::string parent = Ardelon4ParentDir(top.c_str());
-    if (parent.empty()) return ExitPresetBrowse(); // outside the root
-    if (SamePath(parent, root)) break;
-    top = parent;
-  }
+  std::string top = FolderBelow(folder, root);
+  if (top.empty()) return ExitPresetBrowse(); // outside the root
 
-  // Folders are matched ignoring case; the scans then go on with the names as they are on disk.
+  // Folders are matched by their names on disk (ignoring case when the path spells them otherwise); the scans then
+  // go on with the names as they are on disk.
   Ardelon4ScanSubfolders(root.c_str(), mBrowse.TopFolders());
-  mBrowse.SetTopIndex(IndexIgnoringCase(mBrowse.TopFolders(), top));
+  mBrowse.SetTopIndex(IndexOfPath(mBrowse.TopFolders(), top));
   if (mBrowse.TopIndex() >= 0)
   {
     if (SamePath(folder, top)) folder = mBrowse.TopFolders()[mBrowse.TopIndex()];
@@ -156,15 +169,21 @@ void Ardelon4::EnterPresetBrowse(const char* path)
     mBrowse.SetTopIndex(mBrowse.TopFolders().empty() ? -1 : 0);
 
   Ardelon4ScanSubfolders(top.c_str(), mBrowse.Folders());
-  mBrowse.SetFolderIndex(IndexIgnoringCase(mBrowse.Folders(), folder));
+  mBrowse.SetFolderIndex(IndexOfPath(mBrowse.Folders(), folder));
   if (mBrowse.FolderIndex() >= 0)
     folder = mBrowse.Folders()[mBrowse.FolderIndex()];
   else
-    mBrowse.SetFolderIndex(mBrowse.Folders().empty() ? -1 : 0);
+  {
+    // A preset deeper than the folder level shows the folder it lies in, so the box names where it is and the
+    // arrows go on from there; one in the top folder itself shows the first folder.
+    const std::string holder = SamePath(folder, top) ? std::string() : FolderBelow(folder, top);
+    const int at = holder.empty() ? -1 : IndexOfPath(mBrowse.Folders(), holder);
+    mBrowse.SetFolderIndex(at >= 0 ? at : mBrowse.Folders().empty() ? -1 : 0);
+  }
 
   // The preset's own folder, even when that is the top folder or lies deeper than the folder level.
   Ardelon4ScanFolderPresets(folder.c_str(), mBrowse.Presets());
-  mBrowse.SetPresetIndex(IndexIgnoringCase(mBrowse.Presets(), preset));
+  mBrowse.SetPresetIndex(IndexOfPath(mBrowse.Presets(), preset));
   if (mBrowse.PresetIndex() < 0)
   {
     if (mBrowse.Presets().empty()) return ExitPresetBrowse();

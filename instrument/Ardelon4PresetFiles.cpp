@@ -85,8 +85,10 @@ void Ardelon4::PromptSavePreset()
     return;
   }
   mBrowse.SetCurrentPath(path);
-  // The browser's lists take the new file in, so its boxes and arrows reach it.
-  RescanPresetBrowse();
+  // The saved preset is the sound now: an open browser moves onto it, its lists read again with the new file in,
+  // so the boxes name what is heard and the arrows go on from it. Saved outside the library, where no box can show
+  // it, the browser closes rather than name another preset.
+  if (mBrowse.Browsing()) EnterPresetBrowse(path.c_str());
 }
 
 bool Ardelon4::LoadPresetIntoActiveSlot(const std::string& path, std::string* problem)

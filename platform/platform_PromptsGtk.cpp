@@ -82,6 +82,22 @@ bool EndsInExtension(const std::string& name, const std::string& extension)
          g_ascii_strcasecmp(name.c_str() + name.size() - ending.size(), ending.c_str()) == 0;
 }
 
+// The typed name as it is meant. The chooser drops the blanks a name starts with; those it ends with go too, so
+// that "Lead " is not a second preset that shows as "Lead". The chooser selects a proposed name up to its
+// extension, so "Lead.adl4" typed over the selection reads "Lead.adl4.adl4": the extension is kept once.
+std::string MeantName(std::string name, const std::string& extension)
+{
+  const size_t slash = name.rfind('/');
+  const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
+  while (name.size() > leafStart && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  const std::string ending = "." + extension;
+  const std::string leaf = name.substr(leafStart);
+  if (!extension.empty() && leaf.size() > 2 * ending.size() &&
+      EndsInExtension(leaf.substr(0, leaf.size() - ending.size()), extension) && EndsInExtension(leaf, extension))
+    name.resize(name.size() - ending.size());
+  return name;
+}
+
 // A save chooser checks the typed name as soon as it is accepted; this runs just before. The chooser reads a
 // typed path ("Pads/Warm/Slow Strings") from its own folder but refuses one whose folders do not exist yet: they
 // are made here. A name without the chooser's extension gets it, so that the chooser's question before replacing
@@ -90,13 +106,15 @@ bool EndsInExtension(const std::string& name, const std::string& extension)
 void PrepareTypedName(GtkFileChooser* chooser, const std::string& extension)
 {
   gchar* typed = gtk_file_chooser_get_current_name(chooser);
-  const std::string name = typed ? typed : "";
+  const std::string asTyped = typed ? typed : "";
   g_free(typed);
-  const size_t slash = name.rfind('/');
-  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t slash = asTyped.rfind('/');
+  const std::string typedLeaf = slash == std::string::npos ? asTyped : asTyped.substr(slash + 1);
   // Nothing typed, or a folder: the chooser goes there instead of saving. The chooser drops the blanks a name
   // starts with, so a name of blanks alone is nothing typed too: given the extension it would save ".adl4".
-  if (leaf.find_first_not_of(" \t") == std::string::npos || leaf == "." || leaf == "..") return;
+  if (typedLeaf.find_first_not_of(" \t") == std::string::npos || typedLeaf == "." || typedLeaf == "..") return;
+  const std::string name = MeantName(asTyped, extension);
+  const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
   // The typed path from the file system's root; a path from the home folder ("~/...") is the chooser's own.
   std::string full;
   if (name[0] == '/')
@@ -110,8 +128,8 @@ void PrepareTypedName(GtkFileChooser* chooser, const std::string& extension)
   if (!full.empty() && g_file_test(full.c_str(), G_FILE_TEST_IS_DIR)) return;
   if (const size_t last = full.rfind('/'); slash != std::string::npos && last != std::string::npos && last > 0)
     g_mkdir_with_parents(full.substr(0, last).c_str(), 0755);
-  if (!extension.empty() && !EndsInExtension(leaf, extension))
-    gtk_file_chooser_set_current_name(chooser, (name + "." + extension).c_str());
+  const std::string named = extension.empty() || EndsInExtension(leaf, extension) ? name : name + "." + extension;
+  if (named != asTyped) gtk_file_chooser_set_current_name(chooser, named.c_str());
 }
 
 struct SaveChooser

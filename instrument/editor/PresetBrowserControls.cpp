@@ -68,11 +68,14 @@ void BrowseDropDown::OnMouseDown(float, float, const IMouseMod&)
 {
   IGraphics* ui = GetUI();
   if (!mPlug || !ui || !ValidLevel(mLevel)) return;
+  // The lists are read from disk again first, so the menu lists what the folders hold now: presets and folders
+  // added or removed outside the application since the browser last looked show as they are.
+  mPlug->RescanPresetBrowse();
   const PresetBrowseState& state = mPlug->PresetBrowse();
   const int count = static_cast<int>(LevelList(state, mLevel).size());
   if (count == 0) return;
 
-  // Rebuilt at every opening, so the menu always lists the folder scan of this moment.
+  // Rebuilt at every opening from the lists just read.
   mMenu.Clear();
   for (int i = 0; i < count; ++i) mMenu.AddItem(new IPopupMenu::Item(NameAt(i).c_str(), IPopupMenu::kNoFlags, -1));
   const int selected = LevelSelection(state, mLevel);

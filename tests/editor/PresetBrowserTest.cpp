@@ -268,11 +268,16 @@ TEST(PresetBrowser, EmptyListsVanishedFoldersAndStaleChoicesDoNothing)
   EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.h1); // the sound stays that of the last preset loaded
   EXPECT_DOUBLE_EQ(rig.Sound(), 40.0);
 
-  // A folder removed from disk after the scan: choosing it finds no presets and keeps the sound.
+  // A folder removed from disk after the scan: choosing it by its quick button finds no presets, and its box,
+  // opened, finds it gone and offers no menu; both keep the sound.
   rig.Choose(kBrowseTopFolder, 1);
   fs::remove_all(fs::path(rig.w1).parent_path());
-  rig.Choose(kBrowseFolder, 0);
+  rig.Click(rig.FolderQuick(0));
   EXPECT_TRUE(rig.State().Presets().empty());
+  const size_t beforeGone = rig.prompts.menus.size();
+  rig.Click(rig.DropDown(kBrowseFolder));
+  EXPECT_EQ(rig.prompts.menus.size(), beforeGone);
+  EXPECT_TRUE(rig.State().Folders().empty());
   EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.w1);
 
   // A list that shrank while its menu was open: the answer is an index it no longer has.
@@ -298,7 +303,7 @@ TEST(PresetBrowser, EmptyListsVanishedFoldersAndStaleChoicesDoNothing)
     rig.Click(box);
     EXPECT_TRUE(rig.DrawnTexts(box).empty());
   }
-  EXPECT_EQ(rig.prompts.menus.size(), menus + 4); // the four drop-down menus above, none for these
+  EXPECT_EQ(rig.prompts.menus.size(), menus + 3); // the three drop-down menus above, none for these
 }
 
 TEST(PresetBrowser, ALongNameIsDrawnWholeAndSmallerInsideItsBoxOrKeepsItsEnds)
@@ -460,23 +465,63 @@ TEST(PresetBrowser, APresetSavedWhileBrowsingIsListedAndReachedByTheArrows)
     ASSERT_TRUE(fs::exists(*path));
   }
 
-  // The browser stays where it was, and its boxes and quick buttons list what is now on disk.
+  // The browser stands on the preset saved last, the sound now, and its boxes and quick buttons list what is now
+  // on disk.
   EXPECT_EQ(rig.State().TopIndex(), 0);
-  EXPECT_EQ(rig.State().FolderIndex(), 3); // Soft, after the new folder
+  EXPECT_EQ(rig.State().FolderIndex(), 2); // the new folder, before Soft
   EXPECT_EQ(rig.State().PresetIndex(), 0);
+  EXPECT_EQ(rig.DrawnTexts(rig.DropDown(kBrowseFolder))[0].rfind("DoDrawText New ✓ ", 0), 0u);
+  EXPECT_EQ(rig.DrawnTexts(rig.DropDown(kBrowsePreset))[0].rfind("DoDrawText n1 ", 0), 0u);
   EXPECT_EQ(ItemTexts(rig.Choose(kBrowseFolder, -1)), (std::vector<std::string>{"Empty", "Hard", "New ✓", "Soft"}));
-  EXPECT_EQ(ItemTexts(rig.Choose(kBrowsePreset, -1)), (std::vector<std::string>{"p1", "p1b", "p2", "p3"}));
+  EXPECT_EQ(ItemTexts(rig.Choose(kBrowsePreset, -1)), std::vector<std::string>{"n1"});
   for (int k = 0; k < 8; ++k)
   {
     EXPECT_EQ(rig.FolderQuick(k)->IsHidden(), k >= 4) << k;
-    EXPECT_EQ(rig.PresetQuick(k)->IsHidden(), k >= 4) << k;
+    EXPECT_EQ(rig.PresetQuick(k)->IsHidden(), k >= 1) << k;
   }
 
-  // ">" reaches the saved preset, and past the folder's end the new folder in its turn.
+  // ">" goes on from it into Soft, where the preset saved beside p1 is reached in its turn.
   for (const std::string* path :
-       std::initializer_list<const std::string*>{&beside, &rig.p2, &rig.p3, &rig.h1, &elsewhere})
+       std::initializer_list<const std::string*>{&rig.p1, &beside, &rig.p2, &rig.p3, &rig.h1, &elsewhere})
   {
     rig.Click(rig.Arrow(+1));
     EXPECT_EQ(rig.plug->CurrentPresetPath(), *path);
   }
+  EXPECT_EQ(ItemTexts(rig.Choose(kBrowsePreset, -1)), std::vector<std::string>{"n1"});
+  rig.Click(rig.FolderQuick(3)); // Soft
+  EXPECT_EQ(ItemTexts(rig.Choose(kBrowsePreset, -1)), (std::vector<std::string>{"p1", "p1b", "p2", "p3"}));
+}
+
+// A drop-down lists what its folder holds when it opens: presets and folders added or removed outside the
+// application since the browser looked show as they are, and the boxes stay on the preset that is heard.
+TEST(PresetBrowser, ADropDownListsWhatIsOnDiskWhenItOpens)
+{
+  BrowserRig rig;
+  rig.Click(rig.FolderQuick(2)); // Soft: p1..p3, p1 loaded
+  fs::remove(rig.p2);
+  const std::string added = rig.WritePreset("Keys", "Soft", "p0", kSoundParam, 5.0);
+  fs::create_directories(Ardelon4PresetRoot() + "Keys/Bright");
+  fs::create_directories(Ardelon4PresetRoot() + "Leads");
+  struct Case
+  {
+    EBrowseLevel level;
+    std::vector<std::string> items;
+    int checked;
+  };
+  for (const Case& c :
+       {Case{kBrowsePreset, {"p0", "p1", "p3"}, 1}, Case{kBrowseFolder, {"Bright", "Empty", "Hard", "Soft"}, 3},
+        Case{kBrowseTopFolder, {"Keys", "Leads", "Pads", "Vacant"}, 0}})
+  {
+    const platform::MenuPrompt menu = rig.Choose(c.level, -1);
+    EXPECT_EQ(ItemTexts(menu), c.items) << c.level;
+    EXPECT_EQ(CheckedItem(menu), c.checked) << c.level;
+  }
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.p1);
+  EXPECT_EQ(rig.DrawnTexts(rig.DropDown(kBrowsePreset))[0].rfind("DoDrawText p1 ", 0), 0u);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(rig.PresetQuick(k)->IsHidden(), k >= 3) << k;
+
+  // Chosen from the menu, the preset added outside loads.
+  rig.Choose(kBrowsePreset, 0);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), added);
+  EXPECT_DOUBLE_EQ(rig.Sound(), 5.0);
 }

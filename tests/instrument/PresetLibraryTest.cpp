@@ -196,6 +196,38 @@ TEST(PresetBrowse, EnteringResolvesSeparatorsAndCase)
   }
 }
 
+// Each box names the entry the preset lies in, spelled as on disk: two presets or folders whose names differ only in
+// letter case are each found as themselves, and a preset deeper than the folder level shows the folder holding it.
+TEST(PresetBrowse, EnteringSelectsTheEntriesThePresetLiesIn)
+{
+  BrowseRig rig;
+  const std::string upperA1 = rig.WritePreset("T/A/A1.adl4", 11);
+  const std::string lowerA = rig.WritePreset("T/a/z.adl4", 12);
+  const std::string deep = rig.WritePreset("T/C/Deep/d1.adl4", 13);
+  struct Case
+  {
+    const std::string& path;
+    const char* folder;
+    const char* preset;
+  };
+  for (const Case& c : {Case{rig.a1, "A", "a1"}, Case{upperA1, "A", "A1"}, Case{lowerA, "a", "z"},
+                        Case{rig.c1, "C", "c1"}, Case{deep, "C", "d1"}})
+  {
+    SCOPED_TRACE(c.path);
+    rig.plug->EnterPresetBrowse(c.path.c_str());
+    const PresetBrowseState& s = rig.plug->PresetBrowse();
+    ASSERT_TRUE(s.Browsing());
+    EXPECT_EQ(rig.plug->TopFolderNameAt(s.TopIndex()), "T");
+    EXPECT_EQ(rig.plug->FolderNameAt(s.FolderIndex()), c.folder);
+    EXPECT_EQ(rig.plug->PresetNameAt(s.PresetIndex()), c.preset);
+    EXPECT_EQ(s.Presets().at(size_t(s.PresetIndex())), c.path);
+  }
+  // The arrows go on from the folder the deeper preset lies in: past C's end to the next folder, wrapping to A.
+  rig.plug->EnterPresetBrowse(deep.c_str());
+  rig.plug->StepPreset(+1);
+  EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.a1);
+}
+
 TEST(PresetBrowse, StepsAcrossFolderEndsWithinTheTopFolder)
 {
   BrowseRig rig;
@@ -435,6 +467,58 @@ TEST(LibrarySave, ATypedNameIsSavedWhereTheBrowserFindsIt)
     rig.plug->SaveUserScl(0);
     EXPECT_TRUE(std::filesystem::exists(TuningTablesFolder() + c.saved)) << c.saved;
   }
+}
+
+// A preset saved while the browser is open is the sound now, so the browser moves onto it: the boxes name it, the
+// lists hold it, and the arrows go on from it. Saved where no box can show it, the browser closes instead.
+TEST(PresetSave, TheBrowserMovesOntoThePresetSaved)
+{
+  struct Case
+  {
+    const char* what;
+    std::string answer; // from the root ("/..." from the home folder)
+    const char *top, *folder, *preset;
+    const char* next; // the name ">" loads afterwards
+  };
+  const Case cases[] = {
+      {"beside the one shown", "T/A/a1b", "T", "A", "a1b", "a2"},
+      {"over another of its folder", "T/A/a2", "T", "A", "a2", "c1"},
+      {"into another folder of the group", "T/C/c0", "T", "C", "c0", "c1"},
+      {"into a new folder", "T/New/n1", "T", "New", "n1", "a1"},
+      {"into another group", "U/X/x0", "U", "X", "x0", "x1"},
+      {"a name alone, kept in the default folder", "Solo", "User", "Saved", "Solo", "Solo"},
+      {"outside the library", "/Elsewhere/out", nullptr, nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    BrowseRig rig;
+    rig.plug->EnterPresetBrowse(rig.a1.c_str());
+    rig.answer = (c.answer[0] == '/' ? std::string(getenv("HOME")) : LibraryRig::Root() + "/") + c.answer;
+    testsupport::CreateParentFolders(rig.answer);
+    rig.plug->PromptSavePreset();
+    ASSERT_TRUE(rig.messages.empty()) << rig.messages[0];
+    const PresetBrowseState& s = rig.plug->PresetBrowse();
+    if (!c.top)
+    {
+      EXPECT_FALSE(s.Browsing());
+      EXPECT_EQ(rig.plug->CurrentPresetPath(), rig.answer + ".adl4");
+      continue;
+    }
+    ASSERT_TRUE(s.Browsing());
+    EXPECT_EQ(rig.plug->TopFolderNameAt(s.TopIndex()), c.top);
+    EXPECT_EQ(rig.plug->FolderNameAt(s.FolderIndex()), c.folder);
+    EXPECT_EQ(rig.plug->PresetNameAt(s.PresetIndex()), c.preset);
+    EXPECT_EQ(s.Presets().at(size_t(s.PresetIndex())), rig.plug->CurrentPresetPath());
+    rig.plug->StepPreset(+1);
+    EXPECT_EQ(Ardelon4PresetDisplayName(rig.plug->CurrentPresetPath().c_str()), c.next);
+  }
+
+  // With the browser closed, a save leaves it closed.
+  BrowseRig rig;
+  rig.answer = LibraryRig::Root() + "/T/A/closed";
+  rig.plug->PromptSavePreset();
+  EXPECT_FALSE(rig.plug->PresetBrowse().Browsing());
 }
 
 // A save moved to the default folder asks before replacing a preset there, as the chooser asks about its own.
