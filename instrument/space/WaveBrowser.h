@@ -56,7 +56,8 @@ public:
   void RefreshWaveCatalog();
 
   // Loading and keys.
-  void LoadWaveByCatalogIndex(int row, int index);
+  // False when the entry's file no longer reads (the oscillator keeps its table).
+  bool LoadWaveByCatalogIndex(int row, int index);
   void ApplyWaveLibraryEntry(int row, const WaveLibraryEntry& entry, bool tune);
   int CurrentCatalogIndex(int row) const; // -1 when none
 

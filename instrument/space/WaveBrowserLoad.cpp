@@ -57,11 +57,11 @@ bool WaveBrowser::LoadEntry(int row, int index)
   return true;
 }
 
-void WaveBrowser::LoadWaveByCatalogIndex(int row, int index)
+bool WaveBrowser::LoadWaveByCatalogIndex(int row, int index)
 {
-  if (!ValidRow(row) || !ValidIndex(index)) return;
+  if (!ValidRow(row) || !ValidIndex(index)) return false;
   ClearStack(row);
-  LoadEntry(row, index);
+  return LoadEntry(row, index);
 }
 
 void WaveBrowser::ApplyWaveLibraryEntry(int row, const WaveLibraryEntry& entry, bool tune)
