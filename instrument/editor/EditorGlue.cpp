@@ -14,6 +14,7 @@
 #include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/EditorPages.h"
 #include "instrument/editor/EnvelopeStageEditor.h"
+#include "instrument/editor/WaveLibrarySheet.h"
 #include "instrument/editor/WaveLoaderControls.h"
 
 using iplugin::igraphics::IControl;
@@ -401,6 +402,13 @@ bool EditorKeyHandler(Ardelon4Editor& editor, const iplugin::igraphics::IKeyPres
   if (vk < kVkLeft || vk > kVkDown) return false;
   if (sheet && sheet != editor.Registries().mWaveSheetPane) return true;
   const int step = vk == kVkLeft || vk == kVkUp ? -1 : 1;
+  // The library lists every wave in its own order: its rows are what the arrows step through, not the kind's list
+  // the sheet covers.
+  if (auto* library = sheet ? dynamic_cast<WaveSheetPane*>(editor.Registries().mWaveSheetPane) : nullptr)
+  {
+    library->StepListed(step);
+    return true;
+  }
   Ardelon4& plug = editor.Instrument();
   if (!sheet && plug.PresetBrowse().Browsing() && editor.IsCurrentPage(EditorPage::kMain))
   {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -399,6 +400,31 @@ void WaveSheetPane::OnMouseDown(float x, float y, const IMouseMod& mod)
     SetDirty(false);
   }
   // The title band and the footer do nothing.
+}
+
+bool WaveSheetPane::StepListed(int step)
+{
+  const int row = ActiveRow();
+  if (row < 0) return false;
+  BuildView();
+  const int64_t n = static_cast<int64_t>(mView.size());
+  if (step == 0 || n == 0) return true;
+  WaveBrowser& browser = mInstrument->WaveBrowse();
+  const auto shown = std::find(mView.begin(), mView.end(), browser.CurrentCatalogIndex(row));
+  const int64_t direction = step > 0 ? 1 : -1;
+  int64_t i = shown != mView.end() ? static_cast<int64_t>(shown - mView.begin()) + step : (step > 0 ? 0 : n - 1);
+  for (int64_t tries = 0; tries < n; ++tries, i += direction)
+  {
+    i = ((i % n) + n) % n;
+    if (!browser.LoadWaveByCatalogIndex(row, mView[static_cast<size_t>(i)], false)) continue;
+    // The loaded row comes into the list's view, scrolled no further than it needs.
+    const float top = kRowHeight * static_cast<float>(i);
+    mScroll = std::min(std::max(mScroll, top + kRowHeight - ListArea().H()), top);
+    mScroll = std::clamp(mScroll, 0.f, MaxScroll());
+    break;
+  }
+  SetDirty(false);
+  return true;
 }
 
 float WaveSheetPane::MaxScroll() const

@@ -3,7 +3,8 @@
 //
 // The sheet acts on the active row, the lowest-numbered one that browses. A click on a table row loads that entry
 // into the row's oscillator, a Shift-click adds it to or takes it out of the oscillator's wave stack; a click
-// outside the sheet or on its close button ends browsing for the active row. The catalogue and the rows live in
+// outside the sheet or on its close button ends browsing for the active row. The arrow keys step through the rows
+// as they are listed, in the shown sort, as clicks on the row above or below would. The catalogue and the rows live in
 // the instrument's wave browser; the sheet keeps only its display order (a view of catalogue indices), the sort
 // and the scroll position, all of which outlast hiding. The view is rebuilt when the catalogue's size changes or
 // the sort does. Main thread only.
@@ -30,6 +31,11 @@ public:
   void OnMouseDown(float x, float y, const iplugin::igraphics::IMouseMod& mod) override;
   void OnMouseWheel(float x, float y, const iplugin::igraphics::IMouseMod& mod, float d) override;
   void Draw(iplugin::igraphics::IGraphics& g) override;
+
+  // Loads the wave listed step rows below the active row's current one (above for a negative step), wrapping at
+  // either end and passing over waves whose files no longer read, and scrolls it into view. From a wave the sheet
+  // does not list, a step down starts at the first row and a step up at the last. False when no row browses.
+  bool StepListed(int step);
 
   // Makes the display order of the whole catalogue, sorted by the sort column; nothing while it is still valid.
   void BuildView();

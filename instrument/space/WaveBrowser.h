@@ -56,7 +56,9 @@ public:
   void RefreshWaveCatalog();
 
   // Loading and keys.
-  void LoadWaveByCatalogIndex(int row, int index);
+  // False when the entry's file no longer reads: the oscillator keeps its table and, unless told not to (a
+  // step that passes over such waves), the alert says which wave did not read.
+  bool LoadWaveByCatalogIndex(int row, int index, bool sayWhenUnreadable = true);
   void ApplyWaveLibraryEntry(int row, const WaveLibraryEntry& entry, bool tune);
   int CurrentCatalogIndex(int row) const; // -1 when none
 

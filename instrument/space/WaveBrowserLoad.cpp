@@ -60,10 +60,12 @@ bool WaveBrowser::LoadEntry(int row, int index)
   return true;
 }
 
-void WaveBrowser::LoadWaveByCatalogIndex(int row, int index)
+bool WaveBrowser::LoadWaveByCatalogIndex(int row, int index, bool sayWhenUnreadable)
 {
-  if (!ValidRow(row) || !ValidIndex(index)) return;
-  if (!LoadEntry(row, index)) ReportUnreadable(row, index);
+  if (!ValidRow(row) || !ValidIndex(index)) return false;
+  if (LoadEntry(row, index)) return true;
+  if (sayWhenUnreadable) ReportUnreadable(row, index);
+  return false;
 }
 
 void WaveBrowser::ReportUnreadable(int row, int index)

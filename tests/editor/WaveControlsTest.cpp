@@ -551,6 +551,53 @@ TEST(WaveLibrarySheet, RowsLoadAndStackForTheLowestBrowsingRow)
   EXPECT_TRUE(sheet.IsHidden());
 }
 
+// The arrow keys step through the library's rows as the sheet lists them, whatever mode, kind or sort they come
+// in, round at either end and over a wave whose file no longer reads; the row stepped to comes into view.
+TEST(WaveLibrarySheet, ArrowKeysStepTheRowsAsListed)
+{
+  WaveRig rig;
+  WaveSheetPane& sheet = *rig.Sheet();
+  rig.Browser().EnterWaveBrowse(0);
+  ASSERT_FALSE(sheet.IsHidden());
+  sheet.BuildView();
+  ASSERT_EQ(sheet.View().size(), 43u);
+  std::vector<uint8_t> cut = spacetest::SpcBytes(spacetest::SpcFile{});
+  cut.resize(cut.size() / 2);
+  spacetest::WriteBytes(rig.bank.PathOf("Cosmic/CA_mars_sun.spc"), cut); // after the scan: listed, unreadable
+
+  const struct
+  {
+    const char* name;
+    bool descending; // by period
+    int startRow, vk, expectedRow;
+  } cases[] = {
+      {"up from the Earth table to the Cosmic row above it, over Mars", false, 42, 38, 40},
+      {"down from the last row round to the first", false, 42, 40, 0},
+      {"left from the first row round to the last", false, 0, 37, 42},
+      {"right from Venus over Mars to the Earth table", false, 40, 39, 42},
+      {"down from a body to the next", false, 3, 40, 4},
+      {"down in the descending sort, over Mars", true, 0, 40, 2},
+      {"up in the descending sort round to the last row", true, 0, 38, 42},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    if (c.descending != !sheet.Ascending()) ClickHeader(sheet, WaveSheetPane::kPeriodColumn);
+    sheet.BuildView();
+    ASSERT_TRUE(rig.Browser().LoadWaveByCatalogIndex(0, sheet.View()[c.startRow]));
+    IKeyPress key;
+    key.VK = c.vk;
+    EXPECT_TRUE(EditorKeyHandler(rig.Editor(), key, false));
+    const int expected = sheet.View()[c.expectedRow];
+    EXPECT_EQ(rig.Browser().CurrentCatalogIndex(0), expected);
+    ASSERT_NE(rig.Installed(0), nullptr);
+    EXPECT_TRUE(spacetables::WaveLibraryKeysEqual(rig.Installed(0)->key, rig.Browser().WaveCatalogEntry(expected).key));
+    const float top = 24.f * c.expectedRow;
+    EXPECT_GE(top, sheet.Scroll());
+    EXPECT_LE(top + 24.f, sheet.Scroll() + sheet.ListArea().H());
+  }
+}
+
 TEST(WaveLibrarySheet, DrawsOnlyWhileARowBrowses)
 {
   WaveRig rig;
