@@ -9,6 +9,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # window system, drawing and fonts
   libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev libstb-dev fonts-dejavu-core
+  # a small face with Chinese, Japanese and Korean characters, which the editor's text takes where its own faces
+  # have none (and the text tests check it does)
+  fonts-wqy-microhei
   # audio and MIDI
   librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
   # the LV2 plug-in: its headers, the host library and console host its tests play it through, and the validator

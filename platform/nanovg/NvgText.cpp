@@ -1,67 +1,16 @@
-// Fonts from memory (FreeType), text layout by the font's own metrics, line breaking, and glyph drawing with Cairo.
-#include "platform/nanovg/NvgContext.h"
-
-#include <cairo-ft.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_TRUETYPE_TABLES_H
+// Fonts from memory (FreeType), text layout by the font's own metrics with installed faces standing in for the
+// characters a font lacks, line breaking, and glyph drawing with Cairo.
+#include "platform/nanovg/NvgFont.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-
-namespace nvgimpl
-{
-
-struct Font
-{
-  std::string name;
-  FT_Face face = nullptr;
-  cairo_font_face_t* cairoFace = nullptr; // owns the FreeType face (and owned bytes) through its user data
-  int unitsPerEm = 0;
-  int ascender = 0; // hhea, font units; descender negative
-  int descender = 0;
-  int lineGap = 0;
-  std::unordered_map<unsigned, GlyphMetrics> glyphs; // by glyph index
-};
-
-} // namespace nvgimpl
 
 using namespace nvgimpl;
 
 namespace
 {
-
-// FreeType's library object is not thread-safe for creating and freeing faces; one per process, under a mutex.
-std::mutex sFreeTypeMutex;
-FT_Library sFreeType = nullptr;
-
-FT_Library FreeType()
-{
-  if (!sFreeType && FT_Init_FreeType(&sFreeType) != 0) sFreeType = nullptr;
-  return sFreeType;
-}
-
-struct FaceOwner
-{
-  FT_Face face;
-  unsigned char* ownedBytes;
-};
-
-cairo_user_data_key_t sFaceKey;
-
-void ReleaseFace(void* p)
-{
-  auto* owner = static_cast<FaceOwner*>(p);
-  {
-    std::lock_guard<std::mutex> lock(sFreeTypeMutex);
-    FT_Done_Face(owner->face);
-  }
-  std::free(owner->ownedBytes);
-  delete owner;
-}
 
 const cairo_font_options_t* FontOptions()
 {
@@ -102,24 +51,6 @@ unsigned Decode(const char*& p, const char* end)
   return cp;
 }
 
-const GlyphMetrics& Metrics(Font& f, unsigned gid)
-{
-  auto it = f.glyphs.find(gid);
-  if (it != f.glyphs.end()) return it->second;
-  GlyphMetrics m{0, 0, -1};
-  if (FT_Load_Glyph(f.face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0)
-  {
-    const FT_GlyphSlot g = f.face->glyph;
-    m.advance = (int)g->advance.x;
-    if (g->metrics.width > 0)
-    {
-      m.xMin = (int)g->metrics.horiBearingX;
-      m.xMax = (int)(g->metrics.horiBearingX + g->metrics.width);
-    }
-  }
-  return f.glyphs.emplace(gid, m).first->second;
-}
-
 long Kerning(Font& f, unsigned prev, unsigned gid)
 {
   if (!prev || !FT_HAS_KERNING(f.face)) return 0;
@@ -142,9 +73,65 @@ float UnitScale(NVGcontext* ctx, const Font& f)
   return ctx->Top().fontSize / (float)(f.ascender - f.descender);
 }
 
+// Characters that steer text and show nothing of their own (joiners, direction marks, variation selectors): one
+// that no installed face has takes no room, where any other character would show the missing-glyph box.
+bool IsDefaultIgnorable(unsigned c)
+{
+  return c == 0x34F || c == 0x61C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
+         (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+         (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) ||
+         (c >= 0xE0000 && c <= 0xE0FFF);
+}
+
+bool IsControl(unsigned c)
+{
+  return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// One character as text lays it out.
+struct CharGlyph
+{
+  Font* face = nullptr; // the face drawing it; null: nothing is drawn
+  unsigned gid = 0;
+  double scale = 1.0; // the face's font units in the text font's units (both faces set at the same size)
+  GlyphMetrics metrics{0, 0, -1};
+};
+
+// The glyph for c in text set in f: f's own, else the installed face that has one (each face scaled so that its
+// ascender-to-descender height is the font size, on f's baseline), else f's missing-glyph box. Measuring, breaking
+// and drawing all ask here, so what is measured is what is drawn.
+CharGlyph GlyphOf(Font& f, unsigned c)
+{
+  const unsigned gid = FT_Get_Char_Index(f.face, c);
+  if (gid != 0 || IsControl(c)) return CharGlyph{&f, gid, 1.0, Metrics(f, gid)};
+  auto it = f.substitutes.find(c);
+  if (it == f.substitutes.end()) it = f.substitutes.emplace(c, FindSubstitute(f, c)).first;
+  const Substitute& sub = it->second;
+  if (sub.face)
+    return CharGlyph{sub.face, sub.gid, (double)(f.ascender - f.descender) / (sub.face->ascender - sub.face->descender),
+                     sub.metrics};
+  if (IsDefaultIgnorable(c)) return CharGlyph{};
+  return CharGlyph{&f, 0, 1.0, Metrics(f, 0)};
+}
+
+// Kerning applies between two glyphs of the text's own face; a stand-in face is not kerned against its neighbours.
+struct Kerner
+{
+  Font& font;
+  unsigned prev = 0;
+  double Before(const CharGlyph& g)
+  {
+    const double k = g.face == &font ? (double)Kerning(font, prev, g.gid) : 0.0;
+    prev = g.face == &font ? g.gid : 0;
+    return k;
+  }
+};
+
 struct Layout
 {
   std::vector<cairo_glyph_t> glyphs; // x in font units from the run's start, y 0
+  std::vector<Font*> faces;          // the face of each glyph
   double advance = 0.0;              // font units
   double inkMin = 0.0, inkMax = 0.0; // font units; inkMax < inkMin when nothing has ink
 };
@@ -152,27 +139,28 @@ struct Layout
 void LayOut(Font& f, const char* s, const char* end, Layout& out)
 {
   out.glyphs.clear();
+  out.faces.clear();
   out.advance = 0.0;
   out.inkMin = 1.0, out.inkMax = 0.0;
   double x = 0.0;
-  unsigned prev = 0;
+  Kerner kern{f};
   while (s < end)
   {
-    const unsigned cp = Decode(s, end);
-    const unsigned gid = FT_Get_Char_Index(f.face, cp);
-    x += (double)Kerning(f, prev, gid);
-    const GlyphMetrics& m = Metrics(f, gid);
-    out.glyphs.push_back(cairo_glyph_t{gid, x, 0.0});
+    const CharGlyph g = GlyphOf(f, Decode(s, end));
+    if (!g.face) continue;
+    x += kern.Before(g);
+    const GlyphMetrics& m = g.metrics;
+    out.glyphs.push_back(cairo_glyph_t{g.gid, x, 0.0});
+    out.faces.push_back(g.face);
     if (m.xMax >= m.xMin)
     {
-      const double lo = x + m.xMin, hi = x + m.xMax;
+      const double lo = x + m.xMin * g.scale, hi = x + m.xMax * g.scale;
       if (out.inkMax < out.inkMin)
         out.inkMin = lo, out.inkMax = hi;
       else
         out.inkMin = std::min(out.inkMin, lo), out.inkMax = std::max(out.inkMax, hi);
     }
-    x += m.advance;
-    prev = gid;
+    x += m.advance * g.scale;
   }
   out.advance = x;
 }
@@ -223,21 +211,6 @@ bool IsSpace(unsigned c)
 
 } // namespace
 
-namespace nvgimpl
-{
-
-void DeleteAllFonts(NVGcontext* ctx)
-{
-  for (Font* f : ctx->fonts)
-  {
-    cairo_font_face_destroy(f->cairoFace); // the face goes when Cairo's caches let go of it
-    delete f;
-  }
-  ctx->fonts.clear();
-}
-
-} // namespace nvgimpl
-
 int nvgCreateFontFaceMem(NVGcontext* ctx, const char* name, unsigned char* data, int ndata, int faceIndex, int freeData)
 {
   unsigned char* owned = freeData ? data : nullptr;
@@ -250,34 +223,10 @@ int nvgCreateFontFaceMem(NVGcontext* ctx, const char* name, unsigned char* data,
   FT_Face face = nullptr;
   {
     std::lock_guard<std::mutex> lock(sFreeTypeMutex);
-    if (!FreeType() || FT_New_Memory_Face(sFreeType, data, ndata, faceIndex, &face) != 0) return refuse();
+    if (!FreeType() || FT_New_Memory_Face(FreeType(), data, ndata, faceIndex, &face) != 0) return refuse();
   }
-  auto* f = new Font;
-  f->name = name;
-  f->face = face;
-  f->unitsPerEm = face->units_per_EM;
-  if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA)))
-    f->ascender = hhea->Ascender, f->descender = hhea->Descender, f->lineGap = hhea->Line_Gap;
-  else
-    f->ascender = face->ascender, f->descender = face->descender,
-    f->lineGap = face->height - (face->ascender - face->descender);
-  auto* owner = new FaceOwner{face, owned};
-  // A zero em size or a zero ascender-to-descender height has no size to scale text by: refused.
-  if (f->unitsPerEm <= 0 || f->ascender - f->descender <= 0)
-  {
-    delete f;
-    ReleaseFace(owner);
-    return -1;
-  }
-  f->cairoFace = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
-  if (cairo_font_face_status(f->cairoFace) != CAIRO_STATUS_SUCCESS ||
-      cairo_font_face_set_user_data(f->cairoFace, &sFaceKey, owner, ReleaseFace) != CAIRO_STATUS_SUCCESS)
-  {
-    cairo_font_face_destroy(f->cairoFace);
-    delete f;
-    ReleaseFace(owner);
-    return -1;
-  }
+  Font* f = MakeFont(name, face, owned);
+  if (!f) return -1;
   ctx->fonts.push_back(f);
   return (int)ctx->fonts.size() - 1;
 }
@@ -337,11 +286,6 @@ float nvgText(NVGcontext* ctx, float x, float y, const char* string, const char*
     return next;
   }
   cairo_set_matrix(cr, &m);
-  cairo_set_font_face(cr, f->cairoFace);
-  const double em = (double)s.fontSize * f->unitsPerEm / (f->ascender - f->descender);
-  cairo_matrix_t fm;
-  cairo_matrix_init_scale(&fm, em, em);
-  cairo_set_font_matrix(cr, &fm);
   cairo_set_font_options(cr, FontOptions());
   const NVGcolor c = s.fill.innerColor; // text is drawn in the fill colour
   cairo_set_source_rgba(cr, std::clamp(c.r, 0.f, 1.f), std::clamp(c.g, 0.f, 1.f), std::clamp(c.b, 0.f, 1.f),
@@ -353,12 +297,27 @@ float nvgText(NVGcontext* ctx, float x, float y, const char* string, const char*
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
   }
   cairo_set_operator(cr, op);
-  if (!OpIsUnbounded(op))
-    cairo_show_glyphs(cr, run.glyphs.data(), (int)run.glyphs.size());
-  else
+  const bool unbounded = OpIsUnbounded(op);
+  if (unbounded) cairo_new_path(cr);
+  // One span of glyphs per face, each face at its own em size.
+  for (size_t i = 0; i < run.glyphs.size();)
   {
-    cairo_new_path(cr);
-    cairo_glyph_path(cr, run.glyphs.data(), (int)run.glyphs.size());
+    Font* face = run.faces[i];
+    size_t n = 1;
+    while (i + n < run.glyphs.size() && run.faces[i + n] == face) n++;
+    cairo_set_font_face(cr, face->cairoFace);
+    const double em = (double)s.fontSize * face->unitsPerEm / (face->ascender - face->descender);
+    cairo_matrix_t fm;
+    cairo_matrix_init_scale(&fm, em, em);
+    cairo_set_font_matrix(cr, &fm);
+    if (unbounded)
+      cairo_glyph_path(cr, run.glyphs.data() + i, (int)n);
+    else
+      cairo_show_glyphs(cr, run.glyphs.data() + i, (int)n);
+    i += n;
+  }
+  if (unbounded)
+  {
     cairo_clip(cr);
     cairo_paint(cr);
   }
@@ -443,7 +402,7 @@ int nvgTextBreakLines(NVGcontext* ctx, const char* string, const char* end, floa
     const char* breakNext = nullptr;
     bool afterSpace = false;
     double x = 0.0;
-    unsigned prev = 0;
+    Kerner kern{*f};
     bool done = false;
     while (!done)
     {
@@ -460,10 +419,9 @@ int nvgTextBreakLines(NVGcontext* ctx, const char* string, const char* end, floa
         emit(rowStart, wordEnd, n, wordEndX);
         break;
       }
-      const unsigned gid = FT_Get_Char_Index(f->face, c);
-      x += (double)Kerning(*f, prev, gid);
-      const double right = x + Metrics(*f, gid).advance;
-      prev = gid;
+      const CharGlyph g = GlyphOf(*f, c);
+      x += kern.Before(g);
+      const double right = x + g.metrics.advance * g.scale;
       if (IsSpace(c))
       {
         afterSpace = true;

@@ -1,4 +1,5 @@
-// Pixel probes of the vector drawing library on image surfaces, each against what its drawing rules predict.
+// Pixel probes of the vector drawing library on image surfaces, each against what its drawing rules predict, and
+// text in scripts its faces lack drawn with the installed faces that have them.
 #include "platform/nanovg/NanoVG.h"
 
 #include "tests/support/TempFolder.h"
@@ -8,6 +9,9 @@
 #include <stb_image_write.h>
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <array>
 #include <cmath>
@@ -19,6 +23,12 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+// fontconfig, which finds faces for characters a font lacks, keeps its caches until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}
 
 namespace
 {
@@ -738,6 +748,184 @@ TEST_F(Text, FontsWithoutAnEmOrALineHeightAreRefused)
   unsigned char junk[100] = {0, 1, 0, 0};
   EXPECT_EQ(nvgCreateFontFaceMem(ctx, "junk", junk, sizeof(junk), 0, 0), -1);
   EXPECT_EQ(nvgCreateFontFaceMem(ctx, "face 1 of a single font", font.data(), (int)font.size(), 1, 0), -1);
+}
+
+const char* const kMonoFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+std::vector<unsigned> CodePoints(const std::string& utf8)
+{
+  std::vector<unsigned> out;
+  for (size_t i = 0; i < utf8.size();)
+  {
+    const unsigned char c = utf8[i];
+    const int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+    for (int k = 1; k < len; k++) cp = cp << 6 | (utf8[i + k] & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+bool FaceHasAll(const std::string& path, int index, const std::vector<unsigned>& cps)
+{
+  FT_Library lib = nullptr;
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return false;
+  bool all = FT_New_Face(lib, path.c_str(), index, &face) == 0;
+  for (unsigned cp : cps) all = all && FT_Get_Char_Index(face, cp) != 0;
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+  return all;
+}
+
+struct InstalledFace
+{
+  std::string path;
+  int index;
+};
+
+// Every installed outline face that has all of the characters.
+std::vector<InstalledFace> FacesWithAll(const std::vector<unsigned>& cps)
+{
+  std::vector<InstalledFace> out;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* charset = FcCharSetCreate();
+  for (unsigned cp : cps) FcCharSetAddChar(charset, cp);
+  FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+  if (FcFontSet* set = FcFontList(nullptr, pattern, objects))
+  {
+    for (int i = 0; i < set->nfont; i++)
+    {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      if (FaceHasAll(reinterpret_cast<const char*>(file), index, cps))
+        out.push_back({reinterpret_cast<const char*>(file), index});
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(objects);
+  FcCharSetDestroy(charset);
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+// Text in scripts the chosen face lacks: DejaVu Sans and its mono face at size 20 with installed faces standing
+// in, text set at (5, 40) on the baseline.
+class TextFallback : public Canvas
+{
+protected:
+  // Registers the face (its bytes kept for the context's life) and sets text in it.
+  bool Use(const std::string& name, const std::string& path, int index = 0)
+  {
+    fonts.push_back(ReadFile(path.c_str()));
+    std::vector<unsigned char>& bytes = fonts.back();
+    if (bytes.empty() || nvgCreateFontFaceMem(ctx, name.c_str(), bytes.data(), (int)bytes.size(), index, 0) < 0)
+      return false;
+    nvgFontFace(ctx, name.c_str());
+    nvgFontSize(ctx, 20.f);
+    nvgTextAlign(ctx, NVG_ALIGN_LEFT | NVG_ALIGN_BASELINE);
+    nvgFillColor(ctx, Color(0, 0, 0));
+    return true;
+  }
+
+  float Advance(const std::string& text) { return nvgTextBounds(ctx, 5, 40, text.c_str(), nullptr, nullptr); }
+
+  // The ink of the text drawn alone on a cleared frame.
+  std::array<int, 4> Ink(const std::string& text)
+  {
+    mnvgClearWithColor(ctx, Color(0, 0, 0, 0));
+    nvgText(ctx, 5, 40, text.c_str(), nullptr);
+    return InkBox();
+  }
+
+  std::vector<std::vector<unsigned char>> fonts;
+};
+
+// Names in scripts the editor's faces do not have: each measures and draws as it does set in an installed face
+// that has every one of its characters (at the same size and baseline), and what nvgText advances is what
+// nvgTextBounds measured.
+TEST_F(TextFallback, CharactersTheFaceLacksAreMeasuredAndDrawnWithAnInstalledFace)
+{
+  struct Case
+  {
+    const char* name;
+    const char* primary;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Japanese", kFontPath, "\xE9\x9F\xB3\xE8\x89\xB2\xE3\x81\xAE\xE6\xA3\xAE"},    // 音色の森
+      {"Chinese", kFontPath, "\xE9\x92\xA2\xE7\x90\xB4\xE5\xA3\xB0"},                 // 钢琴声
+      {"Korean", kFontPath, "\xED\x94\xBC\xEC\x95\x84\xEB\x85\xB8"},                  // 피아노
+      {"Hebrew in the mono face", kMonoFontPath, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, // שלום
+      {"emoji in the mono face", kMonoFontPath, "\xF0\x9F\x98\x80\xF0\x9F\x98\x8E"},  // 😀😎
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<unsigned> cps = CodePoints(c.text);
+    ASSERT_FALSE(FaceHasAll(c.primary, 0, {cps[0]})) << "the chosen face lacks the script";
+    const std::vector<InstalledFace> faces = FacesWithAll(cps);
+    if (faces.empty())
+    {
+      std::printf("skipped %s: no installed face has these characters\n", c.name);
+      continue;
+    }
+    ASSERT_TRUE(Use(std::string("primary ") + c.name, c.primary));
+    const float advance = Advance(c.text);
+    const std::array<int, 4> ink = Ink(c.text);
+    EXPECT_NEAR(nvgText(ctx, 5, 40, c.text.c_str(), nullptr), 5 + advance, 1e-3) << "drawn as measured";
+    ASSERT_GE(ink[0], 0) << "glyphs with ink";
+
+    // The stand-in is one of the faces that have the characters: the same advances and the same ink.
+    bool matched = false;
+    for (const InstalledFace& f : faces)
+    {
+      if (!Use(f.path + "#" + std::to_string(f.index), f.path, f.index)) continue;
+      const std::array<int, 4> alone = Ink(c.text);
+      bool same = std::abs(Advance(c.text) - advance) < 0.01f;
+      for (int i = 0; i < 4; i++) same = same && std::abs(alone[i] - ink[i]) <= 1;
+      matched = matched || same;
+    }
+    EXPECT_TRUE(matched) << "measured " << advance << ", ink " << ink[0] << ".." << ink[2]
+                         << ": no installed face with these characters sets them so";
+  }
+}
+
+TEST_F(TextFallback, LatinNeighboursKeepTheirFaceAndRowsBreakByTheStandInsAdvances)
+{
+  const std::string forest = "\xE6\xA3\xAE"; // 森
+  if (FacesWithAll(CodePoints(forest)).empty()) GTEST_SKIP() << "no installed face has CJK ideographs";
+  ASSERT_TRUE(Use("sans", kFontPath));
+  const float latin = Advance("Pad "), cjk = Advance(forest);
+  ASSERT_GT(cjk, 0.f);
+  EXPECT_NEAR(Advance("Pad " + forest), latin + cjk, 1e-3);
+
+  // Three ideographs, a space, three more: at a width of four ideographs, the words go on two rows.
+  const std::string word = forest + forest + forest;
+  const std::string text = word + " " + word;
+  NVGtextRow rows[3];
+  ASSERT_EQ(nvgTextBreakLines(ctx, text.c_str(), nullptr, 4 * cjk, rows, 3), 2);
+  EXPECT_EQ(std::string(rows[0].start, rows[0].end), word);
+  EXPECT_EQ(std::string(rows[1].start, rows[1].end), word);
+  EXPECT_NEAR(rows[0].width, 3 * cjk, 1e-3);
+}
+
+TEST_F(TextFallback, ACharacterNoFaceHasStaysABoxAndAnInvisibleMarkTakesNoRoom)
+{
+  ASSERT_TRUE(Use("sans", kFontPath));
+  // A noncharacter: no font maps it; the face's own missing-glyph box is drawn in its place.
+  const std::string none = "\xEF\xB7\x90";
+  EXPECT_GT(Advance(none), 0.f);
+  EXPECT_GE(Ink(none)[0], 0) << "a box";
+  // The Arabic letter mark steers direction and shows nothing, in whatever face has it or none.
+  EXPECT_NEAR(Advance("A\xD8\x9C"
+                      "B"),
+              Advance("AB"), 1e-3);
 }
 
 } // namespace
