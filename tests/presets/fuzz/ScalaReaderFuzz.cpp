@@ -17,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   std::string problem;
   if (!ParseScalaText(text, table, problem))
   {
-    // Refused: the table as it was, and a message that names a line.
+    // Refused: the table as it was, and a message that names a line, or says that the bytes are no text.
     for (int d = 0; d < kScalaDegrees; ++d)
       if (table[d] != 0.5 * d) __builtin_trap();
-    if (problem.rfind("line ", 0) != 0) __builtin_trap();
+    if (problem.rfind("line ", 0) != 0 && problem != "the file is not a text file") __builtin_trap();
     return 0;
   }
   if (table[0] != 0.0) __builtin_trap();
