@@ -90,6 +90,10 @@ std::string MeantName(std::string name, const std::string& extension)
   const size_t slash = name.rfind('/');
   const size_t leafStart = slash == std::string::npos ? 0 : slash + 1;
   while (name.size() > leafStart && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+  // A name that starts with a dot is a hidden file, which neither the chooser nor the program's own lists show:
+  // the saved file would seem lost. The dot becomes '_', as it does in the names of imported banks.
+  const size_t leafText = name.find_first_not_of(" \t", leafStart);
+  if (!extension.empty() && leafText != std::string::npos && name[leafText] == '.') name[leafText] = '_';
   const std::string ending = "." + extension;
   const std::string leaf = name.substr(leafStart);
   if (!extension.empty() && leaf.size() > 2 * ending.size() &&

@@ -199,8 +199,8 @@ TEST_F(GtkPromptsTest, FileChooserWithoutATitleIsNamedByItsKind)
 
 // What a person types as a name in a save chooser with an extension: the extension is added unless the name ends in
 // it, the blanks it starts and ends with go, a name ending in it twice (typed over the selected part of a proposed
-// name) keeps it once, and blanks alone are no name (the chooser stays open until it is cancelled), never the
-// hidden file ".adl4".
+// name) keeps it once, a name starting with a dot is not hidden, and blanks alone are no name (the chooser stays
+// open until it is cancelled), never the hidden file ".adl4".
 TEST_F(GtkPromptsTest, ASaveChooserNamesTheFileTypedAndTakesNoNameOfBlanksAlone)
 {
   char folder[] = "/tmp/ardelon4-prompts-XXXXXX";
@@ -219,7 +219,9 @@ TEST_F(GtkPromptsTest, ASaveChooserNamesTheFileTypedAndTakesNoNameOfBlanksAlone)
       {" Pad.adl4 ", "Pad.adl4"},
       {"Sel.adl4.adl4", "Sel.adl4"},
       {"Sel.ADL4.adl4", "Sel.ADL4"},
-      {".adl4", ".adl4.adl4"},
+      {".adl4", "_adl4.adl4"},
+      {"...", "_...adl4"},
+      {" .Pad", "_Pad.adl4"},
       {"   ", nullptr},
       {" \t ", nullptr},
   };
