@@ -167,6 +167,17 @@ public:
   // Weight of a space table that arrived while the note played its oscillator's sine: it rises from 0 to 1 over
   // kSpaceFadeInSeconds, so the table comes in without a click. 1 from the note's start while it has its table.
   double mSpaceFadeIn[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  // A space table replaced while the note reads it (another wave picked, a preset step that keeps the note, a
+  // table gone missing): the table left behind goes on sounding at its own frame while the new reading (the new
+  // table, or the sine without one) comes in over kSpaceFadeInSeconds, so the switch makes no click.
+  // mSpaceHeld is the table the oscillator read in the voice's last call (none while it is off); mSpaceLeft the
+  // table being left, at frame mSpaceLeftFrame; mSpaceSwitch the new reading's weight, 1 when no switch runs.
+  // The registry keeps a replaced table alive for 30 s, far longer than the switch, which ends early where the
+  // oscillator is off or unheard in a call.
+  SpaceTableView mSpaceHeld[kNumOscs];
+  SpaceTableView mSpaceLeft[kNumOscs];
+  int32_t mSpaceLeftFrame[kNumOscs] = {};
+  double mSpaceSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;
@@ -622,6 +633,11 @@ private:
   double OscLevel(const BlockValues& b, int q, const double* levels, int n) const;
 
   void AdvanceSpaceFrame(int q, const BlockValues& b);
+  // At the start of a call: notes a space table that differs from the one oscillator q read in the last call and,
+  // where the note was reading that one, starts the switch from it (mSpaceSwitch).
+  void TrackSpaceSwitch(int q, const BlockValues& b);
+  // Clears the switches and what the oscillators last read: a note start or a reset.
+  void ForgetSpaceSwitches();
   // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position;
   // cosHeard whether the cosine reading is heard (its level is not 0).
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,

@@ -476,9 +476,13 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     GlideSustain(b, own.sustain, nFrames);
     poleCounts = own.poleCounts;
   }
-  // A Space oscillator without its table plays its sine; the table fades in once it is there.
+  // A Space oscillator without its table plays its sine; the table fades in once it is there. A table replaced
+  // under a sounding note hands over to the new reading the same way.
   for (int q = 0; q < kNumOscs; ++q)
+  {
+    TrackSpaceSwitch(q, b);
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
+  }
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains(poleCounts);
@@ -1271,8 +1275,54 @@ void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const
 
 void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
 {
+  if (mSpaceSwitch[q] < 1.0)
+    mSpaceLeftFrame[q] = SpaceNextFrame(mSpaceLeftFrame[q], b.spaceXFade[q], mSpaceLeft[q].frames);
   if (!b.space[q].Valid() || mSpaceFrame[q] < 0) return;
   mSpaceFrame[q] = SpaceNextFrame(mSpaceFrame[q], b.spaceXFade[q], b.space[q].frames);
+}
+
+void Ardelon4Voice::TrackSpaceSwitch(int q, const BlockValues& b)
+{
+  const OscPlan& o = b.osc[q];
+  const SpaceTableView& now = b.space[q]; // invalid outside Space mode
+  SpaceTableView& held = mSpaceHeld[q];
+  if (!o.on)
+  {
+    // An oscillator that is off reads nothing: a table it held may be gone by the time it is on again.
+    held.main = nullptr;
+    held.frames = 0;
+    mSpaceSwitch[q] = 1.0;
+    return;
+  }
+  if (now.main == held.main)
+  {
+    // Unheard, the switch has nothing to smooth, and it must not wait with the table it leaves.
+    if (!o.heard) mSpaceSwitch[q] = 1.0;
+    return;
+  }
+  const bool reading = held.Valid() && o.heard && o.waveMode == kWaveModeSpace && mSpaceFrame[q] >= 0;
+  if (reading)
+  {
+    mSpaceLeft[q] = held;
+    mSpaceLeftFrame[q] = mSpaceFrame[q];
+    mSpaceSwitch[q] = 0.0;
+  }
+  else
+    mSpaceSwitch[q] = 1.0;
+  // The note's frame goes on in the new table; past a shorter table's end it continues from the loop frame, as it
+  // would on reaching that end.
+  if (now.Valid() && mSpaceFrame[q] >= now.frames) mSpaceFrame[q] = SpaceLoopFrame(b.spaceXFade[q], now.frames);
+  held = now;
+}
+
+void Ardelon4Voice::ForgetSpaceSwitches()
+{
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    mSpaceHeld[q].main = nullptr;
+    mSpaceHeld[q].frames = 0;
+    mSpaceSwitch[q] = 1.0;
+  }
 }
 
 void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
@@ -1283,7 +1333,8 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   const int mode = s.mWaveMode[q];
   const bool table = WaveModeReadsFrames(mode) && b.frames[q];
   const bool space = mode == kWaveModeSpace && b.space[q].Valid() && mSpaceFrame[q] >= 0;
-  if (!table && !space) return;
+  const bool switching = mSpaceSwitch[q] < 1.0;
+  if (!table && !space && !switching) return;
 
   const int d = 6 * q;
   const double abDyn = mSmoothed.mABDyn[q], abcDyn = mSmoothed.mABCDyn[q];
@@ -1291,14 +1342,15 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   double abc = mSmoothed.mABC[q];
   if (mode != kWaveModeTable && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
+  const SpacePositions at{pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos};
   OscReadings r{sineL, sineR, cosValue, cosHeard};
   if (table)
     BlendFrameSet(mode, b.frames[q], ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), r);
-  else
+  else if (space)
   {
     const SpaceTableView& t = b.space[q];
     const SpaceCursor cur = SpaceCursorAt(mSpaceFrame[q], b.spaceXFade[q], t.frames, mPhase[q]);
-    BlendSpaceTable(t, cur, {pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos}, ab, abc, r);
+    BlendSpaceTable(t, cur, at, ab, abc, r);
     if (mSpaceFadeIn[q] < 1.0)
     {
       const double w = mSpaceFadeIn[q];
@@ -1307,6 +1359,18 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
       r.cosine = cosValue + w * (r.cosine - cosValue);
       mSpaceFadeIn[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
     }
+  }
+  if (switching)
+  {
+    // The table being left, read at its own frame, under the new reading.
+    const SpaceTableView& t = mSpaceLeft[q];
+    OscReadings was{sineL, sineR, cosValue, cosHeard};
+    BlendSpaceTable(t, SpaceCursorAt(mSpaceLeftFrame[q], b.spaceXFade[q], t.frames, mPhase[q]), at, ab, abc, was);
+    const double w = mSpaceSwitch[q];
+    r.sineL = was.sineL + w * (r.sineL - was.sineL);
+    r.sineR = was.sineR + w * (r.sineR - was.sineR);
+    r.cosine = was.cosine + w * (r.cosine - was.cosine);
+    mSpaceSwitch[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
   }
   sineL = r.sineL;
   sineR = r.sineR;
@@ -1407,9 +1471,10 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   lc.egToPitch = pitchEnv ? p.mEgToPitch : 0.0;
   lc.baseFreq = b.baseFreq;
   blk.invRate[lane] = b.invSampleRate;
-  // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop.
+  // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop; a space table switch
+  // reads two tables, one voice at a time.
   for (int q = 0; q < kNumOscs; ++q)
-    if (b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
+    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mSpaceSwitch[q] < 1.0) return false;
   // A filter opening that follows the envelopes or the voice sum, or glides, moves within the call.
   const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0 ||
                                      (c.glideInLanes && mSmoothMotion.Meets(gOpeningMotion)));
@@ -2186,10 +2251,11 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
 {
   const LaneFill& f = mLaneFill;
   if (f.keep != &keep || f.lane != lane) return false;
-  // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade.
+  // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade, a table switch.
   if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
   for (int q = 0; q < kNumOscs; ++q)
-    if (mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) return false;
+    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mSpaceSwitch[q] < 1.0)
+      return false;
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed)
     return false;

@@ -60,7 +60,28 @@ struct Rig
       oscL.push_back(o);
     }
   }
+
+  // Renders n samples in calls of block samples, as the engine hands them over, recording the output only.
+  void RenderBlocks(int n, int block)
+  {
+    const size_t start = left.size();
+    left.resize(start + n, 0.0);
+    right.resize(start + n, 0.0);
+    for (int done = 0; done < n; done += block)
+    {
+      double* outs[2] = {left.data() + start + done, right.data() + start + done};
+      voice->ProcessSamplesAccumulating(nullptr, outs, 0, 2, 0, std::min(block, n - done));
+    }
+  }
 };
+
+// The largest step between neighbouring samples of x[from, to).
+double LargestStep(const std::vector<double>& x, size_t from, size_t to)
+{
+  double step = 0.0;
+  for (size_t n = from + 1; n < to; ++n) step = std::max(step, std::fabs(x[n] - x[n - 1]));
+  return step;
+}
 } // namespace
 
 TEST(VoiceModulation, AmplitudeCellsReadLaterOscillatorsAtOnceAndEarlierOnesOneSampleLate)
@@ -175,6 +196,80 @@ TEST(VoiceModulation, TableAndSpaceOscillatorsPlayTheirTablesAtTheNotePitch)
   missing.Render(100);
   sine.Render(100);
   EXPECT_EQ(missing.left, sine.left);
+}
+
+TEST(VoiceModulation, ASpaceTableReplacedUnderANoteHandsOverWithoutAClick)
+{
+  // The main array alone (AB/C 200 %): a one-frame table of the note's sine, one of its inverse, one whose eight
+  // frames the note has run past when a two-frame table takes over (the note goes on from that table's loop frame). The
+  // new reading comes in over 10 ms (480 samples), so no step between samples is larger than the note's own; from then
+  // on the voice plays what it would have played with the new table (or its sine, when the table is gone) all along.
+  auto oneCycle = [](double sign)
+  {
+    spacetables::SpaceTable t;
+    t.frames = 1;
+    t.data = SyntheticSpaceArray(1, [sign](int, double p) { return sign * std::sin(kTwoPi * p); });
+    return t;
+  };
+  const spacetables::SpaceTable up = oneCycle(1.0), down = oneCycle(-1.0);
+  spacetables::SpaceTable rising, pair;
+  rising.frames = 8;
+  rising.data = SyntheticSpaceArray(8, RisingHarmonics);
+  pair.frames = 2;
+  pair.data = SyntheticSpaceArray(2, [](int f, double p) { return -RisingHarmonics(f, p); });
+  const struct
+  {
+    const char* name;
+    const spacetables::SpaceTable* from;
+    const spacetables::SpaceTable* to; // null: the table goes missing
+    int block;
+    double ratio;
+  } cases[] = {
+      {"to its inverse, in blocks", &up, &down, 32, 1.0},
+      {"to its inverse, sample by sample", &up, &down, 1, 1.0},
+      // At 50 Hz the note is early in frame 6 when the two-frame table comes: the rest of that period outlasts
+      // the hand-over.
+      {"to a shorter table past its end", &rising, &pair, 32, 0.5},
+      {"to no table", &up, nullptr, 32, 1.0},
+  };
+  constexpr int kSwitchAt = 12 * kPeriod + 97; // inside a block, mid-cycle
+  constexpr int kAfter = 3 * kPeriod;
+  constexpr int kHandOver = 480;
+  for (const auto& c : cases)
+  {
+    Rig switched({0}), all({0});
+    for (Rig* rig : {&switched, &all})
+    {
+      rig->state->mWaveMode[0] = 3;
+      rig->state->mABC[0] = 2.0;
+      rig->state->mSpaceXFade[0] = 0;
+      rig->state->mOscSyncMode = 0;
+      rig->state->mRatio[0] = c.ratio;
+    }
+    switched.state->mSpaceTable[0].store(c.from);
+    all.state->mSpaceTable[0].store(c.to);
+    switched.Start();
+    all.Start();
+    const int first = kSwitchAt - kSwitchAt % c.block;
+    switched.RenderBlocks(first, c.block);
+    switched.state->mSpaceTable[0].store(c.to);
+    switched.RenderBlocks(kAfter + kSwitchAt - first, c.block);
+    all.RenderBlocks(kSwitchAt + kAfter, c.block);
+
+    const double own = LargestStep(switched.left, kPeriod, first);
+    EXPECT_GT(own, 0.0) << c.name;
+    EXPECT_LT(LargestStep(switched.left, first - 1, first + 2 * kHandOver), 1.2 * own) << c.name;
+    // No period goes quiet: the note's frame stays within the new table.
+    for (size_t p = first; p + kPeriod <= switched.left.size(); p += kPeriod)
+    {
+      double power = 0.0;
+      for (size_t n = p; n < p + kPeriod; ++n) power += switched.left[n] * switched.left[n];
+      EXPECT_GT(std::sqrt(power / kPeriod), 0.3) << c.name << " period from " << p;
+    }
+    if (c.from == &rising) continue; // the frames differ from a note that had the short table all along
+    for (size_t n = first + kHandOver + c.block; n < switched.left.size(); ++n)
+      ASSERT_NEAR(switched.left[n], all.left[n], 1e-12) << c.name << " sample " << n;
+  }
 }
 
 TEST(VoiceModulation, AnOscillatorNobodyHearsKeepsItsPhaseAndResumesInStep)
