@@ -95,13 +95,13 @@ class SameFilterAtEveryRate : public testing::TestWithParam<FilterCase>
 };
 
 // The audible harmonics stand within the case's tolerance of where they stand at 48 kHz and 2x, at the other
-// device rates with 2x and at 48 kHz with the other factors. 1x is left out: its aliasing is its own.
+// device rates with 2x and at 48 kHz with 16x (8x runs at the rate of 2x at 192 kHz). 1x is left out: its
+// aliasing is its own.
 TEST_P(SameFilterAtEveryRate, HarmonicsStandAsAtTheDefaultRate)
 {
   const FilterCase f = GetParam();
   const std::vector<double> reference = FilteredNote({48000.0, 1}, f);
-  for (RateCase c :
-       {RateCase{44100.0, 1}, RateCase{96000.0, 1}, RateCase{192000.0, 1}, RateCase{48000.0, 3}, RateCase{48000.0, 4}})
+  for (RateCase c : {RateCase{44100.0, 1}, RateCase{96000.0, 1}, RateCase{192000.0, 1}, RateCase{48000.0, 4}})
   {
     SCOPED_TRACE(std::to_string(int(c.rate)) + " Hz at " + std::to_string(1 << c.oversample) + "x");
     const std::vector<double> levels = FilteredNote(c, f);
