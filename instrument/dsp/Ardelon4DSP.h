@@ -228,6 +228,7 @@ public:
     mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * mSampleRate));
     mSmoothCoefOS = 1.0 - std::exp(-1.0 / (0.01 * rate));
     mPostSum.SetRates(mSampleRate, static_cast<int>(0.15 * rate));
+    mPostSum.SetProcessingRate(rate);
 
     mSpeedEnv.SetRate(rate);
     mResonator.SetSampleRate(rate);

@@ -199,6 +199,7 @@ void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)
   mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * sampleRate));
   mSmoothMotion.SetAll();
   mSmoothLen = static_cast<int32_t>(std::min(0.15 * sampleRate, 2147483647.0));
+  mFilter.SetRate(sampleRate);
   for (LUTEnvelope<double>& e : mEnv) e.SetRate(sampleRate);
 }
 

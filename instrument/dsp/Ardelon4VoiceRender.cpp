@@ -1429,7 +1429,7 @@ void Ardelon4Voice::FillFilterLane(const BlockValues& b, double speedAmount, voi
   f.ladderFeedback[lane] = std::min(4.0 * reso, 3.5);
   f.mix[lane] = p.mSpeedMix;
   f.damping[lane] = SpeedSvfDamping(reso);
-  f.resonance[lane] = reso;
+  f.resonance[lane] = mFilter.FollowResonance(reso);
   // The opening's parts, as ResolveFilterBase takes them for a voice with a filtering oscillator.
   f.openAmount[lane] = std::clamp(speedAmount, 0.0, 1.0) * b.keyFollowGain;
   f.srcMaster[lane] = p.mSrcMaster;

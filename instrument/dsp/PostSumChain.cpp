@@ -635,7 +635,7 @@ double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[
       return x;
     }
     const SpeedCurve curve = b.shaping ? SpeedCurve{mState.mCurveA, mState.mCurveB} : SpeedCurve{};
-    return SpeedFollowChain(x, P, V, coef, n, reso, b.brake, curve);
+    return SpeedFollowChain(x, P, V, coef, n, mFollowResonance.At(reso), b.brake, curve);
   }
 
   const double xs = b.shaping ? CurveShapeA(mState, x) : x;

@@ -62,6 +62,8 @@ public:
   // deviceRate is the fallback rate of the compressor's time constants; glideLength the glide in samples
   // (0.15 s at the processing rate). Snaps the glides and ends any running glide.
   void SetRates(double deviceRate, int glideLength);
+  // The rate the chain runs at (the oversampled rate), for the master followers' resonance; 96 kHz until set.
+  void SetProcessingRate(double rate) { mFollowResonance.SetRate(rate); }
 
   // The engine reset: glides snap, filter memories, boxcar sums, lengths and write positions, the voice-sum
   // record and the sidechain clear (the boxcar rings' contents stay).
@@ -141,6 +143,7 @@ private:
   Resonator& mResonator;
 
   double mSampleRate = 44100.0;
+  SpeedFollowResonance mFollowResonance;
   double mGlide[kNumGlides] = {1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   int64_t mSeenParamChangeCount = -1;
   int32_t mGlideCounter = 0;

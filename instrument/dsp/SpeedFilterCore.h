@@ -86,6 +86,40 @@ inline double SpeedFollowChain(double x, double* pos, double* vel, const double*
   return x;
 }
 
+// The followers' resonance at the rate they run at. While a follower slows, its velocity keeps the fraction
+// (1 - a) reso of its way to the target each sample. a follows the rate already (the Speed coefficient is made
+// for it), but a fixed reso kept its share per sample, not per second: the same setting rang longer at lower
+// rates and faded as the rate rose, so a resonant sound lost its peak at 8x and 16x and at 192 kHz. The share
+// is therefore reso to the power 96000 / rate, the same per second at every rate; at 96 kHz (48 kHz with the
+// default 2x), where the setting is heard as set, it is reso itself, to the bit. 0 and 1 stay as they are.
+// The last value is kept, since the resonance holds between knob moves.
+class SpeedFollowResonance
+{
+public:
+  static constexpr double kAsSetRate = 96000.0;
+
+  void SetRate(double rate)
+  {
+    mPower = (rate > 0.0 && std::isfinite(rate)) ? kAsSetRate / rate : 1.0;
+    mIn = mOut = 0.0;
+  }
+
+  double At(double reso) const
+  {
+    if (mPower == 1.0 || !(reso > 0.0 && reso < 1.0)) return reso;
+    if (reso != mIn)
+    {
+      mIn = reso;
+      mOut = std::pow(reso, mPower);
+    }
+    return mOut;
+  }
+
+private:
+  double mPower = 1.0;
+  mutable double mIn = 0.0, mOut = 0.0; // the last resonance asked for and its share
+};
+
 // The open type-0 filter: the memories track the input exactly so the filter engages without a step.
 inline void SpeedFollowTrack(double x, double* pos, double* vel, int n)
 {

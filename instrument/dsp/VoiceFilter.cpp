@@ -104,7 +104,7 @@ void VoiceFilter::FilterStereo(int q, int n, double W, const double* coef, const
     y = Ladder(x, posL, posR, coef, n, s.reso, (s.type == kSpeedTypeMoo) == s.brake);
     break;
   default: // the followers, and any type out of range
-    y = FollowChain(x, posL, posR, velL, velR, coef, n, s.reso, s.brake);
+    y = FollowChain(x, posL, posR, velL, velR, coef, n, FollowResonance(s.reso), s.brake);
     break;
   }
   wetL = _mm_cvtsd_f64(y);
@@ -117,7 +117,7 @@ double VoiceFilter::FilterChannel(int ch, int q, int n, double W, const double* 
   double* pos = mFilterPos[ch][q];
   double* vel = mFilterVel[ch][q];
   const int type = (s.type > kSpeedTypeSpeed && s.type < kNumSpeedTypes) ? s.type : kSpeedTypeSpeed;
-  if (type == kSpeedTypeSpeed) return SpeedFollowChain(x, pos, vel, coef, n, s.reso, s.brake, s.curve);
+  if (type == kSpeedTypeSpeed) return SpeedFollowChain(x, pos, vel, coef, n, FollowResonance(s.reso), s.brake, s.curve);
 
   const double xs = s.curve.On() ? s.curve.ShapeIn(x) : x;
   double y = xs;

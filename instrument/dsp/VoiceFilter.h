@@ -80,6 +80,11 @@ public:
   int32_t* BoxcarLengths(int q) { return mBoxcarLengths[q]; }
   int32_t& BoxcarWrite(int q) { return mBoxcarWrite[q]; }
 
+  // The rate the voice runs at, for the followers' resonance (96 kHz until set).
+  void SetRate(double rate) { mFollowResonance.SetRate(rate); }
+  // What the followers take for a resonance of reso at that rate (SpeedFollowResonance).
+  double FollowResonance(double reso) const { return mFollowResonance.At(reso); }
+
 private:
   // Both channels of a filter without a power curve, of any type but the moving averages, side by side.
   void FilterStereo(int q, int n, double W, const double* coef, const double* gain, const Settings& s, double left,
@@ -106,6 +111,7 @@ private:
   double mBoxcarSums[2][kNumOscs][kSpeedMaxPoles];
   int32_t mBoxcarLengths[kNumOscs][kSpeedMaxPoles]; // shared by both channels
   int32_t mBoxcarWrite[kNumOscs];                   // shared by the poles and channels of an oscillator
+  SpeedFollowResonance mFollowResonance;
 };
 
 // The part of W common to the voice's oscillators, per sample. amount is the Speed amount (the smoothed
