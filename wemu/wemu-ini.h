@@ -32,6 +32,15 @@ int WritePrivateProfileSection(const char* section, const char* list, const char
 // into dst, at most n - 1 characters and a NUL. Nothing for n < 1.
 void lstrcpyn_trimmed(char* dst, const char* src, int n);
 
+// A batch of reads and writes of one file that another process sees whole: from the begin on, every read gets the
+// file as it was then, and the writes change only the cached model; the end writes it back once (only when
+// something changed or an earlier write failed), in one rename. Two processes that each write their batch leave
+// the file as one of them wrote it, never a mix of keys. Batches nest; the outermost end writes. Begin returns 0
+// only when memory ran out; end returns 0 when the file could not be written (errno tells why), and the model keeps
+// the changes for the next write.
+int WEMU_BeginIniBatch(const char* file);
+int WEMU_EndIniBatch(const char* file);
+
 // The default ini file that names without '/' are placed beside (null restores $HOME/.libWemu.ini). Set by the
 // layer's extended API under the key "INIFILE".
 void WEMU_SetDefaultIniFile(const char* path);
