@@ -411,6 +411,9 @@ TEST(MidiEntry, ChannelModeMessagesEndHeldAndSustainedNotes)
         rig.Render(kReleaseBlocks);
         EXPECT_EQ(rig.Render(20), 0.0) << "notes still sound";
       }
+      // Nor does the resonator hold their notes, to ring again with the next note.
+      const Resonator& resonator = Probe(*rig.plug).Engine().mResonator;
+      for (int tap = 0; tap < Resonator::kNumTaps; ++tap) EXPECT_FALSE(resonator.GetTap(tap).IsActive()) << tap;
 
       // The pedal went up with them: a note played now ends with its note-off.
       rig.Set(kParamResoMix, 0);
