@@ -1,9 +1,9 @@
 // Ini files: the private-profile functions that read and write sections of key=value lines.
 //
 // Files are cached as parsed models (32 of them, reused by least-recent use) and re-read whenever a file's
-// modification time or size changes; every change rewrites the whole file through a temporary file that is then
-// renamed over it. Section names and keys compare without regard to letter case. A file name without '/' is put
-// beside the default ini file ($HOME/.libWemu.ini). All functions may be called from any thread: one lock
+// modification time, size or inode changes; every change rewrites the whole file through a temporary file that is
+// then renamed over it. Section names and keys compare without regard to letter case. A file name without '/' is
+// put beside the default ini file ($HOME/.libWemu.ini). All functions may be called from any thread: one lock
 // serialises them. They never throw.
 #pragma once
 

@@ -432,6 +432,26 @@ TEST(MidiEntry, ChannelModeMessagesEndHeldAndSustainedNotes)
     }
 }
 
+// All sound off on a chord of every voice, rendered in groups and, oversampled 8 times, spread over the render
+// threads: it falls silent within 20 ms as a single note does.
+TEST(MidiEntry, AllSoundOffSilencesAFullChordAtEveryOversampling)
+{
+  constexpr int kBlocksPer20ms = 48000 / 50 / 64;
+  for (const int oversample : {0, 3}) // "Off", "8x"
+  {
+    SCOPED_TRACE(oversample);
+    Rig rig;
+    rig.Set(kParamOversample, oversample);
+    rig.Render(2);
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscRelease), 1500);
+    for (int key = 40; key < 40 + 32; ++key) rig.Midi(0x90, key, 90);
+    const double playing = rig.Render(20);
+    rig.Midi(0xB0, 120, 0);
+    rig.Render(kBlocksPer20ms + 1);
+    EXPECT_LT(rig.Render(20), playing * 1e-6);
+  }
+}
+
 // A sequencer's "reset all controllers" (controller 121, as many send on stop): the channel's bend goes back to
 // the centre, the pedal up, the modulation wheel and pressure to 0 and expression to full. A bend on another
 // channel stays where it was; the controllers and the pedal are the instrument's, whatever channel sets them.
