@@ -16,9 +16,10 @@
 namespace
 {
 constexpr int kChannelPressureCC = 128;  // mCC slot of channel pressure
-constexpr int kAllSoundOffCC = 120;      // the engine ends every note on either (MidiSynth)
+constexpr int kAllSoundOffCC = 120;      // the engine silences every voice at once (MidiSynth)
 constexpr int kResetControllersCC = 121; // the engine centres the channel's bend and lifts the pedal (MidiSynth)
-constexpr int kAllNotesOffCC = 123;
+constexpr int kAllNotesOffCC = 123;      // with the mode messages up to 127: the engine releases every note
+constexpr int kLastModeCC = 127;
 constexpr int kModWheelCC = 1;
 constexpr int kExpressionCC = 11;
 constexpr int kSustainCC = 64, kSoftPedalCC = 67; // the four pedals, sustain to soft
@@ -70,7 +71,12 @@ void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
       s.mUserCC[slot] = c;
       mLearnedCC[slot].store(c);
     }
-    if (c == kAllNotesOffCC || c == kAllSoundOffCC) ClearMonoEnvKeys();
+    if (c == kAllSoundOffCC || (c >= kAllNotesOffCC && c <= kLastModeCC)) ClearMonoEnvKeys();
+    // The resonator's notes end with the voices': faded out at once, or released as their note-offs would.
+    if (c == kAllSoundOffCC)
+      mDSP.mResonator.FadeOutAll();
+    else if (c >= kAllNotesOffCC && c <= kLastModeCC)
+      mDSP.mResonator.ReleaseAll();
     if (c == kResetControllersCC)
     {
       // What a sequencer resets on stop: the wheel and pressure to none, expression to full, the pedals up.

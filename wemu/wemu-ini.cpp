@@ -26,11 +26,24 @@ constexpr int kNumContexts = 32;
 constexpr size_t kMaxResolvedPath = 511;
 constexpr size_t kMaxSectionListString = 8191;
 
+// What tells one version of a file from the next: every write replaces the file by renaming a new one over it,
+// so a write by another process within the same second, and of the same size, still gives another inode.
+struct FileStamp
+{
+  int64_t mTime = 0; // modification time, nanoseconds
+  uint64_t mSize = 0;
+  uint64_t mInode = 0;
+  uint64_t mDevice = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 struct IniFileContext
 {
   uint64_t mLastAccess = 0;
-  int64_t mFileTime = 0;  // modification time, whole seconds
-  uint32_t mFileSize = 0; // low 32 bits
+  FileStamp mStamp;
+  // Open batches (WEMU_BeginIniBatch): while above 0 the model is neither re-read nor written; the batch's end
+  // writes what changed, once.
+  int mBatch = 0;
   bool mHasPath = false;
   // The model holds a change that did not reach the file: the next write goes to disk even when it changes
   // nothing in the model.
@@ -55,17 +68,12 @@ IniState& State()
   return *sState;
 }
 
-void StatFile(const std::string& path, int64_t& time, uint32_t& size)
+FileStamp StatFile(const std::string& path)
 {
   struct stat info;
-  if (path.empty() || stat(path.c_str(), &info) != 0)
-  {
-    time = 0;
-    size = 0;
-    return;
-  }
-  time = int64_t(info.st_mtime);
-  size = uint32_t(uint64_t(info.st_size) & 0xffffffffu);
+  if (path.empty() || stat(path.c_str(), &info) != 0) return {};
+  return {int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, uint64_t(info.st_size),
+          uint64_t(info.st_ino), uint64_t(info.st_dev)};
 }
 
 std::string DefaultIniBase(const IniState& state)
@@ -109,13 +117,12 @@ void LoadContext(IniFileContext& ctx)
   FILE* file = fopen(ctx.mPath.c_str(), "r");
   if (!file)
   {
-    ctx.mFileTime = 0;
-    ctx.mFileSize = 0;
+    ctx.mStamp = {};
     return;
   }
   flock(fileno(file), LOCK_SH);
   wemu::ReadIniModel(file, ctx.mSections);
-  StatFile(ctx.mPath, ctx.mFileTime, ctx.mFileSize);
+  ctx.mStamp = StatFile(ctx.mPath);
   flock(fileno(file), LOCK_UN);
   fclose(file);
 }
@@ -134,19 +141,14 @@ IniFileContext& GetFileContext(IniState& state, const char* name)
     }
   if (!ctx)
   {
-    ctx = &state.mContexts[0];
+    // A file in a batch keeps its model; another is given up first.
     for (IniFileContext& slot : state.mContexts)
-      if (slot.mLastAccess < ctx->mLastAccess) ctx = &slot;
+      if (!ctx || (slot.mBatch == 0 && (ctx->mBatch > 0 || slot.mLastAccess < ctx->mLastAccess))) ctx = &slot;
+    ctx->mBatch = 0;
   }
   ctx->mLastAccess = ++state.mAccessCount;
 
-  if (ctx->mHasPath && ctx->mPath == path)
-  {
-    int64_t time;
-    uint32_t size;
-    StatFile(path, time, size);
-    if (time == ctx->mFileTime && size == ctx->mFileSize) return *ctx;
-  }
+  if (ctx->mHasPath && ctx->mPath == path && (ctx->mBatch > 0 || StatFile(path) == ctx->mStamp)) return *ctx;
   ctx->mPath = path;
   ctx->mHasPath = true;
   LoadContext(*ctx);
@@ -200,7 +202,15 @@ bool WriteBackFile(IniFileContext& ctx)
     return false;
   }
   ctx.mUnsaved = false;
-  StatFile(ctx.mPath, ctx.mFileTime, ctx.mFileSize);
+  ctx.mStamp = StatFile(ctx.mPath);
+  return true;
+}
+
+// Writes the changed model back, or inside a batch leaves that to the batch's end.
+bool CommitChange(IniFileContext& ctx)
+{
+  if (ctx.mBatch == 0) return WriteBackFile(ctx);
+  ctx.mUnsaved = true;
   return true;
 }
 
@@ -272,7 +282,7 @@ int WriteString(IniState& state, const char* section, const char* key, const cha
   {
     if (s == ctx.mSections.end()) return 1;
     ctx.mSections.erase(s);
-    return WriteBackFile(ctx) ? 1 : 0;
+    return CommitChange(ctx) ? 1 : 0;
   }
   if (!value)
   {
@@ -280,7 +290,7 @@ int WriteString(IniState& state, const char* section, const char* key, const cha
     const auto k = s->second.find(key);
     if (k == s->second.end()) return 1;
     s->second.erase(k);
-    return WriteBackFile(ctx) ? 1 : 0;
+    return CommitChange(ctx) ? 1 : 0;
   }
   if (!ctx.mUnsaved && s != ctx.mSections.end())
   {
@@ -288,7 +298,7 @@ int WriteString(IniState& state, const char* section, const char* key, const cha
     if (k != s->second.end() && strcmp(k->second.c_str(), value) == 0) return 1;
   }
   ctx.mSections[section][key] = value;
-  return WriteBackFile(ctx) ? 1 : 0;
+  return CommitChange(ctx) ? 1 : 0;
 }
 
 int HexDigit(char c)
@@ -315,6 +325,42 @@ void lstrcpyn_trimmed(char* dst, const char* src, int n)
   len = std::min(len, size_t(n - 1));
   memcpy(dst, src, len);
   dst[len] = 0;
+}
+
+int WEMU_BeginIniBatch(const char* file)
+{
+  IniState& state = State();
+  std::lock_guard<std::mutex> lock(state.mMutex);
+  try
+  {
+    GetFileContext(state, file).mBatch++;
+    return 1;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return 0;
+  }
+}
+
+int WEMU_EndIniBatch(const char* file)
+{
+  IniState& state = State();
+  std::lock_guard<std::mutex> lock(state.mMutex);
+  try
+  {
+    const std::string path = ResolveName(state, file);
+    for (IniFileContext& ctx : state.mContexts)
+    {
+      if (!ctx.mHasPath || ctx.mPath != path || ctx.mBatch == 0) continue;
+      if (--ctx.mBatch > 0 || !ctx.mUnsaved) return 1;
+      return WriteBackFile(ctx) ? 1 : 0;
+    }
+    return 1;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return 0;
+  }
 }
 
 void WEMU_SetDefaultIniFile(const char* path)
@@ -502,7 +548,7 @@ int WritePrivateProfileSection(const char* section, const char* list, const char
       if (equals == std::string::npos) continue;
       s->second[text.substr(0, equals)] = text.substr(equals + 1);
     }
-    return WriteBackFile(ctx) ? 1 : 0;
+    return CommitChange(ctx) ? 1 : 0;
   }
   catch (const std::bad_alloc&)
   {

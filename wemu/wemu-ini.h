@@ -1,9 +1,9 @@
 // Ini files: the private-profile functions that read and write sections of key=value lines.
 //
 // Files are cached as parsed models (32 of them, reused by least-recent use) and re-read whenever a file's
-// modification time or size changes; every change rewrites the whole file through a temporary file that is then
-// renamed over it. Section names and keys compare without regard to letter case. A file name without '/' is put
-// beside the default ini file ($HOME/.libWemu.ini). All functions may be called from any thread: one lock
+// modification time, size or inode changes; every change rewrites the whole file through a temporary file that is
+// then renamed over it. Section names and keys compare without regard to letter case. A file name without '/' is
+// put beside the default ini file ($HOME/.libWemu.ini). All functions may be called from any thread: one lock
 // serialises them. They never throw.
 #pragma once
 
@@ -31,6 +31,15 @@ int WritePrivateProfileSection(const char* section, const char* list, const char
 // Copies src without leading and trailing spaces and tabs and without one pair of enclosing quotes ("" or '')
 // into dst, at most n - 1 characters and a NUL. Nothing for n < 1.
 void lstrcpyn_trimmed(char* dst, const char* src, int n);
+
+// A batch of reads and writes of one file that another process sees whole: from the begin on, every read gets the
+// file as it was then, and the writes change only the cached model; the end writes it back once (only when
+// something changed or an earlier write failed), in one rename. Two processes that each write their batch leave
+// the file as one of them wrote it, never a mix of keys. Batches nest; the outermost end writes. Begin returns 0
+// only when memory ran out; end returns 0 when the file could not be written (errno tells why), and the model keeps
+// the changes for the next write.
+int WEMU_BeginIniBatch(const char* file);
+int WEMU_EndIniBatch(const char* file);
 
 // The default ini file that names without '/' are placed beside (null restores $HOME/.libWemu.ini). Set by the
 // layer's extended API under the key "INIFILE".

@@ -161,9 +161,12 @@ bool IPluginAPPHost::InitState()
   const char* file = mSettingsPath.Get();
   if (Exists(file))
   {
+    // Every key from the file as it was at one moment: another instance may rewrite it meanwhile.
+    WEMU_BeginIniBatch(file);
     ReadKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
     ReadKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0);
     ReadKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts));
+    WEMU_EndIniBatch(file);
   }
   UpdateINI();
   return true;
@@ -180,9 +183,12 @@ bool IPluginAPPHost::UpdateINI()
   const char* file = mSettingsPath.Get();
   // Without a settings file name (the folder could not be made) nothing is written.
   if (!strchr(file, '/') || file[strlen(file) - 1] == '/') return false;
+  // All keys in one write: two instances that quit together each leave the whole file theirs, never a mix.
+  if (!WEMU_BeginIniBatch(file)) return false;
   bool ok = WriteKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
   ok = WriteKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0) && ok;
-  return WriteKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts)) && ok;
+  ok = WriteKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts)) && ok;
+  return WEMU_EndIniBatch(file) && ok;
 }
 
 bool IPluginAPPHost::KeepChosenSettings()

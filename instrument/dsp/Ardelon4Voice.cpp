@@ -172,6 +172,13 @@ void Ardelon4Voice::Release()
   mLastTriggerTime = sReleaseSeq.fetch_add(1);
 }
 
+void Ardelon4Voice::Silence()
+{
+  if (BeyondActiveCount()) return;
+  for (LUTEnvelope<double>& e : mEnv) e.FadeOut();
+  mLastTriggerTime = sReleaseSeq.fetch_add(1);
+}
+
 void Ardelon4Voice::HardReset()
 {
   LeaveLanes();

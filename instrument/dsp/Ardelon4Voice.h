@@ -81,6 +81,8 @@ public:
   // level: note velocity 0..1 (clamped). isRetrigger: the allocator stole the voice from a sounding note.
   void Trigger(double level, bool isRetrigger) override;
   void Release() override;
+  // All sound off: every envelope fades to 0 in 20 ms; the voice is then free, as after its release.
+  void Silence() override;
   // Adds the stereo output into outputs[0] and, with two outputs, outputs[1], at startIdx .. startIdx + nFrames - 1.
   // startIdx is the sample index in the engine block, where the snapshot's per-block buffers are read.
   void ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,

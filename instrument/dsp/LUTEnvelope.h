@@ -230,6 +230,18 @@ public:
     mReleased = true;
   }
 
+  // All sound off: a running envelope fades from its current output to 0 in 20 ms, whatever its release, then
+  // ends as a release does. Quick enough to be heard as silence at once, slow enough not to click.
+  void FadeOut()
+  {
+    if (mStage == kIdle) return;
+    mStage = kEarlyRelease;
+    mReleaseLevel = mOutput;
+    mFade = 1.0;
+    mPos = 0.0;
+    mReleased = true;
+  }
+
   // Silences at once (engine reset, voice hard reset).
   void Reset()
   {

@@ -85,6 +85,7 @@ void Resonator::SetSampleRate(double sampleRate)
   mDcCoef = 1.0 - std::exp(-314.1592653589793 / rate);
   mAttackStep = 1.0 / (rate * 0.0015);
   mReleaseStep = 1.0 / (rate * 0.5);
+  mFadeOutStep = 1.0 / (rate * 0.02);
   mGlideCoef = 1.0 - std::exp(-1.0 / (0.01 * rate));
   mToneCoef = 1.0 - std::exp(-12566.370614359172 / rate);
   Clear();
@@ -166,6 +167,23 @@ void Resonator::NoteOff(int note)
       t.mTargetGain = 0.0;
       t.mGainStep = mReleaseStep;
     }
+}
+
+void Resonator::ReleaseAll()
+{
+  for (ResonatorTap& t : mTaps)
+    if (t.mNote >= 0) NoteOff(t.mNote);
+}
+
+void Resonator::FadeOutAll()
+{
+  for (ResonatorTap& t : mTaps)
+  {
+    if (!t.IsActive()) continue;
+    t.mNoteReleased = true;
+    t.mTargetGain = 0.0;
+    t.mGainStep = std::max(t.mGainStep, mFadeOutStep);
+  }
 }
 
 void Resonator::ProcessSample(double inL, double inR, double inGain, double outGain, double feedbackMod, double& outL,

@@ -60,6 +60,12 @@ public:
   // Releases every tap of the note that is not released yet.
   void NoteOff(int note);
 
+  // Every tap still held goes into its release, as at its note's note-off (all notes off).
+  void ReleaseAll();
+  // Every tap fades to 0 in 20 ms, a release under way included (all sound off). Fed by taps alone, the loop then
+  // falls silent with them.
+  void FadeOutAll();
+
   // One stereo sample. inGain scales what goes into the lines, outGain the output and the level;
   // feedbackMod adds to the feedback amount (the sum is held to -2..2). Afterwards mLevel holds the level.
   void ProcessSample(double inL, double inR, double inGain, double outGain, double feedbackMod, double& outL,
@@ -124,5 +130,6 @@ private:
   double mLastL = 0.0, mLastR = 0.0; // the last high-passed sample: the feedback source of the next write
   double mAttackStep = 0.0;          // 0 to full scale in 1.5 ms
   double mReleaseStep = 0.0;         // full scale to 0 in 0.5 s
+  double mFadeOutStep = 0.0;         // full scale to 0 in 20 ms
   double mLevel = 0.0;
 };

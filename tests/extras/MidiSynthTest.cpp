@@ -141,7 +141,13 @@ TEST(MidiSynth, ConvertsMessagesAndMasksDataBytes)
       {CC(64, 127), kActionSustain, 255, 1.f, 64},
       {CC(74, 0), kActionTimbre, 255, 0.f, 74},
       {CC(123, 0), kActionNoteOff, 255, 0.f, 123, VoiceAddress::kFlagZoneOnly},
-      {CC(120, 0), kActionNoteOff, 255, 0.f, 120, VoiceAddress::kFlagZoneOnly}, // all sound off ends them too
+      // The mode messages (omni off, omni on, mono, poly) end every note as all notes off does.
+      {CC(124, 0), kActionNoteOff, 255, 0.f, 124, VoiceAddress::kFlagZoneOnly},
+      {CC(125, 0), kActionNoteOff, 255, 0.f, 125, VoiceAddress::kFlagZoneOnly},
+      {CC(126, 1), kActionNoteOff, 255, 1.f / 127.f, 126, VoiceAddress::kFlagZoneOnly},
+      {CC(127, 0), kActionNoteOff, 255, 0.f, 127, VoiceAddress::kFlagZoneOnly},
+      {CC(120, 0), kActionSoundOff, 255, 0.f, 120, VoiceAddress::kFlagZoneOnly},
+      {CC(122, 0), kActionController, 255, 0.f, 122}, // local control: no keyboard of its own to cut off
       {CC(7, 127), kActionController, 255, 1.f, 7},
       {{0, 0xC0, 5, 0}, kActionProgramChange, 255, 0.f, 5},
       {Bend(16383), kActionPitchBend, 255, kFullBend},

@@ -15,7 +15,7 @@ using namespace iplugin;
 
 struct Call
 {
-  char kind; // 'T' trigger, 'R' release, 'P' process, 'C' controller, 'G' program
+  char kind; // 'T' trigger, 'R' release, 'S' silence, 'P' process, 'C' controller, 'G' program
   int voice;
   double level = 0; // trigger level, or controller value
   int start = 0;    // process: startIdx; controller: number
@@ -42,6 +42,11 @@ public:
   {
     mLastTriggerTime = sReleaseSeq++;
     mLog.push_back({'R', mIndex});
+  }
+  void Silence() override
+  {
+    mLastTriggerTime = sReleaseSeq++;
+    mLog.push_back({'S', mIndex});
   }
   void ProcessSamplesAccumulating(double**, double** outputs, int, int, int startIdx, int nFrames) override
   {

@@ -189,9 +189,11 @@ TEST(VoiceAllocator, TheSameKeyOnTwoChannelsEndsOnEachChannelOfItsOwn)
   }
 }
 
+// All notes off (and the mode messages) release every voice; all sound off silences every voice instead of
+// releasing it. Either way the keys and the pedal are forgotten.
 TEST(VoiceAllocator, AllNotesOffStopsEveryVoiceAndForgetsKeys)
 {
-  for (int controller : {123, 120}) // all notes off, all sound off
+  for (int controller : {123, 124, 125, 126, 127, 120})
   {
     SCOPED_TRACE(controller);
     Rig r(3);
@@ -200,7 +202,7 @@ TEST(VoiceAllocator, AllNotesOffStopsEveryVoiceAndForgetsKeys)
     r.Send(NoteOn(61, 100));
     r.Send(CC(controller, 0, 10));
     r.Run(32);
-    EXPECT_EQ(r.Calls("R"), "R0 R1 R2");
+    EXPECT_EQ(r.Calls("RS"), controller == 120 ? "S0 S1 S2" : "R0 R1 R2");
     const VoiceAllocator& a = r.synth.GetVoiceAllocator();
     EXPECT_TRUE(a.GetHeldKeys().empty());
     EXPECT_TRUE(a.GetSustainedKeys().empty());

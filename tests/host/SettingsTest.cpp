@@ -1,10 +1,12 @@
 // Tests of settings.ini: the first launch, reading stored values back, repairs and an unusable settings folder.
 #include "tests/host/HostFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace
 {
@@ -196,6 +198,82 @@ TEST_F(HostTest, AFileThatCannotBeWrittenIsLeftWholeAndPreferencesOkSaysSo)
     EXPECT_NE(ReadFile(SettingsFile()).find("buffer=128\n"), std::string::npos);
     EXPECT_EQ(mMessages.size(), 2u);
   }
+}
+
+// Two instances that keep their settings at the same moment (both quit together, both closed Preferences with OK):
+// the file is one instance's settings whole, whenever it is read, never keys of the one and keys of the other.
+TEST_F(HostTest, TwoInstancesWritingAtOnceLeaveOneOfThemWhole)
+{
+  auto settingsOf = [](int who)
+  {
+    iplugin::AppState s;
+    const std::string tag = std::to_string(who);
+    s.mAudioInDevice.Set(("in " + tag).c_str());
+    s.mAudioOutDevice.Set(("out " + tag).c_str());
+    s.mMidiInDevice.Set(("midi in " + tag).c_str());
+    s.mMidiOutDevice.Set(("midi out " + tag).c_str());
+    s.mDriverType = uint32_t(who);
+    s.mAudioSampleRate = 44100 * uint32_t(who);
+    s.mBufferFrames = 64u << who;
+    s.mMidiInChannel = uint32_t(who);
+    s.mMidiOutChannel = uint32_t(who) + 2;
+    s.mInputChannelL = uint32_t(who) + 4;
+    s.mInputChannelR = uint32_t(who) + 6;
+    s.mOutputChannelL = uint32_t(who) + 8;
+    s.mOutputChannelR = uint32_t(who) + 10;
+    return s;
+  };
+  // The file each instance leaves when it writes alone.
+  std::vector<std::string> whole;
+  auto alone = MakeHost({});
+  ASSERT_TRUE(alone->InitState());
+  for (int who : {1, 2, 3})
+  {
+    alone->mSettings = settingsOf(who);
+    ASSERT_TRUE(alone->UpdateINI());
+    whole.push_back(ReadFile(SettingsFile()));
+  }
+  auto isWhole = [&](const std::string& text) { return std::find(whole.begin(), whole.end(), text) != whole.end(); };
+
+  constexpr int kWrites = 150;
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  std::vector<pid_t> writers;
+  for (int who : {1, 2})
+  {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+      auto host = MakeHost({});
+      host->InitState();
+      char go;
+      if (read(ready[0], &go, 1) != 1) _exit(1);
+      for (int i = 0; i < kWrites; i++)
+      {
+        // Another value each time, then its own again: every write rewrites keys.
+        host->mSettings = settingsOf(i % 2 ? 3 : who);
+        host->UpdateINI();
+      }
+      host->mSettings = settingsOf(who);
+      _exit(host->UpdateINI() ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  ASSERT_EQ(write(ready[1], "go", 2), 2);
+  int mixed = 0, reads = 0;
+  for (bool running = true; running;)
+  {
+    reads++;
+    if (!isWhole(ReadFile(SettingsFile()))) mixed++;
+    running = false;
+    for (pid_t pid : writers) running = running || waitpid(pid, nullptr, WNOHANG) == 0;
+  }
+  close(ready[0]);
+  close(ready[1]);
+  const std::string last = ReadFile(SettingsFile());
+  EXPECT_TRUE(last == whole[0] || last == whole[1]) << last;
+  EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
 }
 
 TEST_F(HostTest, SettingsComparisonsSplitAudioFromMidi)

@@ -362,37 +362,94 @@ TEST(MidiEntry, SpeedKeysAreHeldPerChannelNotPerNoteOn)
   }
 }
 
-// What a sequencer sends when its transport stops, or a panic button: all notes off or all sound off, on any
-// channel. Keys held and keys kept by the pedal fall silent after their release, and the pedal no longer holds the
-// next note.
-TEST(MidiEntry, AllNotesOffAndAllSoundOffSilenceHeldAndSustainedNotes)
+// What a sequencer sends when its transport stops, or a panic button, on any channel, with MPE on or off. All notes
+// off, and the mode messages (omni off and on, mono, poly) that end notes as it does, send every note held or kept
+// by the pedal into its release; all sound off silences at once, releases and the resonator's ring included. Either
+// way the pedal no longer holds the next note, and a note struck after the message in the same block plays.
+TEST(MidiEntry, ChannelModeMessagesEndHeldAndSustainedNotes)
 {
-  constexpr int kReleaseBlocks = 48000 * 4 / 64; // longer than the default sound's release
-  for (int controller : {123, 120})
-    for (int channel : {0, 5})
+  constexpr int kBlocksPer20ms = 48000 / 50 / 64;
+  constexpr int kLongRelease = 1500; // ms; the default sound rings out far sooner
+  constexpr int kReleaseBlocks = 48000 * 3 / 64;
+  // {controller, channel}: each on a master and a member channel in MPE.
+  const std::array<int, 2> messages[] = {{120, 0}, {120, 9}, {123, 0},  {123, 15},
+                                         {124, 3}, {125, 7}, {126, 11}, {127, 14}};
+  for (const bool mpe : {false, true})
+    for (const auto& [controller, channel] : messages)
     {
-      SCOPED_TRACE(testing::Message() << "controller " << controller << " channel " << channel);
+      SCOPED_TRACE(testing::Message() << "controller " << controller << " channel " << channel << " mpe " << mpe);
       Rig rig;
+      for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscRelease), kLongRelease);
+      rig.Set(kParamResoMix, 60);
+      rig.Set(kParamResoFeedback, 150); // the loop would ring for as long as its taps are held
+      if (mpe)
+      {
+        rig.Midi(0xB0, 101, 0);
+        rig.Midi(0xB0, 100, 6);
+        rig.Midi(0xB0, 6, 15); // every other channel a member of the lower zone
+      }
       rig.Midi(0xB0 | channel, 64, 127);
       rig.Midi(0x90 | channel, 60, 100);
       rig.Midi(0x90 | channel, 64, 100);
       rig.Render(20);
-      rig.Midi(0x80 | channel, 60);
+      rig.Midi(0x80 | channel, 60); // kept by the pedal
       rig.Midi(0x90 | channel, 67, 100);
-      EXPECT_GT(rig.Render(20), 0.0);
+      const double playing = rig.Render(20);
+      EXPECT_GT(playing, 0.0);
 
       rig.Midi(0xB0 | channel, controller, 0);
       EXPECT_EQ(rig.SpeedEnv().mStage, LUTEnvelope<double>::kRelease);
-      rig.Render(kReleaseBlocks);
-      EXPECT_EQ(rig.Render(20), 0.0) << "notes still sound";
+      if (controller == 120)
+      {
+        // 20 ms on, nothing is left but the last of the loop filters' decay, 60 dB and more below the sound.
+        rig.Render(kBlocksPer20ms + 1);
+        EXPECT_LT(rig.Render(20), playing * 1e-6) << "all sound off left sound on";
+      }
+      else
+      {
+        EXPECT_GT(rig.Render(kBlocksPer20ms * 10), 0.0) << "the notes did not ring out";
+        rig.Render(kReleaseBlocks);
+        EXPECT_EQ(rig.Render(20), 0.0) << "notes still sound";
+      }
+      // Nor does the resonator hold their notes, to ring again with the next note.
+      const Resonator& resonator = Probe(*rig.plug).Engine().mResonator;
+      for (int tap = 0; tap < Resonator::kNumTaps; ++tap) EXPECT_FALSE(resonator.GetTap(tap).IsActive()) << tap;
 
       // The pedal went up with them: a note played now ends with its note-off.
+      rig.Set(kParamResoMix, 0);
       rig.Midi(0x90 | channel, 72, 100);
       EXPECT_GT(rig.Render(20), 0.0);
       rig.Midi(0x80 | channel, 72);
       rig.Render(kReleaseBlocks);
       EXPECT_EQ(rig.Render(20), 0.0) << "the pedal still holds notes";
+
+      // A note struck after the message in the same block is not silenced with the others.
+      rig.Midi(0x90 | channel, 62, 100);
+      rig.Midi(0xB0 | channel, controller, 0, 10);
+      rig.Midi(0x90 | channel, 65, 100, 20);
+      rig.Render(kBlocksPer20ms * 2);
+      EXPECT_GT(rig.Render(20), 0.0) << "the later note was lost";
     }
+}
+
+// All sound off on a chord of every voice, rendered in groups and, oversampled 8 times, spread over the render
+// threads: it falls silent within 20 ms as a single note does.
+TEST(MidiEntry, AllSoundOffSilencesAFullChordAtEveryOversampling)
+{
+  constexpr int kBlocksPer20ms = 48000 / 50 / 64;
+  for (const int oversample : {0, 3}) // "Off", "8x"
+  {
+    SCOPED_TRACE(oversample);
+    Rig rig;
+    rig.Set(kParamOversample, oversample);
+    rig.Render(2);
+    for (int osc = 0; osc < kArdelon4NumOscs; ++osc) rig.Set(OscParam(osc, kOscRelease), 1500);
+    for (int key = 40; key < 40 + 32; ++key) rig.Midi(0x90, key, 90);
+    const double playing = rig.Render(20);
+    rig.Midi(0xB0, 120, 0);
+    rig.Render(kBlocksPer20ms + 1);
+    EXPECT_LT(rig.Render(20), playing * 1e-6);
+  }
 }
 
 // A sequencer's "reset all controllers" (controller 121, as many send on stop): the channel's bend goes back to

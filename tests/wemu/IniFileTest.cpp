@@ -140,6 +140,70 @@ TEST(IniFile, RoundTripsValuesAndSeesChangesOfOtherPrograms)
   EXPECT_EQ(Get("s", values[0], file), "<default>");
 }
 
+// Another program that replaces the file by renaming a new one over it (as this layer itself writes) within the
+// second, with text of the same length, is still seen: the cached model is not taken for the file.
+TEST(IniFile, SeesAFileReplacedWithinTheSameSecondAtTheSameSize)
+{
+  TempFolder dir;
+  const std::string file = dir / "same.ini";
+  WriteFile(file, "[s]\nk=1\n");
+  ASSERT_EQ(Get("s", "k", file), "1");
+  for (const char* next : {"2", "3"})
+  {
+    WriteFile(file + ".new", std::string("[s]\nk=") + next + "\n");
+    ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+    EXPECT_EQ(Get("s", "k", file), next);
+  }
+}
+
+// A batch reads the file as it was when the batch began and writes all its changes in one rename at its end, so
+// that another process never sees half of them, nor they half of its.
+TEST(IniFile, ABatchReadsOneMomentAndWritesOnce)
+{
+  TempFolder dir;
+  const std::string file = dir / "batch.ini";
+  WriteFile(file, "[s]\na=1\nb=1\n");
+  auto inode = [&]
+  {
+    struct stat info;
+    return stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+
+  ASSERT_EQ(WEMU_BeginIniBatch(file.c_str()), 1);
+  EXPECT_EQ(Get("s", "a", file), "1");
+  WriteFile(file + ".new", "[s]\na=2\nb=2\n"); // another instance writes meanwhile
+  ASSERT_EQ(rename((file + ".new").c_str(), file.c_str()), 0);
+  EXPECT_EQ(Get("s", "b", file), "1") << "a read in the batch sees the moment it began";
+
+  const ino_t before = inode();
+  ASSERT_EQ(WEMU_BeginIniBatch(file.c_str()), 1); // nested
+  for (const char* key : {"a", "b", "c"}) EXPECT_EQ(WritePrivateProfileString("s", key, "mine", file.c_str()), 1);
+  EXPECT_EQ(WEMU_EndIniBatch(file.c_str()), 1);
+  EXPECT_EQ(inode(), before) << "nothing is written before the outermost end";
+  EXPECT_EQ(ReadFile(file), "[s]\na=2\nb=2\n");
+  EXPECT_EQ(WEMU_EndIniBatch(file.c_str()), 1);
+  EXPECT_EQ(ReadFile(file), "[s]\na=mine\nb=mine\nc=mine\n\n");
+
+  // Outside a batch the file is read afresh again; a batch that changes nothing writes nothing.
+  WriteFile(file, "[s]\na=3\n");
+  const ino_t untouched = inode();
+  ASSERT_EQ(WEMU_BeginIniBatch(file.c_str()), 1);
+  EXPECT_EQ(Get("s", "a", file), "3");
+  EXPECT_EQ(WritePrivateProfileString("s", "a", "3", file.c_str()), 1);
+  EXPECT_EQ(WEMU_EndIniBatch(file.c_str()), 1);
+  EXPECT_EQ(inode(), untouched);
+  EXPECT_EQ(WEMU_EndIniBatch(file.c_str()), 1) << "an end without a begin does nothing";
+
+  // A batch whose write fails says so at its end, and the next write tries again.
+  const std::string nowhere = dir / "missing/batch.ini";
+  ASSERT_EQ(WEMU_BeginIniBatch(nowhere.c_str()), 1);
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "v", nowhere.c_str()), 1);
+  EXPECT_EQ(WEMU_EndIniBatch(nowhere.c_str()), 0);
+  std::filesystem::create_directory(dir / "missing");
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "v", nowhere.c_str()), 1);
+  EXPECT_EQ(ReadFile(nowhere), "[s]\nk=v\n\n");
+}
+
 TEST(IniFile, ReadsIntegersAsTheClassicConversionDoes)
 {
   TempFolder dir;

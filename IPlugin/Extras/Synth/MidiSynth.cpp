@@ -17,6 +17,13 @@ constexpr int kMaxQueueBlockSize = 1 << 16; // samples; far above any block the 
 constexpr int kAllSoundOffController = 120;
 constexpr int kResetControllersController = 121;
 constexpr int kAllNotesOffController = 123;
+constexpr int kLastModeController = 127; // 124..127: omni off, omni on, mono, poly
+
+// All notes off, and the mode messages, which end every note as it does: the instrument keeps its own mode.
+bool EndsAllNotes(int controller)
+{
+  return controller >= kAllNotesOffController && controller <= kLastModeController;
+}
 constexpr uint8_t kNullRPN = 127; // RPN 127/127: no parameter selected
 
 // Every data byte is read through this: a byte with its top bit set must not index a table or mean "any key".
@@ -381,10 +388,16 @@ VoiceInputEvent MidiSynth::MidiMessageToEventBasic(const IMidiMsg& msg)
       e.mAction = kActionSustain;
     else if (d1 == 74)
       e.mAction = kActionTimbre;
-    else if (d1 == kAllNotesOffController || d1 == kAllSoundOffController)
+    else if (EndsAllNotes(d1))
     {
-      // A sequencer's stop or a panic button may send either; both end every note, held or sustained.
+      // Every note held or sustained goes into its release.
       e.mAction = kActionNoteOff;
+      e.mAddress.mFlags = VoiceAddress::kFlagZoneOnly;
+    }
+    else if (d1 == kAllSoundOffController)
+    {
+      // A panic button: silence now, releases and all.
+      e.mAction = kActionSoundOff;
       e.mAddress.mFlags = VoiceAddress::kFlagZoneOnly;
     }
     else

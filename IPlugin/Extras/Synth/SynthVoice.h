@@ -47,6 +47,9 @@ public:
   virtual bool GetSounding() const { return GetBusy(); }
   virtual void Trigger(double level, bool isRetrigger) = 0;
   virtual void Release() = 0;
+  // Ends the voice's sound at once, its release skipped (all sound off). A voice type with no quicker end than its
+  // release releases.
+  virtual void Silence() { Release(); }
   // Adds the voice's output into outputs[..][startIdx .. startIdx + nFrames - 1].
   virtual void ProcessSamplesAccumulating(double** inputs, double** outputs, int nInputs, int nOutputs, int startIdx,
                                           int nFrames) = 0;

@@ -161,6 +161,9 @@ void VoiceAllocator::ProcessEvents(int blockSize, int64_t sampleTime)
                                SynthVoice::kVoiceControlPitchBend + (e.mAction - kActionPitchBend), e.mValue,
                                mControlGlideSamples);
       break;
+    case kActionSoundOff:
+      SilenceAllVoicesAndForgetKeys();
+      break;
     case kActionSustain:
       mSustainPedalDown = e.mValue >= 0.5f;
       if (!mSustainPedalDown) ReleaseSustainedKeys(e);
@@ -630,6 +633,17 @@ void VoiceAllocator::StopAllVoicesAndForgetKeys()
 {
   ForgetKeys();
   SoftKillAllVoices();
+}
+
+void VoiceAllocator::SilenceAllVoicesAndForgetKeys()
+{
+  ForgetKeys();
+  for (int i = 0; i < GetNVoices(); i++)
+  {
+    RampsToAim(i)[SynthVoice::kVoiceControlGate].SetTarget(0.0, 1, 0);
+    mVoicePtrs[i]->mKey = SynthVoice::kNone;
+    mVoicePtrs[i]->Silence();
+  }
 }
 
 void VoiceAllocator::Clear()

@@ -159,6 +159,8 @@ private:
   VoiceAddress LineAddress(const VoiceInputEvent& e) const;
   void ForgetKeys();
   void StopAllVoicesAndForgetKeys();
+  // All sound off: as all notes off, but the voices fall silent at once instead of through their release.
+  void SilenceAllVoicesAndForgetKeys();
   void ReleaseSustainedKeys(const VoiceInputEvent& e);
   void ReleaseKeyWhereLetGo(int key, const VoiceInputEvent& e);
   bool KeyDownOnAnyChannel(int key) const;

@@ -35,6 +35,7 @@ enum EVoiceAction : int32_t
   kActionSustain,
   kActionController,
   kActionProgramChange,
+  kActionSoundOff, // every voice falls silent at once, whatever its release; keys and pedal are forgotten
 };
 
 struct VoiceInputEvent
