@@ -295,7 +295,14 @@ LV2_Worker_Status IPluginLV2::Work(uint32_t size, const void* data)
     {
       if (!mPendingDirty[size_t(i)].exchange(false)) continue;
       IParam* param = mPlug->GetParam(i);
-      param->Set(param->Constrain(double(mPendingValue[size_t(i)].load())));
+      const float port = mPendingValue[size_t(i)].load();
+      const double value = param->Constrain(double(port));
+      // A port that comes to the value the plug-in holds is no change. Hosts that restore beside the audio thread
+      // set the state's ports after the restore, a block later at times; dispatched as a turn of the knob, such a
+      // value would redo what the knob does beyond its value (a curve built from the parameters, the page turned)
+      // and lose the restored sound's own. A port holds a float, so the float of the value counts as the value.
+      if (value == param->Value() || port == float(param->Value())) continue;
+      param->Set(value);
       mPlug->OnParamChange(i, kParamSourceHost, -1);
       mPlug->OnParamChangeUI(i, kParamSourceHost);
     }

@@ -8,10 +8,11 @@
 //
 // Parameters are control ports, one per parameter (LV2Ports.h), rather than patch messages: every common host
 // lists, automates and saves control ports, while patch parameters are still shown or automated by only some of
-// them. The host writes plain values (display units); a port that changed since the last block is handed to the
-// plug-in as if its editor had set the value: stored, then OnParamChange and OnParamChangeUI, and the engine
-// glides to it where it glides to any change. Changes the plug-in makes itself (a preset, a root key played)
-// are not written back to the ports; a port counts as changed only when the host moved it.
+// them. The host writes plain values (display units); a port that changed since the last block, to a value the
+// plug-in does not hold already, is handed to the plug-in as if its editor had set the value: stored, then
+// OnParamChange and OnParamChangeUI, and the engine glides to it where it glides to any change. Changes the plug-in
+// makes itself (a preset, a root key played) are not written back to the ports; a port counts as changed only when the
+// host moved it.
 //
 // Threads. run() is the audio thread: it takes the changed ports, MIDI at each event's frame and renders; it
 // allocates nothing, takes no lock and never blocks. Everything the application does on its main thread happens

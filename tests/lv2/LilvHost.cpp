@@ -208,6 +208,11 @@ void Instance::RestoreState(const LilvState* state, bool setPorts)
   lilv_state_restore(state, mInstance, setPorts ? &Instance::SetPortValue : nullptr, this, 0, mFeatures);
 }
 
+void Instance::SetPortsOf(const LilvState* state)
+{
+  lilv_state_emit_port_values(state, &Instance::SetPortValue, this);
+}
+
 std::vector<uint8_t> Instance::SaveChunkBytes()
 {
   std::vector<uint8_t> bytes;

@@ -94,6 +94,9 @@ public:
   // Restores the state, and its port values unless setPorts is false (a restore beside a running audio thread,
   // whose ports the host sets between two blocks).
   void RestoreState(const LilvState* state, bool setPorts = true);
+  // Sets the ports to the state's port values, as a host that restores beside its audio thread does after the
+  // restore, between two blocks.
+  void SetPortsOf(const LilvState* state);
   // What the plug-in's save stores (the last property when it stores several).
   std::vector<uint8_t> SaveChunkBytes();
   // Hands the plug-in's restore a state whose one property keyUri holds these bytes, of the given type, as a

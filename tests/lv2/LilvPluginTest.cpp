@@ -560,6 +560,43 @@ TEST_F(Lv2Test, EveryPresetLoadsTheSoundOfItsFile)
   }
 }
 
+// A host that restores beside its audio thread sets the state's port values after the restore, and a block may
+// run in between: the ports then come as moved, to the values the plug-in already holds. They change nothing. Taken
+// as a turn of the knob they would redo what the knob does beyond its value (build the key-scaling curve from the
+// parameters, turn the oscillator's page, start the space-table stack over) and lose the sound's own curves, pages
+// and stacks. Each preset here holds one of those that its parameters would not give; the session is the state a
+// host saves of it.
+TEST_F(Lv2Test, PortValuesSetABlockAfterARestoreChangeNothing)
+{
+  const std::map<std::string, std::string> offered = OfferedPresets(*sWorld);
+  for (const char* name : {"Keys/Bright FM Piano", "Pads/Morph Pad", "Space/Inner Planets Stack"})
+  {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(offered.count(name), 1u);
+    LilvNode* node = sWorld->Uri(offered.at(name).c_str());
+    LilvState* preset = lilv_state_new_from_world(sWorld->Get(), map.Feature(), node);
+    lilv_node_free(node);
+    ASSERT_NE(preset, nullptr);
+    Instance loaded(*sWorld, map, 48000.0);
+    loaded.RestoreState(preset);
+    loaded.Render(512);
+    LilvState* session = loaded.SaveState();
+    ASSERT_NE(session, nullptr);
+    const std::vector<uint8_t> expected = loaded.SaveChunkBytes();
+    for (const LilvState* state : {static_cast<const LilvState*>(preset), static_cast<const LilvState*>(session)})
+    {
+      Instance late(*sWorld, map, 48000.0);
+      late.RestoreState(state, false);
+      late.Render(256); // the block between the restore and the ports
+      late.SetPortsOf(state);
+      late.Render(512);
+      EXPECT_TRUE(late.SaveChunkBytes() == expected) << (state == preset ? "preset" : "session");
+    }
+    lilv_state_free(session);
+    lilv_state_free(preset);
+  }
+}
+
 TEST_F(Lv2Test, TheHostMovingAParameterChangesTheRender)
 {
   Instance instance(*sWorld, map, 44100.0);
