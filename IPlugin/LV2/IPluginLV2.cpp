@@ -194,15 +194,18 @@ void IPluginLV2::TakeChangedPorts(bool resync)
     mPendingDirty[i].store(true);
     changed = true;
   }
-  if (changed) PostWork(EWork::kApplyParams, mParamsPosted);
+  // Values a full queue refused wait in the pending slots: they are posted again at the next block, moved or not.
+  if (changed || mParamsRefused) mParamsRefused = !PostWork(EWork::kApplyParams, mParamsPosted);
 }
 
-void IPluginLV2::PostWork(EWork kind, std::atomic<bool>& posted)
+bool IPluginLV2::PostWork(EWork kind, std::atomic<bool>& posted)
 {
-  // One job of a kind waits at a time; a host whose queue is full is asked again at the next block.
-  if (posted.exchange(true)) return;
+  // One job of a kind waits at a time.
+  if (posted.exchange(true)) return true;
   const uint32_t message = uint32_t(kind);
-  if (mSchedule->schedule_work(mSchedule->handle, sizeof(message), &message) != LV2_WORKER_SUCCESS) posted.store(false);
+  if (mSchedule->schedule_work(mSchedule->handle, sizeof(message), &message) == LV2_WORKER_SUCCESS) return true;
+  posted.store(false);
+  return false;
 }
 
 void IPluginLV2::ReleaseAllNotes()

@@ -100,7 +100,8 @@ private:
   // A restore's end: run() settles the structure and takes the next port values as restored.
   void AfterRestore();
   void TakeChangedPorts(bool resync);
-  void PostWork(EWork kind, std::atomic<bool>& posted);
+  // False when the host's queue refused the job.
+  bool PostWork(EWork kind, std::atomic<bool>& posted);
   void ReleaseAllNotes();
   // One MIDI event for the start of the next piece.
   void HandleEvent(const uint8_t* bytes, uint32_t size);
@@ -126,6 +127,7 @@ private:
   uint32_t mFramesSinceTick;
   uint32_t mTickFrames;
   bool mWasEnabled = true;
+  bool mParamsRefused = false; // the host's queue refused the last post of changed ports
   float mGain = 1.0f;
 
   // Audio thread to worker: the latest value of each changed port, and whether work of each kind is posted.

@@ -105,6 +105,7 @@ Instance::~Instance()
 LV2_Worker_Status Instance::Schedule(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data)
 {
   auto* self = static_cast<Instance*>(handle);
+  if (self->mWorkQueueFull) return LV2_WORKER_ERR_NO_SPACE;
   const auto* bytes = static_cast<const uint8_t*>(data);
   self->mJobs.emplace_back(bytes, bytes + size);
   return LV2_WORKER_SUCCESS;

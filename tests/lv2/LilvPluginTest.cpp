@@ -160,6 +160,15 @@ std::set<std::string> FactoryPresetNames()
   return names;
 }
 
+// A parameter's value as the state chunk holds it: its block of 64-bit values follows the tag and block count.
+double ParamInChunk(const std::vector<uint8_t>& chunk, int idx)
+{
+  double value = std::nan("");
+  const size_t at = 8 + sizeof(double) * size_t(idx);
+  if (chunk.size() >= at + sizeof(double)) std::memcpy(&value, &chunk[at], sizeof(double));
+  return value;
+}
+
 // The string a node of the world names, "" when there is none.
 std::string WorldString(const World& world, const LilvNode* subject, const char* predicate)
 {
@@ -606,6 +615,19 @@ TEST_F(Lv2Test, TheHostMovingAParameterChangesTheRender)
   const Stereo out = instance.Render(size_t(0.6 * 44100));
   const double expected = EqualHz(72);
   EXPECT_NEAR(Cents(PitchHz(out.left, 8000, out.left.size(), expected, 44100.0), expected), 0.0, kPitchToleranceCents);
+}
+
+// A host whose worker queue is full refuses the job that hands a moved port to the plug-in; the plug-in asks again
+// at the next block, though no port moves in it.
+TEST_F(Lv2Test, AMovedParameterReachesThePlugInOnceAFullWorkerQueueTakesJobsAgain)
+{
+  Instance instance(*sWorld, map, 44100.0);
+  instance.SetWorkQueueFull(true);
+  instance.SetControl(ParamPort(kParamOctave), 1.0f);
+  instance.Render(512);
+  instance.SetWorkQueueFull(false);
+  instance.Render(512);
+  EXPECT_EQ(ParamInChunk(instance.SaveChunkBytes(), kParamOctave), 1.0);
 }
 
 TEST_F(Lv2Test, BypassFadesToSilenceAndTheInstrumentPlaysAgainWhenEnabled)
