@@ -194,15 +194,18 @@ void IPluginLV2::TakeChangedPorts(bool resync)
     mPendingDirty[i].store(true);
     changed = true;
   }
-  if (changed) PostWork(EWork::kApplyParams, mParamsPosted);
+  // Values a full queue refused wait in the pending slots: they are posted again at the next block, moved or not.
+  if (changed || mParamsRefused) mParamsRefused = !PostWork(EWork::kApplyParams, mParamsPosted);
 }
 
-void IPluginLV2::PostWork(EWork kind, std::atomic<bool>& posted)
+bool IPluginLV2::PostWork(EWork kind, std::atomic<bool>& posted)
 {
-  // One job of a kind waits at a time; a host whose queue is full is asked again at the next block.
-  if (posted.exchange(true)) return;
+  // One job of a kind waits at a time.
+  if (posted.exchange(true)) return true;
   const uint32_t message = uint32_t(kind);
-  if (mSchedule->schedule_work(mSchedule->handle, sizeof(message), &message) != LV2_WORKER_SUCCESS) posted.store(false);
+  if (mSchedule->schedule_work(mSchedule->handle, sizeof(message), &message) == LV2_WORKER_SUCCESS) return true;
+  posted.store(false);
+  return false;
 }
 
 void IPluginLV2::ReleaseAllNotes()
@@ -295,7 +298,14 @@ LV2_Worker_Status IPluginLV2::Work(uint32_t size, const void* data)
     {
       if (!mPendingDirty[size_t(i)].exchange(false)) continue;
       IParam* param = mPlug->GetParam(i);
-      param->Set(param->Constrain(double(mPendingValue[size_t(i)].load())));
+      const float port = mPendingValue[size_t(i)].load();
+      const double value = param->Constrain(double(port));
+      // A port that comes to the value the plug-in holds is no change. Hosts that restore beside the audio thread
+      // set the state's ports after the restore, a block later at times; dispatched as a turn of the knob, such a
+      // value would redo what the knob does beyond its value (a curve built from the parameters, the page turned)
+      // and lose the restored sound's own. A port holds a float, so the float of the value counts as the value.
+      if (value == param->Value() || port == float(param->Value())) continue;
+      param->Set(value);
       mPlug->OnParamChange(i, kParamSourceHost, -1);
       mPlug->OnParamChangeUI(i, kParamSourceHost);
     }

@@ -8,10 +8,11 @@
 //
 // Parameters are control ports, one per parameter (LV2Ports.h), rather than patch messages: every common host
 // lists, automates and saves control ports, while patch parameters are still shown or automated by only some of
-// them. The host writes plain values (display units); a port that changed since the last block is handed to the
-// plug-in as if its editor had set the value: stored, then OnParamChange and OnParamChangeUI, and the engine
-// glides to it where it glides to any change. Changes the plug-in makes itself (a preset, a root key played)
-// are not written back to the ports; a port counts as changed only when the host moved it.
+// them. The host writes plain values (display units); a port that changed since the last block, to a value the
+// plug-in does not hold already, is handed to the plug-in as if its editor had set the value: stored, then
+// OnParamChange and OnParamChangeUI, and the engine glides to it where it glides to any change. Changes the plug-in
+// makes itself (a preset, a root key played) are not written back to the ports; a port counts as changed only when the
+// host moved it.
 //
 // Threads. run() is the audio thread: it takes the changed ports, MIDI at each event's frame and renders; it
 // allocates nothing, takes no lock and never blocks. Everything the application does on its main thread happens
@@ -99,7 +100,8 @@ private:
   // A restore's end: run() settles the structure and takes the next port values as restored.
   void AfterRestore();
   void TakeChangedPorts(bool resync);
-  void PostWork(EWork kind, std::atomic<bool>& posted);
+  // False when the host's queue refused the job.
+  bool PostWork(EWork kind, std::atomic<bool>& posted);
   void ReleaseAllNotes();
   // One MIDI event for the start of the next piece.
   void HandleEvent(const uint8_t* bytes, uint32_t size);
@@ -125,6 +127,7 @@ private:
   uint32_t mFramesSinceTick;
   uint32_t mTickFrames;
   bool mWasEnabled = true;
+  bool mParamsRefused = false; // the host's queue refused the last post of changed ports
   float mGain = 1.0f;
 
   // Audio thread to worker: the latest value of each changed port, and whether work of each kind is posted.

@@ -105,6 +105,7 @@ Instance::~Instance()
 LV2_Worker_Status Instance::Schedule(LV2_Worker_Schedule_Handle handle, uint32_t size, const void* data)
 {
   auto* self = static_cast<Instance*>(handle);
+  if (self->mWorkQueueFull) return LV2_WORKER_ERR_NO_SPACE;
   const auto* bytes = static_cast<const uint8_t*>(data);
   self->mJobs.emplace_back(bytes, bytes + size);
   return LV2_WORKER_SUCCESS;
@@ -206,6 +207,11 @@ LilvState* Instance::SaveState()
 void Instance::RestoreState(const LilvState* state, bool setPorts)
 {
   lilv_state_restore(state, mInstance, setPorts ? &Instance::SetPortValue : nullptr, this, 0, mFeatures);
+}
+
+void Instance::SetPortsOf(const LilvState* state)
+{
+  lilv_state_emit_port_values(state, &Instance::SetPortValue, this);
 }
 
 std::vector<uint8_t> Instance::SaveChunkBytes()

@@ -89,11 +89,16 @@ public:
   Stereo Render(size_t frames, const std::vector<uint32_t>& blockPattern);
   // The host's deactivate and activate.
   void Reset();
+  // While full, the host's worker queue refuses every job the plug-in schedules (LV2_WORKER_ERR_NO_SPACE).
+  void SetWorkQueueFull(bool full) { mWorkQueueFull = full; }
   // The plug-in's state with the port values, as a host saves a session; null on failure.
   LilvState* SaveState();
   // Restores the state, and its port values unless setPorts is false (a restore beside a running audio thread,
   // whose ports the host sets between two blocks).
   void RestoreState(const LilvState* state, bool setPorts = true);
+  // Sets the ports to the state's port values, as a host that restores beside its audio thread does after the
+  // restore, between two blocks.
+  void SetPortsOf(const LilvState* state);
   // What the plug-in's save stores (the last property when it stores several).
   std::vector<uint8_t> SaveChunkBytes();
   // Hands the plug-in's restore a state whose one property keyUri holds these bytes, of the given type, as a
@@ -117,6 +122,7 @@ private:
   std::vector<float> mControls;
   std::vector<uint32_t> mAudioPorts;
   std::vector<std::vector<uint8_t>> mJobs;
+  bool mWorkQueueFull = false;
   std::vector<MidiEvent> mEvents;
   std::vector<uint64_t> mAtomBuffer; // 8-byte aligned
   std::vector<float> mOut[2];

@@ -160,6 +160,15 @@ std::set<std::string> FactoryPresetNames()
   return names;
 }
 
+// A parameter's value as the state chunk holds it: its block of 64-bit values follows the tag and block count.
+double ParamInChunk(const std::vector<uint8_t>& chunk, int idx)
+{
+  double value = std::nan("");
+  const size_t at = 8 + sizeof(double) * size_t(idx);
+  if (chunk.size() >= at + sizeof(double)) std::memcpy(&value, &chunk[at], sizeof(double));
+  return value;
+}
+
 // The string a node of the world names, "" when there is none.
 std::string WorldString(const World& world, const LilvNode* subject, const char* predicate)
 {
@@ -560,6 +569,43 @@ TEST_F(Lv2Test, EveryPresetLoadsTheSoundOfItsFile)
   }
 }
 
+// A host that restores beside its audio thread sets the state's port values after the restore, and a block may
+// run in between: the ports then come as moved, to the values the plug-in already holds. They change nothing. Taken
+// as a turn of the knob they would redo what the knob does beyond its value (build the key-scaling curve from the
+// parameters, turn the oscillator's page, start the space-table stack over) and lose the sound's own curves, pages
+// and stacks. Each preset here holds one of those that its parameters would not give; the session is the state a
+// host saves of it.
+TEST_F(Lv2Test, PortValuesSetABlockAfterARestoreChangeNothing)
+{
+  const std::map<std::string, std::string> offered = OfferedPresets(*sWorld);
+  for (const char* name : {"Keys/Bright FM Piano", "Pads/Morph Pad", "Space/Inner Planets Stack"})
+  {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(offered.count(name), 1u);
+    LilvNode* node = sWorld->Uri(offered.at(name).c_str());
+    LilvState* preset = lilv_state_new_from_world(sWorld->Get(), map.Feature(), node);
+    lilv_node_free(node);
+    ASSERT_NE(preset, nullptr);
+    Instance loaded(*sWorld, map, 48000.0);
+    loaded.RestoreState(preset);
+    loaded.Render(512);
+    LilvState* session = loaded.SaveState();
+    ASSERT_NE(session, nullptr);
+    const std::vector<uint8_t> expected = loaded.SaveChunkBytes();
+    for (const LilvState* state : {static_cast<const LilvState*>(preset), static_cast<const LilvState*>(session)})
+    {
+      Instance late(*sWorld, map, 48000.0);
+      late.RestoreState(state, false);
+      late.Render(256); // the block between the restore and the ports
+      late.SetPortsOf(state);
+      late.Render(512);
+      EXPECT_TRUE(late.SaveChunkBytes() == expected) << (state == preset ? "preset" : "session");
+    }
+    lilv_state_free(session);
+    lilv_state_free(preset);
+  }
+}
+
 TEST_F(Lv2Test, TheHostMovingAParameterChangesTheRender)
 {
   Instance instance(*sWorld, map, 44100.0);
@@ -569,6 +615,19 @@ TEST_F(Lv2Test, TheHostMovingAParameterChangesTheRender)
   const Stereo out = instance.Render(size_t(0.6 * 44100));
   const double expected = EqualHz(72);
   EXPECT_NEAR(Cents(PitchHz(out.left, 8000, out.left.size(), expected, 44100.0), expected), 0.0, kPitchToleranceCents);
+}
+
+// A host whose worker queue is full refuses the job that hands a moved port to the plug-in; the plug-in asks again
+// at the next block, though no port moves in it.
+TEST_F(Lv2Test, AMovedParameterReachesThePlugInOnceAFullWorkerQueueTakesJobsAgain)
+{
+  Instance instance(*sWorld, map, 44100.0);
+  instance.SetWorkQueueFull(true);
+  instance.SetControl(ParamPort(kParamOctave), 1.0f);
+  instance.Render(512);
+  instance.SetWorkQueueFull(false);
+  instance.Render(512);
+  EXPECT_EQ(ParamInChunk(instance.SaveChunkBytes(), kParamOctave), 1.0);
 }
 
 TEST_F(Lv2Test, BypassFadesToSilenceAndTheInstrumentPlaysAgainWhenEnabled)
