@@ -68,6 +68,14 @@ int Remap(int index, int source, int target)
   return index == source ? target : index;
 }
 
+// Whether the copied cell at this index of the source's row or column lands on its remapped cell. Moved to another
+// oscillator, the cell that named the target would land on the target's own cell (its feedback) too; the source's
+// own cell belongs there, so that one is left out and the source's feedback goes with it, whichever way it moves.
+bool Lands(int index, int source, int target)
+{
+  return source == target || index != target;
+}
+
 } // namespace
 
 void Ardelon4::CopyOscToClipboard(int s)
@@ -145,6 +153,7 @@ void Ardelon4::PasteOscFromClipboard(int d)
 
   for (int col = 0; col < kMatrixSources; ++col)
   {
+    if (!Lands(col, s, d)) continue;
     const int to = Remap(col, s, d);
     SetParamFromSound(AmMatrixParam(d, to), c.amRow[col]);
     StoreShared(state.mAmpMode[d][to], c.amRowMode[col]);
@@ -153,6 +162,7 @@ void Ardelon4::PasteOscFromClipboard(int d)
   }
   for (int row = 0; row < kMatrixDestinations; ++row)
   {
+    if (!Lands(row, s, d)) continue;
     const int to = Remap(row, s, d);
     SetParamFromSound(AmMatrixParam(to, d), c.amColumn[row]);
     StoreShared(state.mAmpMode[to][d], c.amColumnMode[row]);
@@ -161,6 +171,7 @@ void Ardelon4::PasteOscFromClipboard(int d)
   StoreShared(state.mAmpMode[kMatrixDestinations][d], c.amColumnMode[kMatrixDestinations]);
   for (int row = 0; row < kMatrixDestinations; ++row)
   {
+    if (!Lands(row, s, d)) continue;
     const int to = Remap(row, s, d);
     SetParamFromSound(FmMatrixParam(to, d), c.fmColumn[row]);
     StoreShared(state.mPhaseMode[to][d], c.fmColumnMode[row]);

@@ -16,6 +16,15 @@ namespace
 {
 constexpr uint16_t kControllerSourceBits = 0x3FC; // modulation source bits 2..9: the controllers
 
+// The voice sum as the voices read it back next block (the matrices' "M" column, the M.Peak law). A chord of many
+// voices sums well above full scale, and an amplitude cell or a level that the sum drives would multiply the next
+// sum by as much again, block after block, until it overflows: bent softly toward 2 the sum stays what it is
+// within full scale and can no longer feed on itself. Whatever is not a number reads as silence.
+double VoiceSumSource(double x)
+{
+  return std::isfinite(x) ? SpeedSoftLimit(x) : 0.0;
+}
+
 // Gain target of the compressor for level d and threshold t (linear; 2.0 disables it in practice).
 double GainTarget(double d, double t)
 {
@@ -402,8 +411,8 @@ void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, in
 
   for (int i = i0; i < i1; ++i)
   {
-    sumL[i] = out0[i];
-    sumR[i] = out1 ? out1[i] : 0.0;
+    sumL[i] = VoiceSumSource(out0[i]);
+    sumR[i] = out1 ? VoiceSumSource(out1[i]) : 0.0;
 
     if (mGlideCounter < mGlideLength)
     {
@@ -492,9 +501,9 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
   double* out0 = outputs[0];
   double* out1 = nOutputs > 1 ? outputs[1] : nullptr;
 
-  std::copy(out0 + i0, out0 + i1, io.sumL + i0);
+  std::transform(out0 + i0, out0 + i1, io.sumL + i0, VoiceSumSource);
   if (out1)
-    std::copy(out1 + i0, out1 + i1, io.sumR + i0);
+    std::transform(out1 + i0, out1 + i1, io.sumR + i0, VoiceSumSource);
   else
     std::fill(io.sumR + i0, io.sumR + i1, 0.0);
   std::fill(io.resoBuf + i0, io.resoBuf + i1, 0.0);

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -270,6 +271,36 @@ TEST(PostSumChain, PublishedBuffersStayPut)
   c.chain.PublishPrevious();
   EXPECT_EQ(c.state.mSumL, sum);
   EXPECT_EQ(c.state.mSumLen, 0);
+}
+
+// The voice sum the voices read back (the matrices' "M" column, the M.Peak law) is the sum itself within full scale,
+// bent toward 2 above it, and silence where it is no number: a chord far above full scale, fed back through an
+// amplitude cell, must not multiply the next block's sum without end.
+TEST(PostSumChain, PublishedVoiceSumStaysBounded)
+{
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> in = {0.25, -1.0, 1.5, -3.0, 40.0, -1e300, inf, -inf, std::nan("")};
+  for (bool sampleLoop : {false, true})
+  {
+    SCOPED_TRACE(sampleLoop ? "sample loop" : "steady passes");
+    Chain c;
+    c.chain.SetReferenceLoop(sampleLoop);
+    c.Block(in);
+    c.chain.PublishPrevious();
+    ASSERT_EQ(c.state.mSumLen, static_cast<int32_t>(in.size()));
+    for (const double* sum : {c.state.mSumL, c.state.mSumR})
+    {
+      EXPECT_EQ(sum[0], 0.25);
+      EXPECT_EQ(sum[1], -1.0);
+      EXPECT_GT(sum[2], 1.0);
+      EXPECT_LT(sum[2], 1.5);
+      EXPECT_LT(sum[3], -1.0);
+      EXPECT_GT(sum[3], -2.0);
+      EXPECT_LE(sum[4], 2.0);
+      EXPECT_GE(sum[5], -2.0);
+      for (size_t i = 6; i < in.size(); ++i) EXPECT_EQ(sum[i], 0.0) << in[i];
+    }
+  }
 }
 
 // Master level modulated by the mono velocity inside a window of the strip range around the set level.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "InstrumentRig.h"
@@ -116,6 +117,50 @@ TEST(Clipboard, OscillatorPasteRemapsRowAndColumn)
   EXPECT_EQ(slot.sound.ampMode[0 * 7 + 2], mode12);
   EXPECT_EQ(slot.sound.oscKlsHandles[0].breakX, 0.7f);
   EXPECT_EQ(slot.sound.modRouting[2].mask, 0x80);
+}
+
+// The pasted oscillator's own cell (its feedback) goes with it, whichever way it moves; the cells between the source
+// and the target keep their values.
+TEST(Clipboard, OscillatorPasteCarriesItsOwnCellEitherWay)
+{
+  const struct
+  {
+    int source, target;
+  } cases[] = {{1, 0}, {0, 1}, {2, 5}, {4, 3}};
+  for (const auto& [from, to] : cases)
+  {
+    SCOPED_TRACE("from oscillator " + std::to_string(from + 1) + " onto " + std::to_string(to + 1));
+    InstrumentRig rig;
+    Ardelon4& p = *rig.plug;
+    FillMatrices(rig);
+    const Ardelon4MatrixState& s = Probe(p).Engine().mState;
+    struct Cells
+    {
+      double am, fm;
+      uint8_t ampMode, phaseMode;
+    };
+    auto cell = [&](int d, int c) {
+      return Cells{rig.Value(AmMatrixParam(d, c)), rig.Value(FmMatrixParam(d, c)), s.mAmpMode[d][c],
+                   s.mPhaseMode[d][c]};
+    };
+    auto expectCell = [&](int d, int c, const Cells& want, const char* what)
+    {
+      const Cells got = cell(d, c);
+      EXPECT_EQ(got.am, want.am) << what;
+      EXPECT_EQ(got.fm, want.fm) << what;
+      EXPECT_EQ(got.ampMode, want.ampMode) << what;
+      EXPECT_EQ(got.phaseMode, want.phaseMode) << what;
+    };
+    const Cells own = cell(from, from), targetFromSource = cell(to, from), sourceFromTarget = cell(from, to);
+
+    p.CopyOscToClipboard(from);
+    p.PasteOscFromClipboard(to);
+
+    expectCell(to, to, own, "the target's own cell");
+    expectCell(to, from, targetFromSource, "the target's cell from the source");
+    expectCell(from, to, sourceFromTarget, "the source's cell from the target");
+    EXPECT_DOUBLE_EQ(s.mPhaseMatrix[to][to], own.fm / 100.0);
+  }
 }
 
 TEST(Clipboard, OscillatorPasteOntoItsSourceReproducesIt)
