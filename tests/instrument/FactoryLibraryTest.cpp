@@ -1,6 +1,6 @@
 // The factory presets played through the instrument, offline: each file loads, saves back unchanged and survives a
 // state round trip; each plays clean at three octaves and two velocities; no two sound alike; the sounds built on
-// feedback stay centred at every oversampling factor; a controller a preset routes is heard.
+// feedback stay centred at every oversampling factor; a soft touch is heard, and so is a controller a preset routes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,8 @@ constexpr double kSilence = 0.001; // -60 dBFS
 // The closest two presets' spectra differ by more than this many dB on average over the bands. The library's
 // closest pair (two feedback stacks under a ladder filter) stands 1.6 dB apart; the same sound twice gives 0.
 constexpr double kMinSpectralDistanceDb = 1.2;
+// Velocity 20 against 127 at C4: the library's sounds lie 7 to 17 dB apart; -20 dB is the most a soft touch may lose.
+constexpr double kSoftestBelowHardest = 0.1;
 
 std::vector<std::string> FactoryPresets()
 {
@@ -210,6 +212,23 @@ TEST_P(FactoryPreset, SixteenVoicesStayBelowFullScale)
   for (int i = 0; i < 16; ++i) chord.push_back(36 + 3 * i);
   p.Play(chord, 110, 1.0, 0.1);
   EXPECT_LT(std::max(Peak(p.left, 0, p.left.size()), Peak(p.right, 0, p.right.size())), 1.0);
+}
+
+// A soft touch is heard: C4 at velocity 20 stays within 20 dB of the same note at 127. A level set below the half
+// width of its velocity window reaches the window's floor of 0, where soft notes fall silent.
+TEST_P(FactoryPreset, SoftNotesAreHeard)
+{
+  Player p(GetParam());
+  ASSERT_TRUE(p.loaded);
+  double rms[2] = {};
+  for (int i : {0, 1})
+  {
+    p.Play({60}, i == 0 ? 20 : 127, 1.0, 0.0);
+    double sum = 0.0;
+    for (size_t k = 0; k < p.left.size(); ++k) sum += p.left[k] * p.left[k] + p.right[k] * p.right[k];
+    rms[i] = std::sqrt(sum / double(2 * p.left.size()));
+  }
+  EXPECT_GT(rms[0], rms[1] * kSoftestBelowHardest) << "velocity 20 " << rms[0] << ", velocity 127 " << rms[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Factory, FactoryPreset, testing::ValuesIn(FactoryPresets()),
