@@ -1,6 +1,6 @@
 // The factory presets played through the instrument, offline: each file loads, saves back unchanged and survives a
 // state round trip; each plays clean at three octaves and two velocities; no two sound alike; the sounds built on
-// feedback stay centred at every oversampling factor.
+// feedback stay centred at every oversampling factor; a soft touch is heard, and so is a controller a preset routes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,8 @@ constexpr double kSilence = 0.001; // -60 dBFS
 // The closest two presets' spectra differ by more than this many dB on average over the bands. The library's
 // closest pair (two feedback stacks under a ladder filter) stands 1.6 dB apart; the same sound twice gives 0.
 constexpr double kMinSpectralDistanceDb = 1.2;
+// Velocity 20 against 127 at C4: the library's sounds lie 7 to 17 dB apart; -20 dB is the most a soft touch may lose.
+constexpr double kSoftestBelowHardest = 0.1;
 
 std::vector<std::string> FactoryPresets()
 {
@@ -212,6 +214,23 @@ TEST_P(FactoryPreset, SixteenVoicesStayBelowFullScale)
   EXPECT_LT(std::max(Peak(p.left, 0, p.left.size()), Peak(p.right, 0, p.right.size())), 1.0);
 }
 
+// A soft touch is heard: C4 at velocity 20 stays within 20 dB of the same note at 127. A level set below the half
+// width of its velocity window reaches the window's floor of 0, where soft notes fall silent.
+TEST_P(FactoryPreset, SoftNotesAreHeard)
+{
+  Player p(GetParam());
+  ASSERT_TRUE(p.loaded);
+  double rms[2] = {};
+  for (int i : {0, 1})
+  {
+    p.Play({60}, i == 0 ? 20 : 127, 1.0, 0.0);
+    double sum = 0.0;
+    for (size_t k = 0; k < p.left.size(); ++k) sum += p.left[k] * p.left[k] + p.right[k] * p.right[k];
+    rms[i] = std::sqrt(sum / double(2 * p.left.size()));
+  }
+  EXPECT_GT(rms[0], rms[1] * kSoftestBelowHardest) << "velocity 20 " << rms[0] << ", velocity 127 " << rms[1];
+}
+
 INSTANTIATE_TEST_SUITE_P(Factory, FactoryPreset, testing::ValuesIn(FactoryPresets()),
                          [](const testing::TestParamInfo<std::string>& info) { return TestName(info.param); });
 
@@ -316,6 +335,60 @@ std::vector<double> BandSpectrum(const std::vector<double>& x)
   return bands;
 }
 
+// The root-mean-square difference of two band spectra, in dB.
+double SpectralDistanceDb(const std::vector<double>& a, const std::vector<double>& b)
+{
+  double sq = 0.0;
+  for (size_t k = 0; k < a.size(); ++k) sq += std::pow(a[k] - b[k], 2.0);
+  return std::sqrt(sq / double(a.size()));
+}
+
+std::vector<double> MonoOf(const Player& p)
+{
+  std::vector<double> mono(p.left.size());
+  for (size_t i = 0; i < mono.size(); ++i) mono[i] = p.left[i] + p.right[i];
+  return mono;
+}
+
+// A controller a preset routes to its sound is heard: C4 held at velocity 100 with the controller at full sounds
+// apart from the same note with it at rest, as much as two neighbouring presets do. A controller summed with velocity
+// on one route adds little once velocity has filled the route's range of 0 to 1, and leaves the controller idle.
+TEST_P(FactoryPreset, RoutedControllersAreHeard)
+{
+  struct Controller
+  {
+    int sourceBit;
+    iplugin::IMidiMsg full;
+  };
+  const Controller controllers[] = {
+      {2, iplugin::IMidiMsg(0, 0xB0, 1, 127)},  // mod wheel
+      {3, iplugin::IMidiMsg(0, 0xD0, 127, 0)},  // channel pressure
+      {4, iplugin::IMidiMsg(0, 0xB0, 4, 127)},  // foot
+      {5, iplugin::IMidiMsg(0, 0xB0, 2, 127)},  // breath
+      {6, iplugin::IMidiMsg(0, 0xB0, 11, 127)}, // expression
+  };
+  Player atRest(GetParam());
+  ASSERT_TRUE(atRest.loaded);
+  std::vector<double> restSpectrum;
+  for (const Controller& c : controllers)
+  {
+    bool routed = false;
+    for (int dest = 0; dest < Ardelon4MatrixState::kNumModDestinations; ++dest)
+      routed |= (atRest.plug->GetModRouting(dest).mask >> c.sourceBit) & 1;
+    if (!routed) continue;
+    SCOPED_TRACE("source bit " + std::to_string(c.sourceBit));
+    if (restSpectrum.empty())
+    {
+      atRest.Play({60}, 100, kHeldSeconds, 0.0);
+      restSpectrum = BandSpectrum(MonoOf(atRest));
+    }
+    Player moved(GetParam());
+    moved.plug->ProcessMidiMsg(c.full);
+    moved.Play({60}, 100, kHeldSeconds, 0.0);
+    EXPECT_GT(SpectralDistanceDb(restSpectrum, BandSpectrum(MonoOf(moved))), kMinSpectralDistanceDb);
+  }
+}
+
 // No two presets sound the same: their spectra at C4 differ by some dB on average over the bands.
 TEST(FactoryLibrary, NoTwoPresetsSoundAlike)
 {
@@ -332,9 +405,7 @@ TEST(FactoryLibrary, NoTwoPresetsSoundAlike)
     for (int osc = 0; osc < kArdelon4NumOscs; ++osc) fellBack |= !Probe(*p.plug).LastSpaceFallback(osc).empty();
     if (fellBack) continue;
     p.Play({60}, 110, kHeldSeconds, 0.0);
-    std::vector<double> mono(p.left.size());
-    for (size_t i = 0; i < mono.size(); ++i) mono[i] = p.left[i] + p.right[i];
-    spectra.push_back(BandSpectrum(mono));
+    spectra.push_back(BandSpectrum(MonoOf(p)));
     heard.push_back(path);
   }
   double closest = 1e9;
@@ -342,9 +413,7 @@ TEST(FactoryLibrary, NoTwoPresetsSoundAlike)
   for (size_t a = 0; a < spectra.size(); ++a)
     for (size_t b = a + 1; b < spectra.size(); ++b)
     {
-      double sq = 0.0;
-      for (size_t k = 0; k < spectra[a].size(); ++k) sq += std::pow(spectra[a][k] - spectra[b][k], 2.0);
-      const double distance = std::sqrt(sq / double(spectra[a].size()));
+      const double distance = SpectralDistanceDb(spectra[a], spectra[b]);
       if (distance < closest)
       {
         closest = distance;
