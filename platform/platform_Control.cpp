@@ -300,6 +300,38 @@ void Control::SetFont(const std::string& description, int points)
   g_object_unref(provider);
 }
 
+namespace
+{
+void AddProviderToAll(GtkWidget* widget, gpointer provider)
+{
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2);
+  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), AddProviderToAll, provider);
+}
+} // namespace
+
+void Control::ScaleText(double factor)
+{
+  if (!(factor > 0.0) || factor == 1.0) return;
+  GtkWidget* widget = mImpl->widget;
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  PangoFontDescription* font = nullptr;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+  if (!font) return;
+  const double size = double(pango_font_description_get_size(font)) / PANGO_SCALE;
+  const bool absolute = pango_font_description_get_size_is_absolute(font);
+  pango_font_description_free(font);
+  if (!(size > 0.0)) return;
+  char number[G_ASCII_DTOSTR_BUF_SIZE];
+  g_ascii_formatd(number, sizeof number, "%.2f", size * factor);
+  const std::string css = std::string("* { font-size: ") + number + (absolute ? "px" : "pt") + "; }";
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  // Every part: a part with a size of its own in the theme would keep it.
+  AddProviderToAll(widget, provider);
+  g_object_unref(provider);
+}
+
 void Control::SetAlignment(int align)
 {
   const float x = align < 0 ? 0.0f : (align == 0 ? 0.5f : 1.0f);

@@ -54,7 +54,9 @@ public:
   std::string Title() const;
   void SetFontSize(int points);                             // 0: the theme's size
   void SetFont(const std::string& description, int points); // a font description ("DejaVu Sans Bold")
-  void SetAlignment(int align);                             // < 0 left, 0 centred, > 0 right
+  // Draws the control's text, its parts' included, at factor times the size it has now (a factor below 1: smaller).
+  void ScaleText(double factor);
+  void SetAlignment(int align); // < 0 left, 0 centred, > 0 right
   void SetWrap(bool wrap);
   void SetEditable(bool editable);
   bool IsEditable() const;

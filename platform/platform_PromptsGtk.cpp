@@ -531,6 +531,31 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
   return field.result;
 }
 
+// How many characters wide a file chooser's note is made: sixty, or fewer where large desktop text would make
+// sixty wider than half the screen's work area. The chooser is never narrower than its note, and its Save and Open
+// buttons lie at its right edge: a note wider than the screen took them past the screen's edge.
+int NoteWidthChars(GtkWidget* note, GtkWindow* parent)
+{
+  constexpr int kChars = 60, kFewestChars = 20;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return kChars;
+  GdkWindow* near = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return kChars;
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(monitor, &work);
+  PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(note), nullptr, nullptr);
+  // A label measures its characters as the wider of the average letter and the digits.
+  const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                 pango_font_metrics_get_approximate_digit_width(metrics));
+  pango_font_metrics_unref(metrics);
+  if (charWidth <= 0) return kChars;
+  const int fits = work.width / 2 * PANGO_SCALE / charWidth;
+  return std::max(kFewestChars, std::min(kChars, fits));
+}
+
 // --- The colour panel ---
 
 const char* const kPanelChangedKey = "ardelon4-color-panel-changed";
@@ -674,8 +699,9 @@ public:
       GtkWidget* note = gtk_label_new(prompt.note.c_str());
       // Wrapped at a width of its own: a wrapped label left to itself asks for the height of one word a line.
       gtk_label_set_line_wrap(GTK_LABEL(note), TRUE);
-      gtk_label_set_width_chars(GTK_LABEL(note), 60);
-      gtk_label_set_max_width_chars(GTK_LABEL(note), 100);
+      const int chars = NoteWidthChars(note, KeyParent());
+      gtk_label_set_width_chars(GTK_LABEL(note), chars);
+      gtk_label_set_max_width_chars(GTK_LABEL(note), chars < 60 ? chars : 100);
       gtk_label_set_xalign(GTK_LABEL(note), 0.0f);
       gtk_widget_show(note);
       gtk_file_chooser_set_extra_widget(chooser, note);

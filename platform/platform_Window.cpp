@@ -245,6 +245,17 @@ double Window::MenuBarHeight() const
   return mImpl->BarHeight();
 }
 
+double Window::TitleBarHeight() const
+{
+  GdkWindow* window = gtk_widget_get_window(mImpl->window);
+  if (!window || !gtk_widget_get_mapped(mImpl->window)) return 0.0;
+  GdkRectangle outer{};
+  gdk_window_get_frame_extents(window, &outer);
+  int x = 0, y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  return std::max(0, y - outer.y);
+}
+
 void Window::SetTitle(const std::string& title)
 {
   mImpl->title = title;

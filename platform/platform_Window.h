@@ -58,6 +58,9 @@ public:
   // equivalents act while the window has the keyboard. An empty list removes it.
   void SetMenuBar(const std::vector<MenuEntry>& entries);
   double MenuBarHeight() const; // points; 0 without a menu bar
+  // The title bar and border the window manager draws above the window, in points: 0 without a window manager or
+  // while the window is not shown.
+  double TitleBarHeight() const;
 
   void SetTitle(const std::string& title);
   const std::string& Title() const;

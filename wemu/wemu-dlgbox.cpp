@@ -106,6 +106,35 @@ Wemu_vArdelon4_dialogbox* Wemu_vArdelon4_dialogbox::initDialogBox(const WEMU_Dia
   return window;
 }
 
+platform::Rect WemuDialogRoom(WemuWindow* window)
+{
+  WemuWindow* owner = window ? window->wemuGetOwner() : nullptr;
+  RECT ownerRect{};
+  if (owner)
+  {
+    const platform::Rect& f = owner->Frame();
+    ownerRect = RECT{WemuRound(f.x), WemuRound(f.y), WemuRound(f.x + f.w), WemuRound(f.y + f.h)};
+  }
+  RECT work{};
+  WEMU_GetViewPort(&work, owner ? &ownerRect : nullptr, true);
+  // The window manager's title bar is known only for a window it shows; the dialog's own is not shown yet.
+  const platform::Window* shown = owner ? &owner->Platform() : platform::Window::KeyWindow();
+  const double titleBar = shown ? shown->TitleBarHeight() : 0.0;
+  const double h = double(work.bottom - work.top);
+  return platform::Rect{double(work.left), double(work.top) + std::min(titleBar, h), double(work.right - work.left),
+                        std::max(0.0, h - titleBar)};
+}
+
+platform::Rect WemuKeepInside(const platform::Rect& frame, const platform::Rect& room)
+{
+  platform::Rect placed = frame;
+  // Across: the right edge first, then the left edge wins.
+  placed.x = std::max(room.x, std::min(placed.x, room.x + room.w - placed.w));
+  // Upward y: the bottom edge first, then the top edge wins.
+  placed.y = std::min(std::max(placed.y, room.y), room.y + room.h - placed.h);
+  return placed;
+}
+
 HWND WEMU_CreateModelessFrameForWindow(HWND view, HWND owner, unsigned styleMask)
 {
   WemuObject* object = WemuObject::FromHandle(view);
@@ -203,8 +232,11 @@ int WEMU_DialogBox(WEMU_DialogResourceIndex* list, const char* resid, HWND paren
     // Centred over its owner, it opens where the user is looking.
     const platform::Rect& around = owner->Frame();
     const platform::Rect& frame = panel->Frame();
-    panel->SetFrame(
-        platform::Rect{around.x + (around.w - frame.w) / 2, around.y + (around.h - frame.h) / 2, frame.w, frame.h});
+    // Over a window larger than the screen, or near its edge, the centred panel would reach past the screen,
+    // taking its buttons or its title bar with it; it stays inside the screen's work area.
+    panel->SetFrame(WemuKeepInside(
+        platform::Rect{around.x + (around.w - frame.w) / 2, around.y + (around.h - frame.h) / 2, frame.w, frame.h},
+        WemuDialogRoom(panel)));
   }
   panel->Platform().SetModal(true);
   platform::NestedLoop loop;

@@ -430,6 +430,14 @@ void WemuOrderWindowFront(WemuWindow* window);
 bool WemuIsLiveWindow(const WemuWindow* window);
 int WemuRound(double v); // floor(v + 0.5)
 
+// Where a dialog window's frame may be placed: the work area of its owner's screen (of the main screen without an
+// owner), in screen coordinates, less the height of the title bar a window manager adds. It adds the bar where the
+// window was placed and moves the content down by as much, so the room loses that height at its lower edge.
+platform::Rect WemuDialogRoom(WemuWindow* window);
+// frame moved, at its size, as little as needed to lie inside room; where it is taller or wider than room, its top
+// and left edges stay inside, so that its title and first controls can be reached.
+platform::Rect WemuKeepInside(const platform::Rect& frame, const platform::Rect& room);
+
 // The modal loop the application runs for a dialog panel, or null.
 WemuWindow* WemuModalWindow();
 void WemuStopModal(WemuWindow* window);

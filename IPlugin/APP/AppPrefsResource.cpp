@@ -92,6 +92,27 @@ void ScaleDialog(HWND view, double across, double down)
                int(std::ceil(std::abs(client.bottom - client.top) * down)), SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// How much taller the dialog is drawn for the desktop's text: as much as the text, unless the dialog would then
+// reach past the bottom of the screen's work area (large text on a laptop or netbook screen hid OK and Cancel
+// there). It then grows only as far as the work area allows, and its text is drawn smaller by as much, so each
+// label still stands above its box.
+double FitDownToScreen(HWND view)
+{
+  WemuView* dialog = WemuViewFromHandle(view);
+  double down = platform::TextScale();
+  RECT client{};
+  GetClientRect(view, &client);
+  const double height = std::abs(client.bottom - client.top);
+  if (!dialog || height <= 0) return down;
+  const double room = WemuDialogRoom(dialog->Window()).h;
+  // Never below the records' own size: a screen lower than that is left to the placement, which keeps the top.
+  const double fit = std::max(1.0, room / height);
+  if (fit >= down) return down;
+  for (WemuView* child : dialog->Subviews())
+    if (auto* control = dynamic_cast<WemuControl*>(child)) control->Control().ScaleText(fit / down);
+  return fit;
+}
+
 // The records' widths assume a narrow system font; where the font in use draws a label wider than its record
 // allows, the labels would run into their neighbours. The whole dialog is then widened by the largest such
 // factor, every control keeping its place relative to the others, so that each label has room for its text.
@@ -101,6 +122,7 @@ void FitToLabelText(HWND view)
 {
   WemuView* dialog = WemuViewFromHandle(view);
   if (!dialog) return;
+  const double down = FitDownToScreen(view);
   double across = 1.0;
   for (WemuView* child : dialog->Subviews())
   {
@@ -110,7 +132,7 @@ void FitToLabelText(HWND view)
     label->Control().FittingSize(w, h);
     across = std::max(across, w / label->Frame().w);
   }
-  ScaleDialog(view, across, platform::TextScale());
+  ScaleDialog(view, across, down);
 }
 
 void WEMU__dlg_cf__IDD_DIALOG_PREF(HWND view, int flags)

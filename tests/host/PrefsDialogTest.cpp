@@ -3,12 +3,14 @@
 #include "IPlugin/APP/AppPrefsResource.h"
 #include "wemu/wemu-controls.h"
 #include "platform/platform_App.h"
+#include "platform/platform_Screen.h"
 #include "tests/host/HostFixture.h"
 #include "tests/host/PrefsDialogDriver.h"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -179,11 +181,29 @@ TEST_F(PrefsDialogTest, LabelsStandClearOfTheirBoxesWhenTheDesktopDrawsLargerTex
 {
   GdkScreen* screen = gdk_screen_get_default();
   ASSERT_TRUE(screen);
-  for (double scale : {1.0, 1.5, 2.0})
+  const std::vector<platform::Screen> screens = platform::Screens();
+  ASSERT_FALSE(screens.empty());
+  const platform::Rect work = screens.front().visible;
+  // Three times the text makes the dialog taller than any common screen: it must then fit the work area, its text
+  // drawn smaller, and still keep each label clear of its box.
+  for (double scale : {1.0, 1.5, 2.0, 3.0})
   {
     SCOPED_TRACE(scale);
     gdk_screen_set_resolution(screen, 96.0 * scale);
     ASSERT_TRUE(Open());
+    RECT client{};
+    GetClientRect(mDialog, &client);
+    EXPECT_LE(std::abs(client.bottom - client.top), work.h);
+    EXPECT_LE(client.right - client.left, work.w);
+    if (scale * 463 <= work.h)
+    {
+      EXPECT_GE(std::abs(client.bottom - client.top), int(scale * 463)); // no smaller than needed
+    }
+    for (int id : {int(IDOK), int(IDCANCEL), int(kIdApply)})
+    {
+      const platform::Rect b = WemuControlFromHandle(GetDlgItem(mDialog, id))->Frame();
+      EXPECT_LE(b.y + b.h, std::abs(client.bottom - client.top)) << id << " lies below the dialog";
+    }
     std::vector<WemuControl*> controls;
     for (WemuView* child : WemuViewFromHandle(mDialog)->Subviews())
       if (auto* control = dynamic_cast<WemuControl*>(child)) controls.push_back(control);

@@ -165,6 +165,48 @@ TEST_F(GtkPromptsTest, FileChooserReportsThePathAndTypeChosen)
   rmdir(folder);
 }
 
+// With large desktop text a chooser's note of sixty characters was wider than a small screen, and the chooser,
+// never narrower than its note, took its Save button past the screen's edge. The note now takes at most half the
+// work area's width; where there is room it keeps its sixty characters.
+TEST_F(GtkPromptsTest, AChoosersNoteKeepsWithinHalfTheScreenWhenTheDesktopDrawsLargerText)
+{
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  ASSERT_TRUE(screen && monitor);
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(monitor, &work);
+  platform::FilePrompt prompt;
+  prompt.kind = platform::FilePrompt::Kind::Save;
+  prompt.name = "sound.adl4";
+  prompt.note = "Saved in the folder shown; in the presets folder itself a name alone goes to User/Saved, "
+                "Group/Name to Group/Saved; folders typed in the name are made.";
+  for (double scale : {1.0, 3.0})
+  {
+    SCOPED_TRACE(scale);
+    gdk_screen_set_resolution(screen, 96.0 * scale);
+    int noteWidth = -1, chars = -1;
+    WhenDialogShows(
+        [&](GtkDialog* dialog)
+        {
+          if (GtkWidget* note = gtk_file_chooser_get_extra_widget(GTK_FILE_CHOOSER(dialog)))
+          {
+            gtk_widget_get_preferred_width(note, &noteWidth, nullptr);
+            chars = gtk_label_get_width_chars(GTK_LABEL(note));
+          }
+          gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+        });
+    EXPECT_TRUE(platform::Prompts().ChooseFile(prompt).paths.empty());
+    ASSERT_GT(noteWidth, 0);
+    EXPECT_LE(noteWidth, work.width / 2);
+    if (scale == 1.0)
+    {
+      EXPECT_EQ(chars, 60); // a screen of 1280 points or more has room for it
+    }
+  }
+  gdk_screen_set_resolution(screen, 96.0);
+}
+
 // A chooser asked for without a title still has one on its title bar and in the window list.
 TEST_F(GtkPromptsTest, FileChooserWithoutATitleIsNamedByItsKind)
 {

@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "platform/Timer.h"
 #include "platform/platform_App.h"
+#include "platform/platform_Screen.h"
 
 #include <algorithm>
 
@@ -197,6 +198,75 @@ TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
   ASSERT_GT(shown.w, 0.0);
   EXPECT_DOUBLE_EQ(shown.x + shown.w / 2, 600.0);
   EXPECT_DOUBLE_EQ(shown.y + shown.h / 2, 400.0);
+}
+
+// Over a window that reaches past the screen (a main window larger than a netbook's screen, or one moved to an
+// edge), the dialog stays inside the work area instead of taking its title bar or its buttons past the edge.
+TEST_F(WemuTest, ModalDialogOverAnOwnerPastTheScreenStaysOnIt)
+{
+  const std::vector<platform::Screen> screens = platform::Screens();
+  ASSERT_FALSE(screens.empty());
+  const platform::Rect work = screens.front().visible;
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+  const struct
+  {
+    const char* owner;
+    platform::Rect frame;
+    double x, y; // where the 200 x 100 dialog's lower-left corner goes
+  } cases[] = {
+      {"past the lower-left corner", {work.x - 500, work.y - 400, 600, 400}, work.x, work.y},
+      {"past the top, taller than the screen",
+       {work.x + 100, work.y + work.h - 100, 600, 1000},
+       work.x + 300,
+       work.y + work.h - 100},
+      {"past the right edge", {work.x + work.w - 200, work.y + 100, 600, 400}, work.x + work.w - 200, work.y + 250},
+  };
+  for (const auto& c : cases)
+  {
+    WindowOf(main)->SetFrame(c.frame);
+    platform::Rect shown;
+    gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
+    {
+      if (msg == WM_INITDIALOG)
+        platform::RunOnMainThread(
+            [hwnd, &shown]
+            {
+              shown = WindowOf(hwnd)->Frame();
+              EndDialog(hwnd, 1);
+            });
+      return msg == WM_INITDIALOG;
+    };
+    ASSERT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 0), 1) << c.owner;
+    EXPECT_DOUBLE_EQ(shown.x, c.x) << c.owner;
+    EXPECT_DOUBLE_EQ(shown.y, c.y) << c.owner;
+  }
+  gRec.handler = nullptr;
+  DestroyWindow(main);
+}
+
+TEST(WemuKeepInside, MovesAsLittleAsNeededAndKeepsTheTopLeftOfWhatDoesNotFit)
+{
+  const platform::Rect room{0, 40, 1024, 560}; // upward y: a panel 40 high along the bottom
+  const struct
+  {
+    const char* what;
+    platform::Rect frame;
+    double x, y;
+  } cases[] = {
+      {"inside: unmoved", {100, 100, 400, 300}, 100, 100},
+      {"below the panel", {100, 0, 400, 300}, 100, 40},
+      {"past the top", {100, 400, 400, 300}, 100, 300},
+      {"past both side edges at once: left wins", {-50, 100, 1100, 300}, 0, 100},
+      {"taller than the room: its top at the room's top", {100, 0, 400, 700}, 100, -100},
+  };
+  for (const auto& c : cases)
+  {
+    const platform::Rect placed = WemuKeepInside(c.frame, room);
+    EXPECT_DOUBLE_EQ(placed.x, c.x) << c.what;
+    EXPECT_DOUBLE_EQ(placed.y, c.y) << c.what;
+    EXPECT_DOUBLE_EQ(placed.w, c.frame.w) << c.what;
+    EXPECT_DOUBLE_EQ(placed.h, c.frame.h) << c.what;
+  }
 }
 
 // A message box opens over the window it is given; without one, over the key window.
