@@ -2,6 +2,7 @@
 #include "tests/app/AppTestRig.h"
 
 #include "platform/platform_App.h"
+#include "tests/support/DisplayReached.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -195,12 +196,13 @@ void RecordingPlug::CloseWindow()
 void AppTest::SetUpTestSuite()
 {
   setenv("NO_AT_BRIDGE", "1", 0);
-  ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+  testsupport::StartWindowSystem();
   iplugin::IPluginAPPHost::sMakeServices = &TestServices;
 }
 
 void AppTest::SetUp()
 {
+  ASSERT_TRUE(testsupport::DisplayReached());
   setenv("HOME", mHome.Path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (mHome / "config").c_str(), 1);
   gLog.clear();

@@ -28,6 +28,7 @@ class AppAudioSetupTest : public e2e::DisplayTest
 protected:
   void SetUp() override
   {
+    ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
     const char* server = getenv("JACK_DEFAULT_SERVER");
     ASSERT_NE(server, nullptr) << "run through ctest: the fixture starts the JACK server";
     ASSERT_EQ(listener.Start(), "");

@@ -83,6 +83,7 @@ class AppSilentServerTest : public e2e::DisplayTest
 protected:
   void SetUp() override
   {
+    ASSERT_NO_FATAL_FAILURE(DisplayTest::SetUp());
     ASSERT_TRUE(server.Start()) << "the test's JACK server did not start";
     server.Stop();
     ASSERT_TRUE(x.Connected());

@@ -42,14 +42,18 @@ protected:
   static void SetUpTestSuite()
   {
     sDisplay = new VirtualDisplay();
-    if (!sDisplay->Start()) FAIL() << "Xvfb did not start";
+    sDisplayStarted = sDisplay->Start();
   }
+  // Checked by every test rather than by the suite's set-up: GoogleTest turns a failed suite set-up into skipped
+  // tests, which ctest does not count as failures.
+  void SetUp() override { ASSERT_TRUE(sDisplayStarted) << "the test's X display is missing: Xvfb did not start"; }
   static void TearDownTestSuite()
   {
     delete sDisplay;
     sDisplay = nullptr;
   }
   static inline VirtualDisplay* sDisplay = nullptr;
+  static inline bool sDisplayStarted = false;
 
 public:
   // Starts app as it starts with no audio server: the soundcard message comes once the main window is drawn, and

@@ -14,6 +14,7 @@
 #include "platform/platform_Open.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -112,7 +113,8 @@ protected:
   {
     // A home of its own, with the user's folders named by the XDG file (a desktop not called "Desktop").
     static char home[] = "/tmp/ardelon4-editorprompts-XXXXXX";
-    ASSERT_NE(mkdtemp(home), nullptr);
+    sHomeMade = mkdtemp(home) != nullptr;
+    if (!sHomeMade) return;
     setenv("HOME", home, 1);
     const std::string config = std::string(home) + "/.config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -124,7 +126,9 @@ protected:
 
   void SetUp() override
   {
-    if (!platform::StartApplication(nullptr, nullptr)) GTEST_SKIP() << "no display";
+    // Checked here rather than in the suite's set-up, whose failure GoogleTest reports as skipped tests.
+    ASSERT_TRUE(sHomeMade) << "no temporary home could be made";
+    ASSERT_TRUE(testsupport::DisplayReached());
     mWindow = std::make_unique<platform::Window>(platform::kStyleTitled, false);
     mContent = std::make_unique<platform::View>();
     mWindow->SetContent(mContent.get());
@@ -150,6 +154,7 @@ protected:
   Delegate mDelegate;
   std::unique_ptr<platform::Window> mWindow;
   std::unique_ptr<platform::View> mContent;
+  static inline bool sHomeMade = false;
 };
 
 IPopupMenu* Menu(std::initializer_list<const char*> texts)

@@ -12,6 +12,7 @@
 #include "platform/platform_EditorView.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/DisplayReached.h"
 #include "tests/support/TempFolder.h"
 
 #include <cairo.h>
@@ -220,8 +221,8 @@ class EditorViewTest : public testing::Test
 protected:
   void SetUp() override
   {
-    if (!platform::StartApplication(nullptr, nullptr) || !GDK_IS_X11_DISPLAY(gdk_display_get_default()))
-      GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(testsupport::DisplayReached());
+    ASSERT_TRUE(GDK_IS_X11_DISPLAY(gdk_display_get_default())) << "the display is not an X display";
     gLog.clear();
     mWindow = std::make_unique<platform::Window>(platform::kStyleTitled | platform::kStyleClosable, false);
     mContent = std::make_unique<platform::View>();
@@ -985,7 +986,7 @@ TEST_F(EditorViewTest, TextFieldShowsTheLoadedFaceAtItsEmSize)
 
 TEST(EditorViewOpen, WithoutADrawingContextNoViewOpens)
 {
-  if (!platform::StartApplication(nullptr, nullptr)) GTEST_SKIP() << "no display";
+  ASSERT_TRUE(testsupport::DisplayReached());
   Delegate delegate(false);
   EXPECT_EQ(delegate.OpenWindow(nullptr), nullptr);
   ASSERT_NE(delegate.UI(), nullptr);

@@ -8,6 +8,7 @@
 #include "tests/host/FakeDevices.h"
 #include "tests/host/JackRecorder.h"
 #include "tests/host/PrefsDialogDriver.h"
+#include "tests/support/DisplayReached.h"
 #include "tests/support/TempFolder.h"
 
 #include <RtMidi.h>
@@ -54,11 +55,12 @@ protected:
   static void SetUpTestSuite()
   {
     setenv("NO_AT_BRIDGE", "1", 0);
-    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    testsupport::StartWindowSystem();
   }
 
   void SetUp() override
   {
+    ASSERT_TRUE(testsupport::DisplayReached());
     ASSERT_NE(getenv("JACK_DEFAULT_SERVER"), nullptr) << "run through ctest: the fixture starts the server";
     setenv("HOME", mHome.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (mHome / "config").c_str(), 1);

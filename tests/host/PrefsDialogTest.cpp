@@ -6,6 +6,7 @@
 #include "platform/platform_Screen.h"
 #include "tests/host/HostFixture.h"
 #include "tests/host/PrefsDialogDriver.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtk/gtk.h>
 
@@ -34,11 +35,12 @@ protected:
   static void SetUpTestSuite()
   {
     setenv("NO_AT_BRIDGE", "1", 0);
-    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    testsupport::StartWindowSystem();
   }
 
   void SetUp() override
   {
+    ASSERT_TRUE(testsupport::DisplayReached());
     HostTest::SetUp();
     AudioDeviceInfo mic = Device("Mic", 4, 0, true), speakers = Device("Speakers", 0, 2, false, true),
                     studio = Device("Studio", 4, 6);

@@ -3,6 +3,7 @@
 #include "platform/platform_Mouse.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -20,8 +21,9 @@ protected:
   static void SetUpTestSuite()
   {
     setenv("NO_AT_BRIDGE", "1", 0); // no accessibility bus: it keeps allocations until exit
-    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    testsupport::StartWindowSystem();
   }
+  void SetUp() override { ASSERT_TRUE(testsupport::DisplayReached()); }
 };
 
 GdkWindow* GdkOf(platform::Window& window)

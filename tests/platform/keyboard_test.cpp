@@ -1,6 +1,7 @@
 // Key symbols of the window system as key roles and typed characters, and the layout look-up under a display.
 #include "platform/platform_App.h"
 #include "platform/platform_Keyboard.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST(KeySymbolTest, RolesAndCharacters)
 TEST(KeySymbolTest, LayoutCharacterUnderADisplay)
 {
   setenv("NO_AT_BRIDGE", "1", 0);
-  if (!platform::StartApplication(nullptr, nullptr)) GTEST_SKIP() << "needs a display";
+  ASSERT_TRUE(testsupport::DisplayReached());
   GdkKeymapKey* keys = nullptr;
   gint count = 0;
   ASSERT_TRUE(gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), GDK_KEY_q, &keys,

@@ -5,6 +5,7 @@
 #include "platform/platform_EditorView.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -12,6 +13,7 @@
 #include <gdk/gdkx.h> // after the test framework: X11's macros would break its templates
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,14 +116,16 @@ protected:
   static void SetUpTestSuite()
   {
     setenv("NO_AT_BRIDGE", "1", 0);
-    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
-    ASSERT_TRUE(Xdotool({"version"})) << "needs xdotool";
+    testsupport::StartWindowSystem();
   }
 
   void SetUp() override
   {
+    ASSERT_TRUE(testsupport::DisplayReached());
+    ASSERT_TRUE(Xdotool({"version"})) << "needs xdotool";
+    mView.emplace();
     mWindow = std::make_unique<platform::Window>(platform::kStyleTitled, false);
-    mWindow->SetContent(&mView);
+    mWindow->SetContent(&*mView);
     mWindow->SetFrame(platform::Rect{100, 300, 400, 300});
     mWindow->Show();
     mWindow->MakeKey();
@@ -136,7 +140,7 @@ protected:
   GtkWidget* Field() const
   {
     GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(mView.NativeWidget()));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(mView->NativeWidget()));
     for (GList* c = children; c; c = c->next)
       if (GTK_IS_BOX(c->data)) // the field sits in a box of its area
       {
@@ -148,7 +152,7 @@ protected:
     return found;
   }
 
-  platform::View mView;
+  std::optional<platform::View> mView; // made once the display is known to be there
   std::unique_ptr<platform::Window> mWindow;
 };
 
@@ -184,7 +188,7 @@ TEST_F(PromptInputTest, MenuShowsChecksDisabledItemsAndSubmenusAndAnswersTheClic
   platform::MenuPromptItem more = Item("More");
   more.submenu = {Item("A"), Item("B", true)};
   prompt.items = {Item("One", true), Item("Two", false, false), separator, more};
-  prompt.nativeView = mView.NativeWidget();
+  prompt.nativeView = mView->NativeWidget();
   prompt.x = 20;
   prompt.y = 30;
 
@@ -231,7 +235,7 @@ TEST_F(PromptInputTest, MenuClosedWithEscapeAnswersNoChoiceAndPlacesTheCurrentCh
 {
   platform::MenuPrompt prompt;
   prompt.items = {Item("Zero"), Item("One"), Item("Two"), Item("Three", true), Item("Four")};
-  prompt.nativeView = mView.NativeWidget();
+  prompt.nativeView = mView->NativeWidget();
   prompt.x = 40;
   prompt.y = 150;
   prompt.chosen = 3;
@@ -248,9 +252,9 @@ TEST_F(PromptInputTest, MenuClosedWithEscapeAnswersNoChoiceAndPlacesTheCurrentCh
         int ox = 0, oy = 0;
         gdk_window_get_origin(gtk_widget_get_window(three), &ox, &oy);
         itemTop = oy + area.y;
-        GdkWindow* view = gtk_widget_get_window(static_cast<GtkWidget*>(mView.NativeWidget()));
+        GdkWindow* view = gtk_widget_get_window(static_cast<GtkWidget*>(mView->NativeWidget()));
         GtkAllocation viewArea;
-        gtk_widget_get_allocation(static_cast<GtkWidget*>(mView.NativeWidget()), &viewArea);
+        gtk_widget_get_allocation(static_cast<GtkWidget*>(mView->NativeWidget()), &viewArea);
         gdk_window_get_origin(view, &ox, &oy);
         anchorTop = oy + viewArea.y + 150;
         Xdotool({"key", "Escape"});
@@ -289,13 +293,13 @@ TEST_F(PromptInputTest, MenuOpenedAfterTheClickTakesTheClickAsItsTrigger)
   }();
   ASSERT_TRUE(counting);
   const int before = missingTrigger;
-  ASSERT_TRUE(Click(static_cast<GtkWidget*>(mView.NativeWidget())));
+  ASSERT_TRUE(Click(static_cast<GtkWidget*>(mView->NativeWidget())));
   platform::RunLoopFor(200); // the click handled and done
   ASSERT_NE(platform::RecentButtonEvent(), nullptr);
 
   platform::MenuPrompt prompt;
   prompt.items = {Item("Zero"), Item("One")};
-  prompt.nativeView = mView.NativeWidget();
+  prompt.nativeView = mView->NativeWidget();
   prompt.x = 40;
   prompt.y = 100;
   bool shown = false;
@@ -345,7 +349,7 @@ TEST_F(PromptInputTest, TextFieldFiltersTypedKeysAndEndsOnReturnAndTabAndCancels
     prompt.text = "440";
     prompt.allowed = c.allowed;
     prompt.maxLength = c.maxLength;
-    prompt.nativeView = mView.NativeWidget();
+    prompt.nativeView = mView->NativeWidget();
     prompt.x = 30;
     prompt.y = 40;
     prompt.w = 120;
@@ -369,7 +373,7 @@ TEST_F(PromptInputTest, TextFieldCoversItsAreaWithTheRequestedFontAndAlignment)
 {
   platform::TextPrompt prompt;
   prompt.text = "12";
-  prompt.nativeView = mView.NativeWidget();
+  prompt.nativeView = mView->NativeWidget();
   prompt.x = 50;
   prompt.y = 60;
   prompt.w = 100;
@@ -436,7 +440,7 @@ TEST_F(PromptInputTest, ASecondFieldAbandonsTheFirst)
 {
   platform::TextPrompt prompt;
   prompt.text = "first";
-  prompt.nativeView = mView.NativeWidget();
+  prompt.nativeView = mView->NativeWidget();
   prompt.w = 80;
   prompt.h = 20;
   std::optional<std::string> second;
@@ -469,7 +473,7 @@ TEST_F(PromptInputTest, ASecondFieldAbandonsTheFirst)
 TEST_F(PromptInputTest, AFieldOverTheEditorGivesTheKeyboardBackToItWhenItCloses)
 {
   platform::EditorView editor(300, 200);
-  ASSERT_TRUE(editor.AddTo(mView));
+  ASSERT_TRUE(editor.AddTo(*mView));
   platform::RunLoopFor(100);
   auto* window = GTK_WINDOW(mWindow->NativeWindow());
   for (const char* endKey : {"Return", "Tab", "Escape"})
@@ -499,7 +503,7 @@ TEST_F(PromptInputTest, AFieldOverTheEditorGivesTheKeyboardBackToItWhenItCloses)
 TEST_F(PromptInputTest, ArrowKeysInAFieldOverTheEditorStayInTheField)
 {
   platform::EditorView editor(300, 200);
-  ASSERT_TRUE(editor.AddTo(mView));
+  ASSERT_TRUE(editor.AddTo(*mView));
   std::vector<unsigned> heard;
   platform::EditorView::Handlers handlers;
   handlers.key = [&heard](const platform::EditorKeyEvent& e)

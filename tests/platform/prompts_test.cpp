@@ -2,6 +2,7 @@
 #include "platform/Prompts.h"
 #include "platform/platform_App.h"
 #include "platform/platform_Window.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -31,8 +32,9 @@ protected:
   {
     setenv("NO_AT_BRIDGE", "1", 0);
     setenv("GSETTINGS_BACKEND", "memory", 1); // the choosers store their view settings; keep them off the disk
-    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    testsupport::StartWindowSystem();
   }
+  void SetUp() override { ASSERT_TRUE(testsupport::DisplayReached()); }
 };
 
 // Acts on the first dialog that shows, as a person at the screen would, again every 100 ms until it is gone

@@ -4,6 +4,7 @@
 #include "platform/platform_Screen.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,9 @@ protected:
   {
     setenv("LC_ALL", "de_DE.UTF-8", 1); // a comma locale when it is installed; harmless when not
     setenv("NO_AT_BRIDGE", "1", 0);     // no accessibility bus: it keeps allocations until exit
-    ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    testsupport::StartWindowSystem();
   }
+  void SetUp() override { ASSERT_TRUE(testsupport::DisplayReached()); }
 };
 // Counts the toolkit's warnings and critical errors for the life of the object.
 class ToolkitComplaints

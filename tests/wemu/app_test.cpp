@@ -2,6 +2,7 @@
 #include "wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
+#include "tests/support/DisplayReached.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +91,9 @@ TEST(WemuApplication, StartsRunsModalDialogAndQuits)
   setenv("NO_AT_BRIDGE", "1", 0); // no accessibility bus: it keeps allocations until exit
   char name[] = "wemu_app_test";
   char* argv[] = {name, nullptr};
-  ASSERT_EQ(WEMU_ApplicationMain(1, argv), 0);
+  const int status = WEMU_ApplicationMain(1, argv);
+  ASSERT_TRUE(platform::ApplicationStarted()) << testsupport::DisplayReached().message();
+  ASSERT_EQ(status, 0);
   EXPECT_EQ(sAppMessages, (std::vector<int>{APPMSG_ONLOAD, APPMSG_LOADED, APPMSG_SHOULDOPENUNTITLED, APPMSG_COMMAND,
                                             APPMSG_SHOULDQUIT, APPMSG_DESTROY}));
   EXPECT_EQ(sPrefsResult, 1);

@@ -53,7 +53,7 @@ class WemuAppEventsTest : public WemuTest
 protected:
   void SetUp() override
   {
-    WemuTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(WemuTest::SetUp());
     sCalls.clear();
     sAnswer = 0;
   }

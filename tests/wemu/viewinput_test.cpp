@@ -81,7 +81,7 @@ protected:
   TwoSiblings w;
   void SetUp() override
   {
-    WemuTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(WemuTest::SetUp());
     ASSERT_TRUE(w.Make());
     gRec.seen.clear();
   }

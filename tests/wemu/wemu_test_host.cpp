@@ -2,6 +2,7 @@
 #include "wemu_test_host.h"
 
 #include "platform/platform_App.h"
+#include "tests/support/DisplayReached.h"
 
 #include <algorithm>
 
@@ -55,16 +56,18 @@ void WemuTest::SetUpTestSuite()
 {
   // The accessibility bridge keeps allocations for the life of the process; the tests need no screen reader.
   setenv("NO_AT_BRIDGE", "1", 0);
-  ASSERT_TRUE(platform::StartApplication(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+  testsupport::StartWindowSystem();
 }
 
 void WemuTest::SetUp()
 {
+  ASSERT_TRUE(testsupport::DisplayReached());
   gRec = Recorder();
 }
 
 void WemuTest::TearDown()
 {
+  if (!platform::ApplicationStarted()) return; // nothing was made
   gRec.handler = nullptr;
   std::vector<WemuWindow*> windows = WemuApplicationWindows();
   for (WemuWindow* window : windows)
