@@ -91,6 +91,7 @@ TEST_F(AppAudioSetupTest, AFirstStartOpensAtTheServersRateAndPlaysInTune)
       10, [&] { return listener.Frames() >= start + 48000; }, 0.005));
   keys->sendMessage(&off);
   const std::vector<double> left = Widened(listener.Channel(0));
+  ASSERT_EQ(listener.MissedFrames(), 0u) << "the server skipped cycles of its clients";
   const size_t onset = Onset(left, start);
   ASSERT_LT(onset, start + 9600) << "no note within 0.2 s";
   const size_t from = onset + 4800, to = std::min(left.size(), onset + 38400);
@@ -142,6 +143,7 @@ TEST_F(AppAudioSetupTest, PreferencesDriverChoicesFromTheKeyboardKeepTheStream)
     EXPECT_EQ(x.FindWindow("Error"), 0u);
   }
   EXPECT_NE(Settings().find("driver=1\n"), std::string::npos);
+  EXPECT_EQ(listener.MissedFrames(), 0u) << "the server skipped cycles of its clients";
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
 }

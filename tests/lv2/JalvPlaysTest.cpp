@@ -168,6 +168,9 @@ TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheH
   }
   const std::vector<double> left = Widened(recorder.Channel(0));
   const std::vector<double> right = Widened(recorder.Channel(1));
+  // The frames the test counted are the server's only when the recorder saw every cycle; a server that skipped
+  // its clients' late cycles also dropped the keyboard's events in them.
+  ASSERT_EQ(recorder.MissedFrames(), 0u) << "the server skipped cycles of its clients";
 
   for (const Note& note : notes)
   {
