@@ -16,10 +16,10 @@ rate="${5:-44100}"
 # Asynchronous by default: a client that is late for its cycle misses it, and the MIDI events and audio of that
 # cycle never reach it. A test that records what a player sent it through a chain of clients wants every cycle
 # run by every client, however busy the machine: a synchronous server waits for them (up to the timeout) and
-# only its wall-clock deadlines slip.
+# only its wall-clock deadlines slip. A client's activation under load can wait ten timeouts, hence not longer.
 mode=()
 if [ "${6:-}" = sync ]; then
-  mode=(--sync --timeout 10000)
+  mode=(--sync --timeout 2000)
 fi
 pidfile="$state/$server.pid"
 log="$state/$server.log"
