@@ -46,6 +46,7 @@ protected:
     ASSERT_TRUE(PollFor(kStartSeconds, [&] { return (keys = ConnectToApplication()) != nullptr; }))
         << "no \"" << kMidiPortName << "\" MIDI port";
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the sender's connection settles
+    missedAtStart = listener.MissedFrames();
   }
 
   // Plays middle C for 0.4 s; true when the listener heard it (connecting to the stream's outputs again, as a
@@ -79,6 +80,7 @@ protected:
   e2e::DisplayClient x{sDisplay->Name()};
   unsigned long window = 0;
   std::unique_ptr<RtMidiOut> keys;
+  size_t missedAtStart = 0; // cycles the recorder missed while the application started: nothing played in them
 };
 
 TEST_F(AppAudioSetupTest, AFirstStartOpensAtTheServersRateAndPlaysInTune)
@@ -92,6 +94,7 @@ TEST_F(AppAudioSetupTest, AFirstStartOpensAtTheServersRateAndPlaysInTune)
       10, [&] { return listener.Frames() >= start + 48000; }, 0.005));
   keys->sendMessage(&off);
   const std::vector<double> left = Widened(listener.Channel(0));
+  ASSERT_EQ(listener.MissedFrames(), missedAtStart) << "the server skipped cycles of its clients";
   const size_t onset = Onset(left, start);
   ASSERT_LT(onset, start + 9600) << "no note within 0.2 s";
   const size_t from = onset + 4800, to = std::min(left.size(), onset + 38400);
@@ -143,6 +146,7 @@ TEST_F(AppAudioSetupTest, PreferencesDriverChoicesFromTheKeyboardKeepTheStream)
     EXPECT_EQ(x.FindWindow("Error"), 0u);
   }
   EXPECT_NE(Settings().find("driver=1\n"), std::string::npos);
+  EXPECT_EQ(listener.MissedFrames(), missedAtStart) << "the server skipped cycles of its clients";
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
 }

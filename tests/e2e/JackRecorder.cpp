@@ -69,6 +69,11 @@ std::vector<float> JackRecorder::Channel(int channel) const
 int JackRecorder::Process(unsigned nFrames, void* self)
 {
   auto* r = static_cast<JackRecorder*>(self);
+  const jack_nframes_t cycleFrame = jack_last_frame_time(r->mClient);
+  if (r->mClockStarted && cycleFrame != r->mNextCycleFrame)
+    r->mMissedFrames.fetch_add(jack_nframes_t(cycleFrame - r->mNextCycleFrame), std::memory_order_relaxed);
+  r->mClockStarted = true;
+  r->mNextCycleFrame = cycleFrame + nFrames;
   const size_t at = r->mFrames.load(std::memory_order_relaxed);
   const size_t take = std::min<size_t>(nFrames, r->mData[0].size() - at);
   for (int c = 0; c < 2; c++)

@@ -36,6 +36,9 @@ public:
   int ListenTo(const std::string& client);
   // Cycles the server reported as late (xruns) since activation.
   int Xruns() const { return mXruns.load(); }
+  // Frames of server cycles that passed without this client's callback, so the recording lacks them and runs
+  // behind the server's clock: a server that does not wait for late clients skips their cycles.
+  size_t MissedFrames() const { return mMissedFrames.load(); }
   // A copy of what one input (0 or 1) recorded so far.
   std::vector<float> Channel(int channel) const;
 
@@ -49,6 +52,9 @@ private:
   std::vector<float> mData[2];
   std::atomic<size_t> mFrames{0};
   std::atomic<int> mXruns{0};
+  std::atomic<size_t> mMissedFrames{0};
+  bool mClockStarted = false; // the process callback's own: the server's frame time its next cycle should have
+  unsigned mNextCycleFrame = 0;
   double mRate = 0.0;
   double mMaxSeconds;
 };

@@ -1,7 +1,8 @@
 # The JACK dummy-server fixture for tests that need real audio and MIDI devices.
 #
-# ardelon4_jack_fixture(<fixture> [PERIOD <frames>] [RATE <Hz>]) adds the CTest tests that start a JACK server with
-# the dummy back end (44.1 kHz and 64-frame periods unless RATE and PERIOD say otherwise) before any test that
+# ardelon4_jack_fixture(<fixture> [PERIOD <frames>] [RATE <Hz>] [SYNC]) adds the CTest tests that start a JACK server
+# with the dummy back end (44.1 kHz and 64-frame periods unless RATE and PERIOD say otherwise; SYNC for a server
+# that waits for every client each cycle, so that none misses one on a loaded machine) before any test that
 # requires <fixture> and stop it afterwards. The server's name is unique to the fixture and the build tree, so
 # parallel tests and parallel builds do not clash; it is ${<fixture>_SERVER} in the caller's scope.
 #
@@ -11,7 +12,7 @@
 set(ARDELON4_JACK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/jack-dummy.sh)
 
 function(ardelon4_jack_fixture fixture)
-  cmake_parse_arguments(ARG "" "PERIOD;RATE" "" ${ARGN})
+  cmake_parse_arguments(ARG "SYNC" "PERIOD;RATE" "" ${ARGN})
   if(NOT ARG_PERIOD)
     set(ARG_PERIOD 64)
   endif()
@@ -22,7 +23,12 @@ function(ardelon4_jack_fixture fixture)
   string(SUBSTRING "${tree_hash}" 0 8 tree_hash)
   set(server "ardelon4-${fixture}-${tree_hash}")
   set(state "${CMAKE_CURRENT_BINARY_DIR}/jack")
-  add_test(NAME ${fixture}_start COMMAND ${ARDELON4_JACK_SCRIPT} start ${server} ${state} ${ARG_PERIOD} ${ARG_RATE})
+  set(mode "")
+  if(ARG_SYNC)
+    set(mode sync)
+  endif()
+  add_test(NAME ${fixture}_start COMMAND ${ARDELON4_JACK_SCRIPT} start ${server} ${state} ${ARG_PERIOD} ${ARG_RATE}
+    ${mode})
   add_test(NAME ${fixture}_stop COMMAND ${ARDELON4_JACK_SCRIPT} stop ${server} ${state})
   # Two servers starting at the same moment can trip over their shared registry: starts take turns.
   set_tests_properties(${fixture}_start PROPERTIES FIXTURES_SETUP ${fixture} LABELS jack RESOURCE_LOCK ardelon4_jack_start)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops a JACK server with the dummy back end for the tests that need real audio and MIDI devices.
-#   jack-dummy.sh start <server name> <state folder> [period] [rate]
+#   jack-dummy.sh start <server name> <state folder> [period] [rate] [sync]
 #                                                      starts it (period in frames, 64 by default; sample rate
-#                                                      in Hz, 44100 by default) and waits until clients can
+#                                                      in Hz, 44100 by default; "sync" for a server that waits
+#                                                      for every client each cycle) and waits until clients can
 #                                                      connect
 #   jack-dummy.sh stop  <server name> <state folder>   stops the server this script started
 set -euo pipefail
@@ -12,6 +13,14 @@ server="$2"
 state="$3"
 period="${4:-64}"
 rate="${5:-44100}"
+# Asynchronous by default: a client that is late for its cycle misses it, and the MIDI events and audio of that
+# cycle never reach it. A test that records what a player sent it through a chain of clients wants every cycle
+# run by every client, however busy the machine: a synchronous server waits for them (up to the timeout) and
+# only its wall-clock deadlines slip. A client's activation under load can wait ten timeouts, hence not longer.
+mode=()
+if [ "${6:-}" = sync ]; then
+  mode=(--sync --timeout 2000)
+fi
 pidfile="$state/$server.pid"
 log="$state/$server.log"
 
@@ -23,7 +32,7 @@ start)
   # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it. Servers share a
   # registry in shared memory, so a start that collides with another server's start is tried again.
   for attempt in 1 2 3; do
-    jackd --no-realtime --name "$server" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
+    jackd --no-realtime "${mode[@]}" --name "$server" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"
     for _ in $(seq 100); do

@@ -137,6 +137,7 @@ TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheH
     double hz;
     size_t on = 0, off = 0;
   } notes[] = {{60, EqualHz(60)}, {64, EqualHz(60) * 5.0 / 4.0}, {67, EqualHz(60) * 3.0 / 2.0}};
+  const size_t missedBeforeTheNotes = recorder.MissedFrames();
   for (Note& note : notes)
   {
     std::vector<unsigned char> on = {0x90, (unsigned char)note.key, 100}, off = {0x80, (unsigned char)note.key, 0};
@@ -168,6 +169,9 @@ TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheH
   }
   const std::vector<double> left = Widened(recorder.Channel(0));
   const std::vector<double> right = Widened(recorder.Channel(1));
+  // The frames the test counted are the server's only when the recorder saw every cycle while the keys played; a
+  // server that skipped its clients' late cycles also dropped the keyboard's events in them.
+  ASSERT_EQ(recorder.MissedFrames(), missedBeforeTheNotes) << "the server skipped cycles of its clients";
 
   for (const Note& note : notes)
   {
