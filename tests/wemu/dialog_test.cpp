@@ -177,12 +177,10 @@ TEST_F(WemuTest, EndedModalDialogHandsTheKeyboardBackToItsOwner)
   DestroyWindow(main);
 }
 
-// A modal dialog opens centred over the window it belongs to, not at the screen's corner where it is made.
-TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
+// Runs the preferences dialog modally over owner and closes it once it is shown; shown is the frame it opened at.
+// False when the dialog did not run to its end.
+bool ShowModalOver(HWND owner, platform::Rect& shown)
 {
-  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
-  WindowOf(main)->SetFrame(platform::Rect{300, 200, 600, 400});
-  platform::Rect shown;
   gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
   {
     if (msg == WM_INITDIALOG)
@@ -194,7 +192,16 @@ TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
           });
     return msg == WM_INITDIALOG;
   };
-  ASSERT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 0), 1);
+  return WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), owner, TestDlgProc, 0) == 1;
+}
+
+// A modal dialog opens centred over the window it belongs to, not at the screen's corner where it is made.
+TEST_F(WemuTest, ModalDialogOpensCentredOverItsOwner)
+{
+  HWND main = WEMU_CreateDialog(gResources, MAKEINTRESOURCE(kResMain), nullptr, nullptr, 0);
+  WindowOf(main)->SetFrame(platform::Rect{300, 200, 600, 400});
+  platform::Rect shown;
+  ASSERT_TRUE(ShowModalOver(main, shown));
   ASSERT_GT(shown.w, 0.0);
   EXPECT_DOUBLE_EQ(shown.x + shown.w / 2, 600.0);
   EXPECT_DOUBLE_EQ(shown.y + shown.h / 2, 400.0);
@@ -225,18 +232,7 @@ TEST_F(WemuTest, ModalDialogOverAnOwnerPastTheScreenStaysOnIt)
   {
     WindowOf(main)->SetFrame(c.frame);
     platform::Rect shown;
-    gRec.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> LRESULT
-    {
-      if (msg == WM_INITDIALOG)
-        platform::RunOnMainThread(
-            [hwnd, &shown]
-            {
-              shown = WindowOf(hwnd)->Frame();
-              EndDialog(hwnd, 1);
-            });
-      return msg == WM_INITDIALOG;
-    };
-    ASSERT_EQ(WEMU_DialogBox(gResources, MAKEINTRESOURCE(kResPrefs), main, TestDlgProc, 0), 1) << c.owner;
+    ASSERT_TRUE(ShowModalOver(main, shown)) << c.owner;
     EXPECT_DOUBLE_EQ(shown.x, c.x) << c.owner;
     EXPECT_DOUBLE_EQ(shown.y, c.y) << c.owner;
   }
