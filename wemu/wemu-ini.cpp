@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <mutex>
 #include <new>
 #include <string>
@@ -164,6 +166,33 @@ std::string TemporaryTemplate(const std::string& path)
   return path.substr(0, cut) + "." + path.substr(cut) + ".XXXXXX";
 }
 
+// A writer killed between creating its temporary file and renaming it leaves the file behind. One untouched for an
+// hour belongs to no writer still running (a write takes milliseconds), so the next successful write removes it.
+constexpr time_t kStaleTemporarySeconds = 3600;
+
+void RemoveStaleTemporaries(const std::string& path)
+{
+  const std::string pattern = TemporaryTemplate(path);
+  const size_t slash = pattern.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+  const std::string prefix = pattern.substr(slash == std::string::npos ? 0 : slash + 1);
+  const size_t stem = prefix.size() - 6; // the name without "XXXXXX"
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = time(nullptr);
+  while (const dirent* entry = readdir(dir))
+  {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() || name.compare(0, stem, prefix, 0, stem) != 0) continue;
+    const std::string candidate = folder + name;
+    struct stat info;
+    if (lstat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
+        now - info.st_mtime > kStaleTemporarySeconds)
+      unlink(candidate.c_str());
+  }
+  closedir(dir);
+}
+
 // The new file keeps the old one's permissions; a new file is readable by all and writable by its owner only,
 // whatever the process's file-creation mask.
 mode_t ModeFor(const std::string& path)
@@ -203,6 +232,7 @@ bool WriteBackFile(IniFileContext& ctx)
   }
   ctx.mUnsaved = false;
   ctx.mStamp = StatFile(ctx.mPath);
+  RemoveStaleTemporaries(ctx.mPath);
   return true;
 }
 

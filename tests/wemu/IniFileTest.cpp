@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -340,6 +343,33 @@ TEST(IniFile, FailedWriteBackReportsFailureAndLeavesNoTemporaryFile)
   std::filesystem::create_directory(dir / "missing");
   EXPECT_EQ(WritePrivateProfileString("s", "k", "v", nowhere.c_str()), 1);
   EXPECT_EQ(ReadFile(nowhere), "[s]\nk=v\n\n");
+}
+
+TEST(IniFile, AWriteRemovesTemporaryFilesLeftByAKilledWriter)
+{
+  TempFolder dir;
+  const std::string file = dir / "settings.ini";
+  const auto age = [](const std::string& path, int seconds)
+  {
+    const timespec times[2] = {{time(nullptr) - seconds, 0}, {time(nullptr) - seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  WriteFile(dir / ".settings.ini.a1B2c3", "[s]\nk=half");
+  age(dir / ".settings.ini.a1B2c3", 2 * 3600);
+  WriteFile(dir / ".settings.ini.d4E5f6", "[s]\nk=being written");
+  age(dir / ".settings.ini.d4E5f6", 60);
+  WriteFile(dir / ".other.ini.g7H8i9", "x");
+  age(dir / ".other.ini.g7H8i9", 2 * 3600);
+  WriteFile(dir / ".settings.ini.old", "a user's own file");
+  age(dir / ".settings.ini.old", 2 * 3600);
+
+  EXPECT_EQ(WritePrivateProfileString("s", "k", "v", file.c_str()), 1);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".other.ini.g7H8i9", ".settings.ini.d4E5f6", ".settings.ini.old",
+                                            "settings.ini"}))
+      << "only the hour-old temporary file of this file is removed; one another writer may still hold is kept";
 }
 
 TEST(IniFile, WritersInTwoProcessesNeverTearTheFileAndKeepItsMode)
