@@ -113,7 +113,12 @@ void MorphBaker::Collect(std::atomic<const double*> (&waveFrames)[kNumOscs])
   double* old = mMorphPublished[mBakeOsc];
   waveFrames[mBakeOsc].store(mBakeBuffer, std::memory_order_release);
   mMorphPublished[mBakeOsc] = mBakeBuffer;
-  if (old) mMorphRetireList[mRetireCount++] = {old, -kHoldBackTicks, mBlocks ? mBlocks->Mark() : 0};
+  if (old)
+  {
+    const uint64_t mark = mBlocks ? mBlocks->Mark() : 0;
+    const uint64_t due = mBlocks ? mBlocks->AudioMark() + static_cast<uint64_t>(kHoldBackAudioSeconds * 1e6) : 0;
+    mMorphRetireList[mRetireCount++] = {old, -kHoldBackTicks, mark, due};
+  }
   mBakeOsc = -1;
   mBakeBuffer = nullptr;
 }
@@ -124,7 +129,8 @@ void MorphBaker::Retire()
   for (int i = 0; i < mRetireCount; ++i)
   {
     Retired entry = mMorphRetireList[i];
-    const bool held = entry.count < 0 || (mBlocks && !mBlocks->HasPassed(entry.mark));
+    const bool held =
+        entry.count < 0 || (mBlocks && (!mBlocks->HasPassed(entry.mark) || mBlocks->AudioPlayed() < entry.audioDue));
     if (entry.count < 0) ++entry.count;
     if (held)
       mMorphRetireList[kept++] = entry;

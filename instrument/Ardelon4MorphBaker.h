@@ -12,7 +12,9 @@
 // published pointer with no lock; the pump stores it (release) only after joining the worker, so a block sees
 // either the old set or the complete new one. A replaced set stays untouched for kHoldBackTicks pumps (at least
 // one full idle tick) and, when the baker watches the audio blocks (WatchBlocks), until every block that might
-// have taken it has ended: a block can outlast the ticks (a long device period, a slow render at 16x).
+// have taken it has ended and kHoldBackAudioSeconds of sound have played since: a block can outlast the ticks (a
+// long device period, a slow render at 16x), and a voice reading the set hands over to the new one over the
+// first milliseconds of sound after the replacement.
 //
 // Buffers. Seven buffers of 1024 x 4099 doubles, aligned to 32 bytes, allocated together on the first bake and
 // only once: one per oscillator plus the one being baked. A buffer whose allocation fails stays null and the pool
@@ -38,6 +40,9 @@ public:
   static constexpr int kFrames = 1024;
   static constexpr std::size_t kBufferDoubles = static_cast<std::size_t>(kFrames) * kWaveFrameLength;
   static constexpr int kHoldBackTicks = 2;
+  // Audio time a voice may go on reading a replaced set after the blocks that took it, while it hands over to the
+  // new one: more than the voices' 10 ms switch.
+  static constexpr double kHoldBackAudioSeconds = 0.02;
   static constexpr int kModeTable = kWaveModeTable;
   static constexpr int kModeMorph = kWaveModeMorph;
 
@@ -88,8 +93,9 @@ private:
   struct Retired
   {
     double* buffer;
-    int count;     // negative while held back; the buffer is free again at the pump that finds it 0
-    uint64_t mark; // the audio block count when it was replaced
+    int count;         // negative while held back; the buffer is free again at the pump that finds it 0
+    uint64_t mark;     // the audio block count when it was replaced
+    uint64_t audioDue; // the audio time (microseconds) it is held until
   };
 
   void Collect(std::atomic<const double*> (&waveFrames)[kNumOscs]);

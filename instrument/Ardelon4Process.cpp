@@ -5,8 +5,10 @@
 
 void Ardelon4::ProcessBlock(double**, double** outputs, int nFrames)
 {
-  // The voices take the frame-set pointers during the block and read through them until it ends.
-  const AudioBlockEpoch::Scope block(mAudioBlocks);
+  // The voices take the frame-set pointers during the block and read through them until it ends, and a voice
+  // handing over from a replaced set a little longer: the epoch counts the sound played.
+  const double rate = GetSampleRate();
+  const AudioBlockEpoch::Scope block(mAudioBlocks, rate > 0.0 ? nFrames / rate : 0.0);
   TakePublishedTables();
   if (mBendRangeRequest.load(std::memory_order_relaxed) && mBendRangeRequest.exchange(false, std::memory_order_acquire))
     mDSP.mSynth.SetPitchBendRange(1);

@@ -12,7 +12,12 @@
 // the new pointer. EndBlock's release increment, taken by the acquire loads of Mark and HasPassed, puts every read
 // of the ended block before the buffer's next write.
 //
-// Threads: BeginBlock and EndBlock on the audio thread (no lock, no allocation); Mark and HasPassed on any other.
+// A reader may also go on reading a replaced buffer for a while after its block (a voice hands over from an old
+// frame set to the new one over a few milliseconds of sound): the epoch counts the audio time of the ended blocks,
+// and AudioMark() tells the audio time by which every block running at the mark has ended; a buffer is free once
+// the played time has passed it by the reader's hand-over time (AudioPlayed).
+//
+// Threads: BeginBlock and EndBlock on the audio thread (no lock, no allocation); the others on any other.
 #pragma once
 
 #include <atomic>
@@ -21,12 +26,19 @@
 class AudioBlockEpoch
 {
 public:
-  void BeginBlock() noexcept
+  // seconds: the block's length in audio time.
+  void BeginBlock(double seconds = 0.0) noexcept
   {
+    mRunningMicros.store(seconds > 0.0 && seconds < 3600.0 ? static_cast<uint64_t>(seconds * 1e6 + 0.5) : 0,
+                         std::memory_order_relaxed);
     mCount.fetch_add(1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
   }
-  void EndBlock() noexcept { mCount.fetch_add(1, std::memory_order_release); }
+  void EndBlock() noexcept
+  {
+    mPlayedMicros.fetch_add(mRunningMicros.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    mCount.fetch_add(1, std::memory_order_release);
+  }
 
   // Taken after the new pointer is stored.
   uint64_t Mark() const noexcept
@@ -40,11 +52,26 @@ public:
     return (mark & 1u) == 0 || mCount.load(std::memory_order_acquire) != mark;
   }
 
+  // Taken after the new pointer is stored, like Mark: the audio time (microseconds) at which every block that ran at
+  // the mark has ended. A block that ends between the loads counts twice, which only makes the time later.
+  uint64_t AudioMark() const noexcept
+  {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const uint64_t count = mCount.load(std::memory_order_acquire);
+    const uint64_t played = mPlayedMicros.load(std::memory_order_relaxed);
+    return (count & 1u) ? played + mRunningMicros.load(std::memory_order_relaxed) : played;
+  }
+  // The audio time of the ended blocks, microseconds.
+  uint64_t AudioPlayed() const noexcept { return mPlayedMicros.load(std::memory_order_acquire); }
+
   // Brackets one block on the audio thread, whichever way it returns.
   class Scope
   {
   public:
-    explicit Scope(AudioBlockEpoch& epoch) noexcept : mEpoch(epoch) { mEpoch.BeginBlock(); }
+    explicit Scope(AudioBlockEpoch& epoch, double seconds = 0.0) noexcept : mEpoch(epoch)
+    {
+      mEpoch.BeginBlock(seconds);
+    }
     ~Scope() { mEpoch.EndBlock(); }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -55,4 +82,6 @@ public:
 
 private:
   std::atomic<uint64_t> mCount{0};
+  std::atomic<uint64_t> mRunningMicros{0}; // the running block's length
+  std::atomic<uint64_t> mPlayedMicros{0};  // the ended blocks' lengths
 };

@@ -132,7 +132,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
   for (uint32_t& r : mStartRand) r = NextRandom();
   std::fill(std::begin(mSpaceFrame), std::end(mSpaceFrame), -1);
   std::fill(std::begin(mSpaceFadeIn), std::end(mSpaceFadeIn), 1.0);
-  ForgetSpaceSwitches();
+  ForgetWaveSwitches();
   if (mState) mSmoothed.mSpeedVelGain = std::pow(10.0, mVelocity * mState->mSpeedDyn / 20.0);
   mRandom1 = NextRandom() * kTwoPowMinus32;
   mRandom2 = NextRandom() * kTwoPowMinus32;
@@ -194,7 +194,7 @@ void Ardelon4Voice::HardReset()
   mNewNote = true;
   mGlideSamples = 0;
   mSustainGlideLeft = 0;
-  ForgetSpaceSwitches();
+  ForgetWaveSwitches();
 }
 
 void Ardelon4Voice::SetSampleRateAndBlockSize(double sampleRate, int blockSize)

@@ -53,10 +53,10 @@ class Ardelon4Voice : public iplugin::SynthVoice
 public:
   static constexpr int kNumOscs = Ardelon4MatrixState::kNumOscs;
   static constexpr int kNumSources = Ardelon4MatrixState::kNumSourceBuffers;
-  static constexpr uint32_t kInitialSeed = 0x61726465;       // "arde"
-  static constexpr uint32_t kTriggerSeqStep = 0x9E3779B9;    // also the trigger sequence's first value
-  static constexpr int64_t kReleaseSeqStart = INT64_MIN;     // released voices sort below every trigger stamp
-  static constexpr double kSpaceFadeInSeconds = 0.01;        // a space table arriving mid-note fades in this long
+  static constexpr uint32_t kInitialSeed = 0x61726465;    // "arde"
+  static constexpr uint32_t kTriggerSeqStep = 0x9E3779B9; // also the trigger sequence's first value
+  static constexpr int64_t kReleaseSeqStart = INT64_MIN;  // released voices sort below every trigger stamp
+  static constexpr double kSpaceFadeInSeconds = 0.01; // a table arriving or a reading switched mid-note fades this long
   static constexpr double kOutputScale = 0.7071067811865475; // -3 dB per channel
 
   Ardelon4Voice();
@@ -169,17 +169,26 @@ public:
   // Weight of a space table that arrived while the note played its oscillator's sine: it rises from 0 to 1 over
   // kSpaceFadeInSeconds, so the table comes in without a click. 1 from the note's start while it has its table.
   double mSpaceFadeIn[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-  // A space table replaced while the note reads it (another wave picked, a preset step that keeps the note, a
-  // table gone missing): the table left behind goes on sounding at its own frame while the new reading (the new
-  // table, or the sine without one) comes in over kSpaceFadeInSeconds, so the switch makes no click.
-  // mSpaceHeld is the table the oscillator read in the voice's last call (none while it is off); mSpaceLeft the
-  // table being left, at frame mSpaceLeftFrame; mSpaceSwitch the new reading's weight, 1 when no switch runs.
-  // The registry keeps a replaced table alive for 30 s, far longer than the switch, which ends early where the
-  // oscillator is off or unheard in a call.
-  SpaceTableView mSpaceHeld[kNumOscs];
-  SpaceTableView mSpaceLeft[kNumOscs];
+  // What an oscillator's wave reading comes from in one call: its wave mode and the frame set or space table the
+  // call captured (null or invalid where the mode reads none). mode -1: nothing yet (off, or before the note's
+  // first call).
+  struct WaveSource
+  {
+    int32_t mode = -1;
+    const double* frames = nullptr;
+    SpaceTableView space;
+  };
+  // A wave reading that changes while the note reads it (another space table or frame set published, the wave mode
+  // switched, a table gone missing): the reading left behind goes on sounding, a space table at its own frame,
+  // while the new reading comes in over kSpaceFadeInSeconds, so the change makes no click. mWaveHeld is what the
+  // oscillator read in the voice's last call; mWaveLeft the reading being left, its space table at frame
+  // mSpaceLeftFrame; mWaveSwitch the new reading's weight, 1 when no switch runs. The registry keeps a replaced
+  // space table alive for 30 s and the baker a replaced frame set for the audio time of a switch, which ends early
+  // where the oscillator is off or unheard in a call.
+  WaveSource mWaveHeld[kNumOscs];
+  WaveSource mWaveLeft[kNumOscs];
   int32_t mSpaceLeftFrame[kNumOscs] = {};
-  double mSpaceSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  double mWaveSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;
@@ -635,11 +644,11 @@ private:
   double OscLevel(const BlockValues& b, int q, const double* levels, int n) const;
 
   void AdvanceSpaceFrame(int q, const BlockValues& b);
-  // At the start of a call: notes a space table that differs from the one oscillator q read in the last call and,
-  // where the note was reading that one, starts the switch from it (mSpaceSwitch).
-  void TrackSpaceSwitch(int q, const BlockValues& b);
+  // At the start of a call: notes a wave reading that differs from the one oscillator q read in the last call and,
+  // where the note was heard reading that one, starts the switch from it (mWaveSwitch).
+  void TrackWaveSwitch(int q, const BlockValues& b);
   // Clears the switches and what the oscillators last read: a note start or a reset.
-  void ForgetSpaceSwitches();
+  void ForgetWaveSwitches();
   // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position;
   // cosHeard whether the cosine reading is heard (its level is not 0).
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,

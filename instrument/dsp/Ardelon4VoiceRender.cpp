@@ -396,7 +396,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
     cosValue = tonwell_sinlut::CosTab(lut, cosPos);
   }
 
-  if (waveMode != kWaveModeSine)
+  if (waveMode != kWaveModeSine || mWaveSwitch[q] < 1.0)
     ApplyWaveTables(q, n, b, levels, pos, u0, u1, cosPos, cosLevel != 0.0, sineL, sineR, cosValue);
 
   // Level stage. An audible oscillator modulates others at full strength whatever its output level; an LFO or a
@@ -476,11 +476,11 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     GlideSustain(b, own.sustain, nFrames);
     poleCounts = own.poleCounts;
   }
-  // A Space oscillator without its table plays its sine; the table fades in once it is there. A table replaced
-  // under a sounding note hands over to the new reading the same way.
+  // A Space oscillator without its table plays its sine; the table fades in once it is there. A wave reading that
+  // changes under a sounding note hands over to the new reading the same way.
   for (int q = 0; q < kNumOscs; ++q)
   {
-    TrackSpaceSwitch(q, b);
+    TrackWaveSwitch(q, b);
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   }
   b.lut = tonwell_sinlut::GetLUT<double>();
@@ -840,7 +840,12 @@ template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices
     ++voices[l]->mSlowCalls;
   }
   if constexpr (N == 2)
-    for (int q = 0; q < kNumOscs; ++q) lanes[q] = PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
+    for (int q = 0; q < kNumOscs; ++q)
+    {
+      // A wave reading switch is read one voice at a time.
+      const bool switching = voices[0]->mWaveSwitch[q] < 1.0 || voices[1]->mWaveSwitch[q] < 1.0;
+      lanes[q] = switching ? kPairNone : PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
+    }
   for (int n = startIdx; n < startIdx + nFrames; ++n)
   {
     SampleFrame f[N];
@@ -1275,53 +1280,58 @@ void Ardelon4Voice::ResolveFilterBase(GlobalMods& g, const BlockValues& b, const
 
 void Ardelon4Voice::AdvanceSpaceFrame(int q, const BlockValues& b)
 {
-  if (mSpaceSwitch[q] < 1.0)
-    mSpaceLeftFrame[q] = SpaceNextFrame(mSpaceLeftFrame[q], b.spaceXFade[q], mSpaceLeft[q].frames);
+  if (mWaveSwitch[q] < 1.0 && mWaveLeft[q].space.Valid())
+    mSpaceLeftFrame[q] = SpaceNextFrame(mSpaceLeftFrame[q], b.spaceXFade[q], mWaveLeft[q].space.frames);
   if (!b.space[q].Valid() || mSpaceFrame[q] < 0) return;
   mSpaceFrame[q] = SpaceNextFrame(mSpaceFrame[q], b.spaceXFade[q], b.space[q].frames);
 }
 
-void Ardelon4Voice::TrackSpaceSwitch(int q, const BlockValues& b)
+void Ardelon4Voice::TrackWaveSwitch(int q, const BlockValues& b)
 {
   const OscPlan& o = b.osc[q];
-  const SpaceTableView& now = b.space[q]; // invalid outside Space mode
-  SpaceTableView& held = mSpaceHeld[q];
+  WaveSource& held = mWaveHeld[q];
   if (!o.on)
   {
     // An oscillator that is off reads nothing: a table it held may be gone by the time it is on again.
-    held.main = nullptr;
-    held.frames = 0;
-    mSpaceSwitch[q] = 1.0;
+    held = WaveSource{};
+    mWaveSwitch[q] = 1.0;
     return;
   }
-  if (now.main == held.main)
+  // The call's captures: no frame set outside Table and Morph, no valid space table outside Space.
+  const SpaceTableView& space = b.space[q];
+  const double* frames = b.frames[q];
+  if (held.mode == o.waveMode && held.frames == frames && held.space.main == space.main)
   {
-    // Unheard, the switch has nothing to smooth, and it must not wait with the table it leaves.
-    if (!o.heard) mSpaceSwitch[q] = 1.0;
+    // Unheard, the switch has nothing to smooth, and it must not wait with the reading it leaves.
+    if (!o.heard) mWaveSwitch[q] = 1.0;
     return;
   }
-  const bool reading = held.Valid() && o.heard && o.waveMode == kWaveModeSpace && mSpaceFrame[q] >= 0;
-  if (reading)
+  // A Space oscillator whose table was missing fades the table in when it arrives (mSpaceFadeIn).
+  const bool tableArrives = held.mode == kWaveModeSpace && o.waveMode == kWaveModeSpace && !held.space.Valid();
+  const bool spaceLeft = held.space.Valid() && mSpaceFrame[q] >= 0;
+  if (held.mode >= 0 && o.heard && !tableArrives)
   {
-    mSpaceLeft[q] = held;
+    mWaveLeft[q] = held;
+    if (!spaceLeft) mWaveLeft[q].space = SpaceTableView{};
     mSpaceLeftFrame[q] = mSpaceFrame[q];
-    mSpaceSwitch[q] = 0.0;
+    mWaveSwitch[q] = 0.0;
   }
   else
-    mSpaceSwitch[q] = 1.0;
+    mWaveSwitch[q] = 1.0;
   // The note's frame goes on in the new table; past a shorter table's end it continues from the loop frame, as it
   // would on reaching that end.
-  if (now.Valid() && mSpaceFrame[q] >= now.frames) mSpaceFrame[q] = SpaceLoopFrame(b.spaceXFade[q], now.frames);
-  held = now;
+  if (space.Valid() && mSpaceFrame[q] >= space.frames) mSpaceFrame[q] = SpaceLoopFrame(b.spaceXFade[q], space.frames);
+  held.mode = o.waveMode;
+  held.frames = frames;
+  held.space = space;
 }
 
-void Ardelon4Voice::ForgetSpaceSwitches()
+void Ardelon4Voice::ForgetWaveSwitches()
 {
   for (int q = 0; q < kNumOscs; ++q)
   {
-    mSpaceHeld[q].main = nullptr;
-    mSpaceHeld[q].frames = 0;
-    mSpaceSwitch[q] = 1.0;
+    mWaveHeld[q] = WaveSource{};
+    mWaveSwitch[q] = 1.0;
   }
 }
 
@@ -1329,23 +1339,26 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
                                     double u1, double cosPos, bool cosHeard, double& sineL, double& sineR,
                                     double& cosValue)
 {
-  const State& s = *mState;
-  const int mode = s.mWaveMode[q];
+  const int mode = b.osc[q].waveMode;
   const bool table = WaveModeReadsFrames(mode) && b.frames[q];
   const bool space = mode == kWaveModeSpace && b.space[q].Valid() && mSpaceFrame[q] >= 0;
-  const bool switching = mSpaceSwitch[q] < 1.0;
+  const bool switching = mWaveSwitch[q] < 1.0;
   if (!table && !space && !switching) return;
 
+  // The blend values as the modes read them: AB/C only outside Table, in the reading being left too.
+  const WaveSource& left = mWaveLeft[q];
+  const bool abcRead = mode != kWaveModeTable || (switching && left.mode != kWaveModeTable);
   const int d = 6 * q;
   const double abDyn = mSmoothed.mABDyn[q], abcDyn = mSmoothed.mABCDyn[q];
   const double ab = mSmoothed.mAB[q] + (abDyn != 0.0 ? ResolveMod(d + State::kDestAB, q, levels, n) * abDyn : 0.0);
   double abc = mSmoothed.mABC[q];
-  if (mode != kWaveModeTable && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
+  if (abcRead && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
   const SpacePositions at{pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos};
+  const double pL = Fraction(pos + u0), pR = Fraction(pos + u1), pc = Fraction(cosPos);
   OscReadings r{sineL, sineR, cosValue, cosHeard};
   if (table)
-    BlendFrameSet(mode, b.frames[q], ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), r);
+    BlendFrameSet(mode, b.frames[q], ab, abc, pL, pR, pc, r);
   else if (space)
   {
     const SpaceTableView& t = b.space[q];
@@ -1362,15 +1375,18 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   }
   if (switching)
   {
-    // The table being left, read at its own frame, under the new reading.
-    const SpaceTableView& t = mSpaceLeft[q];
+    // The reading being left, under the new one: its frame set, its table at its own frame, or the plain readings.
     OscReadings was{sineL, sineR, cosValue, cosHeard};
-    BlendSpaceTable(t, SpaceCursorAt(mSpaceLeftFrame[q], b.spaceXFade[q], t.frames, mPhase[q]), at, ab, abc, was);
-    const double w = mSpaceSwitch[q];
+    if (WaveModeReadsFrames(left.mode) && left.frames)
+      BlendFrameSet(left.mode, left.frames, ab, abc, pL, pR, pc, was);
+    else if (left.space.Valid())
+      BlendSpaceTable(left.space, SpaceCursorAt(mSpaceLeftFrame[q], b.spaceXFade[q], left.space.frames, mPhase[q]), at,
+                      ab, abc, was);
+    const double w = mWaveSwitch[q];
     r.sineL = was.sineL + w * (r.sineL - was.sineL);
     r.sineR = was.sineR + w * (r.sineR - was.sineR);
     r.cosine = was.cosine + w * (r.cosine - was.cosine);
-    mSpaceSwitch[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
+    mWaveSwitch[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
   }
   sineL = r.sineL;
   sineR = r.sineR;
@@ -1471,10 +1487,10 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   lc.egToPitch = pitchEnv ? p.mEgToPitch : 0.0;
   lc.baseFreq = b.baseFreq;
   blk.invRate[lane] = b.invSampleRate;
-  // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop; a space table switch
-  // reads two tables, one voice at a time.
+  // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop; a wave reading switch
+  // reads two, one voice at a time.
   for (int q = 0; q < kNumOscs; ++q)
-    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mSpaceSwitch[q] < 1.0) return false;
+    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0) return false;
   // A filter opening that follows the envelopes or the voice sum, or glides, moves within the call.
   const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0 ||
                                      (c.glideInLanes && mSmoothMotion.Meets(gOpeningMotion)));
@@ -2254,7 +2270,7 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
   // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade, a table switch.
   if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
   for (int q = 0; q < kNumOscs; ++q)
-    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mSpaceSwitch[q] < 1.0)
+    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0)
       return false;
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed)

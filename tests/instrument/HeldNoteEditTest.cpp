@@ -1,10 +1,12 @@
-// Edits made while notes are held, heard as a listener hears them: a changed sustain level arrives as a glide, never
-// as a step larger than the sound's own sample-to-sample steps.
+// Edits made while notes are held, heard as a listener hears them: a changed sustain level arrives as a glide and a
+// changed wave reading as a hand-over, never as a step larger than the sound's own sample-to-sample steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InstrumentRig.h"
@@ -106,6 +108,86 @@ TEST(HeldNoteEdit, PresetStepUnderASilentChordFadesIn)
       rig, l, r, [&] { ASSERT_TRUE(rig.plug->ApplyPresetFromFile("presets/Factory/Keys/Percussive Organ.adl4")); });
   ASSERT_GT(heard.settled, 0.01) << "the held chord does not sound in the new preset";
   EXPECT_LE(heard.atEdit, kMostStepOverOwn * heard.settled) << "the new sound's own largest step is " << heard.settled;
+}
+
+// Runs the idle tick until the frame sets are baked and published, as a player waits between two table edits.
+bool WaitForFrameSets(Ardelon4& plug)
+{
+  const MorphBaker& baker = Probe(plug).Baker();
+  const auto waiting = [&] { return baker.BakingOsc() >= 0 || baker.IsDirty(0); };
+  for (int tick = 0; tick < 3000 && waiting(); ++tick)
+  {
+    plug.OnIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return !waiting();
+}
+
+// A held note whose oscillator changes its wave reading: the wave mode switched between Sine, Table, Morph and
+// Space, or a new frame set baked from an edited table. The new reading comes in without a click: the largest step
+// where it lands stays within the sound's own largest step (before or after), where it had jumped at a block edge.
+TEST(HeldNoteEdit, WaveReadingChangedUnderAHeldNoteHandsOver)
+{
+  struct Case
+  {
+    const char* name;
+    const char* preset; // a sound to start from, or null for the default sound with its frame sets baked
+    int from, to;       // wave modes of oscillator 1
+    bool editTable;     // instead of a mode change, a new frame set from an edited table
+  };
+  const Case cases[] = {
+      {"sine to table", nullptr, kWaveModeSine, kWaveModeTable, false},
+      {"table to sine", nullptr, kWaveModeTable, kWaveModeSine, false},
+      {"table to morph", nullptr, kWaveModeTable, kWaveModeMorph, false},
+      {"new table set", nullptr, kWaveModeTable, kWaveModeTable, true},
+      {"space to sine", "presets/Factory/Space/Mars Wheel.adl4", kWaveModeSpace, kWaveModeSine, false},
+      {"sine to space", "presets/Factory/Space/Mars Wheel.adl4", kWaveModeSine, kWaveModeSpace, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstrumentRig rig;
+    std::vector<double> l, r;
+    rig.StartAudio(kRate, kBlock);
+    rig.Set(kParamOversample, 0);
+    rig.Render(4, l, r); // the oversampling announced at start-up
+    if (c.preset)
+      ASSERT_TRUE(rig.plug->ApplyPresetFromFile(c.preset));
+    else
+    {
+      // Both sets baked first, so that a mode change finds its set published.
+      rig.Set(OscParam(0, kOscAB), 100.0);
+      rig.Set(OscParam(0, kOscWaveMode), kWaveModeMorph);
+      ASSERT_TRUE(c.preset ? WaitForTables(*rig.plug) : WaitForFrameSets(*rig.plug));
+      rig.Set(OscParam(0, kOscWaveMode), kWaveModeTable);
+      ASSERT_TRUE(c.preset ? WaitForTables(*rig.plug) : WaitForFrameSets(*rig.plug));
+    }
+    rig.Set(OscParam(0, kOscWaveMode), c.from);
+    ASSERT_TRUE(c.preset ? WaitForTables(*rig.plug) : WaitForFrameSets(*rig.plug));
+    rig.Render(4, l, r);
+    rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, 57, 100));
+    rig.Render(int(0.5 * kRate / kBlock), l, r);
+    const double before = LargestStep(l, r, l.size() - size_t(0.1 * kRate), l.size());
+    const Heard heard = HearEdit(rig, l, r,
+                                 [&]
+                                 {
+                                   if (c.editTable)
+                                   {
+                                     TableHandles* table = rig.plug->EditOscTableHandles(0);
+                                     table->anchor1Y = -0.2f;
+                                     table->anchor3Y = 0.6f;
+                                     rig.plug->RebuildOscWaveLUT(0);
+                                   }
+                                   else
+                                     rig.Set(OscParam(0, kOscWaveMode), c.to);
+                                   // What a player waits for between two edits: the new set baked and published.
+                                   ASSERT_TRUE(c.preset ? WaitForTables(*rig.plug) : WaitForFrameSets(*rig.plug));
+                                 });
+    const double own = std::max(before, heard.settled);
+    ASSERT_GT(own, 1e-3) << "the note does not sound";
+    EXPECT_LE(heard.atEdit, kMostStepOverOwn * own)
+        << "the sound's own largest step is " << own << ", at the change " << heard.atEdit;
+  }
 }
 
 } // namespace

@@ -142,12 +142,13 @@ TEST(MorphBaker, PumpBakesInOscillatorOrderAndRecyclesReplacedSets)
 
 // A block that runs longer than the hold-back ticks (a device period of 8192 frames, a slow render at 16x) keeps
 // the set it took: the main thread edits and bakes on meanwhile, but no bake writes into that set before the block
-// ends, and the sets it replaced come back to the pool afterwards. With no block running, the ticks alone decide.
+// ends, and the sets it replaced come back to the pool once the sound after it has played their hold-back. With
+// short blocks between the ticks, the ticks and the sound played decide.
 TEST(MorphBaker, ASetIsNotRewrittenWhileABlockThatTookItRuns)
 {
   for (const bool blockRuns : {true, false})
   {
-    SCOPED_TRACE(blockRuns ? "a block runs through the edits" : "no block runs");
+    SCOPED_TRACE(blockRuns ? "a block runs through the edits" : "short blocks run between the ticks");
     MorphBaker baker;
     AudioBlockEpoch blocks;
     baker.WatchBlocks(&blocks);
@@ -156,7 +157,16 @@ TEST(MorphBaker, ASetIsNotRewrittenWhileABlockThatTookItRuns)
     baker.MarkOscMorphDirty(0);
     host.PumpUntilIdle(baker);
 
-    if (blockRuns) blocks.BeginBlock();
+    // Sound played between two ticks, as a device plays it: 20 ms in short blocks.
+    const auto play = [&]
+    {
+      for (int block = 0; block < 15; ++block)
+      {
+        blocks.BeginBlock(64.0 / 48000.0);
+        blocks.EndBlock();
+      }
+    };
+    if (blockRuns) blocks.BeginBlock(0.2);
     const double* taken = host.frames[0].load(std::memory_order_acquire);
     ASSERT_NE(taken, nullptr);
     const std::vector<double> before(taken, taken + MorphBaker::kBufferDoubles);
@@ -167,13 +177,21 @@ TEST(MorphBaker, ASetIsNotRewrittenWhileABlockThatTookItRuns)
     {
       host.tables[0].anchor1Y = 0.9f - 0.1f * static_cast<float>(edit);
       baker.MarkOscMorphDirty(0);
-      for (int tick = 0; tick <= 2 * MorphBaker::kHoldBackTicks; ++tick) host.PumpUntilIdle(baker);
+      for (int tick = 0; tick <= 2 * MorphBaker::kHoldBackTicks; ++tick)
+      {
+        if (!blockRuns) play();
+        host.PumpUntilIdle(baker);
+      }
     }
     if (blockRuns)
     {
       EXPECT_TRUE(std::equal(before.begin(), before.end(), taken)) << "a bake wrote into the set the block reads";
       blocks.EndBlock();
-      for (int tick = 0; tick <= 2 * MorphBaker::kHoldBackTicks; ++tick) host.PumpUntilIdle(baker);
+      for (int tick = 0; tick <= 2 * MorphBaker::kHoldBackTicks; ++tick)
+      {
+        play();
+        host.PumpUntilIdle(baker);
+      }
     }
     // Every replaced set is back in the pool, and the last edit is what plays.
     EXPECT_EQ(baker.RetiredBufferCount(), 0);
@@ -182,6 +200,42 @@ TEST(MorphBaker, ASetIsNotRewrittenWhileABlockThatTookItRuns)
     RasterizeTableHandlesToLUT(host.tables[0], want.data());
     ExpectFrameEquals(Frame(host.frames[0].load(), 0), want, "frame 0 after the edits");
   }
+}
+
+// A voice that took a set hands over from it to its replacement over the first milliseconds of sound after the
+// replacement, reading it still: the set stays out of the pool, whatever the ticks, until that much sound has
+// played after the blocks that ran when it was replaced, and until then no bake writes into it.
+TEST(MorphBaker, AReplacedSetWaitsForTheSoundOfTheHandOver)
+{
+  MorphBaker baker;
+  AudioBlockEpoch blocks;
+  baker.WatchBlocks(&blocks);
+  Host host;
+  host.modes[0] = MorphBaker::kModeTable;
+  baker.MarkOscMorphDirty(0);
+  host.PumpUntilIdle(baker);
+  const double* first = host.frames[0].load();
+  ASSERT_NE(first, nullptr);
+
+  constexpr double kBlockSeconds = 0.002;
+  blocks.BeginBlock(kBlockSeconds); // runs when the set is replaced: its sound counts before the hold-back's
+  host.tables[0].anchor1Y = 0.5f;
+  baker.MarkOscMorphDirty(0);
+  host.PumpUntilIdle(baker);
+  ASSERT_NE(host.frames[0].load(), first);
+  blocks.EndBlock();
+  const int holdBlocks = static_cast<int>(std::ceil(MorphBaker::kHoldBackAudioSeconds / kBlockSeconds));
+  for (int block = 1; block < holdBlocks; ++block)
+  {
+    blocks.BeginBlock(kBlockSeconds);
+    blocks.EndBlock();
+    for (int tick = 0; tick <= MorphBaker::kHoldBackTicks; ++tick) host.Pump(baker);
+    ASSERT_EQ(baker.RetiredBufferCount(), 1) << "free after " << block * kBlockSeconds << " s of sound";
+  }
+  blocks.BeginBlock(kBlockSeconds);
+  blocks.EndBlock();
+  host.Pump(baker);
+  EXPECT_EQ(baker.RetiredBufferCount(), 0);
 }
 
 // Counting allocator that fails on chosen calls.
