@@ -112,7 +112,10 @@ template <typename SetCell> void HearEveryCell(SetCell setCell)
       const int strongest = StrongestSideband(sp, d, heard);
       const bool fromItself = s == d || s == kMatrixSources - 1;
       EXPECT_EQ(strongest, fromItself ? -1 : s) << "carrier " << sp.At(Hz(d)) << ", sidebands" << heard;
-      if (fromItself) EXPECT_GT(sp.At(2.0 * Hz(d)), 0.02 * sp.At(Hz(d)));
+      if (fromItself)
+      {
+        EXPECT_GT(sp.At(2.0 * Hz(d)), 0.02 * sp.At(Hz(d)));
+      }
     }
   }
 }
