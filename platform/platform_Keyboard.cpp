@@ -15,7 +15,9 @@ struct SymbolRole
   Key key;
 };
 
-// Keypad symbols come in two forms (Num Lock on and off); both keep the keypad role.
+// Keypad symbols come in two forms. With Num Lock on the keypad types digits and keeps its keypad role; with it off
+// its keys are arrows and page keys and act as those do (a user steps a list with the keypad's 8 and 2 as with the
+// arrows). Its 5 (Begin) and Enter have no such other role.
 constexpr SymbolRole kRoles[] = {
     {GDK_KEY_BackSpace, Key::Backspace},
     {GDK_KEY_Delete, Key::Delete},
@@ -32,7 +34,6 @@ constexpr SymbolRole kRoles[] = {
     {GDK_KEY_KP_Enter, Key::KeypadEnter},
     {GDK_KEY_KP_Decimal, Key::KeypadDecimal},
     {GDK_KEY_KP_Separator, Key::KeypadDecimal},
-    {GDK_KEY_KP_Delete, Key::KeypadDecimal},
     {GDK_KEY_KP_Multiply, Key::KeypadMultiply},
     {GDK_KEY_KP_Add, Key::KeypadAdd},
     {GDK_KEY_KP_Subtract, Key::KeypadSubtract},
@@ -40,16 +41,17 @@ constexpr SymbolRole kRoles[] = {
     {GDK_KEY_KP_Equal, Key::KeypadEqual},
     {GDK_KEY_Clear, Key::KeypadClear},
     {GDK_KEY_Num_Lock, Key::KeypadClear},
-    {GDK_KEY_KP_Insert, Key::Keypad0},
-    {GDK_KEY_KP_End, Key(int(Key::Keypad0) + 1)},
-    {GDK_KEY_KP_Down, Key(int(Key::Keypad0) + 2)},
-    {GDK_KEY_KP_Page_Down, Key(int(Key::Keypad0) + 3)},
-    {GDK_KEY_KP_Left, Key(int(Key::Keypad0) + 4)},
     {GDK_KEY_KP_Begin, Key(int(Key::Keypad0) + 5)},
-    {GDK_KEY_KP_Right, Key(int(Key::Keypad0) + 6)},
-    {GDK_KEY_KP_Home, Key(int(Key::Keypad0) + 7)},
-    {GDK_KEY_KP_Up, Key(int(Key::Keypad0) + 8)},
-    {GDK_KEY_KP_Page_Up, Key(int(Key::Keypad0) + 9)},
+    {GDK_KEY_KP_Insert, Key::Insert},
+    {GDK_KEY_KP_Delete, Key::Delete},
+    {GDK_KEY_KP_End, Key::End},
+    {GDK_KEY_KP_Down, Key::Down},
+    {GDK_KEY_KP_Page_Down, Key::PageDown},
+    {GDK_KEY_KP_Left, Key::Left},
+    {GDK_KEY_KP_Right, Key::Right},
+    {GDK_KEY_KP_Home, Key::Home},
+    {GDK_KEY_KP_Up, Key::Up},
+    {GDK_KEY_KP_Page_Up, Key::PageUp},
 };
 
 // The accent a dead key stands for, typed on its own (as after the dead key and Space).

@@ -8,8 +8,8 @@
 namespace platform
 {
 
-// Keys whose meaning does not depend on the keyboard layout. Keypad digits, F1..F24 are contiguous. The keypad
-// keys keep their role whether Num Lock is on or off.
+// Keys whose meaning does not depend on the keyboard layout. Keypad digits, F1..F24 are contiguous. With Num Lock
+// off the keypad's digit keys are the navigation keys they are marked with (its 5 stays keypad 5).
 enum class Key : int
 {
   None,

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace platform
 {
@@ -531,29 +532,76 @@ std::optional<std::string> RunField(const TextPrompt& prompt)
   return field.result;
 }
 
+// The work area of the monitor that shows parent, else of the primary or first monitor; false without one.
+bool WorkAreaNear(GtkWindow* parent, GdkRectangle& work)
+{
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return false;
+  GdkWindow* near = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
+  GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near) : nullptr;
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return false;
+  gdk_monitor_get_workarea(monitor, &work);
+  return work.width > 0;
+}
+
+// The width (Pango units) of one character of a widget's text, as a label or an entry measures it when it is given
+// a width in characters: the wider of the average letter and the digits. 0 when the font gives none.
+int CharWidth(GtkWidget* widget)
+{
+  PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(widget), nullptr, nullptr);
+  const int width = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                             pango_font_metrics_get_approximate_digit_width(metrics));
+  pango_font_metrics_unref(metrics);
+  return width;
+}
+
 // How many characters wide a file chooser's note is made: sixty, or fewer where large desktop text would make
 // sixty wider than half the screen's work area. The chooser is never narrower than its note, and its Save and Open
 // buttons lie at its right edge: a note wider than the screen took them past the screen's edge.
 int NoteWidthChars(GtkWidget* note, GtkWindow* parent)
 {
   constexpr int kChars = 60, kFewestChars = 20;
-  GdkDisplay* display = gdk_display_get_default();
-  if (!display) return kChars;
-  GdkWindow* near = parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
-  GdkMonitor* monitor = near ? gdk_display_get_monitor_at_window(display, near) : nullptr;
-  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return kChars;
   GdkRectangle work{};
-  gdk_monitor_get_workarea(monitor, &work);
-  PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(note), nullptr, nullptr);
-  // A label measures its characters as the wider of the average letter and the digits.
-  const int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
-                                 pango_font_metrics_get_approximate_digit_width(metrics));
-  pango_font_metrics_unref(metrics);
+  if (!WorkAreaNear(parent, work)) return kChars;
+  const int charWidth = CharWidth(note);
   if (charWidth <= 0) return kChars;
   const int fits = work.width / 2 * PANGO_SCALE / charWidth;
   return std::max(kFewestChars, std::min(kChars, fits));
+}
+
+void CollectEntries(GtkWidget* widget, std::vector<GtkEntry*>& entries)
+{
+  if (GTK_IS_ENTRY(widget)) entries.push_back(GTK_ENTRY(widget));
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c; c = c->next) CollectEntries(GTK_WIDGET(c->data), entries);
+  g_list_free(children);
+}
+
+// The chooser's own name and search fields ask for a width of many characters, and the chooser is never narrower
+// than they are: with large desktop text on a small screen that made it wider than the screen, its Save and Open
+// buttons past the screen's right edge, out of reach. Where it would not fit, each such field gives up as many
+// characters as the chooser is too wide (down to a few; a longer name scrolls within the field).
+void FitChooserWidth(GtkWidget* dialog, GtkWindow* parent)
+{
+  constexpr int kFewestFieldChars = 8;
+  GdkRectangle work{};
+  if (!WorkAreaNear(parent, work)) return;
+  int minimum = 0;
+  gtk_widget_get_preferred_width(dialog, &minimum, nullptr);
+  const int excess = minimum - work.width;
+  if (excess <= 0) return;
+  std::vector<GtkEntry*> entries;
+  CollectEntries(dialog, entries);
+  for (GtkEntry* entry : entries)
+  {
+    const int chars = gtk_entry_get_width_chars(entry);
+    const int charWidth = PANGO_PIXELS_CEIL(CharWidth(GTK_WIDGET(entry))); // an entry counts whole pixels
+    if (chars <= kFewestFieldChars || charWidth <= 0) continue;
+    gtk_entry_set_width_chars(entry, std::max(kFewestFieldChars, chars - (excess + charWidth - 1) / charWidth));
+  }
 }
 
 // --- The colour panel ---
@@ -706,6 +754,7 @@ public:
       gtk_widget_show(note);
       gtk_file_chooser_set_extra_widget(chooser, note);
     }
+    FitChooserWidth(dialog, KeyParent());
     SaveChooser save{dialog, prompt.saveExtension};
     const guint response = g_signal_lookup("response", GTK_TYPE_DIALOG);
     const gulong hook = prompt.kind == FilePrompt::Kind::Save

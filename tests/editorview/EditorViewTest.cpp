@@ -719,6 +719,23 @@ TEST_F(EditorViewTest, KeysGoToTheEditorFirstAndUnhandledOnesToTheHostMenu)
   EXPECT_EQ(gLog, expected);
 }
 
+// With Num Lock off the keypad's 8, 2, 4, 6, 7, 1, 9, 3, 0 and . are the arrows, Home, End, the page keys, Insert
+// and Delete: the editor hears them as those keys (its arrows step presets and waves), not as keypad digits.
+TEST_F(EditorViewTest, KeypadWithNumLockOffGivesTheEditorArrowsAndPageKeys)
+{
+  ASSERT_FALSE(gdk_keymap_get_num_lock_state(gdk_keymap_get_for_display(gdk_display_get_default())));
+  MoveTo(50, 40);
+  Click();
+  Pump(400);
+  gLog.clear();
+  for (const char* keysym : {"KP_Up", "KP_Down", "KP_Left", "KP_Right", "KP_Home", "KP_End", "KP_Page_Up",
+                             "KP_Page_Down", "KP_Insert", "KP_Delete"})
+    Key(keysym, false);
+  const std::vector<std::string> expected = {"key 38 ", "key 40 ", "key 37 ", "key 39 ", "key 36 ",
+                                             "key 35 ", "key 33 ", "key 34 ", "key 45 ", "key 46 "};
+  EXPECT_EQ(gLog, expected);
+}
+
 TEST_F(EditorViewTest, DroppedFilesReachTheControlUnderThePoint)
 {
   gLog.clear();

@@ -31,8 +31,10 @@ TEST(KeySymbolTest, RolesAndCharacters)
       {GDK_KEY_BackSpace, Key::Backspace, 0},
       {GDK_KEY_KP_Enter, Key::KeypadEnter, 0},
       {GDK_KEY_KP_1, Key(int(Key::Keypad0) + 1), 0},
-      {GDK_KEY_KP_End, Key(int(Key::Keypad0) + 1), 0}, // keypad 1 with Num Lock off
-      {GDK_KEY_KP_Begin, Key(int(Key::Keypad0) + 5), 0},
+      {GDK_KEY_KP_End, Key::End, 0}, // keypad 1 with Num Lock off
+      {GDK_KEY_KP_Up, Key::Up, 0},
+      {GDK_KEY_KP_Delete, Key::Delete, 0},
+      {GDK_KEY_KP_Begin, Key(int(Key::Keypad0) + 5), 0}, // keypad 5 with Num Lock off: no other role
       {GDK_KEY_Num_Lock, Key::KeypadClear, 0},
       {GDK_KEY_F1, Key::F1, 0},
       {GDK_KEY_F24, Key::F24, 0},

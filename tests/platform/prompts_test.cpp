@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -206,6 +207,62 @@ TEST_F(GtkPromptsTest, AChoosersNoteKeepsWithinHalfTheScreenWhenTheDesktopDrawsL
       EXPECT_EQ(chars, 60); // a screen of 1280 points or more has room for it
     }
   }
+  gdk_screen_set_resolution(screen, 96.0);
+}
+
+// The chooser's own name and search fields ask for many characters each, and the chooser is never narrower than
+// they are: with large desktop text it was wider than the screen, its Save and Open buttons past the screen's edge
+// (1058 pixels on a screen 1024 wide at twice the text size). It now fits the work area; at the usual text size its
+// fields keep their width. The large text is twice the usual on a work area 1024 wide, as much larger on a wider one.
+TEST_F(GtkPromptsTest, AChooserFitsTheScreenWhenTheDesktopDrawsLargerText)
+{
+  GdkScreen* screen = gdk_screen_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  ASSERT_TRUE(screen && monitor);
+  GdkRectangle work{};
+  gdk_monitor_get_workarea(monitor, &work);
+  const double large = work.width / 512.0;
+  for (auto kind : {platform::FilePrompt::Kind::Save, platform::FilePrompt::Kind::Open})
+    for (double scale : {1.0, large})
+    {
+      SCOPED_TRACE(::testing::Message() << "kind " << int(kind) << ", text scale " << scale);
+      gdk_screen_set_resolution(screen, 96.0 * scale);
+      platform::FilePrompt prompt;
+      prompt.kind = kind;
+      prompt.name = "sound.adl4";
+      prompt.folder = "/tmp";
+      prompt.types = {{"Presets", {"adl4"}}};
+      prompt.note = "Saved in the folder shown; in the presets folder itself a name alone goes to User/Saved, "
+                    "Group/Name to Group/Saved; folders typed in the name are made.";
+      int minimum = -1, widestField = 0;
+      WhenDialogShows(
+          [&](GtkDialog* dialog)
+          {
+            gtk_widget_get_preferred_width(GTK_WIDGET(dialog), &minimum, nullptr);
+            std::vector<GtkWidget*> todo{GTK_WIDGET(dialog)};
+            while (!todo.empty())
+            {
+              GtkWidget* w = todo.back();
+              todo.pop_back();
+              if (GTK_IS_ENTRY(w)) widestField = std::max(widestField, gtk_entry_get_width_chars(GTK_ENTRY(w)));
+              if (GTK_IS_CONTAINER(w))
+              {
+                GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+                for (GList* c = children; c; c = c->next) todo.push_back(GTK_WIDGET(c->data));
+                g_list_free(children);
+              }
+            }
+            gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+          });
+      EXPECT_TRUE(platform::Prompts().ChooseFile(prompt).paths.empty());
+      ASSERT_GT(minimum, 0);
+      EXPECT_LE(minimum, work.width);
+      if (scale == 1.0)
+      {
+        EXPECT_GE(widestField, 40); // room enough: the chooser's fields are left as the toolkit makes them
+      }
+    }
   gdk_screen_set_resolution(screen, 96.0);
 }
 
