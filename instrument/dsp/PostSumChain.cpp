@@ -386,6 +386,8 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   const double detMax = peaks.detector;
   const double reductionMax = peaks.reduction;
 
+  if (b.type == kSpeedTypeFav) SettleEmptyBoxcars(b.poles, nOutputs);
+
   mSumLen = mCompLen = nFrames;
   RaiseMeter(mClipMeter, static_cast<float>(clipMax));
   RaiseMeter(mCompMeters[0], static_cast<float>(detMax));
@@ -666,6 +668,23 @@ double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[
     break;
   }
   return b.shaping ? CurveShapeB(mState, result) : result;
+}
+
+void PostSumChain::SettleEmptyBoxcars(int poles, int nOutputs)
+{
+  for (int c = 0; c < std::min(nOutputs, 2); ++c)
+  {
+    const int32_t newest = (mBoxcarWrite[c] - 1) & (kBoxcarLength - 1);
+    for (int k = 0; k < poles; ++k)
+    {
+      if (mBoxcarSums[c][k] == 0.0) continue;
+      // From the newest sample back, so that a ring still in use shows it at once.
+      const float* ring = mBoxcarLines[c][k];
+      bool empty = true;
+      for (int32_t j = 0; j < kBoxcarLength && empty; ++j) empty = ring[(newest - j) & (kBoxcarLength - 1)] == 0.0f;
+      if (empty) mBoxcarSums[c][k] = 0.0;
+    }
+  }
 }
 
 double PostSumChain::FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b)

@@ -138,6 +138,11 @@ private:
   double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const double (&coef)[kMaxPoles],
                       const BlockSetup& b);
   double FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
+  // A moving-average pole adds each sample at full precision but takes it away as stored, in single precision:
+  // the rounding it keeps would hold its output a hair off zero for ever after the signal ends, and a second pole
+  // would add up that offset's rounding without end. A ring that holds nothing but zeros sums to exactly zero,
+  // so its running sum is set to zero.
+  void SettleEmptyBoxcars(int poles, int nOutputs);
 
   Ardelon4MatrixState& mState;
   Resonator& mResonator;

@@ -154,7 +154,8 @@ TEST(EngineRest, SkippedBlocksMatchRenderedOnesBitForBit)
          s.mCompThresh = 0.05;
        },
        Rest::kNotInTake},
-      // Its running sums keep a residue of the note, a constant the oversampler's stages take long to settle on.
+      // Its running sums take their samples away at a lower precision than they add them: once the rings hold
+      // nothing but zeros the sums are zero too, and the filter falls silent with the notes.
       {"moving-average master filter", 1, -1,
        [](Render& r)
        {
@@ -163,7 +164,7 @@ TEST(EngineRest, SkippedBlocksMatchRenderedOnesBitForBit)
          s.mMasterPoles = 2;
          s.mSpeedCoef = 0.1;
        },
-       Rest::kNotInTake},
+       Rest::kAtSilence},
   };
 
   for (const Scenario& sc : scenarios)
