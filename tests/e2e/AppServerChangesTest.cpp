@@ -1,6 +1,6 @@
 // The real application while its JACK server changes under it: another program changes the server's buffer size,
-// which drops the application's stream. The user is told when the stream stops playing, and OK in Preferences
-// brings the sound back.
+// which drops the application's stream, and the server stalls while the user quits. The user is told when the
+// stream stops playing, OK in Preferences brings the sound back, and a quit is seen to be taken at once.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/OwnJackServer.h"
@@ -92,4 +92,18 @@ TEST_F(AppServerChangesTest, AStreamDroppedForANewBufferSizeIsReportedAndOKPlays
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
 }
+
+TEST_F(AppServerChangesTest, AQuitWhileTheServerStallsTakesTheWindowAtOnce)
+{
+  ASSERT_TRUE(HearsANote());
+  server.Stop();
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_TRUE(x.WaitUntilGone(window, 5)) << "the window stayed while the stream's server stalled";
+  // The stream is closed on the server once it goes on, and the settings are kept.
+  server.Continue();
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+  EXPECT_TRUE(PollFor(2, [&] { return !server.HasPortsOf("Ardelon4:"); })) << "the stream was left on the server";
+  EXPECT_NE(ReadAll(app.SettingsPath()).find("outdev=system"), std::string::npos) << "the settings were not written";
+}
+
 } // namespace
