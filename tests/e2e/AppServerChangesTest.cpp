@@ -1,6 +1,7 @@
 // The real application while its JACK server changes under it: another program changes the server's buffer size,
-// which drops the application's stream, and the server stalls while the user quits. The user is told when the
-// stream stops playing, OK in Preferences brings the sound back, and a quit is seen to be taken at once.
+// which drops the application's stream, and the server stalls while the user opens Preferences or quits. The user is
+// told when the stream stops playing, OK in Preferences brings the sound back, Preferences comes without the stalled
+// server, and a quit is seen to be taken at once.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/OwnJackServer.h"
@@ -89,6 +90,31 @@ TEST_F(AppServerChangesTest, AStreamDroppedForANewBufferSizeIsReportedAndOKPlays
   EXPECT_TRUE(HearsANote()) << "no sound after OK";
   EXPECT_EQ(x.FindWindow("Error"), 0u) << "the stream opened again was reported";
 
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+}
+
+TEST_F(AppServerChangesTest, PreferencesWhileTheServerStallsComesAndTheStreamPlaysOnWhenItGoesOn)
+{
+  ASSERT_TRUE(HearsANote());
+  server.Stop();
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+comma"));
+  const unsigned long prefs = x.WaitForWindow("Preferences", 20);
+  EXPECT_NE(prefs, 0u) << "Preferences waited for the stalled server";
+  // Meanwhile the stream is found silent, and the soundcard message says so.
+  if (const unsigned long alert = x.WaitForWindow("Error", 10))
+  {
+    ASSERT_TRUE(x.PressKeys(alert, "Return"));
+    ASSERT_TRUE(x.WaitUntilGone(alert, 10));
+  }
+  if (prefs)
+  {
+    ASSERT_TRUE(x.PressKeys(prefs, "Escape"));
+    ASSERT_TRUE(x.WaitUntilGone(prefs, 10));
+  }
+  // Cancel changed nothing: the stream plays on once the server does.
+  server.Continue();
+  EXPECT_TRUE(HearsANote()) << "no sound once the server went on";
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
 }
