@@ -1,5 +1,6 @@
 // Listing a JACK server's audio devices through one client.
 #include "IPlugin/APP/AppJackDevices.h"
+#include "IPlugin/APP/AppServerQuestion.h"
 
 #include <jack/jack.h>
 
@@ -24,9 +25,9 @@ unsigned CountPorts(jack_client_t* client, const char* pattern, unsigned long fl
   }
   return n;
 }
-} // namespace
 
-std::vector<AudioDeviceInfo> ListJackAudioDevices()
+// Waits as long as the server takes to answer.
+std::vector<AudioDeviceInfo> ListDevicesNow()
 {
   std::vector<AudioDeviceInfo> devices;
   jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
@@ -65,6 +66,15 @@ std::vector<AudioDeviceInfo> ListJackAudioDevices()
   }
   jack_client_close(client);
   return devices;
+}
+
+} // namespace
+
+std::vector<AudioDeviceInfo> ListJackAudioDevices()
+{
+  // Preferences lists the devices on the main thread: a stalled server leaves the lists empty rather than the
+  // window frozen.
+  return AskServer<std::vector<AudioDeviceInfo>>(&ListDevicesNow);
 }
 
 } // namespace iplugin

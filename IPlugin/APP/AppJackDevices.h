@@ -9,8 +9,8 @@
 namespace iplugin
 {
 
-// Empty when no server answers. Every device counts as probed; the server's rate is its only rate, and its period
-// the buffer size of every stream.
+// Empty when no server answers (on the main thread, also when it has not answered within a few seconds). Every device
+// counts as probed; the server's rate is its only rate, and its period the buffer size of every stream.
 std::vector<AudioDeviceInfo> ListJackAudioDevices();
 
 } // namespace iplugin

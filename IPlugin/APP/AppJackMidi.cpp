@@ -4,6 +4,7 @@
 
 #include "IPlugin/APP/AppMidiBytes.h"
 #include "IPlugin/APP/AppMidiClock.h"
+#include "IPlugin/APP/AppServerQuestion.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -26,7 +27,7 @@ constexpr size_t kOutRingBytes = 16384;
 constexpr size_t kMaxOutMessage = 512;
 
 // The MIDI ports of other clients that send (for our input) or take (for our output) messages.
-std::vector<std::string> ListMidiPorts(unsigned long flags)
+std::vector<std::string> ListMidiPortsNow(unsigned long flags)
 {
   std::vector<std::string> names;
   jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
@@ -38,6 +39,13 @@ std::vector<std::string> ListMidiPorts(unsigned long flags)
   }
   jack_client_close(client);
   return names;
+}
+
+// Preferences lists the ports on the main thread: a stalled server leaves the lists empty rather than the window
+// frozen.
+std::vector<std::string> ListMidiPorts(unsigned long flags)
+{
+  return AskServer<std::vector<std::string>>([flags] { return ListMidiPortsNow(flags); });
 }
 
 // What both directions share: the listing and the one client with its one port.

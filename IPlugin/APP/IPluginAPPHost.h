@@ -33,6 +33,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,7 +141,8 @@ public:
   // Preferences: the devices of another driver type are listed by a driver made for that alone, while the stream
   // goes on running on the driver in use; choosing the type in use again drops it. Null unless one is listing.
   void ListDriverType(uint32_t driverType);
-  // False while the devices open: the stream is the opener's until then.
+  // False while the devices open (the stream is the opener's until then) and while an open stream has stopped
+  // playing (its server stalls or dropped it): Preferences' OK then opens it again.
   bool IsStreamOpen() const;
   // Opens the stream on the devices at the rate and buffer size and starts it; in the opener it only opens it.
   bool InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint32_t sampleRate, uint32_t bufferFrames);
@@ -221,10 +223,15 @@ private:
   MidiClient* Client(ERoute route) const;
   void ShowStatus(const std::string& text);
   void ReportAudioRunning();
+  // Stops watching the stream and tells the user why none plays.
   void ReportAudioUnavailable(const std::string& why);
-  // Watches the running stream on the main loop: a sound server may close it (JACK stopped), and the window then
-  // says so instead of naming the system that no longer plays.
+  // "Audio: JACK, 48000 Hz, 256" for the running stream.
+  std::string RunningStatus() const;
+  // Watches the running stream on the main loop: a sound server may close it (JACK stopped) or stop calling it (a
+  // stalled server, a JACK server whose buffer size changed), and the window then says so instead of naming the
+  // system that no longer plays; a stream called again is named again.
   void WatchStream();
+  void CheckStream();
   AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
   // Opener thread: the drivers, the MIDI ports and an opened stream, as OpenDevices describes.
   void OpenDevicesInOpener();
@@ -271,9 +278,15 @@ private:
   std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
   std::string mAudioStatus;                      // main thread: the line last shown about the devices
   std::unique_ptr<platform::Timer> mStreamWatch; // main thread: runs while the status line says the stream plays
-  std::atomic<bool> mShuttingDown{false};        // main thread; the MIDI callback then ignores everything
-  std::atomic<bool> mFadeOutRequested{false};    // main thread; the next callback fades out
-  std::atomic<bool> mFadeOutDone{false};         // audio thread, after the fade-out; CloseAudio waits for it
+  // Main thread: the watch's count of callbacks at its last change, when that was, and whether the stream has been
+  // reported as no longer called since.
+  uint32_t mWatchedCallbacks = 0;
+  std::chrono::steady_clock::time_point mLastCallbackSeen;
+  bool mStreamSilent = false;
+  std::atomic<uint32_t> mCallbacks{0};        // audio thread: callbacks of every stream so far
+  std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
+  std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out
+  std::atomic<bool> mFadeOutDone{false};      // audio thread, after the fade-out; CloseAudio waits for it
 
   // Device MIDI on its way from the MIDI thread to the audio thread, with the time it arrived and its place in the
   // order of arrival, which keeps short messages and SysEx records (two queues) in the order they came.

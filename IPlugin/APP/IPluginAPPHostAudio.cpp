@@ -1,11 +1,14 @@
 // The host's audio side: driver, device lists, opening and closing the stream, and the audio callback.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
+#include "platform/platform_App.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <utility>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
@@ -22,6 +25,10 @@ constexpr int kFadeOutPollMs = 10;
 constexpr int kFadeOutGraceMs = 200;
 constexpr const char* kSoundcardMessage = "Please check your soundcard settings in Preferences";
 constexpr unsigned kStreamWatchMs = 500;
+// A running stream that has not been called for this long, and for four of its buffers, has stopped playing: its
+// sound server stalls, or dropped it without closing it (a JACK server whose buffer size was changed).
+constexpr double kStreamSilentSeconds = 2.0;
+constexpr double kStreamSilentBuffers = 4.0;
 
 // The library reports "maker: device"; the host names devices by what follows the last ": ".
 std::string DisplayName(const std::string& name)
@@ -68,7 +75,7 @@ void IPluginAPPHost::ListDriverType(uint32_t driverType)
 
 bool IPluginAPPHost::IsStreamOpen() const
 {
-  return !mOpeningDevices && mAudioDriver && mAudioDriver->IsStreamOpen();
+  return !mOpeningDevices && !mStreamSilent && mAudioDriver && mAudioDriver->IsStreamOpen();
 }
 
 void IPluginAPPHost::ProbeAudioIO()
@@ -179,24 +186,61 @@ void IPluginAPPHost::ReportAudioRunning()
 {
   // The opener's stream is not started yet: FinishOpeningDevices reports it once it runs.
   if (mOpeningDevices) return;
+  ShowStatus(RunningStatus());
+  WatchStream();
+}
+
+std::string IPluginAPPHost::RunningStatus() const
+{
   std::string text = "Audio: ";
   const std::string system = mAudioDriver ? mAudioDriver->SystemName() : std::string();
   text += system.empty() ? mSettingsInUse.mAudioOutDevice.Get() : system;
   text += ", " + std::to_string(mSettingsInUse.mAudioSampleRate) + " Hz, " + std::to_string(mDeviceBufferFrames);
-  ShowStatus(text);
-  WatchStream();
+  return text;
 }
 
 void IPluginAPPHost::WatchStream()
 {
-  mStreamWatch = std::make_unique<platform::Timer>(
-      [this]
+  mStreamSilent = false;
+  mWatchedCallbacks = mCallbacks.load(std::memory_order_relaxed);
+  mLastCallbackSeen = std::chrono::steady_clock::now();
+  mStreamWatch = std::make_unique<platform::Timer>([this] { CheckStream(); }, kStreamWatchMs, true);
+}
+
+void IPluginAPPHost::CheckStream()
+{
+  if (mOpeningDevices) return;
+  if (!mAudioDriver || !mAudioDriver->IsStreamOpen())
+  {
+    mStreamSilent = false;
+    ReportAudioUnavailable("the sound server closed the stream");
+    return;
+  }
+  // Only the library's stream can tell whether it is still called, and asking the server could block the window
+  // on a server that stalls: the callbacks are counted instead.
+  const uint32_t calls = mCallbacks.load(std::memory_order_relaxed);
+  const auto now = std::chrono::steady_clock::now();
+  if (calls != mWatchedCallbacks || !mAudioDriver->IsStreamRunning())
+  {
+    mWatchedCallbacks = calls;
+    mLastCallbackSeen = now;
+    // A server that stalled and goes on plays the stream again.
+    if (std::exchange(mStreamSilent, false)) ShowStatus(RunningStatus());
+    return;
+  }
+  const double rate = std::max(kLowestSampleRate, mSettingsInUse.mAudioSampleRate);
+  const double limit = std::max(kStreamSilentSeconds, kStreamSilentBuffers * mDeviceBufferFrames / rate);
+  if (mStreamSilent || std::chrono::duration<double>(now - mLastCallbackSeen).count() < limit) return;
+  // The stream stays open (closing it would wait on a stalled server) and the watch goes on; OK in Preferences
+  // opens it again. The message waits for the user outside the watch, so that the status line follows a server
+  // that goes on meanwhile.
+  mStreamSilent = true;
+  ShowStatus("Audio device unavailable: the sound server stopped the stream");
+  platform::RunOnMainThread(
+      [this, alive = std::weak_ptr<int>(mLifeToken)]
       {
-        if (mOpeningDevices || (mAudioDriver && mAudioDriver->IsStreamOpen())) return;
-        mStreamWatch->Stop();
-        ReportAudioUnavailable("the sound server closed the stream");
-      },
-      kStreamWatchMs, true);
+        if (alive.lock() && mServices.mShowMessage) mServices.mShowMessage(kSoundcardMessage, "Error");
+      });
 }
 
 void IPluginAPPHost::ReportAudioUnavailable(const std::string& why)
@@ -299,6 +343,7 @@ void IPluginAPPHost::CloseAudio()
 {
   // The host's own closing is no news for the status line.
   if (mStreamWatch) mStreamWatch->Stop();
+  mStreamSilent = false;
   if (!mAudioDriver || !mAudioDriver->IsStreamOpen()) return;
   if (mAudioDriver->IsStreamRunning())
   {
@@ -366,6 +411,7 @@ void IPluginAPPHost::AudioCallback(double* output, double* input, unsigned nFram
   }
   if (fadeOut) mFadeOutDone = true;
   mFirstCallbackDone = 1;
+  mCallbacks.fetch_add(1, std::memory_order_relaxed);
 }
 
 void IPluginAPPHost::RunBlocksInPlace(double* output, double* input, unsigned nFrames)

@@ -153,13 +153,11 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   case WM_DESTROY:
     if (host) host->CloseWindow();
     gHWND = nullptr;
-    // The host waits for devices still opening before it goes: the window leaves the screen first, so the quit is
-    // seen to be taken at once.
-    if (host && host->OpeningDevices())
-    {
-      ShowWindow(hwnd, SW_HIDE);
-      if (WemuWindow* window = WemuWindowFromHandle(hwnd)) window->Platform().Flush();
-    }
+    // The host waits for devices still opening, and its stream's sound server, before it goes; a server that
+    // stalls answers only when it goes on. The window leaves the screen first, so the quit is seen to be taken at
+    // once.
+    ShowWindow(hwnd, SW_HIDE);
+    if (WemuWindow* window = WemuWindowFromHandle(hwnd)) window->Platform().Flush();
     DestroyInstance();
     WEMU_PostQuitMessage(hwnd);
     return 0;

@@ -237,7 +237,8 @@ bool IPluginAPPHost::PopulateMidiDialogs(HWND hwnd)
 void IPluginAPPHost::ListDevicesAgainWhenNoneRuns()
 {
   if (IsStreamOpen()) return;
-  if (!mAudioDriver || mDriverTypeInUse == 0) TryToChangeAudioDriverType();
+  // A stream its server stopped calling stays open on its driver: closing it would wait on a stalled server.
+  if (!mAudioDriver || (mDriverTypeInUse == 0 && !mAudioDriver->IsStreamOpen())) TryToChangeAudioDriverType();
   ProbeAudioIO();
 }
 

@@ -2,17 +2,12 @@
 // takes keys while the devices wait for the server, and once the server answers again the stream opens and the
 // status line says so.
 #include "tests/e2e/DisplayTest.h"
+#include "tests/e2e/OwnJackServer.h"
 #include "tests/e2e/RecordingChecks.h"
-
-#include <jack/jack.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <string>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
@@ -27,55 +22,6 @@ constexpr size_t kPageChange = 5000;   // pixels: another page is another pictur
 constexpr int kStatusBandHeight = 30;  // the status line lies within this many rows of the window's lower edge
 constexpr int kStatusBandWidth = 440;  // ...and this many columns of its right edge
 constexpr const char* kStreamPorts = "Ardelon4:"; // the ports of the application's stream
-
-// A JACK server of the test's own with the dummy back end, which the test stops and lets go on; it is never left
-// stopped.
-class OwnServer
-{
-public:
-  ~OwnServer()
-  {
-    if (mClient) jack_client_close(mClient);
-    Continue();
-  }
-  bool Start()
-  {
-    mName = "ardelon4-e2e-silent-" + std::to_string(getpid());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; e++) env.push_back(*e);
-    if (!mServer.Start({"jackd", "--no-realtime", "--name", mName, "-d", "dummy", "-r", "48000", "-p", "512"}, env))
-      return false;
-    // The test's own client comes first, while the server answers; it asks about ports once it answers again.
-    return PollFor(
-        20,
-        [&]
-        {
-          mClient = jack_client_open("ardelon4-e2e-watch", jack_options_t(JackNoStartServer | JackServerName), nullptr,
-                                     mName.c_str());
-          return mClient != nullptr;
-        },
-        0.1);
-  }
-  void Stop() { kill(mServer.Pid(), SIGSTOP); }
-  void Continue()
-  {
-    if (mServer.Pid() > 0) kill(mServer.Pid(), SIGCONT);
-  }
-  // Main thread of the test, with the server answering.
-  bool HasPortsOf(const char* client)
-  {
-    const char** ports = jack_get_ports(mClient, client, nullptr, 0);
-    const bool any = ports && ports[0];
-    if (ports) jack_free(ports);
-    return any;
-  }
-  const std::string& Name() const { return mName; }
-
-private:
-  e2e::ChildProcess mServer;
-  std::string mName;
-  jack_client_t* mClient = nullptr;
-};
 
 // A fresh home and a server of the test's own, stopped before the application starts on it.
 class AppSilentServerTest : public e2e::DisplayTest
@@ -98,7 +44,7 @@ protected:
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
   }
 
-  OwnServer server;
+  e2e::OwnJackServer server{"silent"};
   e2e::DisplayClient x{sDisplay->Name()};
   e2e::AppRun app{*sDisplay};
   unsigned long window = 0;

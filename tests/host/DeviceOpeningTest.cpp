@@ -182,6 +182,52 @@ TEST_F(DeviceOpeningTest, AStreamTheServerClosesIsReportedOnceAndAStreamOpenedAg
   EXPECT_EQ(mMessages.size(), 2u);
 }
 
+// A sound server that stops calling the running stream without closing it (a JACK server that stalls, or whose
+// buffer size another program changed) leaves nothing playing: the status line says so with the soundcard message,
+// and names the stream again when the server goes on. A stream left for good is opened again by OK in Preferences
+// with the settings unchanged.
+TEST_F(DeviceOpeningTest, AStreamTheServerStopsCallingIsReportedAndOpensAgain)
+{
+  const std::string running = "Audio: Speakers, 44100 Hz, 512";
+  const std::string stopped = "Audio device unavailable: the sound server stopped the stream";
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kThreaded);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  ASSERT_EQ(host->AudioStatus(), running);
+  // A short gap (a late cycle) is no news.
+  mStream.mServerSkipsStream = true;
+  platform::RunLoopFor(300);
+  mStream.mServerSkipsStream = false;
+  platform::RunLoopFor(1000);
+  EXPECT_EQ(host->AudioStatus(), running);
+  EXPECT_TRUE(mMessages.empty());
+
+  // The server stalls, and goes on.
+  mStream.mServerSkipsStream = true;
+  ASSERT_TRUE(RunLoopUntil([&] { return host->AudioStatus() != running; })) << "the status line still names it";
+  EXPECT_EQ(host->AudioStatus(), stopped);
+  EXPECT_FALSE(host->IsStreamOpen());
+  ASSERT_TRUE(RunLoopUntil([&] { return !mMessages.empty(); }));
+  mStream.mServerSkipsStream = false;
+  ASSERT_TRUE(RunLoopUntil([&] { return host->AudioStatus() == running; })) << "the stream plays again unnamed";
+  EXPECT_TRUE(host->IsStreamOpen());
+  EXPECT_EQ(mMessages.size(), 1u);
+
+  // The server drops it for good: Preferences' OK finds no stream playing and opens it again.
+  mStream.mServerSkipsStream = true;
+  ASSERT_TRUE(RunLoopUntil([&] { return host->AudioStatus() == stopped; }));
+  mStream.mServerSkipsStream = false; // the new stream is called
+  ASSERT_FALSE(host->mSettingsInUse != host->mSettings);
+  ASSERT_FALSE(host->IsStreamOpen());
+  ASSERT_TRUE(host->TryToChangeAudio());
+  EXPECT_EQ(mStream.mOpens, 2);
+  EXPECT_EQ(host->AudioStatus(), running);
+  platform::RunLoopFor(2500);
+  EXPECT_EQ(host->AudioStatus(), running) << "the stream opened again is taken for silent";
+  EXPECT_EQ(mMessages.size(), 2u);
+}
+
 // The MIDI ports the user chose go with a stopped JACK server and come back, as chosen, when the devices open
 // again; ports still open are left alone.
 TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)

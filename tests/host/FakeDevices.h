@@ -95,6 +95,9 @@ struct FakeStreamLog
   std::vector<unsigned> mRefusedFrames;
   // The sound server closes the open stream on its own, as a JACK server that stops does.
   std::atomic<bool> mServerClosedStream{false};
+  // The sound server no longer calls the running stream and leaves it open, as a JACK server that stalls, or whose
+  // buffer size was changed, does.
+  std::atomic<bool> mServerSkipsStream{false};
 
   // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
   // and opening a stream wait. mWaiting counts the calls waiting now.
@@ -190,6 +193,11 @@ public:
             std::vector<double> buffer(size_t(mFrames) * mOutputs);
             while (mRunning)
             {
+              if (mLog->mServerSkipsStream)
+              {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+              }
               mCallback(buffer.data(), nullptr, mFrames, mUser);
               {
                 std::lock_guard<std::mutex> lock(mLog->mMutex);
