@@ -282,6 +282,7 @@ private:
   // reported as no longer called since.
   uint32_t mWatchedCallbacks = 0;
   std::chrono::steady_clock::time_point mLastCallbackSeen;
+  int mSilentChecks = 0; // the watch's checks since, each kStreamWatchMs after the last when the main loop runs
   bool mStreamSilent = false;
   std::atomic<uint32_t> mCallbacks{0};        // audio thread: callbacks of every stream so far
   std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything

@@ -204,6 +204,7 @@ void IPluginAPPHost::WatchStream()
   mStreamSilent = false;
   mWatchedCallbacks = mCallbacks.load(std::memory_order_relaxed);
   mLastCallbackSeen = std::chrono::steady_clock::now();
+  mSilentChecks = 0;
   mStreamWatch = std::make_unique<platform::Timer>([this] { CheckStream(); }, kStreamWatchMs, true);
 }
 
@@ -224,13 +225,19 @@ void IPluginAPPHost::CheckStream()
   {
     mWatchedCallbacks = calls;
     mLastCallbackSeen = now;
+    mSilentChecks = 0;
     // A server that stalled and goes on plays the stream again.
     if (std::exchange(mStreamSilent, false)) ShowStatus(RunningStatus());
     return;
   }
   const double rate = std::max(kLowestSampleRate, mSettingsInUse.mAudioSampleRate);
   const double limit = std::max(kStreamSilentSeconds, kStreamSilentBuffers * mDeviceBufferFrames / rate);
-  if (mStreamSilent || std::chrono::duration<double>(now - mLastCallbackSeen).count() < limit) return;
+  // Both the time and the watch's own checks count: after the machine wakes from sleep the first check finds a long
+  // time without calls before the stream has been called again, which is no fault of the stream.
+  ++mSilentChecks;
+  const bool checkedLongEnough = mSilentChecks * (kStreamWatchMs / 1000.0) >= limit;
+  if (mStreamSilent || !checkedLongEnough || std::chrono::duration<double>(now - mLastCallbackSeen).count() < limit)
+    return;
   // The stream stays open (closing it would wait on a stalled server) and the watch goes on; OK in Preferences
   // opens it again. The message waits for the user outside the watch, so that the status line follows a server
   // that goes on meanwhile.
