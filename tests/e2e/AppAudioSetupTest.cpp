@@ -4,6 +4,7 @@
 // another driver type touches nothing until OK, and choosing the first again leaves the stream as it ran.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
+#include "tests/e2e/NoteHeard.h"
 #include "tests/e2e/RecordingChecks.h"
 
 #include <gtest/gtest.h>
@@ -49,21 +50,7 @@ protected:
     missedAtStart = listener.MissedFrames();
   }
 
-  // Plays middle C for 0.4 s; true when the listener heard it (connecting to the stream's outputs again, as a
-  // re-opened stream has new ones).
-  bool HearsANote()
-  {
-    if (!PollFor(2, [&] { return listener.ListenTo(kStreamClient) == 2; })) return false;
-    const std::vector<unsigned char> on{0x90, 60, 100}, off{0x80, 60, 0};
-    const size_t start = listener.Frames();
-    keys->sendMessage(&on);
-    const bool played = PollFor(
-        5, [&] { return listener.Frames() >= start + 19200; }, 0.005);
-    keys->sendMessage(&off);
-    if (!played) return false;
-    const std::vector<double> left = Widened(listener.Channel(0));
-    return Rms(left, start + 9600, start + 19200) > 0.01;
-  }
+  bool HearsANote() { return e2e::HearsANote(listener, *keys, kStreamClient); }
 
   std::string Settings() { return ReadAll(app.SettingsPath()); }
 

@@ -4,6 +4,7 @@
 // server, and a quit is seen to be taken at once.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
+#include "tests/e2e/NoteHeard.h"
 #include "tests/e2e/OwnJackServer.h"
 #include "tests/e2e/RecordingChecks.h"
 
@@ -48,21 +49,7 @@ protected:
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the sender's connection settles
   }
 
-  // Plays middle C for 0.4 s; true when the listener heard it (connecting to the stream's outputs again, as a
-  // re-opened stream has new ones).
-  bool HearsANote()
-  {
-    if (!PollFor(2, [&] { return listener.ListenTo(kStreamClient) == 2; })) return false;
-    const std::vector<unsigned char> on{0x90, 60, 100}, off{0x80, 60, 0};
-    const size_t start = listener.Frames();
-    keys->sendMessage(&on);
-    const bool played = PollFor(
-        5, [&] { return listener.Frames() >= start + 19200; }, 0.005);
-    keys->sendMessage(&off);
-    if (!played) return false;
-    const std::vector<double> left = Widened(listener.Channel(0));
-    return Rms(left, start + 9600, start + 19200) > 0.01;
-  }
+  bool HearsANote() { return e2e::HearsANote(listener, *keys, kStreamClient); }
 
   e2e::OwnJackServer server{"changes"};
   e2e::JackRecorder listener{kRecorderName, 60};
