@@ -33,6 +33,9 @@ struct EditorView::Impl
   GtkWidget* toplevel = nullptr; // the window whose key events are watched
   std::vector<guint16> heldKeys; // hardware codes of the keys pressed while the view had the keyboard
   gulong keyPressId = 0, keyReleaseId = 0;
+  gulong windowStateId = 0, visibilityId = 0;
+  bool minimised = false; // the watched window, as its last state change said
+  bool covered = false;   // the watched window, wholly covered as its last visibility change said
   gulong themeId = 0, darkId = 0;
   std::string cursorName = "default";
   bool deleting = false;
@@ -250,6 +253,12 @@ struct EditorView::Impl
     g_object_add_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&toplevel));
     keyPressId = g_signal_connect(toplevel, "key-press-event", G_CALLBACK(OnWindowKey), this);
     keyReleaseId = g_signal_connect(toplevel, "key-release-event", G_CALLBACK(OnWindowKey), this);
+    // The window system says when the window is minimised or covered; a window joined while minimised says so now.
+    gtk_widget_add_events(toplevel, GDK_VISIBILITY_NOTIFY_MASK);
+    windowStateId = g_signal_connect(toplevel, "window-state-event", G_CALLBACK(OnWindowState), this);
+    visibilityId = g_signal_connect(toplevel, "visibility-notify-event", G_CALLBACK(OnVisibility), this);
+    if (GdkWindow* window = gtk_widget_get_window(toplevel))
+      minimised = (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
   }
 
   void UnwatchWindow()
@@ -257,8 +266,38 @@ struct EditorView::Impl
     if (!toplevel) return;
     g_signal_handler_disconnect(toplevel, keyPressId);
     g_signal_handler_disconnect(toplevel, keyReleaseId);
+    g_signal_handler_disconnect(toplevel, windowStateId);
+    g_signal_handler_disconnect(toplevel, visibilityId);
+    minimised = covered = false;
     g_object_remove_weak_pointer(G_OBJECT(toplevel), reinterpret_cast<gpointer*>(&toplevel));
     toplevel = nullptr;
+  }
+
+  bool Seen() const { return !minimised && !covered; }
+
+  void SeenChanged(bool wasSeen)
+  {
+    if (wasSeen || !Seen()) return;
+    auto seenAgain = handlers.seenAgain;
+    if (seenAgain) seenAgain();
+  }
+
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    const bool wasSeen = impl->Seen();
+    impl->minimised = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    impl->SeenChanged(wasSeen);
+    return FALSE;
+  }
+
+  static gboolean OnVisibility(GtkWidget*, GdkEventVisibility* event, gpointer data)
+  {
+    auto* impl = static_cast<Impl*>(data);
+    const bool wasSeen = impl->Seen();
+    impl->covered = event->state == GDK_VISIBILITY_FULLY_OBSCURED;
+    impl->SeenChanged(wasSeen);
+    return FALSE;
   }
 
   static void OnDestroy(GtkWidget*, gpointer data)
@@ -486,6 +525,11 @@ bool EditorView::RemakeSurface(int pixelWidth, int pixelHeight)
 void* EditorView::Surface() const
 {
   return mImpl->surface;
+}
+
+bool EditorView::Seen() const
+{
+  return mImpl->Seen();
 }
 
 void EditorView::Present()

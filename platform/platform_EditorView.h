@@ -69,6 +69,8 @@ public:
     std::function<void()> removed;
     // The tooltip text at (x, y); false for none.
     std::function<bool(double x, double y, std::string& text)> tooltip;
+    // The view can be seen again: its window was restored after being minimised, or uncovered (see Seen).
+    std::function<void()> seenAgain;
   };
 
   EditorView(int width, int height);
@@ -93,6 +95,9 @@ public:
   // going, unless the surface has that size already; whether a new one was made.
   bool RemakeSurface(int pixelWidth, int pixelHeight);
   void* Surface() const; // cairo_surface_t*
+  // Whether the view may be on screen: false while its window is minimised or wholly covered by other windows, as
+  // the window system last told; true otherwise, also outside a window. Drawing that nobody can see can wait.
+  bool Seen() const;
   // The surface is shown again soon (after drawing into it): all of it, or the part at (x, y, w, h) in view
   // coordinates, so that the window system copies only what changed.
   void Present();

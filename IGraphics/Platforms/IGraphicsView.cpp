@@ -172,6 +172,8 @@ IGraphicsView_vArdelon4_app::IGraphicsView_vArdelon4_app(IGraphicsMac* graphics)
     OnAppearance(platform::DarkAppearance() == 1);
   };
   handlers.tooltip = [this](double x, double y, std::string& text) { return StringForToolTip(x, y, text); };
+  // What changed out of sight is drawn at once, not at the resting rate the unseen frames fell to.
+  handlers.seenAgain = [this] { WakeFrames(); };
   // The window was destroyed around the view: the editor closes as if the view had been taken out.
   handlers.removed = [this]
   {
@@ -245,6 +247,9 @@ bool IGraphicsView_vArdelon4_app::Render()
   // Without a drawing context there is nothing to draw into; the controls stay dirty for a later frame.
   if (!mGraphics || !mGraphics->GetDrawContext()) return false;
   if (!mGraphics->IsDirty(mDirtyRects)) return false;
+  // Nobody could see the frame (the window is minimised or covered): the controls stay dirty and are drawn when the
+  // view is seen again.
+  if (!mView->Seen()) return false;
   mGraphics->SetAllControlsClean();
   mGraphics->ActivateGLContext();
   mGraphics->Draw(mDirtyRects);

@@ -51,7 +51,7 @@ public:
   void SetTimer();
   void KillTimer();
   bool TimerRunning() const;
-  // One tick: draws the dirty regions, if any; whether a frame was drawn.
+  // One tick: draws the dirty regions, if any and if the view can be seen; whether a frame was drawn.
   bool Render();
   // The surface the back end draws into (a cairo_surface_t), remade when the size or the scale changes.
   void* Surface() const;

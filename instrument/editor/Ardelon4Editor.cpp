@@ -57,6 +57,7 @@ void EditorRegistries::Clear()
   mWaveRowLoadButton = {};
   mWaveRowTuneToggle = {};
   mWaveRowExtra = {};
+  mRatioReadouts = {};
   mOscStageEditors = {};
   mStripSliders = {};
   mStripLabels = {};

@@ -90,7 +90,8 @@ struct EditorRegistries
   EditorCtrlList mSpeedAdsrCtrls, mSpeedModsCtrls;
 
   PerOscPtrs mKlsEditors{}, mOscMixABKnob{}, mOscABCKnob{}, mOscSpaceStatus{}, mTableEditors{}, mMorphFirstEditors{},
-      mMorphLastEditors{}, mDecayEditors{}, mWaveRowLoadButton{}, mWaveRowTuneToggle{}, mWaveRowExtra{};
+      mMorphLastEditors{}, mDecayEditors{}, mWaveRowLoadButton{}, mWaveRowTuneToggle{}, mWaveRowExtra{},
+      mRatioReadouts{};
   std::array<std::array<iplugin::igraphics::IControl*, 3>, 6> mOscStageEditors{}; // attack, decay slot, release
   std::array<iplugin::igraphics::IControl*, 7> mStripSliders{}, mStripLabels{};
   std::array<iplugin::igraphics::IControl*, 6> mSpdPolesCaptions{};

@@ -66,6 +66,10 @@ void Ardelon4Editor::ShowParamChange(int paramIdx)
     case kOscDenom:
     case kOscFine:
     case kOscDetune:
+      // Only the ratio readout shows them (besides their own knobs): a knob dragged redraws two controls, not the
+      // whole editor at every step.
+      if (mReg.mRatioReadouts[osc]) mReg.mRatioReadouts[osc]->SetDirty(false);
+      break;
     case kOscFixed:
     case kOscSpacePlanet:
     case kOscSpaceTune:

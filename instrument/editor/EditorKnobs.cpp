@@ -233,11 +233,16 @@ void DoubleKnob::DrawIndicatorTrack(IGraphics& g, float angle, float cx, float c
 
 void DoubleKnob::SetModMeter(float, float b)
 {
-  if (std::fabs(b - mModMeter) > 0.001f)
-  {
-    mModMeter = b;
-    SetDirty(false);
-  }
+  if (!(std::fabs(b - mModMeter) > 0.001f)) return;
+  float from = 0.f, to = 0.f, newFrom = 0.f, newTo = 0.f;
+  const bool shown = MeterArc(from, to);
+  mModMeter = b;
+  const bool shows = MeterArc(newFrom, newTo);
+  // The meters move on every idle tick while notes play, for the knobs of every page: only a change of the arc on
+  // screen is worth a frame. A hidden knob is drawn afresh when it is shown; one without a "Dyn" range, or with
+  // its arc held at the end of the sweep, looks the same.
+  if (IsHidden() || (shown == shows && (!shown || (from == newFrom && to == newTo)))) return;
+  SetDirty(false);
 }
 
 float DoubleKnob::LimitToSweep(float a) const

@@ -70,7 +70,8 @@ void Ardelon4Editor::BuildOscPage(int osc)
 
   // Title, ratio and the ratio knobs.
   add(new OscTitleToggle(PlaceRect(0.f, yr2, 224.f, 21.f), osc, &mInstrument, mStyles.large, osc >= kFirstLfoOsc));
-  add(new RatioReadout(PlaceRect(-140.f, yr2, 112.f, 21.f), osc, &mInstrument, mStyles.large));
+  mReg.mRatioReadouts[osc] =
+      add(new RatioReadout(PlaceRect(-140.f, yr2, 112.f, 21.f), osc, &mInstrument, mStyles.large));
   add(Knob(-112.f, yr3, kKnobSize, kKnobSize, p(kOscCoarse), "Nom", magenta, -135.f));
   add(Knob(0.f, yr3, kKnobSize, kKnobSize, p(kOscDenom), "Denom", magenta, -135.f));
   // "Fine" is the detune in steps; the fine frequency parameter has no control here.

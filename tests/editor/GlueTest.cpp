@@ -16,6 +16,7 @@
 #include "instrument/editor/EditorKnobs.h"
 #include "instrument/editor/KnobSetPane.h"
 #include "instrument/editor/SliderSetPane.h"
+#include "instrument/editor/SmallPageControls.h"
 #include "instrument/editor/SpaceFallbackAlert.h"
 #include "instrument/editor/EditorPages.h"
 #include "tests/instrument/InstrumentProbe.h"
@@ -126,6 +127,46 @@ TEST(EditorGlue, ParameterChangesShowOnTheirControlsAfterTheTick)
   cosineCtrl->SetDirty(true);
   EXPECT_DOUBLE_EQ(p.GetParam(cosine)->Value(), 30.0);
   EXPECT_DOUBLE_EQ(Probe(p).Engine().mState.mCosineLevel[2], 0.3);
+}
+
+// Turning one of an oscillator's ratio knobs redraws the knob and the ratio readout that shows the new ratio, not
+// the whole editor at every step of the drag.
+TEST(EditorGlue, RatioKnobsRedrawTheirReadoutNotTheWholeEditor)
+{
+  GlueRig rig;
+  rig.Show("2");
+  RatioReadout* readout = nullptr;
+  for (int i = 0; i < rig.graphics->NControls(); ++i)
+    if (auto* r = dynamic_cast<RatioReadout*>(rig.graphics->GetControl(i)); r && !r->IsHidden()) readout = r;
+  ASSERT_NE(readout, nullptr);
+  struct Case
+  {
+    int param;
+    double value;
+    const char* reading;
+  } cases[] = {{kOscCoarse, 3.0, "3"}, {kOscDenom, 2.0, "3/2"}, {kOscDetune, 2.0, "3/2"}};
+  for (const Case& c : cases)
+  {
+    const int idx = OscParam(1, c.param);
+    IControl* knob = nullptr;
+    for (int i = 0; i < rig.graphics->NControls(); ++i)
+      if (IControl* control = rig.graphics->GetControl(i); !control->IsHidden() && control->GetParamIdx() == idx)
+        knob = control;
+    ASSERT_NE(knob, nullptr) << c.param;
+    rig.graphics->SetAllControlsClean();
+    knob->SetValueFromUserInput(rig.plug->GetParam(idx)->ToNormalized(c.value));
+    EXPECT_DOUBLE_EQ(rig.plug->GetParam(idx)->Value(), c.value);
+    EXPECT_EQ(readout->Reading(), c.reading);
+    EXPECT_TRUE(readout->IsDirty()) << c.param;
+    // Besides the knob and the readout only controls of the same parameter may be redrawn.
+    int others = 0;
+    for (int i = 0; i < rig.graphics->NControls(); ++i)
+    {
+      IControl* control = rig.graphics->GetControl(i);
+      if (control->IsDirty() && control != knob && control != readout && control->LinkedToParam(idx) < 0) ++others;
+    }
+    EXPECT_EQ(others, 0) << c.param << ": other controls redrawn";
+  }
 }
 
 TEST(EditorGlue, SlotRecallRefreshesControlsAndViews)

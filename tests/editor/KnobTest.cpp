@@ -339,6 +339,50 @@ TEST(EditorKnobs, MeterFollowsTheModulationAmountAndRedrawsOnlyOnMovement)
   EXPECT_TRUE(at.B < at.R) << "gold, not the white background";
 }
 
+// The meters are set on every idle tick for the knobs of every page; a knob redraws only when its meter arc changes
+// on screen, and a hidden one shows its latest meter once it is shown again.
+TEST(EditorKnobs, MeterRedrawsOnlyAChangeThatShows)
+{
+  struct Case
+  {
+    const char* what;
+    double dyn;     // the "Dyn" range: none draws no meter
+    bool hidden;    // on a page not shown
+    float from, to; // meter levels
+    bool redraw;
+  } cases[] = {
+      {"shown, arc moves", 100.0, false, 0.1f, 0.2f, true},
+      {"shown, no Dyn range", 0.0, false, 0.1f, 0.9f, false},
+      {"shown, arc held at the end of the sweep", 100.0, false, 1.5f, 2.0f, false},
+      {"hidden, arc moves", 100.0, true, 0.1f, 0.2f, false},
+  };
+  for (const Case& c : cases)
+  {
+    DoubleRig d(kDyn, true, 0.f);
+    d.rig.delegate.GetParam(kMain)->Set(50.0);
+    d.rig.delegate.GetParam(kDyn)->Set(c.dyn);
+    d.knob->Hide(c.hidden);
+    d.knob->SetModMeter(0.f, c.from);
+    d.rig.Draw();
+    ASSERT_FALSE(d.knob->IsDirty()) << c.what;
+    d.knob->SetModMeter(0.f, c.to);
+    EXPECT_EQ(d.knob->IsDirty(), c.redraw) << c.what;
+    EXPECT_FLOAT_EQ(d.knob->ModMeter(), c.to) << c.what << ": the level is kept";
+  }
+
+  // Shown again, the knob draws the level it was given while hidden.
+  DoubleRig d(kDyn, true, 0.f);
+  d.rig.delegate.GetParam(kMain)->Set(50.0);
+  d.rig.delegate.GetParam(kDyn)->Set(100.0);
+  d.knob->Hide(true);
+  d.knob->SetModMeter(0.f, 0.2f);
+  d.knob->Hide(false);
+  EXPECT_TRUE(d.knob->IsDirty());
+  d.rig.Draw();
+  auto [mx, my] = ControlRig::Polar(d.cx, d.cy, d.knob->TrackRadius(), 27.f);
+  EXPECT_TRUE(d.rig.Pixel(mx, my).B < d.rig.Pixel(mx, my).R) << "the meter ring is drawn";
+}
+
 TEST(EditorKnobs, ContextClickRunsTheOpener)
 {
   DoubleRig d;

@@ -867,6 +867,69 @@ TEST_F(EditorViewTest, FrameTimerDrawsInsideANestedLoop)
   EXPECT_TRUE(redrawn);
 }
 
+// Frames nobody can see are not drawn: while the window is minimised (a window manager unmaps it) or wholly covered
+// by another window, a change waits, still dirty, and it is drawn as soon as the window can be seen again.
+TEST_F(EditorViewTest, NothingIsDrawnOutOfSightAndWhatChangedIsDrawnOnceSeenAgain)
+{
+  ASSERT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), COLOR_GREEN); }));
+  auto* top = static_cast<GtkWidget*>(mWindow->NativeWindow());
+  GdkWindow* topWindow = gtk_widget_get_window(top);
+  const Window xid = gdk_x11_window_get_xid(topWindow);
+  GtkWidget* cover = nullptr;
+  struct Case
+  {
+    const char* name;
+    std::function<bool()> hide; // whether the window system told the window it is out of sight
+    std::function<void()> show;
+  };
+  const Case cases[] = {
+      {"minimised",
+       [&]
+       {
+         XUnmapWindow(XDisplay(), xid);
+         XSync(XDisplay(), False);
+         return WaitFor([&] { return (gdk_window_get_state(topWindow) & GDK_WINDOW_STATE_ICONIFIED) != 0; });
+       },
+       [&]
+       {
+         XMapWindow(XDisplay(), xid);
+         XSync(XDisplay(), False);
+       }},
+      {"covered",
+       [&]
+       {
+         cover = gtk_window_new(GTK_WINDOW_POPUP);
+         gtk_window_move(GTK_WINDOW(cover), 0, 0);
+         gtk_window_set_default_size(GTK_WINDOW(cover), XDisplayWidth(XDisplay(), DefaultScreen(XDisplay())),
+                                     XDisplayHeight(XDisplay(), DefaultScreen(XDisplay())));
+         gtk_widget_show(cover);
+         const bool mapped = WaitFor([&] { return gtk_widget_get_mapped(cover) != 0; });
+         XSync(XDisplay(), False);
+         return mapped;
+       },
+       [&]
+       {
+         gtk_widget_destroy(cover);
+         XSync(XDisplay(), False);
+       }},
+  };
+  IColor shown = COLOR_GREEN;
+  for (const Case& c : cases)
+  {
+    ASSERT_TRUE(c.hide()) << c.name;
+    Pump(100);
+    const IColor changed = shown == COLOR_GREEN ? COLOR_RED : COLOR_GREEN;
+    mDelegate.mProbe->mColor = changed;
+    mDelegate.mProbe->SetDirty(false);
+    Pump(400);
+    EXPECT_TRUE(Near(Pixel(80, 60), shown)) << c.name << ": drawn out of sight";
+    EXPECT_TRUE(mDelegate.mProbe->IsDirty()) << c.name << ": the change no longer waits to be drawn";
+    c.show();
+    EXPECT_TRUE(WaitFor([&] { return Near(Pixel(80, 60), changed); })) << c.name << ": not drawn once seen again";
+    shown = changed;
+  }
+}
+
 TEST_F(EditorViewTest, ClosingTheWindowClosesTheEditor)
 {
   EXPECT_TRUE(G().WindowIsOpen());
