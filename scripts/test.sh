@@ -16,7 +16,10 @@ FUZZ_SECONDS="${FUZZ_SECONDS:-20}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}"
-XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24")
+# -noreset: by default the X server resets itself whenever its last client leaves, and drops the connections that
+# arrive while it does. Each display test is a process of its own, so one that starts just as the one before it
+# quits would find no display.
+XVFB=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 RETRIED_LABELS='display|jack|e2e'
 failed=0
 retried=()

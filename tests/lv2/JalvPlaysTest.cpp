@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "IPlugin/APP/AppJackMidi.h"
 #include "tests/e2e/AppDriver.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -91,21 +92,14 @@ bool WaitForOutput(int reader, const std::string& text, double seconds)
   return true;
 }
 
-std::unique_ptr<RtMidiOut> ConnectToPlugin()
+// The test's keyboard: the application's own JACK MIDI output, connected to the plug-in's MIDI input. It closes
+// its client before its message ring goes, so no late cycle of a loaded server reads a ring already freed.
+std::unique_ptr<iplugin::MidiOutClient> ConnectToPlugin()
 {
-  try
-  {
-    auto out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "ardelon4-lv2-keyboard");
-    for (unsigned i = 0; i < out->getPortCount(); i++)
-      if (out->getPortName(i).find(std::string(kClient) + ":midi_in") != std::string::npos)
-      {
-        out->openPort(i);
-        return out;
-      }
-  }
-  catch (const RtMidiError&)
-  {
-  }
+  std::unique_ptr<iplugin::MidiOutClient> out = iplugin::MakeJackMidiOut();
+  for (unsigned i = 0; i < out->GetPortCount(); i++)
+    if (out->GetPortName(i).find(std::string(kClient) + ":midi_in") != std::string::npos)
+      return out->OpenPort(i, "keys") ? std::move(out) : nullptr;
   return nullptr;
 }
 
@@ -120,7 +114,7 @@ TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheH
   ASSERT_TRUE(StartWithConsole(jalv, {"jalv", "-x", "-n", kClient, ARDELON4_LV2_URI}, input, output));
   ASSERT_TRUE(PollFor(kStartSeconds, [&] { return recorder.ListenTo(kClient) == 2 || !jalv.Running(); }));
   ASSERT_TRUE(jalv.Running()) << "jalv ended";
-  std::unique_ptr<RtMidiOut> keyboard;
+  std::unique_ptr<iplugin::MidiOutClient> keyboard;
   ASSERT_TRUE(PollFor(kStartSeconds, [&] { return (keyboard = ConnectToPlugin()) != nullptr; }))
       << "no MIDI input of jalv's plug-in";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -140,12 +134,12 @@ TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheH
   const size_t missedBeforeTheNotes = recorder.MissedFrames();
   for (Note& note : notes)
   {
-    std::vector<unsigned char> on = {0x90, (unsigned char)note.key, 100}, off = {0x80, (unsigned char)note.key, 0};
+    const uint8_t on[] = {0x90, uint8_t(note.key), 100}, off[] = {0x80, uint8_t(note.key), 0};
     note.on = recorder.Frames();
-    keyboard->sendMessage(&on);
+    ASSERT_TRUE(keyboard->SendMessage(on, sizeof(on)));
     ASSERT_TRUE(waitFrames(0.8));
     note.off = recorder.Frames();
-    keyboard->sendMessage(&off);
+    ASSERT_TRUE(keyboard->SendMessage(off, sizeof(off)));
     ASSERT_TRUE(waitFrames(0.8));
   }
   ASSERT_TRUE(waitFrames(1.5));
@@ -159,12 +153,12 @@ TEST(JalvPlays, ThePlugInPlaysNotesInTheJustTuningFallsSilentAndPlaysAPresetTheH
   ASSERT_TRUE(waitFrames(0.1));
   Note bass{72, EqualHz(60)};
   {
-    std::vector<unsigned char> on = {0x90, 72, 100}, off = {0x80, 72, 0};
+    const uint8_t on[] = {0x90, 72, 100}, off[] = {0x80, 72, 0};
     bass.on = recorder.Frames();
-    keyboard->sendMessage(&on);
+    ASSERT_TRUE(keyboard->SendMessage(on, sizeof(on)));
     ASSERT_TRUE(waitFrames(1.0));
     bass.off = recorder.Frames();
-    keyboard->sendMessage(&off);
+    ASSERT_TRUE(keyboard->SendMessage(off, sizeof(off)));
     ASSERT_TRUE(waitFrames(0.3));
   }
   const std::vector<double> left = Widened(recorder.Channel(0));

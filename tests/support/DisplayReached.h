@@ -29,7 +29,9 @@ inline ::testing::AssertionResult DisplayReached()
   const char* display = std::getenv("DISPLAY");
   return ::testing::AssertionFailure() << "the X display is missing: none could be opened (DISPLAY="
                                        << (display && *display ? display : "unset")
-                                       << "); run the display tests under xvfb-run";
+                                       << "); run the display tests under an X server started with -noreset, as"
+                                          " scripts/test.sh does (one that resets when its last client leaves turns"
+                                          " away those arriving meanwhile)";
 }
 
 } // namespace testsupport
