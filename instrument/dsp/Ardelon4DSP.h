@@ -234,6 +234,9 @@ public:
     mResonator.SetSampleRate(rate);
     mQuiet = false; // a rest is seen anew at the new rate
     if (mSampleRateChangedFunc) mSampleRateChangedFunc();
+    // The controller has just converted its rate-dependent values (the Speed coefficient among them) anew: the
+    // glides take them at once rather than gliding for 0.15 s from values meant for the old rate.
+    mPostSum.SettleGlides();
   }
 
   // Voices allowed to sound (1, 2, 4, 8, 16 or 32); one voice plays mono.

@@ -189,11 +189,16 @@ void PostSumChain::SetRates(double deviceRate, int glideLength)
   mGlideCounter = mGlideLength;
 }
 
-void PostSumChain::Reset()
+void PostSumChain::SettleGlides()
 {
   SnapGlides();
   mSeenParamChangeCount = static_cast<int64_t>(mState.mParamChangeCount.load(std::memory_order_relaxed));
   mGlideCounter = mGlideLength;
+}
+
+void PostSumChain::Reset()
+{
+  SettleGlides();
   std::memset(mFilterPos, 0, sizeof(mFilterPos));
   std::memset(mFilterVel, 0, sizeof(mFilterVel));
   std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));

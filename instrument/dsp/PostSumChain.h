@@ -69,6 +69,10 @@ public:
   // record and the sidechain clear (the boxcar rings' contents stay).
   void Reset();
 
+  // The glides snap to the targets as they stand now, the changes that set them counted as seen: no glide starts
+  // from values that held at another rate.
+  void SettleGlides();
+
   // Publishes the previous block's buffers into the snapshot (null when never allocated).
   void PublishPrevious();
 
