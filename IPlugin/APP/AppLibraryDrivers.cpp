@@ -23,10 +23,10 @@ namespace
 constexpr const char* kMidiInClientName = "RtMidi Input Client";
 constexpr const char* kMidiOutClientName = "RtMidi Output Client";
 constexpr unsigned kMidiInQueueLimit = 100;
-// The least a PulseAudio output stream keeps queued. Less, and a server busy with other clients lets the stream
-// run dry now and then (heard as gaps); this much played without one on a loaded machine while staying far below
-// the server's own choice.
-constexpr double kPulseLeastQueueSeconds = 0.03;
+// The least a PulseAudio or ALSA output stream keeps queued. Less, and a server busy with other clients (or a
+// loaded machine scheduling our thread late) lets the stream run dry now and then (heard as gaps); this much played
+// without one on a loaded machine while staying far below a PulseAudio server's own choice.
+constexpr double kLeastQueueSeconds = 0.03;
 // The library's system for each driver type the host numbers (AppState::mDriverType); "Auto" (0) tries the others in
 // this order.
 constexpr RtAudio::Api kDriverTypeApis[] = {RtAudio::UNSPECIFIED, RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE,
@@ -107,14 +107,15 @@ public:
     // The name a sound server shows for our stream (a JACK client's, a PulseAudio application's); left empty, the
     // library names it after itself, and the user's patchbay shows a client no one recognises.
     options.streamName = "Ardelon4";
-    // A PulseAudio stream that sets no bound of its own is given about two seconds of queue, of which the server
-    // keeps some 130 ms filled: every key would sound that late. The queue is bounded to whole buffers of ours
-    // spanning at least kPulseLeastQueueSeconds. (JACK does not read this; ALSA would read it as its period count,
-    // which it chooses well itself.)
-    if (mApi == RtAudio::LINUX_PULSE && bufferFrames > 0)
+    // The queue is bounded to whole buffers of ours spanning at least kLeastQueueSeconds. A PulseAudio stream that
+    // sets no bound of its own is given about two seconds of queue, of which the server keeps some 130 ms filled:
+    // every key would sound that late. ALSA reads the count as its number of periods, which the library otherwise
+    // fixes at four whatever their size: a few milliseconds at the small sizes, which run dry, and over half a
+    // second at the largest. (JACK does not read it.)
+    if ((mApi == RtAudio::LINUX_PULSE || mApi == RtAudio::LINUX_ALSA) && bufferFrames > 0)
     {
       options.numberOfBuffers =
-          std::max(2, int(std::ceil(kPulseLeastQueueSeconds * double(sampleRate) / double(bufferFrames))));
+          std::max(2, int(std::ceil(kLeastQueueSeconds * double(sampleRate) / double(bufferFrames))));
       options.flags |= RTAUDIO_SCHEDULE_REALTIME;
     }
     mListed = false; // our own stream joins a sound server's list
