@@ -198,11 +198,12 @@ bool IPluginAPPHost::PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& i
 bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output)
 {
   Send(hwnd, kIdSampleRate, CB_RESETCONTENT);
-  // The rates both devices support, in the input device's order.
+  // The rates both devices support, in the input device's order; not those no stream is opened at (ALSA's
+  // conversion plug-ins offer 4000 Hz), which would silently give way to another rate.
   if (input.mProbed && output.mProbed)
     for (unsigned rate : input.mSampleRates)
       for (unsigned other : output.mSampleRates)
-        if (rate == other)
+        if (rate == other && rate >= kLowestSampleRate && rate <= kHighestSampleRate)
         {
           const LRESULT index = Send(hwnd, kIdSampleRate, CB_ADDSTRING, 0,
                                      LPARAM(reinterpret_cast<intptr_t>(std::to_string(int32_t(rate)).c_str())));
