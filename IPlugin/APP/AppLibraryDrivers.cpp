@@ -10,6 +10,7 @@
 #include <RtMidi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -32,6 +33,15 @@ constexpr double kLeastQueueSeconds = 0.03;
 constexpr RtAudio::Api kDriverTypeApis[] = {RtAudio::UNSPECIFIED, RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE,
                                             RtAudio::LINUX_ALSA};
 static_assert(std::size(kDriverTypeApis) == std::size(kDriverTypeNames));
+// Cycles in a row whose samples did not reach the device for another reason than running late: the device is gone
+// (unplugged, its sound server ended). The library then calls again at once, thousands of times a second.
+constexpr unsigned kFailingCyclesToStop = 64;
+
+// A plain underrun or overrun: the stream was late once and goes on.
+bool IsXrun(const std::string& text)
+{
+  return text.ends_with("underrun.") || text.ends_with("overrun.");
+}
 
 // Runs call; a library error is printed by the library, anything else by us. False when something was thrown.
 template <class F> bool Guarded(F&& call)
@@ -56,6 +66,10 @@ template <class F> bool Guarded(F&& call)
   return false;
 }
 
+class LibraryAudioDriver;
+// The driver whose stream is open: the library's error callback has no user data, and one stream is open at a time.
+std::atomic<LibraryAudioDriver*> sStreamDriver{nullptr};
+
 class LibraryAudioDriver final : public AudioDriver
 {
 public:
@@ -67,6 +81,8 @@ public:
         {
           if (mAudio->isStreamOpen()) mAudio->closeStream();
         });
+    LibraryAudioDriver* self = this;
+    sStreamDriver.compare_exchange_strong(self, nullptr);
   }
 
   unsigned GetDeviceCount() override { return unsigned(Listing().size()); }
@@ -119,17 +135,27 @@ public:
       options.flags |= RTAUDIO_SCHEDULE_REALTIME;
     }
     mListed = false; // our own stream joins a sound server's list
-    return Guarded(
-        [&]
-        {
-          mAudio->openStream(nOutputs ? &out : nullptr, nInputs ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate,
-                             &bufferFrames, &LibraryAudioDriver::Callback, this, &options, nullptr);
-        });
+    mFailedWrites = 0;
+    mFailedWritesSeen = 0;
+    mFailingCycles = 0;
+    mDeviceFailed = false;
+    // The library reports an open stream's errors to OnStreamError instead of printing or throwing them: calls
+    // that fail are then told by the stream's state.
+    const bool opened =
+        Guarded(
+            [&]
+            {
+              mAudio->openStream(nOutputs ? &out : nullptr, nInputs ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate,
+                                 &bufferFrames, &LibraryAudioDriver::Callback, this, &options, &OnStreamError);
+            }) &&
+        mAudio->isStreamOpen();
+    if (opened) sStreamDriver = this;
+    return opened;
   }
 
   bool StartStream() override
   {
-    return Guarded([&] { mAudio->startStream(); });
+    return Guarded([&] { mAudio->startStream(); }) && mAudio->isStreamRunning();
   }
   void AbortStream() override
   {
@@ -139,9 +165,12 @@ public:
   {
     mListed = false;
     Guarded([&] { mAudio->closeStream(); });
+    LibraryAudioDriver* self = this;
+    sStreamDriver.compare_exchange_strong(self, nullptr);
   }
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
+  bool DeviceFailed() override { return mDeviceFailed; }
   bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
   std::string SystemName() const override
   {
@@ -156,8 +185,29 @@ private:
   static int Callback(void* out, void* in, unsigned nFrames, double, RtAudioStreamStatus, void* self)
   {
     auto* driver = static_cast<LibraryAudioDriver*>(self);
+    // A device that takes no more samples ends the stream (2: the library stops it), which the host then sees as
+    // a stream that no longer runs.
+    const unsigned failed = driver->mFailedWrites.load(std::memory_order_relaxed);
+    driver->mFailingCycles = failed != driver->mFailedWritesSeen ? driver->mFailingCycles + 1 : 0;
+    driver->mFailedWritesSeen = failed;
+    if (driver->mFailingCycles >= kFailingCyclesToStop)
+    {
+      driver->mDeviceFailed = true;
+      return 2;
+    }
     driver->mCallback(static_cast<double*>(out), static_cast<double*>(in), nFrames, driver->mUser);
     return 0;
+  }
+
+  // The library's errors about an open stream, from the main thread or the stream's own; printed as the library
+  // prints them, except a failing device's, which come on every cycle: counted, and only the first printed.
+  static void OnStreamError(RtAudioError::Type type, const std::string& text)
+  {
+    LibraryAudioDriver* driver = sStreamDriver.load();
+    if (driver && type == RtAudioError::WARNING && !IsXrun(text) && text.find("callbackEvent") != std::string::npos &&
+        driver->mFailedWrites.fetch_add(1, std::memory_order_relaxed) > 0)
+      return;
+    fprintf(stderr, "\n%s\n\n", text.c_str());
   }
 
   // Every device asked once and kept: on a sound server each question to the library is a new client of it, so a
@@ -201,9 +251,13 @@ private:
   AudioDriverCallback mCallback = nullptr;
   void* mUser = nullptr;
   std::vector<AudioDeviceInfo> mDevices;
-  bool mListed = false;      // mDevices answers questions
-  bool mListedAll = true;    // every device of mDevices could be asked
-  bool mKeepListing = false; // the next Refresh keeps mDevices
+  bool mListed = false;                   // mDevices answers questions
+  bool mListedAll = true;                 // every device of mDevices could be asked
+  bool mKeepListing = false;              // the next Refresh keeps mDevices
+  std::atomic<unsigned> mFailedWrites{0}; // cycles whose samples the device refused (stream thread)
+  unsigned mFailedWritesSeen = 0;         // the stream thread's own: mFailedWrites at the last cycle
+  unsigned mFailingCycles = 0;            // cycles in a row after which mFailedWrites had grown
+  std::atomic<bool> mDeviceFailed{false}; // the stream thread stopped the stream for a failed device
 };
 
 // The shared port operations of the two MIDI directions over RtMidiIn or RtMidiOut.

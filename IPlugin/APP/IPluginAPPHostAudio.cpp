@@ -192,9 +192,12 @@ void IPluginAPPHost::WatchStream()
   mStreamWatch = std::make_unique<platform::Timer>(
       [this]
       {
-        if (mOpeningDevices || (mAudioDriver && mAudioDriver->IsStreamOpen())) return;
+        if (mOpeningDevices || (mAudioDriver && mAudioDriver->IsStreamOpen() && !mAudioDriver->DeviceFailed())) return;
         mStreamWatch->Stop();
-        ReportAudioUnavailable("the sound server closed the stream");
+        // A stream its failed device stopped is closed, so that Apply or OK opens one anew.
+        const bool failed = mAudioDriver && mAudioDriver->IsStreamOpen();
+        if (failed) CloseAudio();
+        ReportAudioUnavailable(failed ? "the device stopped taking sound" : "the sound server closed the stream");
       },
       kStreamWatchMs, true);
 }

@@ -14,8 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace
 {
@@ -93,6 +96,44 @@ TEST_F(AppAlsaTest, TheQueueSpansAtLeastThirtyMillisecondsInAsFewBuffersAsThatTa
     EXPECT_LE(double(most), std::max(60000.0, 3.5 * buffer)) << "a queue longer than it needs";
     Quit(app, window);
   }
+}
+
+// The CPU time the process has used so far, in seconds; -1 when it cannot be read.
+double CpuSeconds(pid_t pid)
+{
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line) || line.rfind(')') == std::string::npos) return -1;
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int n = 3; n <= 15 && fields >> field; n++)
+    if (n >= 14) ticks += std::stol(field);
+  return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The device goes away under the playing stream (here the server behind it ends, as when a USB interface is
+// unplugged): the application says so and idles, instead of calling on the dead device at once for ever.
+TEST_F(AppAlsaTest, ADeviceThatGoesAwayIsReportedAndLeavesTheApplicationIdle)
+{
+  e2e::AppRun app{*sDisplay};
+  const unsigned long window = StartOnAlsa(app, 512, PulseDevice());
+  ASSERT_NE(window, 0u) << "no main window";
+  ASSERT_TRUE(PollFor(
+      kStartSeconds, [&] { return server.StreamQueueMicroseconds(kStreamName) >= 0; }, 0.2))
+      << "the application opened no stream through ALSA";
+  server.Kill();
+  const unsigned long alert = x.WaitForWindow("Error", 10);
+  EXPECT_NE(alert, 0u) << "no soundcard message";
+  const double before = CpuSeconds(app.Process().Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_LT(CpuSeconds(app.Process().Pid()) - before, 0.5) << "the application keeps a processor busy";
+  if (alert)
+  {
+    ASSERT_TRUE(x.PressKeys(alert, "Return"));
+  }
+  Quit(app, window);
 }
 
 // ALSA's "plug" device reports 10000 channels.

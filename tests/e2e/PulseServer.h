@@ -49,6 +49,9 @@ public:
         20, [&] { return Query("info").find("Server Name") != std::string::npos; }, 0.1);
   }
 
+  // Ends the server as a crash or a killed session would (its clients lose it at once).
+  void Kill() { mServer.Stop(); }
+
   // The server's address as clients name it, and the environment entry that takes a client to it.
   std::string Address() const { return "unix:" + mSocket; }
   std::string ServerEntry() const { return "PULSE_SERVER=" + Address(); }

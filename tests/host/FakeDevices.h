@@ -95,6 +95,8 @@ struct FakeStreamLog
   std::vector<unsigned> mRefusedFrames;
   // The sound server closes the open stream on its own, as a JACK server that stops does.
   std::atomic<bool> mServerClosedStream{false};
+  // The device failed under the running stream: the stream stopped, still open until the host closes it.
+  std::atomic<bool> mDeviceFailed{false};
 
   // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
   // and opening a stream wait. mWaiting counts the calls waiting now.
@@ -207,6 +209,7 @@ public:
     mOpen = false;
   }
   bool IsStreamOpen() override { return mOpen && !mLog->mServerClosedStream; }
+  bool DeviceFailed() override { return mOpen && mLog->mDeviceFailed; }
   bool IsStreamRunning() override { return mMode != Mode::kManual && mRunning; }
 
 private:
