@@ -139,16 +139,18 @@ public:
     mFailedWritesSeen = 0;
     mFailingCycles = 0;
     mDeviceFailed = false;
-    // The library reports an open stream's errors to OnStreamError instead of printing or throwing them: calls
-    // that fail are then told by the stream's state.
-    const bool opened =
-        Guarded(
-            [&]
-            {
-              mAudio->openStream(nOutputs ? &out : nullptr, nInputs ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate,
-                                 &bufferFrames, &LibraryAudioDriver::Callback, this, &options, &OnStreamError);
-            }) &&
-        mAudio->isStreamOpen();
+    // Writing to a PulseAudio or ALSA device that is gone fails at once on every cycle: the library reports an
+    // open stream's errors to OnStreamError instead of printing or throwing them, and calls that fail are then told
+    // by the stream's state. (A JACK server that ends closes the stream itself.)
+    const bool watchErrors = mApi == RtAudio::LINUX_PULSE || mApi == RtAudio::LINUX_ALSA;
+    const bool opened = Guarded(
+                            [&]
+                            {
+                              mAudio->openStream(nOutputs ? &out : nullptr, nInputs ? &in : nullptr, RTAUDIO_FLOAT64,
+                                                 sampleRate, &bufferFrames, &LibraryAudioDriver::Callback, this,
+                                                 &options, watchErrors ? &OnStreamError : nullptr);
+                            }) &&
+                        mAudio->isStreamOpen();
     if (opened) sStreamDriver = this;
     return opened;
   }
