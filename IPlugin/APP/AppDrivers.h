@@ -50,6 +50,9 @@ public:
   virtual void CloseStream() = 0;
   virtual bool IsStreamOpen() = 0;
   virtual bool IsStreamRunning() = 0;
+  // True once the device failed under the running stream (it is gone) and the stream stopped; the stream stays
+  // open, no longer running, until it is closed.
+  virtual bool DeviceFailed() { return false; }
   // The stream runs in a JACK server's cycles (its callback is the cycle's).
   virtual bool RunsOnJack() const { return false; }
   // The sound system the driver speaks to, as a player knows it ("JACK", "ALSA"); empty when it has no name.

@@ -10,6 +10,7 @@
 #include <RtMidi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -23,15 +24,24 @@ namespace
 constexpr const char* kMidiInClientName = "RtMidi Input Client";
 constexpr const char* kMidiOutClientName = "RtMidi Output Client";
 constexpr unsigned kMidiInQueueLimit = 100;
-// The least a PulseAudio output stream keeps queued. Less, and a server busy with other clients lets the stream
-// run dry now and then (heard as gaps); this much played without one on a loaded machine while staying far below
-// the server's own choice.
-constexpr double kPulseLeastQueueSeconds = 0.03;
+// The least a PulseAudio or ALSA output stream keeps queued. Less, and a server busy with other clients (or a
+// loaded machine scheduling our thread late) lets the stream run dry now and then (heard as gaps); this much played
+// without one on a loaded machine while staying far below a PulseAudio server's own choice.
+constexpr double kLeastQueueSeconds = 0.03;
 // The library's system for each driver type the host numbers (AppState::mDriverType); "Auto" (0) tries the others in
 // this order.
 constexpr RtAudio::Api kDriverTypeApis[] = {RtAudio::UNSPECIFIED, RtAudio::UNIX_JACK, RtAudio::LINUX_PULSE,
                                             RtAudio::LINUX_ALSA};
 static_assert(std::size(kDriverTypeApis) == std::size(kDriverTypeNames));
+// Cycles in a row whose samples did not reach the device for another reason than running late: the device is gone
+// (unplugged, its sound server ended). The library then calls again at once, thousands of times a second.
+constexpr unsigned kFailingCyclesToStop = 64;
+
+// A plain underrun or overrun: the stream was late once and goes on.
+bool IsXrun(const std::string& text)
+{
+  return text.ends_with("underrun.") || text.ends_with("overrun.");
+}
 
 // Runs call; a library error is printed by the library, anything else by us. False when something was thrown.
 template <class F> bool Guarded(F&& call)
@@ -56,6 +66,10 @@ template <class F> bool Guarded(F&& call)
   return false;
 }
 
+class LibraryAudioDriver;
+// The driver whose stream is open: the library's error callback has no user data, and one stream is open at a time.
+std::atomic<LibraryAudioDriver*> sStreamDriver{nullptr};
+
 class LibraryAudioDriver final : public AudioDriver
 {
 public:
@@ -67,6 +81,8 @@ public:
         {
           if (mAudio->isStreamOpen()) mAudio->closeStream();
         });
+    LibraryAudioDriver* self = this;
+    sStreamDriver.compare_exchange_strong(self, nullptr);
   }
 
   unsigned GetDeviceCount() override { return unsigned(Listing().size()); }
@@ -107,28 +123,41 @@ public:
     // The name a sound server shows for our stream (a JACK client's, a PulseAudio application's); left empty, the
     // library names it after itself, and the user's patchbay shows a client no one recognises.
     options.streamName = "Ardelon4";
-    // A PulseAudio stream that sets no bound of its own is given about two seconds of queue, of which the server
-    // keeps some 130 ms filled: every key would sound that late. The queue is bounded to whole buffers of ours
-    // spanning at least kPulseLeastQueueSeconds. (JACK does not read this; ALSA would read it as its period count,
-    // which it chooses well itself.)
-    if (mApi == RtAudio::LINUX_PULSE && bufferFrames > 0)
+    // The queue is bounded to whole buffers of ours spanning at least kLeastQueueSeconds. A PulseAudio stream that
+    // sets no bound of its own is given about two seconds of queue, of which the server keeps some 130 ms filled:
+    // every key would sound that late. ALSA reads the count as its number of periods, which the library otherwise
+    // fixes at four whatever their size: a few milliseconds at the small sizes, which run dry, and over half a
+    // second at the largest. (JACK does not read it.)
+    if ((mApi == RtAudio::LINUX_PULSE || mApi == RtAudio::LINUX_ALSA) && bufferFrames > 0)
     {
       options.numberOfBuffers =
-          std::max(2, int(std::ceil(kPulseLeastQueueSeconds * double(sampleRate) / double(bufferFrames))));
+          std::max(2, int(std::ceil(kLeastQueueSeconds * double(sampleRate) / double(bufferFrames))));
       options.flags |= RTAUDIO_SCHEDULE_REALTIME;
     }
     mListed = false; // our own stream joins a sound server's list
-    return Guarded(
-        [&]
-        {
-          mAudio->openStream(nOutputs ? &out : nullptr, nInputs ? &in : nullptr, RTAUDIO_FLOAT64, sampleRate,
-                             &bufferFrames, &LibraryAudioDriver::Callback, this, &options, nullptr);
-        });
+    mFailedWrites = 0;
+    mFailedWritesSeen = 0;
+    mFailingCycles = 0;
+    mDeviceFailed = false;
+    // Writing to a PulseAudio or ALSA device that is gone fails at once on every cycle: the library reports an
+    // open stream's errors to OnStreamError instead of printing or throwing them, and calls that fail are then told
+    // by the stream's state. (A JACK server that ends closes the stream itself.)
+    const bool watchErrors = mApi == RtAudio::LINUX_PULSE || mApi == RtAudio::LINUX_ALSA;
+    const bool opened = Guarded(
+                            [&]
+                            {
+                              mAudio->openStream(nOutputs ? &out : nullptr, nInputs ? &in : nullptr, RTAUDIO_FLOAT64,
+                                                 sampleRate, &bufferFrames, &LibraryAudioDriver::Callback, this,
+                                                 &options, watchErrors ? &OnStreamError : nullptr);
+                            }) &&
+                        mAudio->isStreamOpen();
+    if (opened) sStreamDriver = this;
+    return opened;
   }
 
   bool StartStream() override
   {
-    return Guarded([&] { mAudio->startStream(); });
+    return Guarded([&] { mAudio->startStream(); }) && mAudio->isStreamRunning();
   }
   void AbortStream() override
   {
@@ -138,9 +167,12 @@ public:
   {
     mListed = false;
     Guarded([&] { mAudio->closeStream(); });
+    LibraryAudioDriver* self = this;
+    sStreamDriver.compare_exchange_strong(self, nullptr);
   }
   bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
   bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
+  bool DeviceFailed() override { return mDeviceFailed; }
   bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
   std::string SystemName() const override
   {
@@ -155,8 +187,29 @@ private:
   static int Callback(void* out, void* in, unsigned nFrames, double, RtAudioStreamStatus, void* self)
   {
     auto* driver = static_cast<LibraryAudioDriver*>(self);
+    // A device that takes no more samples ends the stream (2: the library stops it), which the host then sees as
+    // a stream that no longer runs.
+    const unsigned failed = driver->mFailedWrites.load(std::memory_order_relaxed);
+    driver->mFailingCycles = failed != driver->mFailedWritesSeen ? driver->mFailingCycles + 1 : 0;
+    driver->mFailedWritesSeen = failed;
+    if (driver->mFailingCycles >= kFailingCyclesToStop)
+    {
+      driver->mDeviceFailed = true;
+      return 2;
+    }
     driver->mCallback(static_cast<double*>(out), static_cast<double*>(in), nFrames, driver->mUser);
     return 0;
+  }
+
+  // The library's errors about an open stream, from the main thread or the stream's own; printed as the library
+  // prints them, except a failing device's, which come on every cycle: counted, and only the first printed.
+  static void OnStreamError(RtAudioError::Type type, const std::string& text)
+  {
+    LibraryAudioDriver* driver = sStreamDriver.load();
+    if (driver && type == RtAudioError::WARNING && !IsXrun(text) && text.find("callbackEvent") != std::string::npos &&
+        driver->mFailedWrites.fetch_add(1, std::memory_order_relaxed) > 0)
+      return;
+    fprintf(stderr, "\n%s\n\n", text.c_str());
   }
 
   // Every device asked once and kept: on a sound server each question to the library is a new client of it, so a
@@ -200,9 +253,13 @@ private:
   AudioDriverCallback mCallback = nullptr;
   void* mUser = nullptr;
   std::vector<AudioDeviceInfo> mDevices;
-  bool mListed = false;      // mDevices answers questions
-  bool mListedAll = true;    // every device of mDevices could be asked
-  bool mKeepListing = false; // the next Refresh keeps mDevices
+  bool mListed = false;                   // mDevices answers questions
+  bool mListedAll = true;                 // every device of mDevices could be asked
+  bool mKeepListing = false;              // the next Refresh keeps mDevices
+  std::atomic<unsigned> mFailedWrites{0}; // cycles whose samples the device refused (stream thread)
+  unsigned mFailedWritesSeen = 0;         // the stream thread's own: mFailedWrites at the last cycle
+  unsigned mFailingCycles = 0;            // cycles in a row after which mFailedWrites had grown
+  std::atomic<bool> mDeviceFailed{false}; // the stream thread stopped the stream for a failed device
 };
 
 // The shared port operations of the two MIDI directions over RtMidiIn or RtMidiOut.

@@ -211,10 +211,13 @@ void IPluginAPPHost::WatchStream()
 void IPluginAPPHost::CheckStream()
 {
   if (mOpeningDevices) return;
-  if (!mAudioDriver || !mAudioDriver->IsStreamOpen())
+  if (!mAudioDriver || !mAudioDriver->IsStreamOpen() || mAudioDriver->DeviceFailed())
   {
     mStreamSilent = false;
-    ReportAudioUnavailable("the sound server closed the stream");
+    // A stream its failed device stopped is closed, so that Apply or OK opens one anew.
+    const bool failed = mAudioDriver && mAudioDriver->IsStreamOpen();
+    if (failed) CloseAudio();
+    ReportAudioUnavailable(failed ? "the device stopped taking sound" : "the sound server closed the stream");
     return;
   }
   // Only the library's stream can tell whether it is still called, and asking the server could block the window

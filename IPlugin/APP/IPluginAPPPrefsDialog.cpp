@@ -7,6 +7,7 @@
 #include "wemu/wemu-controls.h"
 #include "platform/platform_Launch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -55,10 +56,16 @@ std::string SelectedText(HWND dlg, int id)
   return std::string(buffer.data());
 }
 
+// An ALSA device made by a conversion plug-in ("plug", "null", the usual "default" without a sound server) takes
+// any channel count, and says so as 10000 or over a billion channels. No interface has more than this; the boxes
+// offer the first ones, as the stream always plays from the first channels.
+constexpr unsigned kMostChannelsListed = 256;
+
 void FillChannels(HWND dlg, int leftId, int rightId, unsigned channels, uint32_t left, uint32_t right)
 {
   Send(dlg, leftId, CB_RESETCONTENT);
   Send(dlg, rightId, CB_RESETCONTENT);
+  channels = std::min(channels, kMostChannelsListed);
   // The left channel of a pair can be any but the last; the right one any.
   for (unsigned k = 1; k <= channels; k++)
   {
@@ -191,11 +198,12 @@ bool IPluginAPPHost::PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& i
 bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output)
 {
   Send(hwnd, kIdSampleRate, CB_RESETCONTENT);
-  // The rates both devices support, in the input device's order.
+  // The rates both devices support, in the input device's order; not those no stream is opened at (ALSA's
+  // conversion plug-ins offer 4000 Hz), which would silently give way to another rate.
   if (input.mProbed && output.mProbed)
     for (unsigned rate : input.mSampleRates)
       for (unsigned other : output.mSampleRates)
-        if (rate == other)
+        if (rate == other && rate >= kLowestSampleRate && rate <= kHighestSampleRate)
         {
           const LRESULT index = Send(hwnd, kIdSampleRate, CB_ADDSTRING, 0,
                                      LPARAM(reinterpret_cast<intptr_t>(std::to_string(int32_t(rate)).c_str())));

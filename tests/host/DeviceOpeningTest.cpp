@@ -151,35 +151,50 @@ TEST_F(DeviceOpeningTest, WaitingForTheOpeningTakesItsOutcomeOnceWhateverItIs)
   }
 }
 
-// A sound server that closes the running stream (a JACK server stopped) leaves nothing playing: the status line
-// stops naming the stream and says so, with the soundcard message, once. A stream opened again (OK in Preferences
-// once the server is back) is named again and watched again.
-TEST_F(DeviceOpeningTest, AStreamTheServerClosesIsReportedOnceAndAStreamOpenedAgainIsWatchedAgain)
+// A sound server that closes the running stream (a JACK server stopped), or a device that fails under it and stops
+// it (unplugged, or the server behind an ALSA device ended), leaves nothing playing: the status line stops naming
+// the stream and says so, with the soundcard message, once. A stopped stream is closed. A stream opened again (OK
+// in Preferences once the device is back) is named again and watched again.
+TEST_F(DeviceOpeningTest, AStreamThatStopsIsReportedOnceAndAStreamOpenedAgainIsWatchedAgain)
 {
-  const std::string running = "Audio: Speakers, 44100 Hz, 512";
-  const std::string closed = "Audio device unavailable: the sound server closed the stream";
-  auto host = MakeHost({Device("Speakers", 2, 2, true, true)});
-  ASSERT_TRUE(host->Init());
-  host->OpenDevices();
-  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
-  ASSERT_EQ(host->AudioStatus(), running);
-  for (int round = 1; round <= 2; round++)
+  struct Case
   {
-    SCOPED_TRACE(round);
-    mStream.mServerClosedStream = true;
-    ASSERT_TRUE(RunLoopUntil([&] { return host->AudioStatus() != running; })) << "the status line still names it";
-    EXPECT_EQ(host->AudioStatus(), closed);
-    EXPECT_EQ(mMessages.size(), size_t(round));
-    mStream.mServerClosedStream = false;
-    ASSERT_TRUE(host->TryToChangeAudio());
-    EXPECT_EQ(host->AudioStatus(), running);
+    std::atomic<bool> testsupport::FakeStreamLog::*lost;
+    std::string why;
+  };
+  const Case cases[] = {{&testsupport::FakeStreamLog::mServerClosedStream, "the sound server closed the stream"},
+                        {&testsupport::FakeStreamLog::mDeviceFailed, "the device stopped taking sound"}};
+  const std::string running = "Audio: Speakers, 44100 Hz, 512";
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.why);
+    mStatuses.clear();
+    mMessages.clear();
+    const std::string lost = "Audio device unavailable: " + c.why;
+    auto host = MakeHost({Device("Speakers", 2, 2, true, true)});
+    ASSERT_TRUE(host->Init());
+    host->OpenDevices();
+    ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+    ASSERT_EQ(host->AudioStatus(), running);
+    for (int round = 1; round <= 2; round++)
+    {
+      SCOPED_TRACE(round);
+      mStream.*c.lost = true;
+      ASSERT_TRUE(RunLoopUntil([&] { return host->AudioStatus() != running; })) << "the status line still names it";
+      EXPECT_EQ(host->AudioStatus(), lost);
+      EXPECT_EQ(mMessages.size(), size_t(round));
+      EXPECT_FALSE(host->IsStreamOpen());
+      mStream.*c.lost = false;
+      ASSERT_TRUE(host->TryToChangeAudio());
+      EXPECT_EQ(host->AudioStatus(), running);
+    }
+    host.reset();
+    platform::RunLoopFor(kLoopStepMs);
+    EXPECT_EQ(mStatuses,
+              (std::vector<std::string>{"Audio: opening the devices...", running, lost, running, lost, running}))
+        << "each stop is reported once";
+    EXPECT_EQ(mMessages.size(), 2u);
   }
-  host.reset();
-  platform::RunLoopFor(kLoopStepMs);
-  EXPECT_EQ(mStatuses,
-            (std::vector<std::string>{"Audio: opening the devices...", running, closed, running, closed, running}))
-      << "each closing is reported once";
-  EXPECT_EQ(mMessages.size(), 2u);
 }
 
 // A sound server that stops calling the running stream without closing it (a JACK server that stalls, or whose

@@ -98,6 +98,8 @@ struct FakeStreamLog
   // The sound server no longer calls the running stream and leaves it open, as a JACK server that stalls, or whose
   // buffer size was changed, does.
   std::atomic<bool> mServerSkipsStream{false};
+  // The device failed under the running stream: the stream stopped, still open until the host closes it.
+  std::atomic<bool> mDeviceFailed{false};
 
   // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
   // and opening a stream wait. mWaiting counts the calls waiting now.
@@ -215,6 +217,7 @@ public:
     mOpen = false;
   }
   bool IsStreamOpen() override { return mOpen && !mLog->mServerClosedStream; }
+  bool DeviceFailed() override { return mOpen && mLog->mDeviceFailed; }
   bool IsStreamRunning() override { return mMode != Mode::kManual && mRunning; }
 
 private:

@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -284,6 +285,35 @@ TEST_F(PrefsDialogTest, TheBufferSizeShownIsTheOneTheDeviceRunsAt)
   EXPECT_EQ(mStream.mRequestedFrames, 128u);
   EXPECT_EQ(Shown(kIdBufferSize), "300");
   EXPECT_EQ(mHost->mSettings.mBufferFrames, 128u);
+}
+
+// ALSA's conversion plug-ins take any channel count and report 10000 ("plug") or 2^30 - 1 ("null"): the channel
+// boxes offer the first channels and the dialog opens at once, instead of filling four boxes with every count. Of
+// the rates they take, those no stream is opened at are not offered.
+TEST_F(PrefsDialogTest, AConversionDeviceListsTheChannelsAndRatesAStreamTakes)
+{
+  IPluginAPPHost::DestroyInstance();
+  AudioDeviceInfo any = Device("default", 10000, 10000, true, true);
+  any.mSampleRates = {4000, 5512, 8000, 44100, 48000, 192000};
+  mHost = IPluginAPPHost::Install(MakeHost({any}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts));
+  ASSERT_TRUE(mHost->InitState());
+  ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+  mHost->ProbeAudioIO();
+  ASSERT_TRUE(mHost->TryToChangeAudio());
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Open());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  for (int id : {kIdIn2, kIdOut2})
+  {
+    const std::vector<std::string> channels = Items(id);
+    ASSERT_EQ(channels.size(), 256u) << id;
+    EXPECT_EQ(channels.front(), "1");
+    EXPECT_EQ(channels.back(), "256");
+  }
+  EXPECT_EQ(Items(kIdOut1).size(), 255u);
+  EXPECT_EQ(Shown(kIdOut1), "1");
+  EXPECT_EQ(Shown(kIdOut2), "2");
+  EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"8000", "44100", "48000", "192000"}));
 }
 
 // A JACK server restarted with another period and rate closed the stream: the buffer size box shows the period the
