@@ -299,6 +299,13 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
       continue;
     }
     if (!ConvertFile(rootFolder, file, voices, ctx, report)) continue;
+    // The file is the only copy of its voices until its presets are on the disk: a power cut after the move must
+    // not leave empty presets and a retired bank.
+    if (ctx.syncWritten && !ctx.syncWritten(rootFolder))
+    {
+      report.problems.push_back(file + ": its presets could not be put on the disk; the file was left where it is.");
+      continue;
+    }
     ++report.converted;
 
     // Keep the file's place relative to the root inside the retired folder.

@@ -197,6 +197,33 @@ TEST_F(DX7TreeImport, ABankWithAFailedWriteStaysWhereItIsAndIsReported)
   EXPECT_FALSE(Has("Factory/Broken.syx"));
 }
 
+// The writer may leave its files to the system's write-back: each dropped file is retired only after the sync has
+// put its presets on the disk, and a file whose presets could not be synced stays to be converted again.
+TEST_F(DX7TreeImport, AFileIsRetiredOnlyOnceItsPresetsAreSynced)
+{
+  Drop("Factory/A.syx", dx7test::NumberedBank("A"));
+  Drop("Factory/F/One.syx", dx7test::SingleMessage(dx7test::NamedVoice("ONE")));
+  Drop("Factory/Z.syx", dx7test::NumberedBank("Z"));
+  dx7::ImportContext ctx = Context();
+  std::vector<std::pair<size_t, bool>> syncs; // presets written by then, the file still in place
+  ctx.syncWritten = [&](const std::string& folder)
+  {
+    EXPECT_EQ(fs::path(folder), fs::path(mRoot).parent_path());
+    const char* files[] = {"Factory/A.syx", "Factory/F/One.syx", "Factory/Z.syx"};
+    syncs.emplace_back(mWritten.size(), Has(files[syncs.size()]));
+    return syncs.size() != 3; // the disk reports a failure for the last file's presets
+  };
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), ctx);
+  EXPECT_EQ(syncs, (std::vector<std::pair<size_t, bool>>{{32, true}, {33, true}, {65, true}}));
+  EXPECT_EQ(report.converted, 2);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("Z.syx: its presets could not be put on the disk"), std::string::npos);
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Factory/A.syx"));
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Factory/F/One.syx"));
+  EXPECT_TRUE(Has("Factory/Z.syx"));
+  EXPECT_FALSE(Has("RetiredOriginalSYX/Factory/Z.syx"));
+}
+
 TEST_F(DX7TreeImport, VoiceNamesAreUniquePerGroupAndSafeAsFileNames)
 {
   std::vector<dx7::DX7Voice> voices;
