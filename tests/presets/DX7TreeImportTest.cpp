@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,6 +223,55 @@ TEST_F(DX7TreeImport, AFileIsRetiredOnlyOnceItsPresetsAreSynced)
   EXPECT_TRUE(Has("RetiredOriginalSYX/Factory/F/One.syx"));
   EXPECT_TRUE(Has("Factory/Z.syx"));
   EXPECT_FALSE(Has("RetiredOriginalSYX/Factory/Z.syx"));
+}
+
+// A bank in a folder that cannot be changed (synced in read-only) cannot be moved aside: it is converted once and a
+// copy kept in the retired folder, and later passes leave it be instead of adding its voices again each time.
+TEST_F(DX7TreeImport, ABankInAReadOnlyFolderIsConvertedOnce)
+{
+  Drop("Synced/Shelf/Bank.syx", dx7test::NumberedBank("V"));
+  const std::string shelf = mRoot + "Synced/Shelf";
+  // The passes run as an ordinary user, for whom a folder's permissions hold (they do not for the superuser).
+  auto passAsUser = [&]() -> std::pair<int, size_t>
+  {
+    if (geteuid() != 0)
+    {
+      const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+      return {report.converted, report.problems.size()};
+    }
+    const pid_t child = fork();
+    if (child == 0)
+    {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+      _exit(std::min(report.converted, 9) * 10 + int(std::min<size_t>(report.problems.size(), 9)));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, 0};
+    return {WEXITSTATUS(status) / 10, size_t(WEXITSTATUS(status) % 10)};
+  };
+  for (const auto& e : fs::recursive_directory_iterator(mHome))
+    if (e.is_directory()) fs::permissions(e.path(), fs::perms::all);
+  fs::permissions(mHome, fs::perms::all);
+  fs::permissions(shelf, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+
+  EXPECT_EQ(passAsUser(), (std::pair<int, size_t>{1, 0}));
+  EXPECT_EQ(Presets("Bank/1").size(), 8u);
+  EXPECT_TRUE(Has("Synced/Shelf/Bank.syx"));
+  EXPECT_TRUE(ReadFile("RetiredOriginalSYX/Synced/Shelf/Bank.syx") == ReadFile("Synced/Shelf/Bank.syx"))
+      << "no copy of the bank was kept aside";
+  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(passAsUser(), (std::pair<int, size_t>{0, 0})) << pass;
+  EXPECT_FALSE(Has("Bank_2"));
+
+  // Another bank of that name dropped there later is new: it is converted, and the copy aside stays the first's.
+  fs::permissions(shelf, fs::perms::all);
+  Drop("Synced/Shelf/Bank.syx", dx7test::NumberedBank("W"));
+  fs::permissions(shelf,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(passAsUser(), (std::pair<int, size_t>{1, 1}));
+  EXPECT_TRUE(Has("Bank_2/1"));
+  fs::permissions(shelf, fs::perms::all);
 }
 
 TEST_F(DX7TreeImport, VoiceNamesAreUniquePerGroupAndSafeAsFileNames)
