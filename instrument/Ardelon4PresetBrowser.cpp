@@ -10,6 +10,7 @@
 #include "instrument/presets/Ardelon4PresetPaths.h"
 #include "instrument/presets/DX7TreeImport.h"
 #include "instrument/presets/LibraryPrompts.h"
+#include "instrument/presets/PresetFileReplace.h"
 #include "instrument/presets/PresetLibrary.h"
 
 namespace
@@ -81,9 +82,13 @@ std::string EntryAt(const std::vector<std::string>& list, int i, bool presetName
 void ConvertDX7FilesInTree(const std::string& root)
 {
   static const dx7::ParamLimitTable sLimits = dx7::ParamLimitsFromSpecs(Ardelon4ParamSpecs());
-  const dx7::ImportContext ctx{sLimits,
-                               [](const std::string& path, const Ardelon4Preset& record, const std::string& name)
-                               { return SaveArdelon4PresetJson(path.c_str(), record, name.c_str()); }};
+  // Hundreds of banks make thousands of presets: waiting for the disk after each of them froze the window for many
+  // seconds, so they go to the system's write-back and each dropped file's presets are synced once, together.
+  const dx7::ImportContext ctx{
+      sLimits,
+      [](const std::string& path, const Ardelon4Preset& record, const std::string& name)
+      { return SaveArdelon4PresetJson(path.c_str(), record, name.c_str(), nullptr, FileSync::kLater); },
+      [](const std::string& folder) { return Ardelon4SyncFileSystem(folder); }};
   const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(root.c_str(), ctx);
   LibraryPrompts& prompts = Ardelon4LibraryPrompts();
   if (report.problems.empty() || !prompts.showMessage) return;

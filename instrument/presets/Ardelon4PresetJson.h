@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "instrument/presets/Ardelon4Preset.h"
+#include "instrument/presets/PresetFileReplace.h"
 
 constexpr int kArdelon4PresetVersion = 8;    // what the writer produces
 constexpr int kArdelon4PresetMinVersion = 4; // the oldest version the reader takes
@@ -29,8 +30,9 @@ constexpr int kArdelon4PresetMinVersion = 4; // the oldest version the reader ta
 // Writes preset as a version-8 file at path (name may be null: written as the empty name). False when the record
 // does not pass the record check (such a file could never be read back) or when the file cannot be written in
 // full; the file at path is then left as it was, and problem (when given) says why in words for the user.
+// sync as Ardelon4ReplaceFile takes it: kLater for one of many files synced together afterwards.
 bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, const char* name,
-                            std::string* problem = nullptr);
+                            std::string* problem = nullptr, FileSync sync = FileSync::kNow);
 
 // Overlays the file at path onto preset. False when the file cannot be read, its version is missing or outside
 // 4..8, a key its version requires is missing or holds a token that is not a number (or one too large for its

@@ -134,7 +134,8 @@ std::string Ardelon4PresetJsonText(const Ardelon4Preset& r, const char* name)
   return out;
 }
 
-bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, const char* name, std::string* problem)
+bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, const char* name, std::string* problem,
+                            FileSync sync)
 {
   // A record the reader would refuse (a NaN, a cell mode past its table) must not replace a good file.
   if (!Ardelon4PresetIsSound(preset))
@@ -143,7 +144,7 @@ bool SaveArdelon4PresetJson(const char* path, const Ardelon4Preset& preset, cons
     return false;
   }
   int error = 0;
-  if (Ardelon4ReplaceFile(path, Ardelon4PresetJsonText(preset, name), &error)) return true;
+  if (Ardelon4ReplaceFile(path, Ardelon4PresetJsonText(preset, name), &error, sync)) return true;
   if (problem) *problem = FileWriteProblem(error);
   return false;
 }

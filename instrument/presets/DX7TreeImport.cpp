@@ -3,16 +3,21 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "KIT/KIT_AsciiCase.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
+#include "instrument/presets/PresetFileReplace.h"
 #include "instrument/presets/PresetLibrary.h"
 #include "instrument/presets/PresetTreeWalk.h"
 
@@ -84,6 +89,38 @@ bool MoveToFreeName(const std::string& file, const std::string& folder)
     return ::rename(file.c_str(), target.c_str()) == 0;
   }
   return false;
+}
+
+// True when folder refuses changes (a read-only disk, a folder synced in read-only, no permission): a file in it
+// can never be moved aside.
+bool FolderRefusesChanges(const std::string& folder)
+{
+  return ::access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> FileBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+  const std::optional<std::string> first = FileBytes(a);
+  const std::optional<std::string> second = first ? FileBytes(b) : std::nullopt;
+  return first && second && *first == *second;
+}
+
+// Puts a copy of file at kept (a free name, or one already holding the same bytes); true when it is there.
+bool CopyAside(const std::string& file, const std::string& kept)
+{
+  if (Exists(kept)) return SameBytes(file, kept);
+  const std::optional<std::string> bytes = FileBytes(file);
+  return bytes && Ardelon4ReplaceFile(kept.c_str(), *bytes);
 }
 
 } // namespace
@@ -290,6 +327,18 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
 
   for (const std::string& file : files)
   {
+    // Keep the file's place relative to the root inside the retired folder.
+    const std::string folder = WithSlash(Ardelon4ParentDir(file.c_str()));
+    std::string rel;
+    if (folder.size() > rootSlash.size() && folder.compare(0, rootSlash.size(), rootSlash) == 0)
+      rel = folder.substr(rootSlash.size());
+    const std::string target = WithSlash(rel.empty() ? retired : retired + "/" + rel);
+    const std::string kept = target + Ardelon4BaseName(file.c_str());
+    // A file that cannot be moved out of its folder was converted once and a copy put aside: every Load would
+    // otherwise add the same voices again under another numbered folder.
+    const bool fixedInPlace = FolderRefusesChanges(folder);
+    if (fixedInPlace && SameBytes(file, kept)) continue;
+
     std::vector<DX7Voice> voices;
     if (!ReadDX7SyxFile(file.c_str(), voices, nullptr))
     {
@@ -299,16 +348,17 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
       continue;
     }
     if (!ConvertFile(rootFolder, file, voices, ctx, report)) continue;
+    // The file is the only copy of its voices until its presets are on the disk: a power cut after the move must
+    // not leave empty presets and a retired bank.
+    if (ctx.syncWritten && !ctx.syncWritten(rootFolder))
+    {
+      report.problems.push_back(file + ": its presets could not be put on the disk; the file was left where it is.");
+      continue;
+    }
     ++report.converted;
 
-    // Keep the file's place relative to the root inside the retired folder.
-    const std::string folder = WithSlash(Ardelon4ParentDir(file.c_str()));
-    std::string rel;
-    if (folder.size() > rootSlash.size() && folder.compare(0, rootSlash.size(), rootSlash) == 0)
-      rel = folder.substr(rootSlash.size());
-    const std::string target = WithSlash(rel.empty() ? retired : retired + "/" + rel);
     Ardelon4MkdirRecursive(target);
-    if (!MoveToFreeName(file, target))
+    if (!MoveToFreeName(file, target) && !(fixedInPlace && CopyAside(file, kept)))
       report.problems.push_back(file + ": converted, but it could not be moved into " +
                                 std::string(kRetiredSyxFolderName) + "; it will be converted again.");
   }

@@ -52,11 +52,17 @@ namespace dx7
 using PresetFileWriter =
     std::function<bool(const std::string& path, const Ardelon4Preset& record, const std::string& name)>;
 
-// What the import needs from the instrument: parameter limits for the mapping and the preset-file writer.
+// Puts every preset written so far under folder on the disk; false when some could not be.
+using WrittenPresetsSync = std::function<bool(const std::string& folder)>;
+
+// What the import needs from the instrument: parameter limits for the mapping, the preset-file writer, and (when
+// the writer leaves its files to the system's write-back) the sync that makes a file's presets safe before the
+// file is retired.
 struct ImportContext
 {
   const ParamLimitTable& limits;
   PresetFileWriter writePreset;
+  WrittenPresetsSync syncWritten = nullptr;
 };
 
 // The top folder that voice i of a bank of n voices goes into: topName, or "topName NN" (block i / 64 + 1, two

@@ -74,7 +74,7 @@ bool WriteAll(int fd, std::string_view bytes)
 
 } // namespace
 
-bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error)
+bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error, FileSync sync)
 {
   int failure = 0;
   const auto fail = [&](int why)
@@ -109,7 +109,7 @@ bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error)
   };
   bool ok = !replacing || step(fchmod(fd, old.st_mode & 07777) == 0);
   ok = ok && step(WriteAll(fd, bytes));
-  ok = step(fsync(fd) == 0) && ok;
+  if (sync == FileSync::kNow) ok = step(fsync(fd) == 0) && ok;
   ok = step(close(fd) == 0) && ok;
   ok = ok && step(std::rename(temp.c_str(), target.c_str()) == 0);
   if (!ok)
@@ -117,8 +117,24 @@ bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error)
     unlink(temp.c_str());
     return fail(failure);
   }
-  SyncFolderOf(target);
+  if (sync == FileSync::kNow) SyncFolderOf(target);
   return true;
+}
+
+bool Ardelon4SyncFileSystem(const std::string& path, int* error)
+{
+  if (error) *error = 0;
+  const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+  {
+    if (error) *error = errno;
+    return false;
+  }
+  const bool ok = syncfs(fd) == 0;
+  const int why = errno;
+  close(fd);
+  if (!ok && error) *error = why != 0 ? why : EIO;
+  return ok;
 }
 
 std::string FileWriteProblem(int error)

@@ -12,7 +12,21 @@
 // (0666 less the process umask). The folder is synced after the rename, so the new name survives a power cut.
 // A temporary file left by a failure is removed. On failure error (when given) receives the errno of the step that
 // failed, so the user can be told why (EINVAL for a path that names no file).
-bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error = nullptr);
+//
+// kLater leaves the file and its folder to the system's own write-back: a writer of many files (an import of
+// thousands of presets) syncs once with Ardelon4SyncFileSystem before it relies on them, instead of waiting for the
+// disk twice per file.
+enum class FileSync
+{
+  kNow,
+  kLater,
+};
+bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error = nullptr,
+                         FileSync sync = FileSync::kNow);
+
+// Puts everything written on the file system that holds path (a file or a folder) on the disk. False (with the
+// errno in error, when given) when the file system reports that some of it could not be written.
+bool Ardelon4SyncFileSystem(const std::string& path, int* error = nullptr);
 
 // Why a file could not be written, in words for the user ("the disk is full"), from an errno value.
 std::string FileWriteProblem(int error);

@@ -793,7 +793,9 @@ TEST_F(AppEditorTest, ADx7BankInThePresetsFolderIsImportedByLoadAndPlays)
       PollFor(kPanelSeconds, [&] { return (presets = PresetFilesBelow(PresetRoot() + "/Test Bank")).size() >= 32; }));
   ASSERT_EQ(presets.size(), 32u);
   for (const std::string& path : presets) EXPECT_TRUE(ReadPreset(path)) << path << " is no preset";
-  EXPECT_FALSE(std::filesystem::exists(PresetRoot() + "/Test Bank.syx")) << "the bank was not put aside";
+  // Put aside once its presets are synced, a moment after the last of them appears.
+  EXPECT_TRUE(PollFor(kPanelSeconds, [&] { return !std::filesystem::exists(PresetRoot() + "/Test Bank.syx"); }))
+      << "the bank was not put aside";
 
   // The browser opened on the bank's first voice; ">" loads the next one, which is played.
   ASSERT_TRUE(ClickEditor(204, 69));

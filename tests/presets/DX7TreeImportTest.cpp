@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +196,82 @@ TEST_F(DX7TreeImport, ABankWithAFailedWriteStaysWhereItIsAndIsReported)
   EXPECT_EQ(Presets("Broken/1").size(), 8u);
   EXPECT_TRUE(Presets("Broken/3").empty());
   EXPECT_FALSE(Has("Factory/Broken.syx"));
+}
+
+// The writer may leave its files to the system's write-back: each dropped file is retired only after the sync has
+// put its presets on the disk, and a file whose presets could not be synced stays to be converted again.
+TEST_F(DX7TreeImport, AFileIsRetiredOnlyOnceItsPresetsAreSynced)
+{
+  Drop("Factory/A.syx", dx7test::NumberedBank("A"));
+  Drop("Factory/F/One.syx", dx7test::SingleMessage(dx7test::NamedVoice("ONE")));
+  Drop("Factory/Z.syx", dx7test::NumberedBank("Z"));
+  dx7::ImportContext ctx = Context();
+  std::vector<std::pair<size_t, bool>> syncs; // presets written by then, the file still in place
+  ctx.syncWritten = [&](const std::string& folder)
+  {
+    EXPECT_EQ(fs::path(folder), fs::path(mRoot).parent_path());
+    const char* files[] = {"Factory/A.syx", "Factory/F/One.syx", "Factory/Z.syx"};
+    syncs.emplace_back(mWritten.size(), Has(files[syncs.size()]));
+    return syncs.size() != 3; // the disk reports a failure for the last file's presets
+  };
+  const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), ctx);
+  EXPECT_EQ(syncs, (std::vector<std::pair<size_t, bool>>{{32, true}, {33, true}, {65, true}}));
+  EXPECT_EQ(report.converted, 2);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_NE(report.problems[0].find("Z.syx: its presets could not be put on the disk"), std::string::npos);
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Factory/A.syx"));
+  EXPECT_TRUE(Has("RetiredOriginalSYX/Factory/F/One.syx"));
+  EXPECT_TRUE(Has("Factory/Z.syx"));
+  EXPECT_FALSE(Has("RetiredOriginalSYX/Factory/Z.syx"));
+}
+
+// A bank in a folder that cannot be changed (synced in read-only) cannot be moved aside: it is converted once and a
+// copy kept in the retired folder, and later passes leave it be instead of adding its voices again each time.
+TEST_F(DX7TreeImport, ABankInAReadOnlyFolderIsConvertedOnce)
+{
+  Drop("Synced/Shelf/Bank.syx", dx7test::NumberedBank("V"));
+  const std::string shelf = mRoot + "Synced/Shelf";
+  // The passes run as an ordinary user, for whom a folder's permissions hold (they do not for the superuser).
+  auto passAsUser = [&]() -> std::pair<int, size_t>
+  {
+    if (geteuid() != 0)
+    {
+      const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+      return {report.converted, report.problems.size()};
+    }
+    const pid_t child = fork();
+    if (child == 0)
+    {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+      _exit(std::min(report.converted, 9) * 10 + int(std::min<size_t>(report.problems.size(), 9)));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return {-1, 0};
+    return {WEXITSTATUS(status) / 10, size_t(WEXITSTATUS(status) % 10)};
+  };
+  for (const auto& e : fs::recursive_directory_iterator(mHome))
+    if (e.is_directory()) fs::permissions(e.path(), fs::perms::all);
+  fs::permissions(mHome, fs::perms::all);
+  fs::permissions(shelf, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+
+  EXPECT_EQ(passAsUser(), (std::pair<int, size_t>{1, 0}));
+  EXPECT_EQ(Presets("Bank/1").size(), 8u);
+  EXPECT_TRUE(Has("Synced/Shelf/Bank.syx"));
+  EXPECT_TRUE(ReadFile("RetiredOriginalSYX/Synced/Shelf/Bank.syx") == ReadFile("Synced/Shelf/Bank.syx"))
+      << "no copy of the bank was kept aside";
+  for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(passAsUser(), (std::pair<int, size_t>{0, 0})) << pass;
+  EXPECT_FALSE(Has("Bank_2"));
+
+  // Another bank of that name dropped there later is new: it is converted, and the copy aside stays the first's.
+  fs::permissions(shelf, fs::perms::all);
+  Drop("Synced/Shelf/Bank.syx", dx7test::NumberedBank("W"));
+  fs::permissions(shelf,
+                  fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(passAsUser(), (std::pair<int, size_t>{1, 1}));
+  EXPECT_TRUE(Has("Bank_2/1"));
+  fs::permissions(shelf, fs::perms::all);
 }
 
 TEST_F(DX7TreeImport, VoiceNamesAreUniquePerGroupAndSafeAsFileNames)

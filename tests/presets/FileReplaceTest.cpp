@@ -133,19 +133,40 @@ TEST(FileReplace, AFailedSaveSaysWhyAndKeepsWhatWasThere)
   EXPECT_TRUE(std::filesystem::is_directory(folder / "Taken.adl4/inside"));
 
   // Running out of room part-way through (here the process's file-size limit, as a full disk would): the old file
-  // keeps every byte and no temporary file is left.
+  // keeps every byte and no temporary file is left, whether the file is synced at once or later with others.
   const std::string big(64 * 1024, 'x');
-  int error = 0;
-  bool saved = true;
+  for (FileSync sync : {FileSync::kNow, FileSync::kLater})
   {
-    testsupport::FileSizeLimit limit(4096);
-    ASSERT_TRUE(limit.Set());
-    saved = Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), big, &error);
+    int error = 0;
+    bool saved = true;
+    {
+      testsupport::FileSizeLimit limit(4096);
+      ASSERT_TRUE(limit.Set());
+      saved = Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), big, &error, sync);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(ReadFile(folder / "Old.adl4"), "the old preset");
+    EXPECT_EQ(EntryCount(folder.Path()), 3);
   }
-  EXPECT_FALSE(saved);
-  EXPECT_EQ(error, EFBIG);
-  EXPECT_EQ(ReadFile(folder / "Old.adl4"), "the old preset");
-  EXPECT_EQ(EntryCount(folder.Path()), 3);
+}
+
+// A file left to the write-back is whole under its name at once, and the sync that follows reaches its file system;
+// a sync of a folder that is not there says so.
+TEST(FileReplace, AFileSyncedLaterIsWholeAndItsFileSystemSyncs)
+{
+  TempFolder folder;
+  WriteFile(folder / "Old.adl4", "the old preset");
+  ASSERT_TRUE(Ardelon4ReplaceFile((folder / "Old.adl4").c_str(), "the new preset", nullptr, FileSync::kLater));
+  ASSERT_TRUE(Ardelon4ReplaceFile((folder / "New.adl4").c_str(), "a new file", nullptr, FileSync::kLater));
+  EXPECT_EQ(ReadFile(folder / "Old.adl4"), "the new preset");
+  EXPECT_EQ(ReadFile(folder / "New.adl4"), "a new file");
+  EXPECT_EQ(EntryCount(folder.Path()), 2);
+  int error = -1;
+  EXPECT_TRUE(Ardelon4SyncFileSystem(folder.Path(), &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(Ardelon4SyncFileSystem(folder / "missing", &error));
+  EXPECT_EQ(error, ENOENT);
 }
 
 } // namespace
