@@ -156,6 +156,7 @@ void Ardelon4Voice::Trigger(double level, bool isRetrigger)
     mEnvStarted[i] = true;
   }
   mSustainGlideLeft = 0;
+  mKeyScalingSet = false;
 
   if (mState)
   {
@@ -194,6 +195,7 @@ void Ardelon4Voice::HardReset()
   mNewNote = true;
   mGlideSamples = 0;
   mSustainGlideLeft = 0;
+  mKeyScalingSet = false;
   ForgetWaveSwitches();
 }
 

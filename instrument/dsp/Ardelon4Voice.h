@@ -189,6 +189,15 @@ public:
   WaveSource mWaveLeft[kNumOscs];
   int32_t mSpaceLeftFrame[kNumOscs] = {};
   double mWaveSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  // A filter type switched while the note is heard through it: the type left behind goes on filtering, from its own
+  // copy of the pole memories, while the new type comes in over kSpaceFadeInSeconds; the new type starts from the
+  // memories as the old one left them. mFilterTypeHeld is the type of the voice's last call (-1 none since the note
+  // start); mFilterSwitch the new type's weight per oscillator, 1 when no switch runs.
+  int32_t mFilterTypeHeld = -1;
+  int32_t mFilterTypeLeft = kSpeedTypeSpeed;
+  double mFilterSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  double mFilterLeftPos[2][kNumOscs][kSpeedMaxPoles] = {};
+  double mFilterLeftVel[2][kNumOscs][kSpeedMaxPoles] = {};
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;
@@ -212,6 +221,11 @@ public:
   // stepped once per render call for 0.15 s and then taken exactly, so a held note's level never jumps.
   double mSustainHeld[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   int32_t mSustainGlideLeft = 0; // samples of the running sustain glide still to go
+  // The key-scaling gains the note is heard at. A scaling edited while the note sounds (a depth, a curve, a break
+  // key) glides to its new gain the way the sustain does; a note start takes the gains exactly (mKeyScalingSet).
+  double mKeyScalingHeld[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  int32_t mKeyScalingGlideLeft = 0;
+  bool mKeyScalingSet = false;
 
   VoiceFilter mFilter;
   // Pole-spread factors per pole count (index 1..4), refreshed at block start and after each smoothing step,
@@ -618,6 +632,9 @@ private:
   void CaptureBlockState(BlockValues& b, const SharedReads& shared, int startIdx, int nFrames) const;
   // The call's sustain levels: the snapshot's (target), or while a change glides, the held levels one step nearer.
   void GlideSustain(BlockValues& b, const double* target, int nFrames);
+  // The call's key-scaling gains: those of the note's key (b.klsGain), or while a change glides, the held gains
+  // one step nearer.
+  void GlideKeyScaling(BlockValues& b, int nFrames);
   // The pole counts (bit n: n poles, 1..4) of the switched-on oscillators with a filter, which the pole-spread
   // factors are worked out for.
   static unsigned PoleCountsInUse(const State& s);
@@ -649,6 +666,13 @@ private:
   void TrackWaveSwitch(int q, const BlockValues& b);
   // Clears the switches and what the oscillators last read: a note start or a reset.
   void ForgetWaveSwitches();
+  // At the start of a call: a filter type that differs from the voice's last call starts a switch for each
+  // oscillator heard through its filter (mFilterSwitch).
+  void TrackFilterSwitch(const BlockValues& b);
+  // Oscillator q's filter while its switch runs: the type left behind on its own memories, the new one on the
+  // filter's, blended by the switch's weight.
+  void SwitchVoiceFilter(int q, const BlockValues& b, double W, const VoiceFilter::Settings& settings, double& outL,
+                         double& outR);
   // pos: the oscillator's unwrapped phase position; u0, u1 the phase-matrix offsets; cosPos the cosine position;
   // cosHeard whether the cosine reading is heard (its level is not 0).
   void ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0, double u1,

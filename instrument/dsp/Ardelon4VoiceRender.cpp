@@ -461,6 +461,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
   }
 
   ComputeBlockValues(b);
+  GlideKeyScaling(b, nFrames);
   unsigned poleCounts;
   if (shared)
   {
@@ -483,6 +484,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     TrackWaveSwitch(q, b);
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   }
+  TrackFilterSwitch(b);
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains(poleCounts);
@@ -541,6 +543,29 @@ void Ardelon4Voice::GlideSustain(BlockValues& b, const double* target, int nFram
   for (int q = 0; q < kNumOscs; ++q)
     mSustainHeld[q] = mSustainGlideLeft <= 0 ? target[q] : mSustainHeld[q] + (target[q] - mSustainHeld[q]) * k;
   std::memcpy(b.sustain, mSustainHeld, sizeof(b.sustain));
+}
+
+void Ardelon4Voice::GlideKeyScaling(BlockValues& b, int nFrames)
+{
+  // As the sustain: settled, the call reads the gains of the note's key to the bit.
+  if (!mKeyScalingSet)
+  {
+    mKeyScalingSet = true;
+    mKeyScalingGlideLeft = 0;
+    std::memcpy(mKeyScalingHeld, b.klsGain, sizeof(mKeyScalingHeld));
+    return;
+  }
+  if (mKeyScalingGlideLeft <= 0)
+  {
+    if (std::memcmp(mKeyScalingHeld, b.klsGain, sizeof(mKeyScalingHeld)) == 0) return;
+    mKeyScalingGlideLeft = mSmoothLen;
+  }
+  mKeyScalingGlideLeft -= std::max(nFrames, 1);
+  const double k = 1.0 - std::pow(1.0 - mSmoothCoef, std::max(nFrames, 1));
+  for (int q = 0; q < kNumOscs; ++q)
+    mKeyScalingHeld[q] =
+        mKeyScalingGlideLeft <= 0 ? b.klsGain[q] : mKeyScalingHeld[q] + (b.klsGain[q] - mKeyScalingHeld[q]) * k;
+  std::memcpy(b.klsGain, mKeyScalingHeld, sizeof(b.klsGain));
 }
 
 bool Ardelon4Voice::GetRendersSlowly() const
@@ -1332,7 +1357,9 @@ void Ardelon4Voice::ForgetWaveSwitches()
   {
     mWaveHeld[q] = WaveSource{};
     mWaveSwitch[q] = 1.0;
+    mFilterSwitch[q] = 1.0;
   }
+  mFilterTypeHeld = -1;
 }
 
 void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
@@ -1405,7 +1432,7 @@ void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMo
   }
   const double W = VoiceFilterOpeningWithGain(g.filterBase, levelDb, mOpeningGain[q]);
   // The open filter is the common case: it only tracks, without setting up the full filter call.
-  if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, b.filter))
+  if (mFilterSwitch[q] >= 1.0 && VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, b.filter))
   {
     mFilter.Bypass(q, poles, outL, outR);
     return;
@@ -1413,7 +1440,77 @@ void Ardelon4Voice::ApplyVoiceFilter(int q, const BlockValues& b, const GlobalMo
   VoiceFilter::Settings settings = b.filter;
   settings.reso = mSmoothed.mSpeedReso;
   settings.mix = mSmoothed.mSpeedMix;
+  if (mFilterSwitch[q] < 1.0)
+  {
+    SwitchVoiceFilter(q, b, W, settings, outL, outR);
+    return;
+  }
   mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, settings, outL, outR);
+}
+
+void Ardelon4Voice::TrackFilterSwitch(const BlockValues& b)
+{
+  const int type =
+      (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
+  if (type == mFilterTypeHeld)
+  {
+    // An oscillator no longer heard through its filter has nothing to hand over.
+    for (int q = 0; q < kNumOscs; ++q)
+      if (!(b.osc[q].on && b.osc[q].heard && b.osc[q].poles >= 1)) mFilterSwitch[q] = 1.0;
+    return;
+  }
+  const bool handOver = mFilterTypeHeld >= 0;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    // A switch still running goes on from where its old type stands; otherwise the old type takes the memories.
+    if (!handOver || !(b.osc[q].on && b.osc[q].heard && b.osc[q].poles >= 1))
+    {
+      mFilterSwitch[q] = 1.0;
+      continue;
+    }
+    if (mFilterSwitch[q] >= 1.0)
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        std::memcpy(mFilterLeftPos[ch][q], mFilter.Memories(ch, q), sizeof(mFilterLeftPos[ch][q]));
+        std::memcpy(mFilterLeftVel[ch][q], mFilter.Velocities(ch, q), sizeof(mFilterLeftVel[ch][q]));
+      }
+    mFilterSwitch[q] = 0.0;
+  }
+  if (handOver) mFilterTypeLeft = mFilterTypeHeld;
+  mFilterTypeHeld = type;
+}
+
+void Ardelon4Voice::SwitchVoiceFilter(int q, const BlockValues& b, double W, const VoiceFilter::Settings& settings,
+                                      double& outL, double& outR)
+{
+  const int poles = b.osc[q].poles;
+  // The type left behind, on its own memories (swapped in and out around the call).
+  const auto swapLeft = [&]
+  {
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      std::swap_ranges(mFilterLeftPos[ch][q], mFilterLeftPos[ch][q] + kSpeedMaxPoles, mFilter.Memories(ch, q));
+      std::swap_ranges(mFilterLeftVel[ch][q], mFilterLeftVel[ch][q] + kSpeedMaxPoles, mFilter.Velocities(ch, q));
+    }
+  };
+  VoiceFilter::Settings was = settings;
+  was.type = mFilterTypeLeft;
+  double wasL = outL, wasR = outR;
+  swapLeft();
+  if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, was))
+    mFilter.Bypass(q, poles, wasL, wasR);
+  else
+    mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, was, wasL, wasR);
+  swapLeft();
+
+  if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, settings))
+    mFilter.Bypass(q, poles, outL, outR);
+  else
+    mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, settings, outL, outR);
+  const double w = mFilterSwitch[q];
+  outL = wasL + w * (outL - wasL);
+  outR = wasR + w * (outR - wasR);
+  mFilterSwitch[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
 }
 
 void Ardelon4Voice::ResetOscFilter(int q)
@@ -1490,7 +1587,9 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop; a wave reading switch
   // reads two, one voice at a time.
   for (int q = 0; q < kNumOscs; ++q)
-    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0) return false;
+    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0 ||
+        mFilterSwitch[q] < 1.0)
+      return false;
   // A filter opening that follows the envelopes or the voice sum, or glides, moves within the call.
   const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0 ||
                                      (c.glideInLanes && mSmoothMotion.Meets(gOpeningMotion)));
@@ -2270,7 +2369,8 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
   // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade, a table switch.
   if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
   for (int q = 0; q < kNumOscs; ++q)
-    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0)
+    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0 ||
+        mFilterSwitch[q] < 1.0)
       return false;
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed)

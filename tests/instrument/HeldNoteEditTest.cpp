@@ -89,6 +89,81 @@ TEST(HeldNoteEdit, SustainTurnedUnderAHeldNoteGlides)
   }
 }
 
+// A held note whose key scaling is edited: a depth turned, or a break key moved across the note. The note's level
+// moves to its new scaling as a turned sustain does, where it had stepped at the next block.
+TEST(HeldNoteEdit, KeyScalingEditedUnderAHeldNoteGlides)
+{
+  struct Case
+  {
+    const char* name;
+    int breakKey; // the held note is 69
+    double depth; // left depth, percent
+    int member;   // what the edit turns
+    double to;
+  };
+  const Case cases[] = {
+      {"depth turned down", 80, 0.0, kOscKbdLDepth, -100.0},
+      {"depth turned up", 80, -100.0, kOscKbdLDepth, 0.0},
+      {"break moved across the note", 60, -100.0, kOscKbdBreak, 80.0},
+      {"break moved back", 80, -100.0, kOscKbdBreak, 60.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstrumentRig rig;
+    std::vector<double> l, r;
+    rig.Set(OscParam(0, kOscKbdBreak), c.breakKey);
+    rig.Set(OscParam(0, kOscKbdLDepth), c.depth);
+    HoldSine(rig, l, r, 100.0);
+    const double before = LargestStep(l, r, l.size() - size_t(0.1 * kRate), l.size());
+    const Heard heard = HearEdit(rig, l, r, [&] { rig.Set(OscParam(0, c.member), c.to); });
+    const double own = std::max(before, heard.settled);
+    ASSERT_GT(own, 1e-4) << "the note does not sound";
+    ASSERT_GT(std::max(before, heard.settled), 2.0 * std::min(before, heard.settled)) << "the edit changes no level";
+    EXPECT_LE(heard.atEdit, kMostStepOverOwn * own)
+        << "the sound's own largest step is " << own << ", at the edit " << heard.atEdit;
+  }
+}
+
+// A chord held through a filtered pad whose filter type is switched: the type left behind goes on filtering under
+// the new one for a moment, where the ladder types had come in with a jolt of their resonance. The master filter
+// is left out (no poles), so that only the voices' filters switch.
+TEST(HeldNoteEdit, FilterTypeSwitchedUnderAHeldChordHandsOver)
+{
+  struct Case
+  {
+    const char* name;
+    int from, to;
+  };
+  const Case cases[] = {
+      {"Speed to Moo", kSpeedTypeSpeed, kSpeedTypeMoo},
+      {"Speed to 303", kSpeedTypeSpeed, kSpeedType303},
+      {"Moo to Speed", kSpeedTypeMoo, kSpeedTypeSpeed},
+      {"SVF to Moo", kSpeedTypeSvf, kSpeedTypeMoo},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstrumentRig rig;
+    std::vector<double> l, r;
+    rig.StartAudio(kRate, kBlock);
+    rig.Set(kParamOversample, 0);
+    rig.Render(4, l, r); // the oversampling announced at start-up
+    ASSERT_TRUE(rig.plug->ApplyPresetFromFile("presets/Factory/Pads/Warm Analog Pad.adl4"));
+    ASSERT_TRUE(WaitForTables(*rig.plug));
+    rig.Set(kParamSpdMasterPoles, 0);
+    rig.Set(kParamSpdType, c.from);
+    for (int note : {57, 60, 64}) rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, note, 100));
+    rig.Render(int(1.0 * kRate / kBlock), l, r);
+    const double before = LargestStep(l, r, l.size() - size_t(0.1 * kRate), l.size());
+    const Heard heard = HearEdit(rig, l, r, [&] { rig.Set(kParamSpdType, c.to); });
+    const double own = std::max(before, heard.settled);
+    ASSERT_GT(own, 1e-3) << "the chord does not sound";
+    EXPECT_LE(heard.atEdit, kMostStepOverOwn * own)
+        << "the sound's own largest step is " << own << ", at the switch " << heard.atEdit;
+  }
+}
+
 // A chord held through a plucked sound that has died away, when the next preset holds its notes: the chord comes
 // back in, without a click.
 TEST(HeldNoteEdit, PresetStepUnderASilentChordFadesIn)
