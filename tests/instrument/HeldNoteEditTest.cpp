@@ -49,6 +49,14 @@ template <typename Edit> Heard HearEdit(InstrumentRig& rig, std::vector<double>&
           LargestStep(l, r, at + size_t(0.5 * kRate), at + size_t(0.6 * kRate))};
 }
 
+// Audio started at kRate without oversampling, which the instrument announces in its first blocks.
+void StartWithoutOversampling(InstrumentRig& rig, std::vector<double>& l, std::vector<double>& r)
+{
+  rig.StartAudio(kRate, kBlock);
+  rig.Set(kParamOversample, 0);
+  rig.Render(4, l, r);
+}
+
 // One sine oscillator, reaching its sustain within 11 ms, holding note 69 at sustain `from` percent.
 void HoldSine(InstrumentRig& rig, std::vector<double>& l, std::vector<double>& r, double from)
 {
@@ -146,9 +154,7 @@ TEST(HeldNoteEdit, FilterTypeSwitchedUnderAHeldChordHandsOver)
     SCOPED_TRACE(c.name);
     InstrumentRig rig;
     std::vector<double> l, r;
-    rig.StartAudio(kRate, kBlock);
-    rig.Set(kParamOversample, 0);
-    rig.Render(4, l, r); // the oversampling announced at start-up
+    StartWithoutOversampling(rig, l, r);
     ASSERT_TRUE(rig.plug->ApplyPresetFromFile("presets/Factory/Pads/Warm Analog Pad.adl4"));
     ASSERT_TRUE(WaitForTables(*rig.plug));
     rig.Set(kParamSpdMasterPoles, 0);
@@ -223,9 +229,7 @@ TEST(HeldNoteEdit, WaveReadingChangedUnderAHeldNoteHandsOver)
     SCOPED_TRACE(c.name);
     InstrumentRig rig;
     std::vector<double> l, r;
-    rig.StartAudio(kRate, kBlock);
-    rig.Set(kParamOversample, 0);
-    rig.Render(4, l, r); // the oversampling announced at start-up
+    StartWithoutOversampling(rig, l, r);
     if (c.preset)
       ASSERT_TRUE(rig.plug->ApplyPresetFromFile(c.preset));
     else
