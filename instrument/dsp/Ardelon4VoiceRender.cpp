@@ -1317,8 +1317,9 @@ void Ardelon4Voice::TrackWaveSwitch(int q, const BlockValues& b)
   WaveSource& held = mWaveHeld[q];
   if (!o.on)
   {
-    // An oscillator that is off reads nothing: a table it held may be gone by the time it is on again.
-    held = WaveSource{};
+    // An oscillator that is off reads nothing: a table it held may be gone by the time it is on again. (Cleared once:
+    // the off oscillators of every voice pass here at every call.)
+    if (held.mode != -1 || held.frames || held.space.main) held = WaveSource{};
     mWaveSwitch[q] = 1.0;
     return;
   }
@@ -1382,10 +1383,9 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
   if (abcRead && abcDyn != 0.0) abc += ResolveMod(d + State::kDestABC, q, levels, n) * abcDyn;
 
   const SpacePositions at{pos + u0, pos + u1, pos + (u0 + u1) / 2.0, cosPos};
-  const double pL = Fraction(pos + u0), pR = Fraction(pos + u1), pc = Fraction(cosPos);
   OscReadings r{sineL, sineR, cosValue, cosHeard};
   if (table)
-    BlendFrameSet(mode, b.frames[q], ab, abc, pL, pR, pc, r);
+    BlendFrameSet(mode, b.frames[q], ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), r);
   else if (space)
   {
     const SpaceTableView& t = b.space[q];
@@ -1405,7 +1405,7 @@ void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const do
     // The reading being left, under the new one: its frame set, its table at its own frame, or the plain readings.
     OscReadings was{sineL, sineR, cosValue, cosHeard};
     if (WaveModeReadsFrames(left.mode) && left.frames)
-      BlendFrameSet(left.mode, left.frames, ab, abc, pL, pR, pc, was);
+      BlendFrameSet(left.mode, left.frames, ab, abc, Fraction(pos + u0), Fraction(pos + u1), Fraction(cosPos), was);
     else if (left.space.Valid())
       BlendSpaceTable(left.space, SpaceCursorAt(mSpaceLeftFrame[q], b.spaceXFade[q], left.space.frames, mPhase[q]), at,
                       ab, abc, was);
