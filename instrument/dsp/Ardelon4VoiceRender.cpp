@@ -1456,7 +1456,7 @@ void Ardelon4Voice::TrackFilterSwitch(const BlockValues& b)
   {
     // An oscillator no longer heard through its filter has nothing to hand over.
     for (int q = 0; q < kNumOscs; ++q)
-      if (!(b.osc[q].on && b.osc[q].heard && b.osc[q].poles >= 1)) mFilterSwitch[q] = 1.0;
+      if (mFilterSwitch[q] < 1.0 && !(b.osc[q].on && b.osc[q].heard && b.osc[q].poles >= 1)) mFilterSwitch[q] = 1.0;
     return;
   }
   const bool handOver = mFilterTypeHeld >= 0;
