@@ -15,10 +15,10 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kStreamClient;
 
 constexpr const char* kRecorderName = "ardelon4-e2e-listener";
-constexpr const char* kStreamClient = "Ardelon4"; // the JACK client the application's stream makes
-constexpr double kStartSeconds = 90;              // generous for a sanitizer build on a busy machine
+constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
 constexpr double kExitSeconds = 30;
 constexpr double kPitchToleranceCents = 3.0;
 
@@ -50,7 +50,7 @@ protected:
     missedAtStart = listener.MissedFrames();
   }
 
-  bool HearsANote() { return e2e::HearsANote(listener, *keys, kStreamClient); }
+  bool HearsANote() { return e2e::HearsANote(listener, *keys); }
 
   std::string Settings() { return ReadAll(app.SettingsPath()); }
 

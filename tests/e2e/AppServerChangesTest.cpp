@@ -17,10 +17,10 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kStreamClient;
 
 constexpr const char* kRecorderName = "ardelon4-e2e-listener";
-constexpr const char* kStreamClient = "Ardelon4"; // the JACK client the application's stream makes
-constexpr double kStartSeconds = 90;              // generous for a sanitizer build on a busy machine
+constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
 constexpr double kExitSeconds = 30;
 constexpr double kReportSeconds = 20; // the stream's watch takes a few seconds to tell a dropped stream
 
@@ -49,7 +49,7 @@ protected:
     std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the sender's connection settles
   }
 
-  bool HearsANote() { return e2e::HearsANote(listener, *keys, kStreamClient); }
+  bool HearsANote() { return e2e::HearsANote(listener, *keys); }
 
   e2e::OwnJackServer server{"changes"};
   e2e::JackRecorder listener{kRecorderName, 60};

@@ -11,12 +11,14 @@
 namespace e2e
 {
 
+constexpr const char* kStreamClient = "Ardelon4"; // the JACK client the application's stream makes
+
 // Plays middle C for 0.4 s; true when the listener heard it. The listener connects to the stream's outputs again
 // first, as a re-opened stream has new ones.
-inline bool HearsANote(JackRecorder& listener, RtMidiOut& keys, const char* streamClient)
+inline bool HearsANote(JackRecorder& listener, RtMidiOut& keys)
 {
   using namespace checks;
-  if (!PollFor(2, [&] { return listener.ListenTo(streamClient) == 2; })) return false;
+  if (!PollFor(2, [&] { return listener.ListenTo(kStreamClient) == 2; })) return false;
   std::vector<unsigned char> on{0x90, 60, 100}, off{0x80, 60, 0};
   const size_t start = listener.Frames();
   keys.sendMessage(&on);

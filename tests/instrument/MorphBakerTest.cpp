@@ -38,6 +38,15 @@ struct Host
   }
 };
 
+// Oscillator 1 in Table mode, its first set baked and published by a baker that watches the audio blocks.
+void BakeFirstSetWatched(MorphBaker& baker, AudioBlockEpoch& blocks, Host& host)
+{
+  baker.WatchBlocks(&blocks);
+  host.modes[0] = MorphBaker::kModeTable;
+  baker.MarkOscMorphDirty(0);
+  host.PumpUntilIdle(baker);
+}
+
 const double* Frame(const double* set, int f)
 {
   return set + static_cast<std::size_t>(f) * kWaveFrameLength;
@@ -151,11 +160,8 @@ TEST(MorphBaker, ASetIsNotRewrittenWhileABlockThatTookItRuns)
     SCOPED_TRACE(blockRuns ? "a block runs through the edits" : "short blocks run between the ticks");
     MorphBaker baker;
     AudioBlockEpoch blocks;
-    baker.WatchBlocks(&blocks);
     Host host;
-    host.modes[0] = MorphBaker::kModeTable;
-    baker.MarkOscMorphDirty(0);
-    host.PumpUntilIdle(baker);
+    BakeFirstSetWatched(baker, blocks, host);
 
     // Sound played between two ticks, as a device plays it: 20 ms in short blocks.
     const auto play = [&]
@@ -209,11 +215,8 @@ TEST(MorphBaker, AReplacedSetWaitsForTheSoundOfTheHandOver)
 {
   MorphBaker baker;
   AudioBlockEpoch blocks;
-  baker.WatchBlocks(&blocks);
   Host host;
-  host.modes[0] = MorphBaker::kModeTable;
-  baker.MarkOscMorphDirty(0);
-  host.PumpUntilIdle(baker);
+  BakeFirstSetWatched(baker, blocks, host);
   const double* first = host.frames[0].load();
   ASSERT_NE(first, nullptr);
 

@@ -26,6 +26,16 @@ namespace
 // How long an alert may take to receive the keyboard once it is shown; it is reached at once on an idle machine.
 constexpr auto kKeyboardDeadline = std::chrono::seconds(15);
 
+// The work area of the primary monitor, or of the first where none is primary; false without a monitor.
+bool PrimaryWorkArea(GdkRectangle& work)
+{
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
+  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
+  if (!monitor) return false;
+  gdk_monitor_get_workarea(monitor, &work);
+  return true;
+}
+
 class GtkPromptsTest : public ::testing::Test
 {
 protected:
@@ -174,11 +184,9 @@ TEST_F(GtkPromptsTest, FileChooserReportsThePathAndTypeChosen)
 TEST_F(GtkPromptsTest, AChoosersNoteKeepsWithinHalfTheScreenWhenTheDesktopDrawsLargerText)
 {
   GdkScreen* screen = gdk_screen_get_default();
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-  ASSERT_TRUE(screen && monitor);
+  ASSERT_TRUE(screen);
   GdkRectangle work{};
-  gdk_monitor_get_workarea(monitor, &work);
+  ASSERT_TRUE(PrimaryWorkArea(work));
   platform::FilePrompt prompt;
   prompt.kind = platform::FilePrompt::Kind::Save;
   prompt.name = "sound.adl4";
@@ -217,11 +225,9 @@ TEST_F(GtkPromptsTest, AChoosersNoteKeepsWithinHalfTheScreenWhenTheDesktopDrawsL
 TEST_F(GtkPromptsTest, AChooserFitsTheScreenWhenTheDesktopDrawsLargerText)
 {
   GdkScreen* screen = gdk_screen_get_default();
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default());
-  if (!monitor) monitor = gdk_display_get_monitor(gdk_display_get_default(), 0);
-  ASSERT_TRUE(screen && monitor);
+  ASSERT_TRUE(screen);
   GdkRectangle work{};
-  gdk_monitor_get_workarea(monitor, &work);
+  ASSERT_TRUE(PrimaryWorkArea(work));
   const double large = work.width / 512.0;
   for (auto kind : {platform::FilePrompt::Kind::Save, platform::FilePrompt::Kind::Open})
     for (double scale : {1.0, large})
