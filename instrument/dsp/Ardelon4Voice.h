@@ -198,6 +198,24 @@ public:
   double mFilterSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   double mFilterLeftPos[2][kNumOscs][kSpeedMaxPoles] = {};
   double mFilterLeftVel[2][kNumOscs][kSpeedMaxPoles] = {};
+  // An oscillator switched off or on, or between sounding and running as an LFO, while the note is heard: the role it
+  // leaves renders on with its outputs (what the voice sum, the matrices and the laws read of it) fading out over
+  // kSpaceFadeInSeconds, and the role it takes comes in with them fading in as long, so that nothing that hears the
+  // oscillator takes a step. mOscRole is the role oscillator q renders in (kRoleNone from a note start until its
+  // first call), mOscFade the weight of its outputs, moved by mOscFadeStep per sample (0 when no switch runs, less
+  // than 0 while the role left behind fades out). mLeavingPoles: the pole counts (bit n: n poles) of the oscillators
+  // that render on in a role they leave, which the pole-spread factors must still cover.
+  enum OscRole : int8_t
+  {
+    kRoleNone = -1,
+    kRoleOff,
+    kRoleSound,
+    kRoleLfo,
+  };
+  OscRole mOscRole[kNumOscs] = {kRoleNone, kRoleNone, kRoleNone, kRoleNone, kRoleNone, kRoleNone};
+  double mOscFade[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  double mOscFadeStep[kNumOscs] = {};
+  unsigned mLeavingPoles = 0;
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;
@@ -666,6 +684,13 @@ private:
   void TrackWaveSwitch(int q, const BlockValues& b);
   // Clears the switches and what the oscillators last read: a note start or a reset.
   void ForgetWaveSwitches();
+  // After the call's plans are settled: an oscillator whose role (off, sounding, LFO) differs from the one it renders
+  // in starts or goes on with its switch (mOscRole), and while the role it leaves fades out, its plan, its LFO column
+  // and the call's filter use are put back to that role. poleCounts gets the pole counts of those oscillators.
+  void TrackOscSwitches(BlockValues& b, unsigned& poleCounts);
+  // Oscillator q's outputs of the sample, as f holds them, weighed by its switch, which moves one sample on.
+  void FadeOscSwitch(int q, SampleFrame& f);
+  bool OscSwitching(int q) const { return mOscFadeStep[q] != 0.0; }
   // At the start of a call: a filter type that differs from the voice's last call starts a switch for each
   // oscillator heard through its filter (mFilterSwitch).
   void TrackFilterSwitch(const BlockValues& b);

@@ -477,6 +477,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     GlideSustain(b, own.sustain, nFrames);
     poleCounts = own.poleCounts;
   }
+  TrackOscSwitches(b, poleCounts);
   // A Space oscillator without its table plays its sine; the table fades in once it is there. A wave reading that
   // changes under a sounding note hands over to the new reading the same way.
   for (int q = 0; q < kNumOscs; ++q)
@@ -614,7 +615,7 @@ bool Ardelon4Voice::GetRendersSlowly() const
     mSmoothed.StepToward(s, mSmoothCoef, mSmoothMotion);
     ++mSmoothedWrites;
     if (++mSmoothCount >= mSmoothLen) SnapSmoothToTarget(s);
-    UpdatePoleGains(PoleCountsInUse(s));
+    UpdatePoleGains(PoleCountsInUse(s) | mLeavingPoles);
     UpdateKeyFollowGain(b);
   }
 
@@ -665,6 +666,7 @@ bool Ardelon4Voice::GetRendersSlowly() const
   if (o.on && o.heard)
   {
     RenderOscillator(q, n, b, f.g, f.levels, f.freq, f.curL, f.curR, f.oscLevel[q]);
+    if (OscSwitching(q)) FadeOscSwitch(q, f);
     return;
   }
   // Nothing hears this oscillator in this call: it keeps its phase (with its phase-matrix input) and frame
@@ -867,8 +869,9 @@ template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices
   if constexpr (N == 2)
     for (int q = 0; q < kNumOscs; ++q)
     {
-      // A wave reading switch is read one voice at a time.
-      const bool switching = voices[0]->mWaveSwitch[q] < 1.0 || voices[1]->mWaveSwitch[q] < 1.0;
+      // A wave reading or role switch is read one voice at a time.
+      const bool switching = voices[0]->mWaveSwitch[q] < 1.0 || voices[1]->mWaveSwitch[q] < 1.0 ||
+                             voices[0]->OscSwitching(q) || voices[1]->OscSwitching(q);
       lanes[q] = switching ? kPairNone : PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
     }
   for (int n = startIdx; n < startIdx + nFrames; ++n)
@@ -1359,8 +1362,79 @@ void Ardelon4Voice::ForgetWaveSwitches()
     mWaveHeld[q] = WaveSource{};
     mWaveSwitch[q] = 1.0;
     mFilterSwitch[q] = 1.0;
+    mOscRole[q] = kRoleNone;
+    mOscFade[q] = 1.0;
+    mOscFadeStep[q] = 0.0;
   }
   mFilterTypeHeld = -1;
+  mLeavingPoles = 0;
+}
+
+void Ardelon4Voice::TrackOscSwitches(BlockValues& b, unsigned& poleCounts)
+{
+  const State& s = *mState;
+  const double rate = 1.0 / (mSampleRate * kSpaceFadeInSeconds); // weight per sample
+  bool leaving = false;
+  mLeavingPoles = 0;
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    OscPlan& o = b.osc[q];
+    const OscRole role = !o.on ? kRoleOff : o.lfo ? kRoleLfo : kRoleSound;
+    double& fade = mOscFade[q];
+    double& step = mOscFadeStep[q];
+    if (mOscRole[q] == kRoleNone || mOscRole[q] == role)
+    {
+      // A role that came in goes on fading in while something hears it.
+      mOscRole[q] = role;
+      const bool rising = fade < 1.0 && role != kRoleOff && o.heard;
+      if (!rising) fade = 1.0;
+      step = rising ? rate : 0.0;
+      continue;
+    }
+    // An LFO is always heard: its outputs are the voice's modulation values.
+    const bool wasHeard = mOscRole[q] == kRoleLfo || (mOscRole[q] == kRoleSound && o.heard);
+    if (wasHeard && fade > 0.0)
+    {
+      // The role left behind renders on while it fades out.
+      o.on = true;
+      o.lfo = mOscRole[q] == kRoleLfo;
+      o.beatLfo = o.lfo && !s.mKeyMode[q];
+      o.levelAbs = o.lfo || LoadShared(s.mStripMute[q]);
+      o.inSum = !o.levelAbs;
+      o.heard = true;
+      b.isLFO[q] = o.lfo;
+      if (o.poles >= 1)
+      {
+        mLeavingPoles |= 1u << o.poles;
+        b.anyPoles = true;
+      }
+      step = -rate;
+      leaving = true;
+      continue;
+    }
+    mOscRole[q] = role;
+    const bool arrives = role == kRoleLfo || (role == kRoleSound && o.heard);
+    fade = arrives ? 0.0 : 1.0;
+    step = arrives ? rate : 0.0;
+  }
+  if (!leaving) return;
+  poleCounts |= mLeavingPoles;
+  // A source column put back to its old role reads as that role: the plain phase rows, which take every source as
+  // sounding, do not hold. The plans and the values taken from the group's reading are set afresh next call.
+  for (OscPlan& o : b.osc) o.plainPhaseRow = false;
+  mPlanReading = 0;
+  b.shared = 0;
+}
+
+void Ardelon4Voice::FadeOscSwitch(int q, SampleFrame& f)
+{
+  const double w = mOscFade[q];
+  f.curL[q] *= w;
+  f.curR[q] *= w;
+  mLfoSine[q] *= w;
+  mLfoCos[q] *= w;
+  mOscFade[q] = std::clamp(w + mOscFadeStep[q], 0.0, 1.0);
+  if (mOscFade[q] >= 1.0) mOscFadeStep[q] = 0.0;
 }
 
 void Ardelon4Voice::ApplyWaveTables(int q, int n, const BlockValues& b, const double* levels, double pos, double u0,
@@ -1585,10 +1659,10 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   lc.baseFreq = b.baseFreq;
   blk.invRate[lane] = b.invSampleRate;
   // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop; a wave reading switch
-  // reads two, one voice at a time.
+  // reads two, one voice at a time; a role switch fades an oscillator's outputs.
   for (int q = 0; q < kNumOscs; ++q)
     if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0 ||
-        mFilterSwitch[q] < 1.0)
+        mFilterSwitch[q] < 1.0 || OscSwitching(q))
       return false;
   // A filter opening that follows the envelopes or the voice sum, or glides, moves within the call.
   const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0 ||
@@ -2370,7 +2444,7 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
   if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
   for (int q = 0; q < kNumOscs; ++q)
     if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0 ||
-        mFilterSwitch[q] < 1.0)
+        mFilterSwitch[q] < 1.0 || OscSwitching(q))
       return false;
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed)

@@ -210,8 +210,11 @@ TEST(VoiceLifecycle, PoleCountSwitchedMidNoteTakesItsSpreadGainsAtTheNextCall)
   SpeedPoleSpread(3, 0.5, spread);
   for (int k = 0; k < kSpeedMaxPoles; ++k) EXPECT_EQ(rig.Voice().mPoleGain[3][k], spread[k]) << k;
 
-  rig.State().mOscOn[0] = false; // switched off, its count is no longer in use
+  // Switched off, the oscillator fades out through its filter, and then its count is no longer in use.
+  rig.State().mOscOn[0] = false;
   rig.Render(VoiceRig::kBlock);
+  for (int k = 0; k < kSpeedMaxPoles; ++k) EXPECT_EQ(rig.Voice().mPoleGain[3][k], spread[k]) << k;
+  rig.Render(int(Ardelon4Voice::kSpaceFadeInSeconds * VoiceRig::kRate) + VoiceRig::kBlock);
   for (int k = 0; k < kSpeedMaxPoles; ++k) EXPECT_EQ(rig.Voice().mPoleGain[3][k], 1.0) << k;
 }
 

@@ -133,6 +133,53 @@ TEST(HeldNoteEdit, KeyScalingEditedUnderAHeldNoteGlides)
   }
 }
 
+// A held note of two oscillators, the second an octave above the first, whose second oscillator is switched off or
+// back on, or between sounding and running as an LFO: the oscillator leaves or joins the sound (or the first one's
+// modulation) over a short fade, where it had left or come in with a step at the next block.
+TEST(HeldNoteEdit, OscillatorSwitchedUnderAHeldNoteFades)
+{
+  struct Case
+  {
+    const char* name;
+    int member;       // what the edit switches: kOscOn or kOscIsLFO of the second oscillator
+    bool atStart;     // the switch's setting when the note starts
+    bool from;        // its setting from 0.3 s into the note, which the edit turns over
+    double level;     // the second oscillator's output level, percent
+    double modulates; // its phase-matrix cell into the first oscillator, percent
+  };
+  const Case cases[] = {
+      {"switched off", kOscOn, true, true, 50.0, 0.0},
+      {"switched off, then back on", kOscOn, true, false, 50.0, 0.0},
+      {"modulator switched off", kOscOn, true, true, 0.0, 30.0},
+      {"turned into an LFO", kOscIsLFO, false, false, 50.0, 0.0},
+      {"back from LFO to sound", kOscIsLFO, true, true, 50.0, 0.0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstrumentRig rig;
+    std::vector<double> l, r;
+    rig.Set(OscParam(1, kOscCoarse), 2);
+    rig.Set(OscParam(1, kOscAttack), 1.0);
+    rig.Set(OscParam(1, kOscDecay), 10.0);
+    rig.Set(OscLevelParam(1), c.level);
+    rig.Set(FmMatrixParam(0, 1), c.modulates);
+    rig.Set(OscParam(1, c.member), c.atStart ? 1.0 : 0.0);
+    HoldSine(rig, l, r, 100.0);
+    if (c.from != c.atStart)
+    {
+      rig.Set(OscParam(1, c.member), c.from ? 1.0 : 0.0);
+      rig.Render(int(0.3 * kRate / kBlock), l, r);
+    }
+    const double before = LargestStep(l, r, l.size() - size_t(0.1 * kRate), l.size());
+    const Heard heard = HearEdit(rig, l, r, [&] { rig.Set(OscParam(1, c.member), c.from ? 0.0 : 1.0); });
+    const double own = std::max(before, heard.settled);
+    ASSERT_GT(own, 1e-3) << "the note does not sound";
+    EXPECT_LE(heard.atEdit, kMostStepOverOwn * own)
+        << "the sound's own largest step is " << own << ", at the switch " << heard.atEdit;
+  }
+}
+
 // A chord held through a filtered pad whose filter type is switched: the type left behind goes on filtering under
 // the new one for a moment, where the ladder types had come in with a jolt of their resonance. The master filter
 // is left out (no poles), so that only the voices' filters switch.
