@@ -179,7 +179,16 @@ bool IPluginAPPHost::TryToChangeAudio()
 void IPluginAPPHost::ShowStatus(const std::string& text)
 {
   mAudioStatus = text;
-  if (mServices.mShowStatus) mServices.mShowStatus(text.c_str());
+  ShowDevicesLine();
+}
+
+void IPluginAPPHost::ShowDevicesLine()
+{
+  if (!mServices.mShowStatus) return;
+  const std::string line = mMidiInStatus.empty()  ? mAudioStatus
+                           : mAudioStatus.empty() ? mMidiInStatus
+                                                  : mAudioStatus + "; " + mMidiInStatus;
+  mServices.mShowStatus(line.c_str());
 }
 
 void IPluginAPPHost::ReportAudioRunning()
