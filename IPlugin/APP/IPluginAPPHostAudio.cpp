@@ -187,7 +187,7 @@ void IPluginAPPHost::ShowDevicesLine()
   if (!mServices.mShowStatus) return;
   const std::string line = mMidiInStatus.empty()  ? mAudioStatus
                            : mAudioStatus.empty() ? mMidiInStatus
-                                                  : mAudioStatus + "; " + mMidiInStatus;
+                                                  : mAudioStatus + " · " + mMidiInStatus;
   mServices.mShowStatus(line.c_str());
 }
 

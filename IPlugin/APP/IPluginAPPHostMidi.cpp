@@ -101,12 +101,12 @@ void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opene
   std::string status, message;
   if (!opened)
   {
-    status = "MIDI input unavailable: " + quoted + " did not open";
+    status = "MIDI input did not open";
     message = "The MIDI input " + quoted + " could not be opened.\n" + kMidiSettingsHint;
   }
   else if (notFound)
   {
-    status = "MIDI input off: " + quoted + " not found";
+    status = "MIDI input not found";
     message = "The MIDI input " + quoted + " was not found and is now off.\n" + kMidiSettingsHint;
   }
   const bool changed = status != mMidiInStatus;
@@ -144,7 +144,7 @@ void IPluginAPPHost::CheckMidiInput()
     // Its note-offs will never come: the notes it holds are released once what it sent before has played.
     mMidiInGone = true;
     mReleaseHeldNotes.store(true, std::memory_order_release);
-    mMidiInStatus = "MIDI input gone: \"" + mMidiInWatched + "\"";
+    mMidiInStatus = "MIDI input gone";
     ShowDevicesLine();
     return;
   }

@@ -292,13 +292,13 @@ TEST_F(DeviceOpeningTest, AMidiInputThatCannotBeHadIsReportedAndTheAudioPlays)
     std::string line, message;
   };
   const Case cases[] = {
-      {"Keys", true, false, running + "; MIDI input unavailable: \"Keys\" did not open",
+      {"Keys", true, false, running + " · MIDI input did not open",
        "MIDI: The MIDI input \"Keys\" could not be opened." + hint},
-      {"Keys", false, true, running + "; MIDI input unavailable: \"Keys\" did not open",
+      {"Keys", false, true, running + " · MIDI input did not open",
        "MIDI: The MIDI input \"Keys\" could not be opened." + hint},
-      {"virtual input", false, true, running + "; MIDI input unavailable: \"virtual input\" did not open",
+      {"virtual input", false, true, running + " · MIDI input did not open",
        "MIDI: The MIDI input \"virtual input\" could not be opened." + hint},
-      {"Pads", false, false, running + "; MIDI input off: \"Pads\" not found",
+      {"Pads", false, false, running + " · MIDI input not found",
        "MIDI: The MIDI input \"Pads\" was not found and is now off." + hint},
       {"off", false, true, running, ""},
   };
@@ -336,7 +336,7 @@ TEST_F(DeviceOpeningTest, AMidiInputDeviceThatGoesAwayReleasesItsNotesAndIsTaken
   host->OpenDevices();
   ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
   const std::string running = "Audio: Speakers, 44100 Hz, 512";
-  const std::string gone = running + "; MIDI input gone: \"Keys\"";
+  const std::string gone = running + " · MIDI input gone";
   ASSERT_EQ(mStatuses.back(), running);
   std::vector<double> out(2 * 512);
   auto taken = [&]
