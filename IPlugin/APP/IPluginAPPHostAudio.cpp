@@ -185,9 +185,10 @@ void IPluginAPPHost::ShowStatus(const std::string& text)
 void IPluginAPPHost::ShowDevicesLine()
 {
   if (!mServices.mShowStatus) return;
-  const std::string line = mMidiInStatus.empty()  ? mAudioStatus
-                           : mAudioStatus.empty() ? mMidiInStatus
-                                                  : mAudioStatus + " · " + mMidiInStatus;
+  // While the devices open, the MIDI input's note is the opener's to write: the line names the audio alone.
+  const std::string line = mOpeningDevices || mMidiInStatus.empty() ? mAudioStatus
+                           : mAudioStatus.empty()                   ? mMidiInStatus
+                                                                    : mAudioStatus + " · " + mMidiInStatus;
   mServices.mShowStatus(line.c_str());
 }
 

@@ -2,7 +2,7 @@
 // plugged in again, on a JACK server with the dummy back end. The held note falls silent when the keyboard goes, and
 // the keyboard plays again once it is back, without a visit to Preferences.
 #include "tests/e2e/DisplayTest.h"
-#include "tests/e2e/JackKeyboard.h"
+#include "tests/support/JackKeyboard.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/RecordingChecks.h"
 
@@ -41,7 +41,7 @@ protected:
   }
 
   e2e::JackRecorder mRecorder{kRecorderName, kRecordSeconds};
-  e2e::JackKeyboard mKeyboard{"ardelon4-e2e-keys", "out"};
+  testsupport::JackKeyboard mKeyboard{"ardelon4-e2e-keys", "out"};
 };
 
 TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgainWhenPluggedIn)
