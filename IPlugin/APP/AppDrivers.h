@@ -75,6 +75,15 @@ public:
   // True when the port asked for last is not open: it did not open, or its server closed it (a JACK server that
   // stopped). Closing the port, or opening it again, answers anew. A client that cannot tell answers false.
   virtual bool PortLost() { return false; }
+  // Main thread: true when another program's or a device's port of that name is there now, asked anew rather than
+  // read from a kept listing. A client may answer from its open port's own view of the server.
+  virtual bool HasPortNow(const std::string& name)
+  {
+    Refresh();
+    for (unsigned i = 0; i < GetPortCount(); i++)
+      if (GetPortName(i) == name) return true;
+    return false;
+  }
 };
 
 // MIDI thread: one whole message and when it arrived, on the raw monotonic clock in nanoseconds (AppMidiClockNs).

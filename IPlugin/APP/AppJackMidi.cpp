@@ -80,6 +80,13 @@ public:
     mWanted = false;
   }
   bool PortLost() override { return mWanted && (!mClient || mServerGone.load()); }
+  // Looked up in the server's port table our open client shares, which asks the server nothing; without a client
+  // (none open, or its server gone) nothing is asked at all.
+  bool HasPortNow(const std::string& name) override
+  {
+    std::lock_guard<std::mutex> lock(mShutdownLock);
+    return mClient && !mServerGone.load() && jack_port_by_name(mClient, name.c_str()) != nullptr;
+  }
 
   // Audio thread. The server's frame clock, read through our client while it lives; the client closes only once
   // no reader holds it.

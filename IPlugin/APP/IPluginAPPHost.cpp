@@ -134,6 +134,7 @@ IPluginAPPHost::IPluginAPPHost(PlugFactory factory, AppHostServices services)
 IPluginAPPHost::~IPluginAPPHost()
 {
   mShuttingDown = true;
+  if (mMidiWatch) mMidiWatch->Stop();
   // A quit while the devices open waits for the opener, then closes what it made like any other device.
   JoinOpener();
   CloseAudio();

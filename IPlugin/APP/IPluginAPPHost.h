@@ -160,6 +160,12 @@ public:
   bool SelectMIDIDevice(ERoute route, const char* name);
   // The chosen ports their server closed (a JACK server that stopped) open again, as chosen.
   void ReopenLostMidiPorts();
+  // What the status line adds about the MIDI input after the audio: why the chosen input does not play (it did not
+  // open, was not found, or its device went away); empty while it plays or none is chosen.
+  const std::string& MidiInputStatus() const { return mMidiInStatus; }
+  // The watch's check of the chosen input device, every kMidiWatchMs on the main loop: a device that went away has
+  // its held notes released and is reported; one that came back is taken again.
+  void CheckMidiInput();
   // Any thread the plug-in sends from: one message through the output client; false without one, and while the
   // devices open.
   bool SendMidiOut(const uint8_t* bytes, int size) override;
@@ -221,7 +227,16 @@ private:
   void RunBlocksInPlace(double* output, double* input, unsigned nFrames);
   void RunBlocksCarried(double* output, double* input, unsigned nFrames);
   MidiClient* Client(ERoute route) const;
+  // The audio's state on the status line, with the MIDI input's note after it.
   void ShowStatus(const std::string& text);
+  void ShowDevicesLine();
+  // The input port just chosen (name, its number, whether it opened, whether a stored name was not found): what the
+  // status line says of it, the message when a port asked for could not be had, and whether the watch runs.
+  void NoteMidiInput(const std::string& name, int port, bool opened, bool notFound);
+  void WatchMidiInput();
+  // Audio thread, once every message that arrived is handed on: the plug-in is given the pedal up and all notes off
+  // on every channel, for a device that went away with keys held.
+  void ReleaseHeldNotes();
   void ReportAudioRunning();
   // Stops watching the stream and tells the user why none plays.
   void ReportAudioUnavailable(const std::string& why);
@@ -284,6 +299,15 @@ private:
   std::chrono::steady_clock::time_point mLastCallbackSeen;
   int mSilentChecks = 0; // the watch's checks since, each kStreamWatchMs after the last when the main loop runs
   bool mStreamSilent = false;
+  // Main thread: the MIDI input device port the watch looks for (empty: no device port open), whether it is away,
+  // the status line's note on the input, and a message about it that waits for the opener's outcome.
+  std::unique_ptr<platform::Timer> mMidiWatch;
+  std::string mMidiInWatched;
+  bool mMidiInGone = false;
+  std::string mMidiInStatus;
+  std::string mMidiInMessage;
+  std::atomic<bool> mReleaseHeldNotes{false}; // main thread sets it, the audio thread clears it once released
+  int mReleasesSent = 0;                      // audio thread: the release messages the plug-in has taken so far
   std::atomic<uint32_t> mCallbacks{0};        // audio thread: callbacks of every stream so far
   std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
   std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out

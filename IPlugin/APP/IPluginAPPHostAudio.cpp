@@ -179,7 +179,17 @@ bool IPluginAPPHost::TryToChangeAudio()
 void IPluginAPPHost::ShowStatus(const std::string& text)
 {
   mAudioStatus = text;
-  if (mServices.mShowStatus) mServices.mShowStatus(text.c_str());
+  ShowDevicesLine();
+}
+
+void IPluginAPPHost::ShowDevicesLine()
+{
+  if (!mServices.mShowStatus) return;
+  // While the devices open, the MIDI input's note is the opener's to write: the line names the audio alone.
+  const std::string line = mOpeningDevices || mMidiInStatus.empty() ? mAudioStatus
+                           : mAudioStatus.empty()                   ? mMidiInStatus
+                                                                    : mAudioStatus + " · " + mMidiInStatus;
+  mServices.mShowStatus(line.c_str());
 }
 
 void IPluginAPPHost::ReportAudioRunning()

@@ -12,6 +12,11 @@ namespace iplugin
 namespace
 {
 constexpr const char* kProductName = "Ardelon4";
+constexpr unsigned kMidiWatchMs = 500;
+constexpr const char* kMidiSettingsHint = "Please check your MIDI settings in Preferences";
+constexpr uint8_t kControlChange = 0xB0;
+constexpr uint8_t kSustainController = 64, kAllNotesOffController = 123;
+constexpr int kMidiChannels = 16;
 } // namespace
 
 MidiClient* IPluginAPPHost::Client(ERoute route) const
@@ -63,8 +68,15 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
 {
   // Without a client nothing can be told about the name, so the stored one stays for the next launch.
   MidiClient* client = Client(route);
-  if (!client) return false;
+  const std::string asked = name ? name : "";
+  const bool wanted = !asked.empty() && asked != "off";
+  if (!client)
+  {
+    if (route == kMidiInput) NoteMidiInput(asked, wanted ? 1 : 0, !wanted, false);
+    return false;
+  }
   int port = GetMIDIPortNumber(route, name);
+  const bool notFound = port == -1 && wanted;
   if (port == -1)
   {
     (route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice).Set("off");
@@ -72,11 +84,74 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
     port = 0;
   }
   client->ClosePort();
+  bool opened = true;
   if (port == 1)
-    client->OpenVirtualPort(std::string(route == kMidiInput ? "To " : "From ") + kProductName);
+    opened = client->OpenVirtualPort(std::string(route == kMidiInput ? "To " : "From ") + kProductName);
   else if (port >= 2)
-    client->OpenPort(unsigned(port - 2), route == kMidiInput ? "RtMidi Input" : "RtMidi Output");
+    opened = client->OpenPort(unsigned(port - 2), route == kMidiInput ? "RtMidi Input" : "RtMidi Output");
+  if (route == kMidiInput) NoteMidiInput(asked, port, opened, notFound);
   return true;
+}
+
+void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opened, bool notFound)
+{
+  mMidiInGone = false;
+  mMidiInWatched = opened && port >= 2 ? name : std::string();
+  const std::string quoted = "\"" + name + "\"";
+  std::string status, message;
+  if (!opened)
+  {
+    status = "MIDI input did not open";
+    message = "The MIDI input " + quoted + " could not be opened.\n" + kMidiSettingsHint;
+  }
+  else if (notFound)
+  {
+    status = "MIDI input not found";
+    message = "The MIDI input " + quoted + " was not found and is now off.\n" + kMidiSettingsHint;
+  }
+  const bool changed = status != mMidiInStatus;
+  mMidiInStatus = status;
+  if (mOpeningDevices)
+  {
+    // The opener keeps off the window layer: FinishOpeningDevices shows the line and the message.
+    mMidiInMessage = message;
+    return;
+  }
+  WatchMidiInput();
+  if (changed) ShowDevicesLine();
+  if (!message.empty() && mServices.mShowMessage) mServices.mShowMessage(message.c_str(), "MIDI");
+}
+
+void IPluginAPPHost::WatchMidiInput()
+{
+  if (mMidiInWatched.empty())
+  {
+    if (mMidiWatch) mMidiWatch->Stop();
+    return;
+  }
+  if (!mMidiWatch || !mMidiWatch->IsRunning())
+    mMidiWatch = std::make_unique<platform::Timer>([this] { CheckMidiInput(); }, kMidiWatchMs, true);
+}
+
+void IPluginAPPHost::CheckMidiInput()
+{
+  if (mOpeningDevices || mMidiInWatched.empty() || !mMidiInPort) return;
+  // A port its server closed (a JACK server that stopped) counts as gone; Preferences' OK opens it again.
+  const bool present = !mMidiInPort->PortLost() && mMidiInPort->HasPortNow(mMidiInWatched);
+  if (present != mMidiInGone) return;
+  if (!present)
+  {
+    // Its note-offs will never come: the notes it holds are released once what it sent before has played.
+    mMidiInGone = true;
+    mReleaseHeldNotes.store(true, std::memory_order_release);
+    mMidiInStatus = "MIDI input gone";
+    ShowDevicesLine();
+    return;
+  }
+  // Back: listed anew (its place in the list may have changed) and opened as chosen.
+  const std::string name = mMidiInWatched;
+  mMidiInPort->Refresh();
+  SelectMIDIDevice(kMidiInput, name.c_str());
 }
 
 void IPluginAPPHost::ReopenLostMidiPorts()
@@ -150,6 +225,9 @@ void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
   // Each block tops the list up: a buffer of many blocks then hands on as many messages as its blocks take, not
   // one list's worth, and a fast stream (a wheel, a burst) keeps pace however long the device's buffers are.
   if (mNumPendingMidi < int(mPendingMidi.size())) TakeArrivals();
+  if (mReleaseHeldNotes.load(std::memory_order_acquire) && mNumPendingMidi == 0 && !mHasPendingSysEx &&
+      mMidiQueueDrained)
+    ReleaseHeldNotes();
   int n = 0;
   for (; n < mNumPendingMidi; n++)
   {
@@ -180,6 +258,23 @@ void IPluginAPPHost::DeliverMidi(unsigned blockStart, unsigned limit)
   // A record that arrived after this one may wait in its queue with short messages after it: taken now, it holds
   // them back in the buffer's later blocks, where they would otherwise overtake it.
   TakeArrivals();
+}
+
+void IPluginAPPHost::ReleaseHeldNotes()
+{
+  // The pedal goes up first (it is the instrument's, whichever channel lifts it), then every channel's notes, at the
+  // block's last frame, after anything handed on for it. What the plug-in's full queue refuses goes at the next block.
+  const uint8_t last = uint8_t(kSubBlockFrames - 1);
+  while (mReleasesSent <= kMidiChannels)
+  {
+    const IMidiMsg msg = mReleasesSent == 0
+                             ? IMidiMsg(last, kControlChange, kSustainController, 0)
+                             : IMidiMsg(last, uint8_t(kControlChange | (mReleasesSent - 1)), kAllNotesOffController, 0);
+    if (!mPlug->PushMidiFromDevice(msg)) return;
+    mReleasesSent++;
+  }
+  mReleasesSent = 0;
+  mReleaseHeldNotes.store(false, std::memory_order_release);
 }
 
 } // namespace iplugin

@@ -65,6 +65,10 @@ void IPluginAPPHost::FinishOpeningDevices()
     if (IsStreamOpen()) mOpenFailure = std::string(mSettings.mAudioOutDevice.Get()) + " did not start";
     ReportAudioUnavailable(mOpenFailure);
   }
+  // The MIDI input's note is on the line already; its message, if any, comes after the audio's.
+  WatchMidiInput();
+  if (const std::string message = std::exchange(mMidiInMessage, {}); !message.empty() && mServices.mShowMessage)
+    mServices.mShowMessage(message.c_str(), "MIDI");
   // Posted, not opened here: the dialog's own loop must not run inside the hand-over.
   if (std::exchange(mPreferencesWaiting, false) && gHWND) PostMessage(gHWND, WM_COMMAND, ID_PREFERENCES, 0);
 }

@@ -66,7 +66,7 @@ protected:
   e2e::AppRun app{*sDisplay};
   e2e::DisplayClient x{sDisplay->Name()};
   unsigned long window = 0;
-  std::unique_ptr<RtMidiOut> keys;
+  std::unique_ptr<AppKeys> keys;
   size_t missedAtStart = 0; // cycles the recorder missed while the application started: nothing played in them
 };
 
@@ -76,10 +76,10 @@ TEST_F(AppAudioSetupTest, AFirstStartOpensAtTheServersRateAndPlaysInTune)
   // rate than the stream's would play it 1.5 semitones off.
   const std::vector<unsigned char> on{0x90, 60, 100}, off{0x80, 60, 0};
   const size_t start = listener.Frames();
-  keys->sendMessage(&on);
+  keys->Send(on);
   ASSERT_TRUE(PollFor(
       10, [&] { return listener.Frames() >= start + 48000; }, 0.005));
-  keys->sendMessage(&off);
+  keys->Send(off);
   const std::vector<double> left = Widened(listener.Channel(0));
   ASSERT_EQ(listener.MissedFrames(), missedAtStart) << "the server skipped cycles of its clients";
   const size_t onset = Onset(left, start);

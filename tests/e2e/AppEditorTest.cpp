@@ -358,7 +358,7 @@ protected:
   void Send(std::initializer_list<unsigned char> bytes)
   {
     std::vector<unsigned char> message(bytes);
-    mMidi->sendMessage(&message);
+    mMidi->Send(message);
   }
 
   e2e::JackRecorder mRecorder{kRecorderName, kRecordSeconds};
@@ -366,7 +366,7 @@ protected:
   e2e::DisplayClient mX{sDisplay->Name()};
   Background mBackground;
   unsigned long mWindow = 0;
-  std::unique_ptr<RtMidiOut> mMidi;
+  std::unique_ptr<AppKeys> mMidi;
   std::chrono::steady_clock::time_point mStarted;
   double mFirstFrame = -1;   // seconds from the start to the first drawn editor
   int mAlertsDismissed = 0;  // space alerts clicked away while waiting for the editor

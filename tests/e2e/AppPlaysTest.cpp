@@ -86,7 +86,7 @@ protected:
   void Send(std::initializer_list<unsigned char> bytes)
   {
     std::vector<unsigned char> message(bytes);
-    mMidi->sendMessage(&message);
+    mMidi->Send(message);
   }
   // Presses keys together, holds them for seconds and lets them go, then waits gap seconds. False when the
   // server's clock stopped.
@@ -105,7 +105,7 @@ protected:
   }
 
   e2e::JackRecorder mRecorder{kRecorderName, kRecordSeconds};
-  std::unique_ptr<RtMidiOut> mMidi;
+  std::unique_ptr<AppKeys> mMidi;
 };
 
 TEST_F(AppPlaysTest, PlaysFromMidiOnTheAudioDeviceKeepsSettingsAndQuits)

@@ -56,7 +56,7 @@ protected:
   e2e::AppRun app{*sDisplay};
   e2e::DisplayClient x{sDisplay->Name()};
   unsigned long window = 0;
-  std::unique_ptr<RtMidiOut> keys;
+  std::unique_ptr<AppKeys> keys;
 };
 
 TEST_F(AppServerChangesTest, AStreamDroppedForANewBufferSizeIsReportedAndOKPlaysAgain)

@@ -2,6 +2,8 @@
 // reach its virtual MIDI input.
 #pragma once
 
+#include "tests/support/JackKeyboard.h"
+
 #include <RtMidi.h>
 
 #include <algorithm>
@@ -139,26 +141,50 @@ inline std::string ReadAll(const std::string& path)
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The test's MIDI sender, on whichever MIDI system the application's virtual input was made (JACK here, or the
-// ALSA sequencer where the machine has one).
-inline std::unique_ptr<RtMidiOut> ConnectToApplication()
+// The test's MIDI sender into the application's virtual input, on whichever MIDI system the input was made: a JACK
+// client of the test's own (the MIDI library's JACK sender frees its message ring while its client still runs, and
+// a last cycle then reads freed memory), or the library's sender on the ALSA sequencer where the machine has one.
+class AppKeys
 {
-  for (RtMidi::Api api : {RtMidi::UNIX_JACK, RtMidi::LINUX_ALSA})
+public:
+  bool Send(const std::vector<unsigned char>& message)
   {
+    if (mJack) return mJack->Send(message);
     try
     {
-      auto out = std::make_unique<RtMidiOut>(api, "ardelon4-e2e-keyboard");
-      for (unsigned i = 0; i < out->getPortCount(); i++)
-        if (out->getPortName(i).find(kMidiPortName) != std::string::npos)
-        {
-          out->openPort(i);
-          return out;
-        }
+      mAlsa->sendMessage(&message);
+      return true;
     }
     catch (const RtMidiError&)
     {
-      // That MIDI system is not there: try the next.
+      return false;
     }
+  }
+
+  std::unique_ptr<testsupport::JackKeyboard> mJack;
+  std::unique_ptr<RtMidiOut> mAlsa;
+};
+
+inline std::unique_ptr<AppKeys> ConnectToApplication()
+{
+  auto keys = std::make_unique<AppKeys>();
+  keys->mJack = std::make_unique<testsupport::JackKeyboard>("ardelon4-e2e-keyboard", "out");
+  if (keys->mJack->Plug().empty() && keys->mJack->ConnectTo(kMidiPortName)) return keys;
+  keys->mJack.reset();
+  try
+  {
+    auto out = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, "ardelon4-e2e-keyboard");
+    for (unsigned i = 0; i < out->getPortCount(); i++)
+      if (out->getPortName(i).find(kMidiPortName) != std::string::npos)
+      {
+        out->openPort(i);
+        keys->mAlsa = std::move(out);
+        return keys;
+      }
+  }
+  catch (const RtMidiError&)
+  {
+    // No sequencer on this machine.
   }
   return nullptr;
 }

@@ -1,8 +1,10 @@
 // Tests of the devices' first opening beside the main loop: a sound server that does not answer holds neither the
 // loop nor a quit for longer than it takes, and its outcome reaches the player through the main thread.
+#include "IPlugin/APP/AppMidiClock.h"
 #include "platform/platform_App.h"
 #include "tests/host/HostFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -274,6 +276,106 @@ TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)
             (std::vector<std::string>{"close", "virtual From Ardelon4", "close", "virtual From Ardelon4"}));
   EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
   EXPECT_NE(testsupport::ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
+}
+
+// A MIDI input the settings ask for that cannot be had (no MIDI system, a port that does not open, a device not
+// there) is named on the status line after the audio, with one message, once the devices are open; the audio plays
+// all the same. An input that is off is no news.
+TEST_F(DeviceOpeningTest, AMidiInputThatCannotBeHadIsReportedAndTheAudioPlays)
+{
+  const std::string running = "Audio: Speakers, 44100 Hz, 512";
+  const std::string hint = "\nPlease check your MIDI settings in Preferences";
+  struct Case
+  {
+    const char* stored;
+    bool noClients, refuseOpen;
+    std::string line, message;
+  };
+  const Case cases[] = {
+      {"Keys", true, false, running + " · MIDI input did not open",
+       "MIDI: The MIDI input \"Keys\" could not be opened." + hint},
+      {"Keys", false, true, running + " · MIDI input did not open",
+       "MIDI: The MIDI input \"Keys\" could not be opened." + hint},
+      {"virtual input", false, true, running + " · MIDI input did not open",
+       "MIDI: The MIDI input \"virtual input\" could not be opened." + hint},
+      {"Pads", false, false, running + " · MIDI input not found",
+       "MIDI: The MIDI input \"Pads\" was not found and is now off." + hint},
+      {"off", false, true, running, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.stored) + (c.noClients ? ", no MIDI clients" : c.refuseOpen ? ", nothing opens" : ""));
+    mStatuses.clear();
+    mMessages.clear();
+    mMidiRefusesOpen = c.refuseOpen;
+    ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+    testsupport::WriteFile(SettingsFile(), std::string("[midi]\nindev=") + c.stored + "\n");
+    auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0,
+                         c.noClients ? nullptr : &kPorts);
+    ASSERT_TRUE(host->Init());
+    host->OpenDevices();
+    ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+    EXPECT_TRUE(host->IsStreamOpen());
+    EXPECT_EQ(host->AudioStatus(), running);
+    ASSERT_FALSE(mStatuses.empty());
+    EXPECT_EQ(mStatuses.back(), c.line);
+    EXPECT_EQ(mMessages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(mShownElsewhere, 0) << "the opener showed something itself";
+  }
+}
+
+// A MIDI input device that goes away while the program runs (unplugged with keys held) has its notes released, after
+// everything it sent before, and the status line says so, once; when it comes back, wherever it now is in the list,
+// it is taken again and the line names the audio alone. The stored choice never changes meanwhile.
+TEST_F(DeviceOpeningTest, AMidiInputDeviceThatGoesAwayReleasesItsNotesAndIsTakenAgainWhenBack)
+{
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys\n");
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  const std::string running = "Audio: Speakers, 44100 Hz, 512";
+  const std::string gone = running + " · MIDI input gone";
+  ASSERT_EQ(mStatuses.back(), running);
+  std::vector<double> out(2 * 512);
+  auto taken = [&]
+  {
+    for (int i = 0; i < 4; i++) host->AudioCallback(out.data(), nullptr, 512);
+    std::vector<iplugin::IMidiMsg> all;
+    for (iplugin::IMidiMsg msg; mPlug.mMidi.Pop(msg);) all.push_back(msg);
+    return all;
+  };
+
+  // A key pressed just before the device went, not yet played when it is found gone.
+  const uint8_t noteOn[] = {0x91, 60, 100};
+  host->MIDICallback(noteOn, 3, iplugin::AppMidiClockNs() - 1'000'000'000);
+  mMidiIn->mPorts.clear();
+  ASSERT_TRUE(RunLoopUntil([&] { return mStatuses.back() == gone; })) << mStatuses.back();
+  const std::vector<iplugin::IMidiMsg> released = taken();
+  ASSERT_EQ(released.size(), 18u);
+  EXPECT_EQ(released[0].mStatus, 0x91) << "the key is played before the release";
+  EXPECT_EQ(released[1].mStatus, 0xB0);
+  EXPECT_EQ(released[1].mData1, 64) << "the pedal goes up";
+  EXPECT_EQ(released[1].mData2, 0);
+  for (int channel = 0; channel < 16; channel++)
+  {
+    const iplugin::IMidiMsg& msg = released[size_t(2 + channel)];
+    EXPECT_EQ(msg.mStatus, 0xB0 + channel);
+    EXPECT_EQ(msg.mData1, 123) << "all notes off";
+  }
+  platform::RunLoopFor(1200);
+  EXPECT_TRUE(taken().empty()) << "released once";
+  EXPECT_EQ(std::count(mStatuses.begin(), mStatuses.end(), gone), 1);
+  EXPECT_TRUE(mMessages.empty());
+
+  mMidiIn->mPorts = {"Pads", "Keys"};
+  ASSERT_TRUE(RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 1 RtMidi Input"; }));
+  EXPECT_EQ(mStatuses.back(), running);
+  EXPECT_TRUE(mMessages.empty());
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
+  EXPECT_NE(ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
+  EXPECT_TRUE(taken().empty());
 }
 
 TEST_F(DeviceOpeningTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)

@@ -263,13 +263,13 @@ public:
   {
     mLog.push_back("open " + std::to_string(i) + " " + name);
     mPortLost = false;
-    return true;
+    return !mRefuseOpen;
   }
   bool OpenVirtualPort(const std::string& name) override
   {
     mLog.push_back("virtual " + name);
     mPortLost = false;
-    return true;
+    return !mRefuseOpen;
   }
   void ClosePort() override
   {
@@ -280,7 +280,8 @@ public:
 
   std::vector<std::string> mPorts;
   std::vector<std::string> mLog;
-  bool mPortLost = false; // the server closed the open port, as a JACK server that stops does
+  bool mPortLost = false;   // the server closed the open port, as a JACK server that stops does
+  bool mRefuseOpen = false; // no port opens, as without a MIDI system
 };
 
 class FakeMidiIn : public FakeMidiClient<iplugin::MidiInClient>

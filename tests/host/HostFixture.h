@@ -44,6 +44,7 @@ protected:
     {
       if (!midiPorts) return nullptr;
       auto client = std::make_unique<FakeMidiIn>(*midiPorts);
+      client->mRefuseOpen = mMidiRefusesOpen;
       mMidiIn = client.get();
       return client;
     };
@@ -74,6 +75,7 @@ protected:
   SinePlugin mPlug;
   FakeStreamLog mStream;
   FakeMidiIn* mMidiIn = nullptr;
+  bool mMidiRefusesOpen = false; // MIDI input clients made from then on open no port
   FakeMidiOut* mMidiOut = nullptr;
   std::vector<std::string> mMessages;
   std::vector<std::string> mStatuses; // every status line shown, in order

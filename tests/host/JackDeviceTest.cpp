@@ -4,9 +4,8 @@
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "tests/host/FakeDevices.h"
 #include "tests/host/JackRecorder.h"
+#include "tests/support/JackKeyboard.h"
 #include "tests/support/TempFolder.h"
-
-#include <RtMidi.h>
 
 #include <gtest/gtest.h>
 
@@ -124,12 +123,9 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
   host.ProbeMidiIO();
   ASSERT_TRUE(host.SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, "virtual input"));
 
-  RtMidiOut sender(RtMidi::UNIX_JACK, "ardelon4-test-sender");
-  int port = -1;
-  for (unsigned i = 0; i < sender.getPortCount(); i++)
-    if (sender.getPortName(i).find("To Ardelon4") != std::string::npos) port = int(i);
-  ASSERT_GE(port, 0) << "the host's virtual input port is not on the server";
-  sender.openPort(unsigned(port));
+  testsupport::JackKeyboard sender("ardelon4-test-sender", "out");
+  ASSERT_EQ(sender.Plug(), "");
+  ASSERT_TRUE(sender.ConnectTo("To Ardelon4")) << "the host's virtual input port is not on the server";
   std::this_thread::sleep_for(100ms);
 
   std::vector<iplugin::IMidiMsg> midi;
@@ -147,7 +143,7 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
     const size_t before = isSysEx ? sysex.size() : midi.size();
     for (int attempt = 0; attempt < 3; attempt++)
     {
-      sender.sendMessage(&bytes);
+      sender.Send(bytes);
       for (auto deadline = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < deadline;)
       {
         collect();
@@ -159,7 +155,7 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
   };
   ASSERT_TRUE(deliver({0x90, 60, 100}, false));
   const std::vector<unsigned char> clock = {0xF8}; // filtered out before the host sees it
-  sender.sendMessage(&clock);
+  sender.Send(clock);
   ASSERT_TRUE(deliver({0xC0, 7}, false));
   ASSERT_TRUE(deliver({0xF0, 0x7E, 0x01, 0x02, 0x03, 0xF7}, true));
   ASSERT_TRUE(deliver({0xFE}, false)); // active sensing does arrive
@@ -202,14 +198,6 @@ protected:
   }
 };
 
-// The port of the server's client list that the host's virtual input opens; -1 while there is none.
-int HostInputPort(RtMidiOut& sender)
-{
-  for (unsigned i = 0; i < sender.getPortCount(); i++)
-    if (sender.getPortName(i).find("To Ardelon4") != std::string::npos) return int(i);
-  return -1;
-}
-
 // The MIDI input the user chose goes with the server that stops; when the devices open again on the server that is
 // back, the port is there again and the notes played into it reach the instrument.
 TEST_F(JackRestartTest, TheChosenMidiInputComesBackWithTheStream)
@@ -227,8 +215,9 @@ TEST_F(JackRestartTest, TheChosenMidiInputComesBackWithTheStream)
   host.mSettings.mMidiInDevice.Set("virtual input");
   ASSERT_TRUE(host.SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, "virtual input"));
   {
-    RtMidiOut sender(RtMidi::UNIX_JACK, "ardelon4-test-sender");
-    ASSERT_GE(HostInputPort(sender), 0);
+    testsupport::JackKeyboard sender("ardelon4-test-sender", "out");
+    ASSERT_EQ(sender.Plug(), "");
+    ASSERT_TRUE(sender.ConnectTo("To Ardelon4"));
   }
 
   ASSERT_TRUE(Server("stop"));
@@ -241,11 +230,10 @@ TEST_F(JackRestartTest, TheChosenMidiInputComesBackWithTheStream)
 
   ASSERT_TRUE(host.TryToChangeAudio());
 
-  RtMidiOut sender(RtMidi::UNIX_JACK, "ardelon4-test-sender");
-  const int port = HostInputPort(sender);
-  ASSERT_GE(port, 0) << "the virtual input did not come back with the stream";
+  testsupport::JackKeyboard sender("ardelon4-test-sender", "out");
+  ASSERT_EQ(sender.Plug(), "");
+  ASSERT_TRUE(sender.ConnectTo("To Ardelon4")) << "the virtual input did not come back with the stream";
   EXPECT_STREQ(host.mSettings.mMidiInDevice.Get(), "virtual input");
-  sender.openPort(unsigned(port));
   std::this_thread::sleep_for(100ms);
   // Sent until it arrives: the test's own sending client may lose one on a loaded machine.
   iplugin::IMidiMsg msg;
@@ -253,7 +241,7 @@ TEST_F(JackRestartTest, TheChosenMidiInputComesBackWithTheStream)
   const std::vector<unsigned char> note = {0x90, 64, 90};
   for (int attempt = 0; attempt < 3 && !arrived; attempt++)
   {
-    sender.sendMessage(&note);
+    sender.Send(note);
     for (auto deadline = std::chrono::steady_clock::now() + 1s;
          !arrived && std::chrono::steady_clock::now() < deadline;)
     {

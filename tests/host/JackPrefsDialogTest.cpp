@@ -9,9 +9,8 @@
 #include "tests/host/JackRecorder.h"
 #include "tests/host/PrefsDialogDriver.h"
 #include "tests/support/DisplayReached.h"
+#include "tests/support/JackKeyboard.h"
 #include "tests/support/TempFolder.h"
-
-#include <RtMidi.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -65,7 +64,7 @@ protected:
     setenv("HOME", mHome.Path().c_str(), 1);
     setenv("XDG_CONFIG_HOME", (mHome / "config").c_str(), 1);
     ASSERT_TRUE(mRecorder.Start(kPeriod));
-    mKeys.openVirtualPort("keys");
+    ASSERT_EQ(mKeys.Plug(), "");
 
     // Started as the application starts, on the JACK driver with the server's own ports.
     InstallHost();
@@ -115,7 +114,7 @@ protected:
     {
     }
     const std::vector<unsigned char> note = {0x90, 64, 90};
-    mKeys.sendMessage(&note);
+    mKeys.Send(note);
     for (auto deadline = std::chrono::steady_clock::now() + wait; std::chrono::steady_clock::now() < deadline;)
     {
       if (mPlug.mMidi.Pop(msg)) return msg.mStatus == 0x90 && msg.mData1 == 64;
@@ -126,7 +125,7 @@ protected:
 
   testsupport::TempFolder mHome;
   testsupport::JackRecorder mRecorder;
-  RtMidiOut mKeys{RtMidi::UNIX_JACK, "ardelon4-test-keys"};
+  testsupport::JackKeyboard mKeys{"ardelon4-test-keys", "keys"};
   testsupport::SinePlugin mPlug;
   IPluginAPPHost* mHost = nullptr;
   HWND mDialog = nullptr;

@@ -1,0 +1,94 @@
+// A MIDI keyboard under the running application: played from the settings' choice, pulled out with a key held and
+// plugged in again, on a JACK server with the dummy back end. The held note falls silent when the keyboard goes, and
+// the keyboard plays again once it is back, without a visit to Preferences.
+#include "tests/e2e/DisplayTest.h"
+#include "tests/support/JackKeyboard.h"
+#include "tests/e2e/JackRecorder.h"
+#include "tests/e2e/RecordingChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+
+using namespace e2e::checks;
+
+constexpr const char* kRecorderName = "ardelon4-e2e-midi-recorder";
+constexpr double kStartSeconds = 90;
+constexpr double kExitSeconds = 30;
+constexpr double kRecordSeconds = 60;
+// The default sound's release is over well within this after its note-off.
+constexpr double kReleaseSeconds = 1.5;
+
+class AppMidiDeviceTest : public e2e::DisplayTest
+{
+protected:
+  bool WaitFrames(double seconds)
+  {
+    const size_t until = mRecorder.Frames() + Seconds(seconds);
+    return PollFor(
+        seconds + 10.0, [&] { return mRecorder.Frames() >= until; }, 0.002);
+  }
+  size_t Seconds(double s) const { return size_t(s * mRecorder.SampleRate()); }
+  // The level of the left output over the last seconds recorded.
+  double RecentRms(double seconds)
+  {
+    const std::vector<double> left = Widened(mRecorder.Channel(0));
+    return Rms(left, left.size() - Seconds(seconds), left.size());
+  }
+
+  e2e::JackRecorder mRecorder{kRecorderName, kRecordSeconds};
+  testsupport::JackKeyboard mKeyboard{"ardelon4-e2e-keys", "out"};
+};
+
+TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgainWhenPluggedIn)
+{
+  const char* server = getenv("JACK_DEFAULT_SERVER");
+  ASSERT_NE(server, nullptr) << "run through ctest: the fixture starts the JACK server";
+  ASSERT_EQ(mRecorder.Start(), "");
+  ASSERT_EQ(mKeyboard.Plug(), "");
+
+  e2e::AppRun app(*sDisplay);
+  testsupport::CreateParentFolders(app.SettingsPath());
+  std::ofstream(app.SettingsPath()) << "[audio]\ndriver=1\noutdev=" << kRecorderName
+                                    << "\n[midi]\nindev=" << mKeyboard.PortName() << "\n";
+  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)}));
+  e2e::DisplayClient x(sDisplay->Name());
+  ASSERT_TRUE(x.Connected());
+  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
+  ASSERT_NE(window, 0u) << "no main window";
+  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
+      << "the application did not connect its outputs to the recorder";
+  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mKeyboard.Connections() > 0; }))
+      << "the application did not take the keyboard";
+
+  ASSERT_TRUE(mKeyboard.Send({0x90, 60, 100}));
+  ASSERT_TRUE(WaitFrames(0.5));
+  const double held = RecentRms(0.3);
+  EXPECT_GT(held, 0.01) << "the key does not sound";
+
+  mKeyboard.Unplug();
+  ASSERT_TRUE(WaitFrames(kReleaseSeconds + 0.5));
+  const double afterUnplug = RecentRms(0.5);
+  printf("held note: rms %.4f; %.1f s after the keyboard went: rms %.6f\n", held, kReleaseSeconds, afterUnplug);
+  EXPECT_LT(afterUnplug, 1e-3) << "the note the keyboard held still sounds";
+
+  ASSERT_EQ(mKeyboard.Plug(), "");
+  ASSERT_TRUE(PollFor(10, [&] { return mKeyboard.Connections() > 0; })) << "the keyboard is not taken again";
+  ASSERT_TRUE(mKeyboard.Send({0x90, 67, 100}));
+  ASSERT_TRUE(WaitFrames(0.5));
+  const double again = RecentRms(0.3);
+  EXPECT_GT(again, 0.01) << "the keyboard plugged in again does not play";
+  ASSERT_TRUE(mKeyboard.Send({0x80, 67, 0}));
+  printf("plugged in again: rms %.4f\n", again);
+
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+  EXPECT_NE(ReadAll(app.SettingsPath()).find("indev=" + mKeyboard.PortName() + "\n"), std::string::npos)
+      << "the keyboard is no longer the chosen input";
+}
+
+} // namespace
