@@ -527,8 +527,16 @@ private:
   };
   NewestRecord<EnvelopeTables> mEnvelopeTables;
   NewestRecord<KlsTables> mKlsTables;
+  // The "Spd Power" curve tables, built where the parameter is dispatched (2 x 8196 powers: too long for a block
+  // start) for the power in mCurveTablesPower, and pointed at by the engine's snapshot from the block that takes
+  // them.
+  NewestRecord<CurveTables> mCurveTables;
+  double mCurveTablesPower = -1.0; // main thread: the power last published
   void PublishEnvelopeTables();
   void PublishKlsTables();
+  // Builds and publishes the curve tables for power p unless they were published for it already, or p is 1 (the
+  // tables are kept and not read) or not above 0.
+  void PublishCurveTables(double p);
   // Audio thread (or before audio runs): the engine takes the tables published since its last block.
   void TakePublishedTables();
   // Builders of the tables above without their publication.

@@ -84,6 +84,7 @@ void Ardelon4::DispatchGlobalParam(int idx, double v)
     s.mSpeedReso = Percent(v);
     break;
   case kParamSpdPower:
+    PublishCurveTables(v);
     s.mSpeedPower = v;
     break;
   case kParamSpdKeyFollow:

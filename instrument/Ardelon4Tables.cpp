@@ -2,8 +2,8 @@
 //
 // Main thread builds; the audio thread reads. The tables are built into the instrument's own copies and then
 // published whole (NewestRecord): the audio thread takes the newest at the start of a block, pointing the
-// envelopes at it and copying the key-scaling gains into the engine's snapshot, so no table is rewritten while a
-// voice reads it.
+// envelopes and the snapshot's curve-table pointers at it and copying the key-scaling gains into the snapshot, so
+// no table is rewritten while a voice reads it.
 #include "instrument/Ardelon4.h"
 
 #include <algorithm>
@@ -76,8 +76,17 @@ void Ardelon4::PublishKlsTables()
   mKlsTables.Publish();
 }
 
+void Ardelon4::PublishCurveTables(double p)
+{
+  if (!CurveTablesWanted(p, mCurveTablesPower)) return;
+  BuildCurveTables(mCurveTables.Write(), p);
+  mCurveTables.Publish();
+  mCurveTablesPower = p;
+}
+
 void Ardelon4::TakePublishedTables()
 {
+  if (mCurveTables.TakeNewest()) UseCurveTables(mDSP.mState, mCurveTables.Read());
   if (mEnvelopeTables.TakeNewest())
   {
     const EnvelopeTables& tables = mEnvelopeTables.Read();

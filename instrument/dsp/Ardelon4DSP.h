@@ -151,7 +151,6 @@ public:
       return;
     }
     if (mRequestedOversampleMode != mCurrentOversampleMode) ApplyOversampleMode(mRequestedOversampleMode);
-    RebuildCurveTables(mState);
 
     if (nFrames > mBlockSize || nFrames < 0)
     {

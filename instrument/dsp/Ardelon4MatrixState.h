@@ -184,12 +184,14 @@ struct Ardelon4MatrixState
   SharedValue<double> mCompThresh = 0.1; // linear gain; 2.0 = off
   SharedValue<double> mMonoToAmp = 0.0;  // percent
   int32_t mMonoNote = 60;
-  SharedValue<double> mSpeedMix = 1.0;                           // percent
-  SharedValue<double> mSpeedReso = 0.0;                          // percent
-  SharedValue<double> mSpeedPower = 1.0;                         // 0.25..4
-  double mCurveA[kCurveTableSize] = {};                          // 1 - x^p, built by the engine for mCurvePower
-  double mCurveB[kCurveTableSize] = {};                          // 1 - x^(1/p)
-  double mCurvePower = -1.0;                                     // -1 until first built
+  SharedValue<double> mSpeedMix = 1.0;   // percent
+  SharedValue<double> mSpeedReso = 0.0;  // percent
+  SharedValue<double> mSpeedPower = 1.0; // 0.25..4
+  // The curve tables in use, 1 - x^p and 1 - x^(1/p) for p = mCurvePower, kCurveTableSize entries each; handed
+  // over at block start (CurveShape.h, UseCurveTables). Null and -1 until the first hand-over.
+  const double* mCurveA = nullptr;
+  const double* mCurveB = nullptr;
+  double mCurvePower = -1.0;
   SharedValue<double> mKeyFollow = 0.0;                          // dB per octave -6..6
   SharedValue<double> mPoleSpread = 0.0;                         // percent 0..1
   SharedValue<int32_t> mOscPoles[kNumOscs] = {1, 1, 1, 1, 1, 1}; // 0..4 (0 = no filter)

@@ -3,6 +3,7 @@
 
 #include "IPlugin/Extras/Synth/MidiSynth.h"
 #include "instrument/dsp/CosineTable.h"
+#include "instrument/dsp/CurveShape.h"
 #include "instrument/dsp/EngineModSources.h"
 #include "instrument/dsp/ModLaw.h"
 #include "instrument/dsp/ModMatrices.h"
@@ -1253,8 +1254,7 @@ void Ardelon4Voice::CaptureBlockState(BlockValues& b, const SharedReads& shared,
   b.filter.type = s.mSpeedType;
   b.filter.brake = s.mBrake;
   b.filter.mixFlip = s.mMixFlip;
-  const bool curve = s.mSpeedPower != 1.0 && s.mSpeedPower == s.mCurvePower;
-  b.filter.curve = curve ? SpeedCurve{s.mCurveA, s.mCurveB} : SpeedCurve{};
+  b.filter.curve = CurveShapingActive(s) ? SpeedCurve{s.mCurveA, s.mCurveB} : SpeedCurve{};
 }
 
 unsigned Ardelon4Voice::PoleCountsInUse(const State& s)

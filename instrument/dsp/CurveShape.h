@@ -1,4 +1,4 @@
-// Reads of the "Spd Power" curve tables: v -> 1 - (1 - v)^power and its inverse, by 4-point interpolation.
+// The "Spd Power" curve tables: v -> 1 - (1 - v)^power and its inverse, their build, hand-over and reads.
 #pragma once
 
 #include "instrument/dsp/Ardelon4MatrixState.h"
@@ -35,22 +35,49 @@ inline double CurveShapeB(const Ardelon4MatrixState& s, double z)
   return z < 0.0 ? -y : y;
 }
 
-// Rebuilds both tables for power p unless p is 1 or the tables already match it (audio thread, block start).
-inline void RebuildCurveTables(Ardelon4MatrixState& s)
+// Both tables for one power, built off the audio thread and handed over whole: the instrument builds them where
+// "Spd Power" is dispatched and publishes them, and the audio thread points the state at the newest at the start
+// of a block (UseCurveTables). A build costs 2 x 8196 powers, far more than a parameter change may cost a block.
+struct CurveTables
 {
-  const double p = s.mSpeedPower;
-  if (p == 1.0 || p == s.mCurvePower || !(p > 0.0)) return;
+  double a[Ardelon4MatrixState::kCurveTableSize]; // 1 - x^power
+  double b[Ardelon4MatrixState::kCurveTableSize]; // 1 - x^(1/power)
+  double power = -1.0;                            // -1 until built
+};
+
+// Fills both tables for power p (above 0); any thread, on tables no reader holds.
+inline void BuildCurveTables(CurveTables& t, double p)
+{
   for (int k = 0; k < Ardelon4MatrixState::kCurveTableSize; ++k)
   {
     const double x = std::max(0.0, 1.0 - (k - 2) / 8191.0);
-    s.mCurveA[k] = 1.0 - std::pow(x, p);
-    s.mCurveB[k] = 1.0 - std::pow(x, 1.0 / p);
+    t.a[k] = 1.0 - std::pow(x, p);
+    t.b[k] = 1.0 - std::pow(x, 1.0 / p);
   }
-  s.mCurvePower = p;
+  t.power = p;
 }
 
-// Shaping is in force only while the power differs from 1 and the tables were built for it.
+// Whether a power needs tables other than those built for `built`: not at 1 (the tables are kept and not read)
+// nor for a power that is not above 0.
+inline bool CurveTablesWanted(double p, double built)
+{
+  return p != 1.0 && p > 0.0 && p != built;
+}
+
+// Points the state's readers at built tables (audio thread at block start, or before audio runs). The tables
+// must stay unchanged until the state is pointed elsewhere.
+inline void UseCurveTables(Ardelon4MatrixState& s, const CurveTables& t)
+{
+  if (!(t.power > 0.0)) return;
+  s.mCurveA = t.a;
+  s.mCurveB = t.b;
+  s.mCurvePower = t.power;
+}
+
+// Shaping is in force while the power differs from 1 and tables were handed over. While a new power's tables are
+// on their way (a block at most), the readers go on with the last power's curve rather than dropping the shaping.
 inline bool CurveShapingActive(const Ardelon4MatrixState& s)
 {
-  return s.mSpeedPower != 1.0 && s.mSpeedPower == s.mCurvePower;
+  const double p = s.mSpeedPower;
+  return p != 1.0 && p > 0.0 && s.mCurvePower > 0.0;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Usage (tests, benchmarks, offline tools):
@@ -25,7 +26,8 @@
 // land in the snapshot's table. Structural requests (oversampling mode, voice count) are taken by the next
 // block, which resets the engine and is silent; MIDI queued while a request is pending is dropped. Requests and
 // the hand-over to the front end are the instrument's own (StructuralRequests.h); only the note and controller
-// bookkeeping is simpler (equal temperament from A4 = 440 Hz, no velocity shaping).
+// bookkeeping is simpler (equal temperament from A4 = 440 Hz, no velocity shaping). The curve tables follow the
+// snapshot's "Spd Power" as the dispatch builds them: a block that finds the power changed builds them first.
 //
 // Blocks render with denormals flushed to zero, as in the host. One thread: everything here runs on the
 // caller's thread.
@@ -86,6 +88,7 @@ public:
       SilenceBlock(outs, frames);
       return false;
     }
+    FollowSpeedPower();
     mEngine.ProcessBlock(nullptr, outs, 2, frames);
     return true;
   }
@@ -114,7 +117,16 @@ public:
   }
 
 private:
+  void FollowSpeedPower()
+  {
+    Ardelon4MatrixState& s = mEngine.mState;
+    if (!CurveTablesWanted(s.mSpeedPower, mCurveTables->power)) return;
+    BuildCurveTables(*mCurveTables, s.mSpeedPower);
+    UseCurveTables(s, *mCurveTables);
+  }
+
   Engine mEngine;
+  std::unique_ptr<CurveTables> mCurveTables = std::make_unique<CurveTables>();
   double mSampleRate = 44100.0;
   int mBlockSize = 64;
   std::atomic<int32_t> mPendingMode{-1};

@@ -219,22 +219,23 @@ TEST(EngineRender, BlockBeforeTheFirstResetIsSilentAndCounted)
   EXPECT_GT(Peak(s.l, 0, s.l.size()), 0.1);
 }
 
-// The curve tables follow "Spd Power": built as 1 - x^p and 1 - x^(1/p) when it changes, kept (and not
-// read) while it is exactly 1.
-TEST(EngineRender, CurveTablesFollowThePowerAndKeepTheirCurveAtOne)
+// The curve tables for a power hold 1 - x^p and 1 - x^(1/p) with their guard entries. They are built where the
+// power is set and handed over (the offline driver does it as the dispatch would), kept and not read at power 1;
+// the block itself builds none: a power that no tables were handed over for leaves the last ones in use.
+TEST(EngineRender, CurveTablesFollowThePowerAndTheBlockBuildsNone)
 {
   auto r = MakeRender(0);
   Ardelon4MatrixState& st = r->State();
   Stereo s;
   auto expectCurve = [&](double p)
   {
+    ASSERT_EQ(st.mCurvePower, p);
     for (int k : {0, 2, 1000, 4097, 8000, 8193, 8195})
     {
       const double x = std::max(0.0, 1.0 - (k - 2) / 8191.0);
       EXPECT_NEAR(st.mCurveA[k], 1.0 - std::pow(x, p), 1e-12) << "p " << p << " k " << k;
       EXPECT_NEAR(st.mCurveB[k], 1.0 - std::pow(x, 1.0 / p), 1e-12) << "p " << p << " k " << k;
     }
-    EXPECT_EQ(st.mCurvePower, p);
   };
   st.mSpeedPower = 2.0;
   r->Render(1, s.l, s.r);
@@ -243,9 +244,17 @@ TEST(EngineRender, CurveTablesFollowThePowerAndKeepTheirCurveAtOne)
   st.mSpeedPower = 1.0;
   r->Render(1, s.l, s.r);
   expectCurve(2.0);
+  EXPECT_FALSE(CurveShapingActive(st));
   st.mSpeedPower = 0.5;
   r->Render(1, s.l, s.r);
   expectCurve(0.5);
+
+  st.mSpeedPower = 3.0; // set, with no tables handed over yet
+  double l[64], rr[64];
+  double* outs[2] = {l, rr};
+  r->GetEngine().ProcessBlock(nullptr, outs, 2, 64);
+  expectCurve(0.5);
+  EXPECT_TRUE(CurveShapingActive(st)); // the knob moves on from a shaped power: the shaping goes on meanwhile
 }
 
 // The meters of a destination: a plain law raises its meter to the largest output; the compressor-gain law

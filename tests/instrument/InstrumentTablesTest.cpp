@@ -56,6 +56,50 @@ TEST(InstrumentTables, KeyboardParametersRebuildTheGains)
   EXPECT_NEAR(gains[127], 1.0, 1e-9);
 }
 
+// "Spd Power" tables are built where the knob is turned and reach the voices whole at the next block. While the
+// knob moves from one shaped power to the next the voices go on with the last curve until the new one is taken,
+// and never play a stretch unshaped; power 1 ends the shaping at once and a return to the last power needs no
+// build.
+TEST(InstrumentTables, SpeedPowerTablesAreHandedOverWhole)
+{
+  InstrumentRig rig;
+  rig.StartAudio();
+  const Ardelon4MatrixState& st = Probe(*rig.plug).Engine().mState;
+  auto taken = [&](double p)
+  {
+    ASSERT_EQ(st.mCurvePower, p);
+    for (int k : {2, 3000, 8193})
+    {
+      const double x = 1.0 - (k - 2) / 8191.0;
+      EXPECT_NEAR(st.mCurveA[k], 1.0 - std::pow(x, p), 1e-12) << p;
+      EXPECT_NEAR(st.mCurveB[k], 1.0 - std::pow(x, 1.0 / p), 1e-12) << p;
+    }
+  };
+  rig.Set(kParamSpdPower, 2.0);
+  EXPECT_FALSE(CurveShapingActive(st)); // from 1: unshaped until the block takes the tables
+  Probe(*rig.plug).TakeTables();
+  taken(2.0);
+  EXPECT_TRUE(CurveShapingActive(st));
+
+  const double* playing = st.mCurveA;
+  for (double p : {2.1, 2.2, 2.3}) // a drag between two blocks
+  {
+    rig.Set(kParamSpdPower, p);
+    EXPECT_TRUE(CurveShapingActive(st)) << p;
+    EXPECT_EQ(st.mCurveA, playing);
+    EXPECT_NEAR(playing[3000], 1.0 - std::pow(1.0 - 2998 / 8191.0, 2.0), 1e-12); // not rewritten under a reader
+  }
+  Probe(*rig.plug).TakeTables();
+  taken(2.3);
+
+  rig.Set(kParamSpdPower, 1.0);
+  EXPECT_FALSE(CurveShapingActive(st));
+  Probe(*rig.plug).TakeTables();
+  rig.Set(kParamSpdPower, 2.3);
+  EXPECT_TRUE(CurveShapingActive(st));
+  taken(2.3);
+}
+
 TEST(InstrumentTables, MorphOscillatorRendersWhileTheBakerRuns)
 {
   InstrumentRig rig;
