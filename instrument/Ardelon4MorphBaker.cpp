@@ -1,10 +1,11 @@
 // The morph baker: buffer pool, idle-tick pump and the frame-set renderers.
 #include "instrument/Ardelon4MorphBaker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
-#include <vector>
 
 #include "instrument/Ardelon4MorphWave.h"
 
@@ -36,6 +37,49 @@ bool LaunchThread(std::thread& out, std::function<void()> body)
 }
 
 constexpr int kTableFloats = sizeof(TableHandles) / sizeof(float);
+
+// A set's frames are independent of each other, so they are shared out in chunks over a few threads, the calling
+// one among them: half the machine's cores, 1 to kMaxBakeThreads, so that the audio and render threads keep theirs.
+constexpr int kMaxBakeThreads = 4;
+constexpr int kFrameChunk = 32;
+
+int BakeThreads()
+{
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores / 2, 1, kMaxBakeThreads);
+}
+
+// Calls fill(first, end) for chunks of frames covering 0..kFrames, each once; a helper thread that cannot start
+// leaves its chunks to the others. Returns when every chunk is filled.
+template <class Fill> void FillFrameChunks(const Fill& fill)
+{
+  std::atomic<int> next{0};
+  const auto run = [&]
+  {
+    for (int first = next.fetch_add(kFrameChunk); first < MorphBaker::kFrames; first = next.fetch_add(kFrameChunk))
+      fill(first, std::min(first + kFrameChunk, MorphBaker::kFrames));
+  };
+  std::thread helpers[kMaxBakeThreads - 1];
+  int started = 0;
+  for (; started < BakeThreads() - 1; ++started)
+  {
+    try
+    {
+      helpers[started] = std::thread(run);
+    }
+    catch (const std::system_error&)
+    {
+      break;
+    }
+  }
+  run();
+  for (int i = 0; i < started; ++i) helpers[i].join();
+}
+
+double* FrameAt(double* frames, int f)
+{
+  return frames + static_cast<std::size_t>(f) * kWaveFrameLength;
+}
 } // namespace
 
 MorphBaker::System MorphBaker::DefaultSystem()
@@ -180,32 +224,55 @@ void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
   float to[kTableFloats];
   std::memcpy(from, &start, sizeof(TableHandles));
   std::memcpy(to, &target, sizeof(TableHandles));
-  for (int f = 0; f < kFrames; ++f)
-  {
-    const float e = static_cast<float>(f) / static_cast<float>(kFrames - 1);
-    float mixed[kTableFloats];
-    for (int i = 0; i < kTableFloats; ++i) mixed[i] = (1.0f - e) * from[i] + e * to[i];
-    TableHandles frame;
-    std::memcpy(&frame, mixed, sizeof(TableHandles));
-    RasterizeTableHandlesToLUT(frame, frames + static_cast<std::size_t>(f) * kWaveFrameLength);
-  }
+  FillFrameChunks(
+      [&](int first, int end)
+      {
+        float previous[kTableFloats];
+        for (int f = first; f < end; ++f)
+        {
+          const float e = static_cast<float>(f) / static_cast<float>(kFrames - 1);
+          float mixed[kTableFloats];
+          for (int i = 0; i < kTableFloats; ++i) mixed[i] = (1.0f - e) * from[i] + e * to[i];
+          // Ends that are alike, or nearly, mix to the same handles for runs of frames: the frame is the same too.
+          if (f > first && std::memcmp(mixed, previous, sizeof(mixed)) == 0)
+          {
+            std::memcpy(FrameAt(frames, f), FrameAt(frames, f - 1), kWaveFrameLength * sizeof(double));
+            continue;
+          }
+          std::memcpy(previous, mixed, sizeof(mixed));
+          TableHandles frame;
+          std::memcpy(&frame, mixed, sizeof(TableHandles));
+          RasterizeTableHandlesToLUT(frame, FrameAt(frames, f));
+        }
+      });
 }
 
 void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last)
 {
   if (!frames) return;
   const MorphPoints a = FiniteHandles(first), b = FiniteHandles(last);
-  std::vector<double> scratch(kWaveFrameSamples);
-  for (int f = 0; f < kFrames; ++f)
-  {
-    const float w = static_cast<float>(f) / static_cast<float>(kFrames - 1);
-    float x[MorphPoints::kCorners];
-    for (int i = 0; i < MorphPoints::kCorners; ++i) x[i] = (1.0f - w) * a.x[i] + w * b.x[i];
-    const float rounding = (1.0f - w) * a.rounding + w * b.rounding;
-    double* frame = frames + static_cast<std::size_t>(f) * kWaveFrameLength;
-    RenderMorphWave(x, rounding, frame + 1, scratch.data(), kWaveFrameSamples);
-    frame[0] = frame[kWaveFrameSamples];
-    frame[kWaveFrameSamples + 1] = frame[1];
-    frame[kWaveFrameSamples + 2] = frame[2];
-  }
+  FillFrameChunks(
+      [&](int firstFrame, int end)
+      {
+        double scratch[kWaveFrameSamples];
+        MorphPoints previous;
+        for (int f = firstFrame; f < end; ++f)
+        {
+          const float w = static_cast<float>(f) / static_cast<float>(kFrames - 1);
+          MorphPoints mixed;
+          for (int i = 0; i < MorphPoints::kCorners; ++i) mixed.x[i] = (1.0f - w) * a.x[i] + w * b.x[i];
+          mixed.rounding = (1.0f - w) * a.rounding + w * b.rounding;
+          double* frame = FrameAt(frames, f);
+          if (f > firstFrame && std::memcmp(&mixed, &previous, sizeof(MorphPoints)) == 0)
+          {
+            std::memcpy(frame, FrameAt(frames, f - 1), kWaveFrameLength * sizeof(double));
+            continue;
+          }
+          previous = mixed;
+          RenderMorphWave(mixed.x, mixed.rounding, frame + 1, scratch, kWaveFrameSamples);
+          frame[0] = frame[kWaveFrameSamples];
+          frame[kWaveFrameSamples + 1] = frame[1];
+          frame[kWaveFrameSamples + 2] = frame[2];
+        }
+      });
 }

@@ -8,7 +8,8 @@
 //
 // Threads. Everything here runs on the main thread except the worker body, of which at most one runs at a time;
 // the worker reads only the baker's private copies of the handles, taken when the bake starts, and writes only
-// its own buffer and the done flag (release store, acquire load in the pump). The audio thread reads the
+// its own buffer and the done flag (release store, acquire load in the pump). It shares the set's frames out over
+// up to three helper threads of its own and joins them before it sets the flag. The audio thread reads the
 // published pointer with no lock; the pump stores it (release) only after joining the worker, so a block sees
 // either the old set or the complete new one. A replaced set stays untouched for kHoldBackTicks pumps (at least
 // one full idle tick) and, when the baker watches the audio blocks (WatchBlocks), until every block that might
@@ -77,7 +78,8 @@ public:
                       const MorphPoints (&first)[kNumOscs], const MorphPoints (&last)[kNumOscs],
                       std::atomic<const double*> (&waveFrames)[kNumOscs]);
 
-  // Fill one buffer of kBufferDoubles; worker thread (any thread).
+  // Fill one buffer of kBufferDoubles; worker thread (any thread). Each shares the frames out over helper threads
+  // and returns when all are written.
   static void BuildMorphFramesTable(double* frames, const TableHandles& user);
   static void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last);
 

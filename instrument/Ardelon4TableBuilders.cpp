@@ -2,6 +2,8 @@
 #include "instrument/Ardelon4TableBuilders.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace
 {
@@ -94,7 +96,10 @@ void RasterizeTableHandlesToLUT(const TableHandles& handles, double* out)
       const float d =
           3.0f * (u * u * (sec.p1.x - sec.p0.x) + 2.0f * u * t * (sec.p2.x - sec.p1.x) + t * t * (sec.p3.x - sec.p2.x));
       if (!(std::fabs(d) >= 1e-7f)) break;
-      t = std::clamp(t - (sec.At(t).x - x) / d, 0.0f, 1.0f);
+      const float next = std::clamp(t - (sec.At(t).x - x) / d, 0.0f, 1.0f);
+      // A step that leaves t where it is, to the bit, would be repeated unchanged by every step after it.
+      if (std::bit_cast<uint32_t>(next) == std::bit_cast<uint32_t>(t)) break;
+      t = next;
     }
     const float y = sec.At(t).y;
     out[j + 1] = std::isfinite(y) ? std::clamp(y, -1.0f, 1.0f) : 0.0f;
