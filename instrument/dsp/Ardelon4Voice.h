@@ -189,12 +189,22 @@ public:
   WaveSource mWaveLeft[kNumOscs];
   int32_t mSpaceLeftFrame[kNumOscs] = {};
   double mWaveSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
-  // A filter type switched while the note is heard through it: the type left behind goes on filtering, from its own
-  // copy of the pole memories, while the new type comes in over kSpaceFadeInSeconds; the new type starts from the
-  // memories as the old one left them. mFilterTypeHeld is the type of the voice's last call (-1 none since the note
-  // start); mFilterSwitch the new type's weight per oscillator, 1 when no switch runs.
-  int32_t mFilterTypeHeld = -1;
-  int32_t mFilterTypeLeft = kSpeedTypeSpeed;
+  // A filter type, Brake, Mix Flip or an oscillator's pole count switched while the note is heard through the filter:
+  // the choice left behind goes on filtering (or, without poles, passing), from its own copy of the pole memories,
+  // while the new one comes in over kSpaceFadeInSeconds; the new choice starts from the memories as the old one left
+  // them. mFilterHeld is the choice of the voice's last call (type -1: none since the note start), mFilterPolesHeld
+  // the oscillators' pole counts then; mFilterSwitch the new choice's weight per oscillator, 1 when no switch runs.
+  struct FilterChoice
+  {
+    int32_t type = -1;
+    bool brake = false;
+    bool mixFlip = false;
+    bool operator==(const FilterChoice&) const = default;
+  };
+  FilterChoice mFilterHeld;
+  int32_t mFilterPolesHeld[kNumOscs] = {};
+  FilterChoice mFilterLeft[kNumOscs];
+  int32_t mFilterPolesLeft[kNumOscs] = {};
   double mFilterSwitch[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   double mFilterLeftPos[2][kNumOscs][kSpeedMaxPoles] = {};
   double mFilterLeftVel[2][kNumOscs][kSpeedMaxPoles] = {};
@@ -216,6 +226,28 @@ public:
   double mOscFade[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   double mOscFadeStep[kNumOscs] = {};
   unsigned mLeavingPoles = 0;
+  // The modes of a matrix's rows, switched while the note sounds: each cell whose mode changed gives its value under
+  // the mode left behind, moving to the new mode's over kSpaceFadeInSeconds. held holds the modes of the voice's last
+  // call (set false since the note start); weight the new modes' weight per row, 1 when no switch runs.
+  struct CellModeSwitch
+  {
+    uint8_t held[kNumOscs][7] = {};
+    uint8_t left[kNumOscs][7] = {};
+    double weight[kNumOscs] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    bool set = false;
+    // At the start of a call: a row whose modes differ from the last call's starts a switch where sounds[q].
+    void Track(const uint8_t (&now)[kNumOscs][7], const bool (&sounds)[kNumOscs]);
+    void Forget();
+    // One sample of row q's switch: the weight it is heard at, which then moves on by step.
+    double Step(int q, double step)
+    {
+      const double w = weight[q];
+      weight[q] = std::min(1.0, w + step);
+      return w;
+    }
+  };
+  CellModeSwitch mAmpModeSwitch;
+  CellModeSwitch mPhaseModeSwitch;
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;
@@ -691,8 +723,23 @@ private:
   // Oscillator q's outputs of the sample, as f holds them, weighed by its switch, which moves one sample on.
   void FadeOscSwitch(int q, SampleFrame& f);
   bool OscSwitching(int q) const { return mOscFadeStep[q] != 0.0; }
-  // At the start of a call: a filter type that differs from the voice's last call starts a switch for each
-  // oscillator heard through its filter (mFilterSwitch).
+  // Whether oscillator q hands over from a wave reading, a filter choice, a matrix cell's mode or its role, which
+  // the scalar render alone blends.
+  bool HandingOver(int q) const
+  {
+    return mWaveSwitch[q] < 1.0 || mFilterSwitch[q] < 1.0 || mAmpModeSwitch.weight[q] < 1.0 ||
+           mPhaseModeSwitch.weight[q] < 1.0 || OscSwitching(q);
+  }
+  // At the start of a call: amplitude and phase cell modes that differ from the voice's last call start a switch
+  // for each row in use.
+  void TrackCellModeSwitches(const BlockValues& b);
+  // Oscillator q's amplitude row on the pair, the modes left behind blended in while its switch runs.
+  void ApplyAmpRow(int q, const BlockValues& b, const double* amounts, double am, const MatrixSources& src,
+                   double& left, double& right);
+  // Oscillator q's phase row, likewise.
+  PhaseModulation PhaseRow(int q, const BlockValues& b, const double* amounts, double fm, const MatrixSources& src);
+  // At the start of a call: a filter type, Brake or Mix Flip that differs from the voice's last call starts a switch
+  // for each oscillator heard through its filter, a pole count that differs for its oscillator (mFilterSwitch).
   void TrackFilterSwitch(const BlockValues& b);
   // Oscillator q's filter while its switch runs: the type left behind on its own memories, the new one on the
   // filter's, blended by the switch's weight.

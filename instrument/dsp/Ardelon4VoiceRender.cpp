@@ -361,9 +361,7 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   const bool phaseRow = o.phaseRow && g.fmMaster != 0.0;
   const MatrixSources src{curL, curR, mLfoSine, mLfoCos, b.isLFO, g.sumL, g.sumR};
   PhaseModulation pm;
-  if (phaseRow)
-    pm = o.plainPhaseRow ? PlainPhaseMatrixRow(p.mPhaseMatrix[q], g.fmMaster, src)
-                         : PhaseMatrixRow(p.mPhaseMatrix[q], mMatrixUse.phaseMode[q], g.fmMaster, src);
+  if (phaseRow) pm = PhaseRow(q, b, p.mPhaseMatrix[q], g.fmMaster, src);
   const double u0 = pm.u0, u1 = pm.u1;
   const double phase = AdvanceOscillator(q, n, b, freq, pm.freq);
 
@@ -424,8 +422,8 @@ void Ardelon4Voice::RenderOscillator(int q, int n, BlockValues& b, const GlobalM
   double outL = OutputLeft(gain * kOutputScale, sinePartL, cosL);
   double outR = OutputRight(gain * kOutputScale, sinePartR, cosR);
 
-  if (o.poles >= 1) ApplyVoiceFilter(q, b, g, levels, outL, outR);
-  if (o.ampRow && g.amMaster != 0.0) AmpMatrixRow(p.mAmpMatrix[q], b.ampMode[q], g.amMaster, src, outL, outR);
+  if (o.poles >= 1 || mFilterSwitch[q] < 1.0) ApplyVoiceFilter(q, b, g, levels, outL, outR);
+  if (o.ampRow && g.amMaster != 0.0) ApplyAmpRow(q, b, p.mAmpMatrix[q], g.amMaster, src, outL, outR);
   curL[q] = outL;
   curR[q] = outR;
 }
@@ -487,6 +485,7 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
   }
   TrackFilterSwitch(b);
+  TrackCellModeSwitches(b);
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains(poleCounts);
@@ -846,11 +845,11 @@ Ardelon4Voice::PairLanes Ardelon4Voice::PairLanesFit(const OscPlan& a, const Osc
     const GlobalMods& gm = f[l].g;
     double left = l == 0 ? Lane0(outL) : Lane1(outL);
     double right = l == 0 ? Lane0(outR) : Lane1(outR);
-    if (b.osc[q].poles >= 1) v.ApplyVoiceFilter(q, b, gm, f[l].levels, left, right);
+    if (b.osc[q].poles >= 1 || v.mFilterSwitch[q] < 1.0) v.ApplyVoiceFilter(q, b, gm, f[l].levels, left, right);
     if (b.osc[q].ampRow && gm.amMaster != 0.0)
     {
       const MatrixSources src{f[l].curL, f[l].curR, v.mLfoSine, v.mLfoCos, b.isLFO, gm.sumL, gm.sumR};
-      AmpMatrixRow(v.mSmoothed.mAmpMatrix[q], b.ampMode[q], gm.amMaster, src, left, right);
+      v.ApplyAmpRow(q, b, v.mSmoothed.mAmpMatrix[q], gm.amMaster, src, left, right);
     }
     f[l].curL[q] = left;
     f[l].curR[q] = right;
@@ -870,9 +869,8 @@ template <int N> void Ardelon4Voice::RenderLockstep(Ardelon4Voice* const* voices
   if constexpr (N == 2)
     for (int q = 0; q < kNumOscs; ++q)
     {
-      // A wave reading or role switch is read one voice at a time.
-      const bool switching = voices[0]->mWaveSwitch[q] < 1.0 || voices[1]->mWaveSwitch[q] < 1.0 ||
-                             voices[0]->OscSwitching(q) || voices[1]->OscSwitching(q);
+      // A wave reading, cell mode or role switch is read one voice at a time.
+      const bool switching = voices[0]->HandingOver(q) || voices[1]->HandingOver(q);
       lanes[q] = switching ? kPairNone : PairLanesFit(voices[0]->mCall.b.osc[q], voices[1]->mCall.b.osc[q]);
     }
   for (int n = startIdx; n < startIdx + nFrames; ++n)
@@ -1366,7 +1364,9 @@ void Ardelon4Voice::ForgetWaveSwitches()
     mOscFade[q] = 1.0;
     mOscFadeStep[q] = 0.0;
   }
-  mFilterTypeHeld = -1;
+  mFilterHeld = FilterChoice{};
+  mAmpModeSwitch.Forget();
+  mPhaseModeSwitch.Forget();
   mLeavingPoles = 0;
 }
 
@@ -1526,39 +1526,53 @@ void Ardelon4Voice::TrackFilterSwitch(const BlockValues& b)
 {
   const int type =
       (b.filter.type > kSpeedTypeSpeed && b.filter.type < kNumSpeedTypes) ? b.filter.type : kSpeedTypeSpeed;
-  if (type == mFilterTypeHeld)
-  {
-    // An oscillator no longer heard through its filter has nothing to hand over.
-    for (int q = 0; q < kNumOscs; ++q)
-      if (mFilterSwitch[q] < 1.0 && !(b.osc[q].on && b.osc[q].heard && b.osc[q].poles >= 1)) mFilterSwitch[q] = 1.0;
-    return;
-  }
-  const bool handOver = mFilterTypeHeld >= 0;
+  const FilterChoice now{type, b.filter.brake, b.filter.mixFlip};
+  const bool handOver = mFilterHeld.type >= 0;
+  const bool choiceSwitched = !(now == mFilterHeld);
   for (int q = 0; q < kNumOscs; ++q)
   {
-    // A switch still running goes on from where its old type stands; otherwise the old type takes the memories.
-    if (!handOver || !(b.osc[q].on && b.osc[q].heard && b.osc[q].poles >= 1))
+    const int poles = b.osc[q].poles;
+    // Heard through a filter before or after: an oscillator heard through none has nothing to hand over.
+    const bool filtered = b.osc[q].on && b.osc[q].heard && (poles >= 1 || (handOver && mFilterPolesHeld[q] >= 1));
+    if (!choiceSwitched && poles == mFilterPolesHeld[q])
     {
-      mFilterSwitch[q] = 1.0;
+      if (mFilterSwitch[q] < 1.0 && !filtered) mFilterSwitch[q] = 1.0;
       continue;
     }
-    if (mFilterSwitch[q] >= 1.0)
-      for (int ch = 0; ch < 2; ++ch)
-      {
-        std::memcpy(mFilterLeftPos[ch][q], mFilter.Memories(ch, q), sizeof(mFilterLeftPos[ch][q]));
-        std::memcpy(mFilterLeftVel[ch][q], mFilter.Velocities(ch, q), sizeof(mFilterLeftVel[ch][q]));
-      }
-    mFilterSwitch[q] = 0.0;
+    if (!handOver || !filtered)
+      mFilterSwitch[q] = 1.0;
+    else
+    {
+      // A switch still running goes on from where its old choice stands; otherwise the old choice takes the
+      // memories.
+      if (mFilterSwitch[q] >= 1.0)
+        for (int ch = 0; ch < 2; ++ch)
+        {
+          std::memcpy(mFilterLeftPos[ch][q], mFilter.Memories(ch, q), sizeof(mFilterLeftPos[ch][q]));
+          std::memcpy(mFilterLeftVel[ch][q], mFilter.Velocities(ch, q), sizeof(mFilterLeftVel[ch][q]));
+        }
+      mFilterSwitch[q] = 0.0;
+      mFilterLeft[q] = mFilterHeld;
+      mFilterPolesLeft[q] = mFilterPolesHeld[q];
+    }
+    mFilterPolesHeld[q] = poles;
   }
-  if (handOver) mFilterTypeLeft = mFilterTypeHeld;
-  mFilterTypeHeld = type;
+  mFilterHeld = now;
 }
 
 void Ardelon4Voice::SwitchVoiceFilter(int q, const BlockValues& b, double W, const VoiceFilter::Settings& settings,
                                       double& outL, double& outR)
 {
-  const int poles = b.osc[q].poles;
-  // The type left behind, on its own memories (swapped in and out around the call).
+  // One choice on the pair: a filter of 1..4 poles, or the pair as it is without poles.
+  const auto filter = [&](int poles, const VoiceFilter::Settings& s, double& l, double& r)
+  {
+    if (poles < 1) return;
+    if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, s))
+      mFilter.Bypass(q, poles, l, r);
+    else
+      mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, s, l, r);
+  };
+  // The choice left behind, on its own memories (swapped in and out around the call).
   const auto swapLeft = [&]
   {
     for (int ch = 0; ch < 2; ++ch)
@@ -1568,23 +1582,82 @@ void Ardelon4Voice::SwitchVoiceFilter(int q, const BlockValues& b, double W, con
     }
   };
   VoiceFilter::Settings was = settings;
-  was.type = mFilterTypeLeft;
+  was.type = mFilterLeft[q].type;
+  was.brake = mFilterLeft[q].brake;
+  was.mixFlip = mFilterLeft[q].mixFlip;
   double wasL = outL, wasR = outR;
   swapLeft();
-  if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, was))
-    mFilter.Bypass(q, poles, wasL, wasR);
-  else
-    mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, was, wasL, wasR);
+  filter(mFilterPolesLeft[q], was, wasL, wasR);
   swapLeft();
 
-  if (VoiceFilter::Bypassed(poles, W, mPoleSpreadOn, settings))
-    mFilter.Bypass(q, poles, outL, outR);
-  else
-    mFilter.Process(q, poles, W, mPoleGain[poles], mPoleSpreadOn, settings, outL, outR);
+  filter(b.osc[q].poles, settings, outL, outR);
   const double w = mFilterSwitch[q];
   outL = wasL + w * (outL - wasL);
   outR = wasR + w * (outR - wasR);
   mFilterSwitch[q] = std::min(1.0, w + b.invSampleRate / kSpaceFadeInSeconds);
+}
+
+void Ardelon4Voice::CellModeSwitch::Track(const uint8_t (&now)[kNumOscs][7], const bool (&sounds)[kNumOscs])
+{
+  if (!set)
+  {
+    set = true;
+    std::memcpy(held, now, sizeof(held));
+    return;
+  }
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    if (std::memcmp(held[q], now[q], sizeof(held[q])) == 0)
+    {
+      if (!sounds[q]) weight[q] = 1.0;
+      continue;
+    }
+    // The modes heard most are left behind: the last call's, or early in a switch still running, the ones it
+    // leaves. Either way the row moves by at most half the difference between the two.
+    if (weight[q] >= 0.5) std::memcpy(left[q], held[q], sizeof(left[q]));
+    std::memcpy(held[q], now[q], sizeof(held[q]));
+    weight[q] = sounds[q] ? 0.0 : 1.0;
+  }
+}
+
+void Ardelon4Voice::CellModeSwitch::Forget()
+{
+  std::fill(std::begin(weight), std::end(weight), 1.0);
+  set = false;
+}
+
+void Ardelon4Voice::TrackCellModeSwitches(const BlockValues& b)
+{
+  bool ampRows[kNumOscs], phaseRows[kNumOscs];
+  for (int q = 0; q < kNumOscs; ++q)
+  {
+    ampRows[q] = b.osc[q].on && b.osc[q].heard && b.osc[q].ampRow;
+    phaseRows[q] = b.osc[q].on && b.osc[q].heard && b.osc[q].phaseRow;
+  }
+  mAmpModeSwitch.Track(b.ampMode, ampRows);
+  mPhaseModeSwitch.Track(mMatrixUse.phaseMode, phaseRows);
+}
+
+void Ardelon4Voice::ApplyAmpRow(int q, const BlockValues& b, const double* amounts, double am, const MatrixSources& src,
+                                double& left, double& right)
+{
+  if (mAmpModeSwitch.weight[q] >= 1.0)
+  {
+    AmpMatrixRow(amounts, b.ampMode[q], am, src, left, right);
+    return;
+  }
+  const double w = mAmpModeSwitch.Step(q, b.invSampleRate / kSpaceFadeInSeconds);
+  AmpMatrixRowSwitching(amounts, b.ampMode[q], mAmpModeSwitch.left[q], w, am, src, left, right);
+}
+
+PhaseModulation Ardelon4Voice::PhaseRow(int q, const BlockValues& b, const double* amounts, double fm,
+                                        const MatrixSources& src)
+{
+  const uint8_t* modes = mMatrixUse.phaseMode[q];
+  if (mPhaseModeSwitch.weight[q] >= 1.0)
+    return b.osc[q].plainPhaseRow ? PlainPhaseMatrixRow(amounts, fm, src) : PhaseMatrixRow(amounts, modes, fm, src);
+  const double w = mPhaseModeSwitch.Step(q, b.invSampleRate / kSpaceFadeInSeconds);
+  return PhaseMatrixRowSwitching(amounts, modes, mPhaseModeSwitch.left[q], w, fm, src);
 }
 
 void Ardelon4Voice::ResetOscFilter(int q)
@@ -1661,9 +1734,7 @@ bool Ardelon4Voice::FillLane(const RenderCall& c, voicelanes::LaneBlock& blk, in
   // A retrigger fade resets its oscillator when it ends, in the middle of the sample loop; a wave reading switch
   // reads two, one voice at a time; a role switch fades an oscillator's outputs.
   for (int q = 0; q < kNumOscs; ++q)
-    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0 ||
-        mFilterSwitch[q] < 1.0 || OscSwitching(q))
-      return false;
+    if ((b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || HandingOver(q)) return false;
   // A filter opening that follows the envelopes or the voice sum, or glides, moves within the call.
   const bool moving = b.anyPoles && (p.mFollowOwn != 0.0 || p.mFollowSpeed != 0.0 || p.mSrcMaster != 0.0 ||
                                      (c.glideInLanes && mSmoothMotion.Meets(gOpeningMotion)));
@@ -2443,9 +2514,7 @@ bool Ardelon4Voice::LaneFillHolds(const LaneKeep& keep, int lane) const
   // What FillLane refuses whatever the values: smoothing or a glide under way, a retrigger fade, a table switch.
   if (mSmoothCount < mSmoothLen || mGlideLeft > 0) return false;
   for (int q = 0; q < kNumOscs; ++q)
-    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || mWaveSwitch[q] < 1.0 ||
-        mFilterSwitch[q] < 1.0 || OscSwitching(q))
-      return false;
+    if ((mCall.b.osc[q].on && mEnv[q].mStage == LUTEnvelope<double>::kRetriggerFade) || HandingOver(q)) return false;
   if (f.smoothedWrites != mSmoothedWrites || f.routeWrites != mRoutes.writes || f.matrixWrites != mMatrixUse.writes ||
       f.poleGainsUsed != mPoleGainsUsed)
     return false;

@@ -65,6 +65,10 @@ inline double PhaseCellShape(int mode, double v)
 
 // Destination row of the phase matrix: amounts[7] (-1..1), modes[7], fm the FM master.
 PhaseModulation PhaseMatrixRow(const double* amounts, const uint8_t* modes, double fm, const MatrixSources& src);
+// The same row while its modes switch: a cell whose mode differs from leftModes gives its shape under the mode left
+// behind, moved toward the new mode's by w (0..1).
+PhaseModulation PhaseMatrixRowSwitching(const double* amounts, const uint8_t* modes, const uint8_t* leftModes, double w,
+                                        double fm, const MatrixSources& src);
 
 // The same for a row whose non-zero cells all shape x1 and read no LFO: the common case, without the per-cell
 // mode and LFO tests.
@@ -115,3 +119,7 @@ inline double AmpCellFactor(int mode, double W, double x, double v)
 // am the AM master. Sources are always the audio outputs, LFO or not.
 void AmpMatrixRow(const double* amounts, const uint8_t* modes, double am, const MatrixSources& src, double& left,
                   double& right);
+// The same row while its modes switch: a cell whose mode differs from leftModes gives the factor of the mode left
+// behind, moved toward the new mode's by w (0..1).
+void AmpMatrixRowSwitching(const double* amounts, const uint8_t* modes, const uint8_t* leftModes, double w, double am,
+                           const MatrixSources& src, double& left, double& right);

@@ -199,11 +199,13 @@ void PostSumChain::SettleGlides()
 void PostSumChain::Reset()
 {
   SettleGlides();
-  std::memset(mFilterPos, 0, sizeof(mFilterPos));
-  std::memset(mFilterVel, 0, sizeof(mFilterVel));
-  std::memset(mBoxcarSums, 0, sizeof(mBoxcarSums));
-  std::memset(mBoxcarLengths, 0, sizeof(mBoxcarLengths));
-  std::memset(mBoxcarWrite, 0, sizeof(mBoxcarWrite));
+  std::memset(mFilter.pos, 0, sizeof(mFilter.pos));
+  std::memset(mFilter.vel, 0, sizeof(mFilter.vel));
+  std::memset(mFilter.boxcarSums, 0, sizeof(mFilter.boxcarSums));
+  std::memset(mFilter.boxcarLengths, 0, sizeof(mFilter.boxcarLengths));
+  std::memset(mFilter.boxcarWrite, 0, sizeof(mFilter.boxcarWrite));
+  mFilterHeldSet = false;
+  mFilterSwitch = 1.0;
   mSumLen = mCompLen = mResoLen = 0;
   if (void* l = mSumBufL.Get()) std::memset(l, 0, static_cast<size_t>(mSumBufL.GetSize()));
   if (void* r = mSumBufR.Get()) std::memset(r, 0, static_cast<size_t>(mSumBufR.GetSize()));
@@ -262,16 +264,16 @@ bool PostSumChain::ResonatorRuns() const
 PostSumChain::RestMark PostSumChain::GetRestMark() const
 {
   RestMark m{mSeenParamChangeCount, mDetector, mCompGain, mPrevPeak, {}, {}, {}, {}, mResonator.GetMemories()};
-  std::memcpy(m.filterPos, mFilterPos, sizeof(mFilterPos));
-  std::memcpy(m.filterVel, mFilterVel, sizeof(mFilterVel));
-  std::memcpy(m.boxcarSums, mBoxcarSums, sizeof(mBoxcarSums));
-  std::memcpy(m.boxcarLengths, mBoxcarLengths, sizeof(mBoxcarLengths));
+  std::memcpy(m.filterPos, mFilter.pos, sizeof(mFilter.pos));
+  std::memcpy(m.filterVel, mFilter.vel, sizeof(mFilter.vel));
+  std::memcpy(m.boxcarSums, mFilter.boxcarSums, sizeof(mFilter.boxcarSums));
+  std::memcpy(m.boxcarLengths, mFilter.boxcarLengths, sizeof(mFilter.boxcarLengths));
   return m;
 }
 
 bool PostSumChain::IsAtRest() const
 {
-  if (mGlideCounter < mGlideLength) return false;
+  if (mGlideCounter < mGlideLength || mFilterSwitch < 1.0) return false;
   if (static_cast<int64_t>(mState.mParamChangeCount.load(std::memory_order_relaxed)) != mSeenParamChangeCount)
     return false;
   if (ResonatorRuns() && !mResonator.IsQuiet()) return false;
@@ -280,8 +282,8 @@ bool PostSumChain::IsAtRest() const
   // A ring whose slots all hold the same value looks alike from any write position.
   for (int c = 0; c < 2; ++c)
     for (int k = 0; k < poles; ++k)
-      for (const float& x : mBoxcarLines[c][k])
-        if (std::memcmp(&x, &mBoxcarLines[c][k][0], sizeof(float)) != 0) return false;
+      for (const float& x : mFilter.boxcarLines[c][k])
+        if (std::memcmp(&x, &mFilter.boxcarLines[c][k][0], sizeof(float)) != 0) return false;
   return true;
 }
 
@@ -291,7 +293,8 @@ void PostSumChain::RestBlock(int nOutputs, int nFrames, int steps)
   mSumLen = mCompLen = mResoLen = std::clamp(nFrames, 0, mCapacity);
   if (mState.mSpeedType == kSpeedTypeFav && mState.mMasterPoles > 0)
     for (int c = 0; c < std::min(nOutputs, 2); ++c)
-      mBoxcarWrite[c] = static_cast<int32_t>((mBoxcarWrite[c] + static_cast<int64_t>(steps)) & (kBoxcarLength - 1));
+      mFilter.boxcarWrite[c] =
+          static_cast<int32_t>((mFilter.boxcarWrite[c] + static_cast<int64_t>(steps)) & (kBoxcarLength - 1));
   if (ResonatorRuns()) mResonator.AdvanceQuiet(steps);
 }
 
@@ -358,6 +361,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   }
   b.needsComp = engine_mod::NeedsCompressorSidechain(mState);
 
+  TrackFilterSwitch(b);
   double p[kMaxPoles];
   SpeedPoleSpread(b.poles, mGlide[kGlidePoleSpread], p);
 
@@ -381,7 +385,7 @@ void PostSumChain::Process(double** outputs, int nOutputs, int nFrames, const do
   // glide moves the block values: those samples take every stage in turn, the rest the steady passes.
   Peaks peaks;
   int steadyFrom = 0;
-  if (mReferenceLoop || (b.modulateMaster && !b.masterHeld) || b.resoActive)
+  if (mReferenceLoop || (b.modulateMaster && !b.masterHeld) || b.resoActive || mFilterSwitch < 1.0)
     steadyFrom = nFrames;
   else if (mGlideCounter < mGlideLength)
     steadyFrom = std::min(nFrames, mGlideLength - mGlideCounter);
@@ -415,6 +419,12 @@ void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, in
   double& clipMax = peaks.clip;
   double& detMax = peaks.detector;
   double& reductionMax = peaks.reduction;
+  // The choice a switch leaves behind, which filters under the new one until the hand-over ends.
+  BlockSetup left = b;
+  left.poles = mFilterLeft.poles;
+  left.type = mFilterLeft.type;
+  left.brake = mFilterLeft.brake;
+  left.flip = mFilterLeft.flip;
 
   for (int i = i0; i < i1; ++i)
   {
@@ -439,6 +449,13 @@ void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, in
     const double G = std::min(g, 1.0);
     double coefs[kMaxPoles];
     for (int k = 0; k < kMaxPoles; ++k) coefs[k] = std::clamp(p[k] * G, 0.0, 1.0);
+    const bool handing = mFilterSwitch < 1.0;
+    double pLeft[kMaxPoles], coefsLeft[kMaxPoles];
+    if (handing)
+    {
+      SpeedPoleSpread(left.poles, mGlide[kGlidePoleSpread], pLeft);
+      for (int k = 0; k < kMaxPoles; ++k) coefsLeft[k] = std::clamp(pLeft[k] * G, 0.0, 1.0);
+    }
 
     const double v = b.modulateMaster ? ModulatedMaster(b, mGlide[kGlideMaster], i, e) : mGlide[kGlideMaster];
 
@@ -464,8 +481,18 @@ void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, in
       double y = x;
       if (b.poles > 0)
       {
-        const double w = MasterFilter(ch, x, G, p, coefs, b);
+        const double w = MasterFilter(mFilter, ch, x, G, p, coefs, b);
         y = SpeedSoftLimit(SpeedWetDry(x, w, mGlide[kGlideSpeedMix], b.flip));
+      }
+      if (handing)
+      {
+        double was = x;
+        if (left.poles > 0)
+        {
+          const double w = MasterFilter(mFilterLeftMemory, ch, x, G, pLeft, coefsLeft, left);
+          was = SpeedSoftLimit(SpeedWetDry(x, w, mGlide[kGlideSpeedMix], left.flip));
+        }
+        y = was + mFilterSwitch * (y - was);
       }
       y *= v;
       double clipped = y;
@@ -478,6 +505,7 @@ void PostSumChain::SampleLoop(const BlockSetup& b, const BlockIo& io, int i0, in
       out[i] = clipped;
       clipMax = std::max(clipMax, std::fabs(y - clipped));
     }
+    if (handing) mFilterSwitch = std::min(1.0, mFilterSwitch + mSwitchStep);
 
     if (b.needsComp)
     {
@@ -555,8 +583,8 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
       for (int ch = 0; ch < nOutputs; ++ch)
       {
         double* out = outputs[ch] + r0;
-        double* pos = mFilterPos[ch];
-        double* vel = mFilterVel[ch];
+        double* pos = mFilter.pos[ch];
+        double* vel = mFilter.vel[ch];
         if (m > 1) SpeedFollowTrack(out[m - 2] * amps[m - 2] * 0.5 + 0.0, pos, vel, b.poles);
         SpeedFollowTrack(out[m - 1] * amps[m - 1] * 0.5 + 0.0, pos, vel, b.poles);
         OpenSamples(out, amps, m, shape, clipMax);
@@ -577,7 +605,7 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
           double y = x;
           if (b.poles > 0)
           {
-            const double w = MasterFilter(ch, x, G, p, coefs, b);
+            const double w = MasterFilter(mFilter, ch, x, G, p, coefs, b);
             y = SpeedSoftLimit(SpeedWetDry(x, w, shape.mix, b.flip));
           }
           out[i] = shape.Clip(y * shape.level, clipMax);
@@ -622,6 +650,29 @@ void PostSumChain::SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, in
   }
 }
 
+void PostSumChain::TrackFilterSwitch(const BlockSetup& b)
+{
+  const FilterChoice now{b.poles, b.type, b.brake, b.flip};
+  if (mFilterHeldSet && now == mFilterHeld) return;
+  // Without poles either side, both pass the input: nothing to hand over.
+  if (mFilterHeldSet && (mFilterHeld.poles > 0 || now.poles > 0))
+  {
+    // The choice heard most is left behind: the last block's on a copy of the memories (the moving-average rings
+    // only where it reads them), or, early in a hand-over still running, the one that hand-over leaves. Either way
+    // the sound moves by at most half the difference between the two.
+    if (mFilterSwitch >= 0.5)
+    {
+      std::memcpy(mFilterLeftMemory.pos, mFilter.pos, sizeof(mFilter.pos));
+      std::memcpy(mFilterLeftMemory.vel, mFilter.vel, sizeof(mFilter.vel));
+      if (mFilterHeld.type == kSpeedTypeFav) mFilterLeftMemory = mFilter;
+      mFilterLeft = mFilterHeld;
+    }
+    mFilterSwitch = 0.0;
+  }
+  mFilterHeld = now;
+  mFilterHeldSet = true;
+}
+
 double PostSumChain::ModulatedMaster(const BlockSetup& b, double v, int i, double e) const
 {
   double m = ResolveGlobalMod(Ardelon4MatrixState::kDestMasterLevel, i, e);
@@ -633,14 +684,14 @@ double PostSumChain::ModulatedMaster(const BlockSetup& b, double v, int i, doubl
   return v < 0.0 ? -mag : mag;
 }
 
-double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles],
+double PostSumChain::MasterFilter(FilterMemory& m, int ch, double x, double G, const double (&p)[kMaxPoles],
                                   const double (&coef)[kMaxPoles], const BlockSetup& b)
 {
   const int c = ch == 0 ? 0 : 1;
   const int n = b.poles;
   const double reso = mGlide[kGlideSpeedReso];
-  double* P = mFilterPos[c];
-  double* V = mFilterVel[c];
+  double* P = m.pos[c];
+  double* V = m.vel[c];
 
   if (b.type == kSpeedTypeSpeed)
   {
@@ -669,7 +720,7 @@ double PostSumChain::MasterFilter(int ch, double x, double G, const double (&p)[
     result = SpeedLadder(xs, P, coef, n, reso, (b.type == kSpeedTypeMoo) == b.brake);
     break;
   default: // Fav
-    result = FilterFav(c, xs, G, p, b);
+    result = FilterFav(m, c, xs, G, p, b);
     break;
   }
   return b.shaping ? CurveShapeB(mState, result) : result;
@@ -679,34 +730,35 @@ void PostSumChain::SettleEmptyBoxcars(int poles, int nOutputs)
 {
   for (int c = 0; c < std::min(nOutputs, 2); ++c)
   {
-    const int32_t newest = (mBoxcarWrite[c] - 1) & (kBoxcarLength - 1);
+    const int32_t newest = (mFilter.boxcarWrite[c] - 1) & (kBoxcarLength - 1);
     for (int k = 0; k < poles; ++k)
     {
-      if (mBoxcarSums[c][k] == 0.0) continue;
+      if (mFilter.boxcarSums[c][k] == 0.0) continue;
       // From the newest sample back, so that a ring still in use shows it at once.
-      const float* ring = mBoxcarLines[c][k];
+      const float* ring = mFilter.boxcarLines[c][k];
       bool empty = true;
       for (int32_t j = 0; j < kBoxcarLength && empty; ++j) empty = ring[(newest - j) & (kBoxcarLength - 1)] == 0.0f;
-      if (empty) mBoxcarSums[c][k] = 0.0;
+      if (empty) mFilter.boxcarSums[c][k] = 0.0;
     }
   }
 }
 
-double PostSumChain::FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b)
+double PostSumChain::FilterFav(FilterMemory& m, int c, double xs, double G, const double (&p)[kMaxPoles],
+                               const BlockSetup& b)
 {
   const int n = b.poles;
-  const int32_t pos = mBoxcarWrite[c];
+  const int32_t pos = m.boxcarWrite[c];
   const double base = SpeedFavBaseLength(G);
   double in = xs;
   double lastIn = xs;
   for (int k = 0; k < n; ++k)
   {
-    const int32_t before = mBoxcarLengths[c][k];
+    const int32_t before = m.boxcarLengths[c][k];
     const int32_t now = SpeedFavNextLength(before, base, p[k]);
     lastIn = in;
-    in = SpeedFavPole(mBoxcarLines[c][k], mBoxcarSums[c][k], before, now, pos, in);
-    mBoxcarLengths[c][k] = now;
+    in = SpeedFavPole(m.boxcarLines[c][k], m.boxcarSums[c][k], before, now, pos, in);
+    m.boxcarLengths[c][k] = now;
   }
-  mBoxcarWrite[c] = (pos + 1) & (kBoxcarLength - 1);
+  m.boxcarWrite[c] = (pos + 1) & (kBoxcarLength - 1);
   return SpeedFavOutput(xs, lastIn, in, n, mGlide[kGlideSpeedReso], b.brake);
 }

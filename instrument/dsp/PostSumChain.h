@@ -19,7 +19,10 @@
 //   output peak -> detector and gain computer (read only by modulation laws 15 and 16, never applied)
 //
 // Nine values glide over 0.15 s whenever any parameter was dispatched since the last block (the snapshot's
-// change counter moved); everything else is read from the snapshot at block start.
+// change counter moved); everything else is read from the snapshot at block start. The master filter's stepped
+// choices (poles, type, Brake, Mix Flip) hand over instead: the choice left behind goes on filtering from its own
+// copy of the filter memories while the new one, starting from the memories as they stood, fades in over
+// kSwitchSeconds.
 //
 // The voice sum, detector, compressor-gain and resonator-level buffers are published to the snapshot at the
 // start of the next block (PublishPrevious), so the voices read them one block late. The buffers are sized by
@@ -34,6 +37,7 @@ class PostSumChain
 public:
   static constexpr int kMaxPoles = kSpeedMaxPoles;
   static constexpr int kBoxcarLength = kSpeedBoxcarLength;
+  static constexpr double kSwitchSeconds = 0.01; // a master filter choice switched under sound hands over this long
 
   // The nine glided values, in this order.
   enum EGlide
@@ -62,8 +66,13 @@ public:
   // deviceRate is the fallback rate of the compressor's time constants; glideLength the glide in samples
   // (0.15 s at the processing rate). Snaps the glides and ends any running glide.
   void SetRates(double deviceRate, int glideLength);
-  // The rate the chain runs at (the oversampled rate), for the master followers' resonance; 96 kHz until set.
-  void SetProcessingRate(double rate) { mFollowResonance.SetRate(rate); }
+  // The rate the chain runs at (the oversampled rate), for the master followers' resonance and the length of a
+  // switch's hand-over; 96 kHz until set.
+  void SetProcessingRate(double rate)
+  {
+    mFollowResonance.SetRate(rate);
+    mSwitchStep = rate > 0.0 ? 1.0 / (kSwitchSeconds * rate) : 1.0;
+  }
 
   // The engine reset: glides snap, filter memories, boxcar sums, lengths and write positions, the voice-sum
   // record and the sidechain clear (the boxcar rings' contents stay).
@@ -101,9 +110,10 @@ public:
   };
   RestMark GetRestMark() const;
 
-  // At rest: no glide running or about to start, each moving-average ring of the poles in use holds one value in
-  // every slot when that type runs, and the resonator is quiet when the chain runs it. Fed silence at rest, the
-  // chain depends on nothing but its rest mark and where it writes in rings that look alike from any position.
+  // At rest: no glide or filter hand-over running or about to start, each moving-average ring of the poles in use holds
+  // one value in every slot when that type runs, and the resonator is quiet when the chain runs it. Fed silence at
+  // rest, the chain depends on nothing but its rest mark and where it writes in rings that look alike from any
+  // position.
   bool IsAtRest() const;
 
   // A block at rest without the per-sample loop, right after a rendered or skipped block of the same length that
@@ -128,6 +138,28 @@ private:
   struct BlockSetup;
   struct BlockIo;
   struct Peaks;
+  // Master-filter memories: channel 0 has its own, every further channel uses channel 1's. The pole kernels are
+  // the oscillators' own; the state-variable type keeps its band memory in vel, its low in pos.
+  struct FilterMemory
+  {
+    double pos[2][kMaxPoles] = {};
+    double vel[2][kMaxPoles] = {};
+    float boxcarLines[2][kMaxPoles][kBoxcarLength] = {};
+    double boxcarSums[2][kMaxPoles] = {};
+    int32_t boxcarLengths[2][kMaxPoles] = {};
+    int32_t boxcarWrite[2] = {};
+  };
+  // The stepped choices of the master filter that hand over when switched.
+  struct FilterChoice
+  {
+    int poles = 0;
+    int type = 0;
+    bool brake = false;
+    bool flip = false;
+    bool operator==(const FilterChoice&) const = default;
+  };
+  // At block start: a choice that differs from the last block's starts a hand-over from it.
+  void TrackFilterSwitch(const BlockSetup& b);
   bool ResonatorRuns() const;
   void SnapGlides();
   void ReadTargets(double (&targets)[kNumGlides]) const;
@@ -139,9 +171,9 @@ private:
   void SteadyLoop(const BlockSetup& b, const BlockIo& io, int i0, int i1, const double (&p)[kMaxPoles], Peaks& peaks);
   // The master level v modulated at sample i, where the Speed envelope is e.
   double ModulatedMaster(const BlockSetup& b, double v, int i, double e) const;
-  double MasterFilter(int ch, double x, double G, const double (&p)[kMaxPoles], const double (&coef)[kMaxPoles],
-                      const BlockSetup& b);
-  double FilterFav(int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
+  double MasterFilter(FilterMemory& m, int ch, double x, double G, const double (&p)[kMaxPoles],
+                      const double (&coef)[kMaxPoles], const BlockSetup& b);
+  double FilterFav(FilterMemory& m, int c, double xs, double G, const double (&p)[kMaxPoles], const BlockSetup& b);
   // A moving-average pole adds each sample at full precision but takes it away as stored, in single precision:
   // the rounding it keeps would hold its output a hair off zero for ever after the signal ends, and a second pole
   // would add up that offset's rounding without end. A ring that holds nothing but zeros sums to exactly zero,
@@ -158,14 +190,15 @@ private:
   int32_t mGlideCounter = 0;
   int32_t mGlideLength = 13230;
 
-  // Master-filter memories: channel 0 has its own, every further channel uses channel 1's. The pole kernels
-  // are the oscillators' own; the state-variable type keeps its band memory in mFilterVel, its low in mFilterPos.
-  double mFilterPos[2][kMaxPoles] = {};
-  double mFilterVel[2][kMaxPoles] = {};
-  float mBoxcarLines[2][kMaxPoles][kBoxcarLength] = {};
-  double mBoxcarSums[2][kMaxPoles] = {};
-  int32_t mBoxcarLengths[2][kMaxPoles] = {};
-  int32_t mBoxcarWrite[2] = {};
+  FilterMemory mFilter;
+  // A switched choice: what the last block ran (mFilterHeldSet false since the reset), what is being left behind on
+  // its own memories, and the new choice's weight, 1 when no hand-over runs. Audio thread only.
+  FilterChoice mFilterHeld;
+  bool mFilterHeldSet = false;
+  FilterChoice mFilterLeft;
+  FilterMemory mFilterLeftMemory;
+  double mFilterSwitch = 1.0;
+  double mSwitchStep = 1.0 / (kSwitchSeconds * 96000.0); // per sample at the processing rate
 
   // The gains of the key follow and the envelope follow, which hold while their dB values do.
   struct DbGain

@@ -217,6 +217,88 @@ TEST(HeldNoteEdit, FilterTypeSwitchedUnderAHeldChordHandsOver)
   }
 }
 
+// A held sound under a stepped choice switched: the master filter's poles, Brake and Mix Flip under a chord held
+// through a filtered pad; an amplitude cell's mode, a phase cell's scale and an oscillator's own poles under one note
+// of two sines, the second modulating the first. What was heard goes on under the new setting for a moment, where
+// each had switched at a block edge with a step of 2.5 to 7 times the sound's own.
+TEST(HeldNoteEdit, SteppedSwitchUnderAHeldSoundHandsOver)
+{
+  struct Case
+  {
+    const char* name;
+    bool pad; // the pad's chord, or the two sines' note
+    void (*setUp)(InstrumentRig&);
+    void (*toggle)(InstrumentRig&);
+  };
+  const auto none = [](InstrumentRig&) {};
+  const Case cases[] = {
+      {"master poles 0 to 3", true, [](InstrumentRig& r) { r.Set(kParamSpdMasterPoles, 0); },
+       [](InstrumentRig& r) { r.Set(kParamSpdMasterPoles, 3); }},
+      {"master poles 1 to 4", true, [](InstrumentRig& r) { r.Set(kParamSpdMasterPoles, 1); },
+       [](InstrumentRig& r) { r.Set(kParamSpdMasterPoles, 4); }},
+      {"Mix Flip on", true, none, [](InstrumentRig& r) { r.Set(kParamSpdMixFlip, 1); }},
+      {"Mix Flip off", true, [](InstrumentRig& r) { r.Set(kParamSpdMixFlip, 1); },
+       [](InstrumentRig& r) { r.Set(kParamSpdMixFlip, 0); }},
+      {"Brake on", true, none, [](InstrumentRig& r) { r.Set(kParamSpdBrake, 1); }},
+      {"Brake on, master filter alone", true, [](InstrumentRig& r) { r.Set(OscParam(0, kOscSpdPoles), 0); },
+       [](InstrumentRig& r) { r.Set(kParamSpdBrake, 1); }},
+      {"amplitude cell AM to Pong", false, [](InstrumentRig& r) { r.Set(AmMatrixParam(0, 1), 100.0); },
+       [](InstrumentRig& r) { r.plug->SetAmpMode(0, 1, kAmpCellPong); }},
+      {"amplitude cell Pong to AM", false,
+       [](InstrumentRig& r)
+       {
+         r.Set(AmMatrixParam(0, 1), 100.0);
+         r.plug->SetAmpMode(0, 1, kAmpCellPong);
+       },
+       [](InstrumentRig& r) { r.plug->SetAmpMode(0, 1, kAmpCellAM); }},
+      {"phase cell x1 to x10", false, [](InstrumentRig& r) { r.Set(FmMatrixParam(0, 1), 10.0); },
+       [](InstrumentRig& r) { r.plug->SetPhaseScale(0, 1, kPhaseScaleTen); }},
+      {"phase cell x1 to x0.1", false, [](InstrumentRig& r) { r.Set(FmMatrixParam(0, 1), 50.0); },
+       [](InstrumentRig& r) { r.plug->SetPhaseScale(0, 1, kPhaseScaleTenth); }},
+      {"oscillator poles 0 to 2", false,
+       [](InstrumentRig& r)
+       {
+         r.Set(kParamSpeed, -20.0);
+         r.Set(OscParam(0, kOscSpdPoles), 0);
+       },
+       [](InstrumentRig& r) { r.Set(OscParam(0, kOscSpdPoles), 2); }},
+      {"oscillator poles 2 to 0", false,
+       [](InstrumentRig& r)
+       {
+         r.Set(kParamSpeed, -20.0);
+         r.Set(OscParam(0, kOscSpdPoles), 2);
+       },
+       [](InstrumentRig& r) { r.Set(OscParam(0, kOscSpdPoles), 0); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstrumentRig rig;
+    std::vector<double> l, r;
+    StartWithoutOversampling(rig, l, r);
+    if (c.pad)
+    {
+      ASSERT_TRUE(rig.plug->ApplyPresetFromFile("presets/Factory/Pads/Warm Analog Pad.adl4"));
+      ASSERT_TRUE(WaitForTables(*rig.plug));
+    }
+    else
+    {
+      rig.Set(OscLevelParam(1), 50.0);
+      rig.Set(OscParam(1, kOscCoarse), 2);
+    }
+    c.setUp(rig);
+    for (int note : c.pad ? std::vector<int>{57, 60, 64} : std::vector<int>{57})
+      rig.plug->ProcessMidiMsg(iplugin::IMidiMsg(0, 0x90, note, 100));
+    rig.Render(int(1.0 * kRate / kBlock), l, r);
+    const double before = LargestStep(l, r, l.size() - size_t(0.1 * kRate), l.size());
+    const Heard heard = HearEdit(rig, l, r, [&] { c.toggle(rig); });
+    const double own = std::max(before, heard.settled);
+    ASSERT_GT(own, 1e-3) << "the sound does not sound";
+    EXPECT_LE(heard.atEdit, kMostStepOverOwn * own) << "the sound's own largest step is " << own << ", at the switch "
+                                                    << heard.atEdit << " (" << heard.atEdit / own << " times)";
+  }
+}
+
 // A chord held through a plucked sound that has died away, when the next preset holds its notes: the chord comes
 // back in, without a click.
 TEST(HeldNoteEdit, PresetStepUnderASilentChordFadesIn)
