@@ -47,6 +47,7 @@ MorphBaker::MorphBaker(System system) : mSystem(system) {}
 
 MorphBaker::~MorphBaker()
 {
+  mStopBake.store(true, std::memory_order_relaxed);
   if (mBakeThread.joinable()) mBakeThread.join();
   for (double*& buffer : mMorphBuffers)
   {
@@ -157,9 +158,9 @@ void MorphBaker::StartBake(int osc, int mode, const TableHandles& table, const M
   auto body = [this, osc, buffer, morphMode]
   {
     if (morphMode)
-      BuildMorphFramesMorph(buffer, mBakeMorphPoints[0][osc], mBakeMorphPoints[1][osc]);
+      BuildMorphFramesMorph(buffer, mBakeMorphPoints[0][osc], mBakeMorphPoints[1][osc], &mStopBake);
     else
-      BuildMorphFramesTable(buffer, mBakeTableHandles[osc]);
+      BuildMorphFramesTable(buffer, mBakeTableHandles[osc], &mStopBake);
     mBakeDone.store(true, std::memory_order_release);
   };
   if (mSystem.launch(mBakeThread, std::move(body))) return;
@@ -172,7 +173,15 @@ void MorphBaker::StartBake(int osc, int mode, const TableHandles& table, const M
   if (mWorkerStartFailures++ == 0) std::fprintf(stderr, "Ardelon4: the morph baker's worker could not start\n");
 }
 
-void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
+namespace
+{
+bool Stopped(const std::atomic<bool>* stop)
+{
+  return stop && stop->load(std::memory_order_relaxed);
+}
+} // namespace
+
+void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user, const std::atomic<bool>* stop)
 {
   if (!frames) return;
   const TableHandles start = FiniteHandles(user), target{};
@@ -180,7 +189,7 @@ void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
   float to[kTableFloats];
   std::memcpy(from, &start, sizeof(TableHandles));
   std::memcpy(to, &target, sizeof(TableHandles));
-  for (int f = 0; f < kFrames; ++f)
+  for (int f = 0; f < kFrames && !Stopped(stop); ++f)
   {
     const float e = static_cast<float>(f) / static_cast<float>(kFrames - 1);
     float mixed[kTableFloats];
@@ -191,12 +200,13 @@ void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
   }
 }
 
-void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last)
+void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last,
+                                       const std::atomic<bool>* stop)
 {
   if (!frames) return;
   const MorphPoints a = FiniteHandles(first), b = FiniteHandles(last);
   std::vector<double> scratch(kWaveFrameSamples);
-  for (int f = 0; f < kFrames; ++f)
+  for (int f = 0; f < kFrames && !Stopped(stop); ++f)
   {
     const float w = static_cast<float>(f) / static_cast<float>(kFrames - 1);
     float x[MorphPoints::kCorners];

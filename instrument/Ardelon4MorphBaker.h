@@ -56,7 +56,7 @@ public:
   static System DefaultSystem();
 
   explicit MorphBaker(System system = DefaultSystem());
-  ~MorphBaker(); // waits for a running worker, then frees the buffers
+  ~MorphBaker(); // stops a running bake at its next frame, waits for the worker, then frees the buffers
   MorphBaker(const MorphBaker&) = delete;
   MorphBaker& operator=(const MorphBaker&) = delete;
 
@@ -77,9 +77,12 @@ public:
                       const MorphPoints (&first)[kNumOscs], const MorphPoints (&last)[kNumOscs],
                       std::atomic<const double*> (&waveFrames)[kNumOscs]);
 
-  // Fill one buffer of kBufferDoubles; worker thread (any thread).
-  static void BuildMorphFramesTable(double* frames, const TableHandles& user);
-  static void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last);
+  // Fill one buffer of kBufferDoubles; worker thread (any thread). A set stop flag ends the fill before its next
+  // frame, leaving the rest of the buffer as it was: an instance freed mid-bake (a host closing a session) waits for
+  // one frame, not for the seconds a whole set takes.
+  static void BuildMorphFramesTable(double* frames, const TableHandles& user, const std::atomic<bool>* stop = nullptr);
+  static void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last,
+                                    const std::atomic<bool>* stop = nullptr);
 
   // Observers, main thread.
   bool IsDirty(int osc) const { return osc >= 0 && osc < kNumOscs && mMorphDirty[osc]; }
@@ -116,6 +119,7 @@ private:
   MorphPoints mBakeMorphPoints[2][kNumOscs];
   std::thread mBakeThread;
   std::atomic<bool> mBakeDone{false};
+  std::atomic<bool> mStopBake{false}; // set once, by the destructor
   int mBakeOsc = -1;
   int mBakeMode = 0;
   double* mBakeBuffer = nullptr;
