@@ -91,6 +91,7 @@ MorphBaker::MorphBaker(System system) : mSystem(system) {}
 
 MorphBaker::~MorphBaker()
 {
+  mStopBake.store(true, std::memory_order_relaxed);
   if (mBakeThread.joinable()) mBakeThread.join();
   for (double*& buffer : mMorphBuffers)
   {
@@ -201,9 +202,9 @@ void MorphBaker::StartBake(int osc, int mode, const TableHandles& table, const M
   auto body = [this, osc, buffer, morphMode]
   {
     if (morphMode)
-      BuildMorphFramesMorph(buffer, mBakeMorphPoints[0][osc], mBakeMorphPoints[1][osc]);
+      BuildMorphFramesMorph(buffer, mBakeMorphPoints[0][osc], mBakeMorphPoints[1][osc], &mStopBake);
     else
-      BuildMorphFramesTable(buffer, mBakeTableHandles[osc]);
+      BuildMorphFramesTable(buffer, mBakeTableHandles[osc], &mStopBake);
     mBakeDone.store(true, std::memory_order_release);
   };
   if (mSystem.launch(mBakeThread, std::move(body))) return;
@@ -216,7 +217,15 @@ void MorphBaker::StartBake(int osc, int mode, const TableHandles& table, const M
   if (mWorkerStartFailures++ == 0) std::fprintf(stderr, "Ardelon4: the morph baker's worker could not start\n");
 }
 
-void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
+namespace
+{
+bool Stopped(const std::atomic<bool>* stop)
+{
+  return stop && stop->load(std::memory_order_relaxed);
+}
+} // namespace
+
+void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user, const std::atomic<bool>* stop)
 {
   if (!frames) return;
   const TableHandles start = FiniteHandles(user), target{};
@@ -228,7 +237,7 @@ void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
       [&](int first, int end)
       {
         float previous[kTableFloats];
-        for (int f = first; f < end; ++f)
+        for (int f = first; f < end && !Stopped(stop); ++f)
         {
           const float e = static_cast<float>(f) / static_cast<float>(kFrames - 1);
           float mixed[kTableFloats];
@@ -247,7 +256,8 @@ void MorphBaker::BuildMorphFramesTable(double* frames, const TableHandles& user)
       });
 }
 
-void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last)
+void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last,
+                                       const std::atomic<bool>* stop)
 {
   if (!frames) return;
   const MorphPoints a = FiniteHandles(first), b = FiniteHandles(last);
@@ -256,7 +266,7 @@ void MorphBaker::BuildMorphFramesMorph(double* frames, const MorphPoints& first,
       {
         double scratch[kWaveFrameSamples];
         MorphPoints previous;
-        for (int f = firstFrame; f < end; ++f)
+        for (int f = firstFrame; f < end && !Stopped(stop); ++f)
         {
           const float w = static_cast<float>(f) / static_cast<float>(kFrames - 1);
           MorphPoints mixed;

@@ -57,7 +57,7 @@ public:
   static System DefaultSystem();
 
   explicit MorphBaker(System system = DefaultSystem());
-  ~MorphBaker(); // waits for a running worker, then frees the buffers
+  ~MorphBaker(); // stops a running bake at its next frame, waits for the worker, then frees the buffers
   MorphBaker(const MorphBaker&) = delete;
   MorphBaker& operator=(const MorphBaker&) = delete;
 
@@ -79,9 +79,12 @@ public:
                       std::atomic<const double*> (&waveFrames)[kNumOscs]);
 
   // Fill one buffer of kBufferDoubles; worker thread (any thread). Each shares the frames out over helper threads
-  // and returns when all are written.
-  static void BuildMorphFramesTable(double* frames, const TableHandles& user);
-  static void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last);
+  // and returns when all are written. A set stop flag ends the fill before each thread's next frame, leaving the
+  // rest of the buffer as it was: an instance freed mid-bake (a host closing a session) waits for a frame, not for
+  // the time a whole set takes.
+  static void BuildMorphFramesTable(double* frames, const TableHandles& user, const std::atomic<bool>* stop = nullptr);
+  static void BuildMorphFramesMorph(double* frames, const MorphPoints& first, const MorphPoints& last,
+                                    const std::atomic<bool>* stop = nullptr);
 
   // Observers, main thread.
   bool IsDirty(int osc) const { return osc >= 0 && osc < kNumOscs && mMorphDirty[osc]; }
@@ -118,6 +121,7 @@ private:
   MorphPoints mBakeMorphPoints[2][kNumOscs];
   std::thread mBakeThread;
   std::atomic<bool> mBakeDone{false};
+  std::atomic<bool> mStopBake{false}; // set once, by the destructor
   int mBakeOsc = -1;
   int mBakeMode = 0;
   double* mBakeBuffer = nullptr;

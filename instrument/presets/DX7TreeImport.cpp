@@ -2,17 +2,20 @@
 #include "instrument/presets/DX7TreeImport.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include "KIT/KIT_AsciiCase.h"
@@ -122,6 +125,47 @@ bool CopyAside(const std::string& file, const std::string& kept)
   const std::optional<std::string> bytes = FileBytes(file);
   return bytes && Ardelon4ReplaceFile(kept.c_str(), *bytes);
 }
+
+// One pass at a time over a tree, across every copy of the program sharing the home and every instance in one
+// process: two passes at once would each convert a bank the other has not yet retired (two folders of the same
+// presets), and one of them would then report the bank it could not move. The lock is taken on the root folder
+// itself, so no lock file is left behind. A pass that does not get it within kPassWaitMs (another copy stopped in
+// the middle of its pass) leaves every file to a later pass; a file system that cannot lock runs the pass as is.
+class TreePassLock
+{
+public:
+  static constexpr int kPassWaitMs = 5000;
+  static constexpr int kRetryMs = 20;
+
+  explicit TreePassLock(const std::string& root) : mFd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+  {
+    if (mFd < 0) return;
+    for (int waited = 0;; waited += kRetryMs)
+    {
+      if (::flock(mFd, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return; // locking unsupported: the pass goes ahead
+      if (waited >= kPassWaitMs)
+      {
+        mRefused = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+    }
+  }
+  ~TreePassLock()
+  {
+    if (mFd >= 0) ::close(mFd); // releases the lock
+  }
+  TreePassLock(const TreePassLock&) = delete;
+  TreePassLock& operator=(const TreePassLock&) = delete;
+
+  bool Refused() const { return mRefused; }
+
+private:
+  int mFd;
+  bool mRefused = false;
+};
 
 } // namespace
 
@@ -316,6 +360,9 @@ SyxConvertReport AutoConvertSyxInTree(const char* root, const ImportContext& ctx
 {
   SyxConvertReport report;
   if (!root || !*root) return report;
+  // Listed under the lock: a pass that waited for another sees the files that one left.
+  const TreePassLock lock(root);
+  if (lock.Refused()) return report;
   std::vector<std::string> files;
   Ardelon4ScanTreeSyx(root, files);
   if (files.empty()) return report;

@@ -9,6 +9,8 @@
 // under a free name, so that it is not converted again. Nothing that exists is ever overwritten: preset names,
 // top folders and retired names are numbered until free. A file whose presets could not all be written stays
 // where it is, is named in the pass's report for the caller to show, and is tried again on the next pass.
+// Passes over one root run one at a time, also across copies of the program that share the home: a pass waits for
+// another to end (up to 5 s, else it leaves every file to a later pass) and then lists what that one left.
 //
 // The instrument supplies the parameter limits and the preset-file writer; the caller supplies the root, so the
 // import itself knows no home folder. Main thread only.

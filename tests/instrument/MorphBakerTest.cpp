@@ -328,6 +328,51 @@ TEST(MorphBaker, WorkerThatCannotStartIsRetriedAndCounted)
   EXPECT_FALSE(baker.IsDirty(5));
 }
 
+// A pool whose buffers start as NaN, and that counts the frames baked into the buffers it frees.
+double* NanAllocate()
+{
+  void* p = nullptr;
+  if (posix_memalign(&p, 32, MorphBaker::kBufferDoubles * sizeof(double)) != 0) return nullptr;
+  std::fill_n(static_cast<double*>(p), MorphBaker::kBufferDoubles, std::nan(""));
+  return static_cast<double*>(p);
+}
+int gFramesBaked = 0;
+void CountBakedAndFree(double* buffer)
+{
+  for (int f = 0; f < MorphBaker::kFrames; ++f) gFramesBaked += !std::isnan(Frame(buffer, f)[0]);
+  std::free(buffer);
+}
+// A worker that begins a moment after it is started, once its baker is being destroyed.
+bool LaunchLate(std::thread& out, std::function<void()> body)
+{
+  out = std::thread(
+      [body = std::move(body)]
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        body();
+      });
+  return true;
+}
+
+// A baker destroyed while it bakes (a host freeing the instance, the program quitting) stops the bake instead of
+// finishing a set no one will play: the caller waits for a frame, not for the seconds a whole set takes.
+TEST(MorphBaker, ABakerDestroyedWhileItBakesStopsTheBake)
+{
+  for (const int mode : {MorphBaker::kModeTable, MorphBaker::kModeMorph})
+  {
+    gFramesBaked = 0;
+    {
+      MorphBaker baker({&NanAllocate, &CountBakedAndFree, &LaunchLate});
+      Host host;
+      host.modes[2] = mode;
+      baker.MarkOscMorphDirty(2);
+      host.Pump(baker);
+      ASSERT_EQ(baker.BakingOsc(), 2);
+    }
+    EXPECT_LT(gFramesBaked, MorphBaker::kFrames) << "mode " << mode << ": the whole set was baked";
+  }
+}
+
 // A reader standing in for the voices: each block captures the pointer once (acquire) and reads through the set;
 // after each block it counts the block (release), which the main thread's tick observes as the real idle timer
 // observes the audio thread's queues. The main thread pumps like the 20 ms tick and keeps re-editing.

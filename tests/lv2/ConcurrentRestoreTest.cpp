@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -169,6 +170,54 @@ TEST(Lv2ConcurrentInstances, InstancesRunOnSeveralThreadsAtOnceEachSoundAsAlone)
     for (double v : a.left) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 0.01) << "instance " << n << " silent";
     EXPECT_TRUE(together[size_t(n)].left == a.left && together[size_t(n)].right == a.right) << "instance " << n;
+  }
+}
+
+// A host closing tracks frees instances in any order while the others play on, at rates of their own. Every
+// oscillator plays a drawn table's frame set, so each instance has a set in the baking when it is freed: the host
+// waits for no bake, and what plays on sounds.
+TEST(Lv2ConcurrentInstances, InstancesFreedInAnyOrderGoPromptlyAndTheOthersPlayOn)
+{
+  testsupport::TempFolder home;
+  UseHome(home);
+  World world;
+  ASSERT_NE(world.Plugin(), nullptr) << "no " ARDELON4_LV2_URI " in " ARDELON4_LV2_BUNDLE;
+  UridMap map;
+
+  constexpr double kRates[] = {44100.0, 96000.0, 48000.0};
+  constexpr int kCount = 3;
+  // Far less than a frame set takes to bake (seconds), far more than an instance without one takes to go.
+  constexpr double kPromptSeconds = 1.0;
+  const int orders[][kCount] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
+  for (const auto& order : orders)
+  {
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (int n = 0; n < kCount; ++n)
+    {
+      auto& instance = *instances.emplace_back(std::make_unique<Instance>(world, map, kRates[n]));
+      ASSERT_TRUE(instance.Ok());
+      for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+        instance.SetControl(ParamPort(OscParam(osc, kOscWaveMode)), float(kWaveModeTable));
+      instance.Render(512); // the worker applies the ports after the block that saw them, and the bakes begin
+      instance.Send(0, {0x90, uint8_t(60 + 4 * n), 100});
+    }
+    for (const int gone : order)
+    {
+      SCOPED_TRACE("instance " + std::to_string(gone) + " of order " + std::to_string(order[0]) +
+                   std::to_string(order[1]) + std::to_string(order[2]));
+      const auto start = std::chrono::steady_clock::now();
+      instances[size_t(gone)].reset();
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kPromptSeconds);
+      for (const auto& instance : instances)
+      {
+        if (!instance) continue;
+        const Stereo out = instance->Render(2048, 256);
+        double peak = 0.0;
+        for (double v : out.left) peak = std::isfinite(v) ? std::max(peak, std::fabs(v)) : 2.0;
+        EXPECT_GT(peak, 0.01) << "an instance went silent";
+        EXPECT_LE(peak, 1.0);
+      }
+    }
   }
 }
 

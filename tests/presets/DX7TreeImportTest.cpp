@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <utility>
 
 #include "instrument/sound/Ardelon4ParamTable.h"
 #include "instrument/presets/Ardelon4PresetPaths.h"
@@ -290,6 +291,48 @@ TEST_F(DX7TreeImport, VoiceNamesAreUniquePerGroupAndSafeAsFileNames)
   EXPECT_EQ(Presets("Names/2").front(), "BRASS 1.adl4"); // a new group starts afresh
   EXPECT_EQ(dx7::SafeVoiceFileName("FI\x01L\x7F"), "FI_L_");
   EXPECT_EQ(dx7::SafeVoiceFileName(".."), "_.");
+}
+
+// Two copies of the program whose browsers open at once both pass over the tree: the bank becomes one folder of
+// presets and is retired once, rather than converted twice with one copy then reporting that it could not move it.
+TEST_F(DX7TreeImport, TwoPassesAtOnceConvertABankOnce)
+{
+  Drop("My Bank.syx", dx7test::NumberedBank("V"));
+  int started[2];
+  ASSERT_EQ(pipe(started), 0);
+  const pid_t other = fork();
+  if (other == 0)
+  {
+    // The other copy's pass: it says when it has begun writing, then writes slowly.
+    dx7::ImportContext ctx = Context();
+    bool first = true;
+    ctx.writePreset =
+        [&, write = ctx.writePreset](const std::string& path, const Ardelon4Preset& record, const std::string& name)
+    {
+      const bool written = write(path, record, name);
+      if (std::exchange(first, false) && ::write(started[1], "w", 1) == 1) usleep(300'000);
+      return written;
+    };
+    const dx7::SyxConvertReport report = dx7::AutoConvertSyxInTree(mRoot.c_str(), ctx);
+    _exit(std::min(report.converted, 9) * 10 + int(std::min<size_t>(report.problems.size(), 9)));
+  }
+  ASSERT_GT(other, 0);
+  close(started[1]);
+  char byte = 0;
+  const bool begun = read(started[0], &byte, 1) == 1;
+  close(started[0]);
+  const dx7::SyxConvertReport mine = dx7::AutoConvertSyxInTree(mRoot.c_str(), Context());
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_TRUE(begun && WIFEXITED(status));
+
+  EXPECT_EQ(mine.converted + WEXITSTATUS(status) / 10, 1);
+  EXPECT_TRUE(mine.problems.empty()) << mine.problems.front();
+  EXPECT_EQ(WEXITSTATUS(status) % 10, 0) << "the other pass reported a problem";
+  for (int g = 1; g <= 4; ++g) EXPECT_EQ(Presets("My Bank/" + std::to_string(g)).size(), 8u) << g;
+  EXPECT_FALSE(Has("My Bank_2")) << "the bank was converted twice";
+  EXPECT_TRUE(Has("RetiredOriginalSYX/My Bank.syx"));
+  EXPECT_FALSE(Has("RetiredOriginalSYX/My Bank_2.syx"));
 }
 
 TEST_F(DX7TreeImport, OneVoiceFilesBecomeNumberedPresetsBesideThem)
