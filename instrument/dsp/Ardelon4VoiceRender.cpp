@@ -1605,9 +1605,11 @@ void Ardelon4Voice::CellModeSwitch::Track(const uint8_t (&now)[kNumOscs][7], con
     std::memcpy(held, now, sizeof(held));
     return;
   }
+  // Nearly every call: no mode changed anywhere, and only the rows that fell silent end their switches.
+  const bool unchanged = std::memcmp(held, now, sizeof(held)) == 0;
   for (int q = 0; q < kNumOscs; ++q)
   {
-    if (std::memcmp(held[q], now[q], sizeof(held[q])) == 0)
+    if (unchanged || std::memcmp(held[q], now[q], sizeof(held[q])) == 0)
     {
       if (!sounds[q]) weight[q] = 1.0;
       continue;
