@@ -69,7 +69,8 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
   // Without a client nothing can be told about the name, so the stored one stays for the next launch.
   MidiClient* client = Client(route);
   const std::string asked = name ? name : "";
-  const bool wanted = !asked.empty() && asked != "off";
+  // "no input" and "no output", what a fresh settings file holds, name no port either: nothing to tell of them.
+  const bool wanted = !asked.empty() && asked != "off" && asked != (route == kMidiInput ? "no input" : "no output");
   if (!client)
   {
     if (route == kMidiInput) NoteMidiInput(asked, wanted ? 1 : 0, !wanted, false);

@@ -301,6 +301,10 @@ TEST_F(DeviceOpeningTest, AMidiInputThatCannotBeHadIsReportedAndTheAudioPlays)
       {"Pads", false, false, running + " · MIDI input not found",
        "MIDI: The MIDI input \"Pads\" was not found and is now off." + hint},
       {"off", false, true, running, ""},
+      // A fresh settings file names no input ("no input"): nothing to tell, whether or not MIDI clients exist.
+      {"", true, false, running, ""},
+      {"", false, false, running, ""},
+      {"no input", true, false, running, ""},
   };
   for (const Case& c : cases)
   {
@@ -309,7 +313,7 @@ TEST_F(DeviceOpeningTest, AMidiInputThatCannotBeHadIsReportedAndTheAudioPlays)
     mMessages.clear();
     mMidiRefusesOpen = c.refuseOpen;
     ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
-    testsupport::WriteFile(SettingsFile(), std::string("[midi]\nindev=") + c.stored + "\n");
+    testsupport::WriteFile(SettingsFile(), *c.stored ? std::string("[midi]\nindev=") + c.stored + "\n" : "[audio]\n");
     auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0,
                          c.noClients ? nullptr : &kPorts);
     ASSERT_TRUE(host->Init());
