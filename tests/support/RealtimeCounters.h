@@ -13,7 +13,9 @@
 
 namespace
 {
-std::atomic<bool> sArmed{false};
+// Armed per thread: only what the thread that renders does is counted. Other threads (another instance starting
+// up, the table builders) allocate as they may while the blocks run.
+thread_local bool sArmed = false;
 std::atomic<long> sAllocations{0};
 std::atomic<long> sLocks{0};
 } // namespace
@@ -26,7 +28,7 @@ namespace
 {
 void OnMalloc(const volatile void*, size_t)
 {
-  if (sArmed.load(std::memory_order_relaxed)) sAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (sArmed) sAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 void OnFree(const volatile void*) {}
 const int sHooked = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
@@ -36,7 +38,7 @@ namespace
 {
 void* Counted(std::size_t size)
 {
-  if (sArmed.load(std::memory_order_relaxed)) sAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (sArmed) sAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -71,6 +73,6 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
 {
   using Lock = int (*)(pthread_mutex_t*);
   static const Lock real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-  if (sArmed.load(std::memory_order_relaxed)) sLocks.fetch_add(1, std::memory_order_relaxed);
+  if (sArmed) sLocks.fetch_add(1, std::memory_order_relaxed);
   return real(m);
 }
