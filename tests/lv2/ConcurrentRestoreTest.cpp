@@ -186,8 +186,14 @@ TEST(Lv2ConcurrentInstances, InstancesFreedInAnyOrderGoPromptlyAndTheOthersPlayO
 
   constexpr double kRates[] = {44100.0, 96000.0, 48000.0};
   constexpr int kCount = 3;
-  // Far less than a frame set takes to bake (seconds), far more than an instance without one takes to go.
+  // Far more than an instance takes to go when it waits for no bake (at most a few hundredths of a second). The
+  // thread sanitizer's bookkeeping on freeing an instance's frame-set buffers alone takes 0.5-1.4 s on a busy
+  // machine.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+  constexpr double kPromptSeconds = 5.0;
+#else
   constexpr double kPromptSeconds = 1.0;
+#endif
   const int orders[][kCount] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}};
   for (const auto& order : orders)
   {
