@@ -231,20 +231,23 @@ TEST_P(FactoryPreset, SoftNotesAreHeard)
   EXPECT_GT(rms[0], rms[1] * kSoftestBelowHardest) << "velocity 20 " << rms[0] << ", velocity 127 " << rms[1];
 }
 
-// What a player does with a preset, one row each: keys from the bottom to the top of the keyboard at a soft and a
-// hard touch, and a chord struck as hard as the keys go. Each must be heard, stay below full scale and stay centred
-// while held (each channel's mean after the attack). A library sits together when every sound passes all rows.
+// What a player does with a preset, one row each: keys from the bottom to the top of the keyboard at a soft, a middle
+// and a hard touch, and a chord struck at a middle touch and as hard as the keys go. Each must be heard, stay below
+// full scale and stay centred while held (each channel's mean after the attack). A library sits together when every
+// sound passes all rows.
 struct Playing
 {
   std::vector<int> notes;
   int velocity;
 };
-// The offsets of a chord's voices add up; a single key is held to the bound (the feedback sounds' chords are held to
-// theirs by HeldChordStaysCentredAtEveryOversampling).
+// A key and a chord are held to the same bound: an offset eats headroom and steps at every note-on and note-off, a
+// click the player hears. A space table keeps its own mean (a planet's wheel leans to one side), which only a quieter
+// sound would take away; the chords of such sounds add their voices' offsets and are not held to the bound.
 constexpr double kPlayedSeconds = 0.75;
 constexpr double kPlayedSettleSeconds = 0.1; // the attack left out of the mean
 constexpr double kHeard = 0.003;             // -50 dBFS peak
-constexpr double kMaxPlayedDc = 0.03;        // per channel, full scale 1
+constexpr double kMaxPlayedDc = 0.02;        // per channel, full scale 1
+constexpr double kMaxSpaceTableDc = 0.03;    // a key of a sound playing a space table
 // A resonator mixed into the sound is heard in it: a held C4 with it and without it differ by this much in level.
 constexpr double kResonatorHeardDb = 2.0;
 
@@ -260,14 +263,16 @@ double LevelDb(const Player& p, size_t from, size_t to)
 
 TEST_P(FactoryPreset, PlaysAsAPlayerWould)
 {
-  // The top key is played no harder than 64: a carrier feeding itself back, as Solo Trumpet's does, leans to one
-  // side there at full touch (0.07 of full scale), and no setting of its own feedback takes that away.
   std::vector<Playing> playings;
   for (int note = 24; note <= 108; note += 12)
-    for (int velocity : {10, note < 108 ? 127 : 64}) playings.push_back({{note}, velocity});
+    for (int velocity : {10, 64, 127}) playings.push_back({{note}, velocity});
   for (int velocity : {64, 127}) playings.push_back({{60, 64, 67, 72}, velocity});
   Player p(GetParam());
   ASSERT_TRUE(p.loaded);
+  bool playsSpaceTable = false;
+  for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
+    playsSpaceTable |= p.Value(OscParam(osc, kOscOn)) != 0.0 && p.Value(OscParam(osc, kOscIsLFO)) == 0.0 &&
+                       int(p.Value(OscParam(osc, kOscWaveMode))) == kWaveModeSpace;
   const size_t from = size_t(kPlayedSettleSeconds * kRate);
   for (const Playing& playing : playings)
   {
@@ -284,9 +289,13 @@ TEST_P(FactoryPreset, PlaysAsAPlayerWould)
       sumR += p.right[i];
     }
     const double n = double(p.left.size() - from);
-    if (playing.notes.size() == 1)
+    if (!playsSpaceTable)
     {
       EXPECT_LT(std::max(std::abs(sumL), std::abs(sumR)) / n, kMaxPlayedDc) << "DC while held";
+    }
+    else if (playing.notes.size() == 1)
+    {
+      EXPECT_LT(std::max(std::abs(sumL), std::abs(sumR)) / n, kMaxSpaceTableDc) << "DC while held";
     }
   }
 
