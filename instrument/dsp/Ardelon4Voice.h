@@ -248,6 +248,27 @@ public:
   };
   CellModeSwitch mAmpModeSwitch;
   CellModeSwitch mPhaseModeSwitch;
+  // What the switch checks above read at a call's start, as the numbers and bits that move whenever any of it may
+  // have: the group's numbered reading (the plans' switches, LFOs, wave modes and poles, the tables, the amplitude
+  // cell modes), the take of the matrix rows (phase cell modes, the rows in use), who hears each oscillator and the
+  // filter choice. While they hold and no hand-over runs, the checks would find nothing and are not made: nearly
+  // every call of a held note. reading 0: nothing held (a note start, or a call that read the snapshot alone, which
+  // checks every time).
+  struct SwitchInputs
+  {
+    uint64_t reading = 0;
+    uint64_t matrixWrites = 0;
+    uint32_t heard = 0; // bit q: oscillator q is heard
+    int32_t filterType = 0;
+    bool brake = false;
+    bool mixFlip = false;
+    bool operator==(const SwitchInputs&) const = default;
+  };
+  SwitchInputs mSwitchInputs;
+  // Whether some hand-over above (a wave reading, a filter choice, a cell mode, a role) may still run: false only
+  // when every weight stood at 1 and no fade stepped after the last checks. Weights only move toward 1 between
+  // checks, so false holds until the next ones. Audio thread only.
+  bool mHandOverRuns = false;
   uint32_t mStartRand[kNumOscs] = {};
   int32_t mSyncMode = 0;
   uint32_t mSeed = kInitialSeed;
@@ -725,11 +746,15 @@ private:
   bool OscSwitching(int q) const { return mOscFadeStep[q] != 0.0; }
   // Whether oscillator q hands over from a wave reading, a filter choice, a matrix cell's mode or its role, which
   // the scalar render alone blends.
-  bool HandingOver(int q) const
+  bool HandingOver(int q) const { return mHandOverRuns && HandOverWeighs(q); }
+  bool HandOverWeighs(int q) const
   {
     return mWaveSwitch[q] < 1.0 || mFilterSwitch[q] < 1.0 || mAmpModeSwitch.weight[q] < 1.0 ||
            mPhaseModeSwitch.weight[q] < 1.0 || OscSwitching(q);
   }
+  // At the start of a call, after its plans are settled: the role, wave reading, filter and cell mode checks below,
+  // unless their inputs are those of the last checks and no hand-over runs (mSwitchInputs).
+  void TrackSwitches(BlockValues& b, unsigned& poleCounts);
   // At the start of a call: amplitude and phase cell modes that differ from the voice's last call start a switch
   // for each row in use.
   void TrackCellModeSwitches(const BlockValues& b);

@@ -476,16 +476,10 @@ bool Ardelon4Voice::BeginCall(RenderCall& c, double** outputs, int nOutputs, int
     GlideSustain(b, own.sustain, nFrames);
     poleCounts = own.poleCounts;
   }
-  TrackOscSwitches(b, poleCounts);
-  // A Space oscillator without its table plays its sine; the table fades in once it is there. A wave reading that
-  // changes under a sounding note hands over to the new reading the same way.
+  TrackSwitches(b, poleCounts);
+  // A Space oscillator without its table plays its sine; the table fades in once it is there.
   for (int q = 0; q < kNumOscs; ++q)
-  {
-    TrackWaveSwitch(q, b);
     if (b.osc[q].waveMode == kWaveModeSpace && !b.osc[q].spaceTable) mSpaceFadeIn[q] = 0.0;
-  }
-  TrackFilterSwitch(b);
-  TrackCellModeSwitches(b);
   b.lut = tonwell_sinlut::GetLUT<double>();
   b.invSampleRate = 1.0 / mSampleRate;
   UpdatePoleGains(poleCounts);
@@ -1368,6 +1362,35 @@ void Ardelon4Voice::ForgetWaveSwitches()
   mAmpModeSwitch.Forget();
   mPhaseModeSwitch.Forget();
   mLeavingPoles = 0;
+  mSwitchInputs = SwitchInputs{};
+  mHandOverRuns = false;
+}
+
+void Ardelon4Voice::TrackSwitches(BlockValues& b, unsigned& poleCounts)
+{
+  // The plans, wave modes, tables and amplitude modes hold with the group's reading number (b.shared, 0 where the
+  // voice read the snapshot alone) and the take of the matrix rows (CaptureBlockState sets the plans afresh where
+  // either moved; a role left behind, which puts a plan back, runs a hand-over). Who hears an oscillator is worked
+  // out at every call, and the filter choice read from the snapshot.
+  SwitchInputs now;
+  now.reading = b.shared;
+  now.matrixWrites = mMatrixUse.writes;
+  for (int q = 0; q < kNumOscs; ++q) now.heard |= uint32_t{b.osc[q].heard} << q;
+  now.filterType = b.filter.type;
+  now.brake = b.filter.brake;
+  now.mixFlip = b.filter.mixFlip;
+  // With the same inputs and every weight at 1, each check below leaves everything as it is.
+  if (!mHandOverRuns && now.reading != 0 && now == mSwitchInputs) return;
+
+  TrackOscSwitches(b, poleCounts);
+  // A wave reading that changes under a sounding note hands over to the new reading.
+  for (int q = 0; q < kNumOscs; ++q) TrackWaveSwitch(q, b);
+  TrackFilterSwitch(b);
+  TrackCellModeSwitches(b);
+  mSwitchInputs = now;
+  bool runs = false;
+  for (int q = 0; q < kNumOscs; ++q) runs = runs || HandOverWeighs(q);
+  mHandOverRuns = runs;
 }
 
 void Ardelon4Voice::TrackOscSwitches(BlockValues& b, unsigned& poleCounts)
