@@ -636,8 +636,12 @@ private:
   // all count lanes, the gliding voices' stepped and the others' held, and the cells' use and the cosine side's plan
   // over every sample.
   static void GlideCells(Ardelon4Voice* const* voices, int count, voicelanes::LaneBlock& blk, bool freqHeld);
-  // Takes the lane's state back at the end of the call; last is the call's last sample index.
-  void EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last);
+  // Takes each lane's state back into its voice (voices[l] for lane l) at the end of the call; last is the call's
+  // last sample index.
+  static void EndLanes(Ardelon4Voice* const* voices, int count, const voicelanes::LaneBlock& blk, int nFrames,
+                       int last);
+  // The lane filter state of oscillator q back into each voice.
+  static void TakeLaneFilters(Ardelon4Voice* const* voices, int count, const voicelanes::LaneBlock& blk, int q);
   // Renders the leading voices whose calls fit the lanes and the first one's plan (at most kLanes) in lanes;
   // returns how many, 0 when the first does not fit.
   static int RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames);

@@ -2454,70 +2454,107 @@ void Ardelon4Voice::GlideCells(Ardelon4Voice* const* voices, int count, voicelan
     blk.cellUse[live[i] / kCells][live[i] % kCells] = CellUseOf(used[i], count * blk.frames);
 }
 
-void Ardelon4Voice::EndLane(const RenderCall& c, const voicelanes::LaneBlock& blk, int lane, int nFrames, int last)
+void Ardelon4Voice::EndLanes(Ardelon4Voice* const* voices, int count, const voicelanes::LaneBlock& blk, int nFrames,
+                             int last)
 {
   using namespace voicelanes;
-  const State& s = *mState;
+  // The block's plan is every lane's: each oscillator's choices are looked at once for the run, and only the state
+  // is taken lane by lane. Every voice's fields are its own, so the order between oscillators does not matter.
   for (int q = 0; q < kNumOscs; ++q)
   {
     const OscKind kind = blk.kind[q];
-    if (kind != kOscOff) mPhase[q] = blk.phase[q][lane];
-    if (blk.space[q]) mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][lane]);
-    mOutL[q] = blk.prevL[q][lane];
-    mOutR[q] = blk.prevR[q][lane];
-    mLfoSine[q] = blk.lfo[q] ? blk.lfoSine[q][lane] : 0.0;
-    mLfoCos[q] = blk.lfo[q] ? blk.lfoCos[q][lane] : 0.0;
-    // Written only where they move: the audio thread reads the voice's busy state beside them at every call.
-    const double level = blk.envConst[q] ? blk.envValue[q][lane] : blk.env[blk.frames - 1][q][lane];
-    if (!SameBits(mPrevEnvLevels[q], level)) mPrevEnvLevels[q] = level;
-    if (kind == kOscSilent) mUnheard[q] = true;
-    if (blk.laneFilter[q])
+    if (kind != kOscOff)
+      for (int l = 0; l < count; ++l) voices[l]->mPhase[q] = blk.phase[q][l];
+    if (blk.space[q])
+      for (int l = 0; l < count; ++l) voices[l]->mSpaceFrame[q] = static_cast<int32_t>(blk.frame[q][l]);
+    const bool lfo = blk.lfo[q];
+    for (int l = 0; l < count; ++l)
     {
-      for (int ch = 0; ch < 2; ++ch)
-        for (int k = 0; k < kSpeedMaxPoles; ++k)
-        {
-          mFilter.Memories(ch, q)[k] = blk.filterMem[ch][q][k][lane];
-          mFilter.Velocities(ch, q)[k] = blk.filterVel[ch][q][k][lane];
-        }
-      mOpeningDb[q] = blk.openingDb[q][lane];
-      mOpeningGain[q] = blk.openingGain[q][lane];
-      if (blk.filterKind == LaneBlock::kMovingAverage)
-      {
-        for (int k = 0; k < kSpeedMaxPoles; ++k)
-        {
-          mFilter.BoxcarSums(0, q)[k] = blk.boxcarSum[0][q][k][lane];
-          mFilter.BoxcarSums(1, q)[k] = blk.boxcarSum[1][q][k][lane];
-          mFilter.BoxcarLengths(q)[k] = static_cast<int32_t>(blk.boxcarLength[q][k][lane]);
-        }
-        mFilter.BoxcarWrite(q) = blk.boxcarWrite[q][lane];
-      }
+      Ardelon4Voice& v = *voices[l];
+      v.mOutL[q] = blk.prevL[q][l];
+      v.mOutR[q] = blk.prevR[q][l];
+      v.mLfoSine[q] = lfo ? blk.lfoSine[q][l] : 0.0;
+      v.mLfoCos[q] = lfo ? blk.lfoCos[q][l] : 0.0;
     }
+    // Written only where they move: the audio thread reads the voice's busy state beside them at every call.
+    const double* levels = blk.envConst[q] ? blk.envValue[q] : blk.env[blk.frames - 1][q];
+    for (int l = 0; l < count; ++l)
+      if (!SameBits(voices[l]->mPrevEnvLevels[q], levels[l])) voices[l]->mPrevEnvLevels[q] = levels[l];
+    if (kind == kOscSilent)
+      for (int l = 0; l < count; ++l) voices[l]->mUnheard[q] = true;
+    if (blk.laneFilter[q]) TakeLaneFilters(voices, count, blk, q);
     if (!blk.limit[q]) continue;
     // The open filter's memories follow its input: after two samples they depend on the last two alone, each
     // pole at the last input, moved on by the last step (the last input less the one before, where the
     // following left each pole). Only the memories are wanted, not the soft-limited pair.
-    const int poles = c.b.osc[q].poles;
-    if (nFrames < 2)
+    for (int l = 0; l < count; ++l)
     {
-      mFilter.Follow(q, poles, blk.filterInL[1][q][lane], blk.filterInR[1][q][lane]);
-      continue;
-    }
-    for (int ch = 0; ch < 2; ++ch)
-    {
-      const double before = ch == 0 ? blk.filterInL[0][q][lane] : blk.filterInR[0][q][lane];
-      const double x = ch == 0 ? blk.filterInL[1][q][lane] : blk.filterInR[1][q][lane];
-      const double step = x - before;
-      double* pos = mFilter.Memories(ch, q);
-      double* vel = mFilter.Velocities(ch, q);
-      for (int k = 0; k < poles; ++k)
+      VoiceFilter& f = voices[l]->mFilter;
+      const int poles = voices[l]->mCall.b.osc[q].poles;
+      if (nFrames < 2)
       {
-        vel[k] = step;
-        pos[k] = x;
+        f.Follow(q, poles, blk.filterInL[1][q][l], blk.filterInR[1][q][l]);
+        continue;
+      }
+      for (int ch = 0; ch < 2; ++ch)
+      {
+        const double before = ch == 0 ? blk.filterInL[0][q][l] : blk.filterInR[0][q][l];
+        const double x = ch == 0 ? blk.filterInL[1][q][l] : blk.filterInR[1][q][l];
+        const double step = x - before;
+        double* pos = f.Memories(ch, q);
+        double* vel = f.Velocities(ch, q);
+        for (int k = 0; k < poles; ++k)
+        {
+          vel[k] = step;
+          pos[k] = x;
+        }
       }
     }
   }
-  const double speedLevel = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
-  if (!SameBits(mPrevEnvLevels[kNumOscs], speedLevel)) mPrevEnvLevels[kNumOscs] = speedLevel;
+  for (int l = 0; l < count; ++l)
+  {
+    Ardelon4Voice& v = *voices[l];
+    const State& s = *v.mState;
+    const double speedLevel = (s.mSpeedEnvValues && last >= 0 && last < s.mSpeedEnvLen) ? s.mSpeedEnvValues[last] : 0.0;
+    if (!SameBits(v.mPrevEnvLevels[kNumOscs], speedLevel)) v.mPrevEnvLevels[kNumOscs] = speedLevel;
+  }
+}
+
+void Ardelon4Voice::TakeLaneFilters(Ardelon4Voice* const* voices, int count, const voicelanes::LaneBlock& blk, int q)
+{
+  using voicelanes::LaneBlock;
+  // Only the poles the lanes ran have moved: the others still hold what the fill took from each voice. The ladder
+  // runs all four stages whatever its pole count.
+  const int ran = blk.filterKind == LaneBlock::kLadder ? kSpeedMaxPoles : blk.filterPoles[q];
+  for (int l = 0; l < count; ++l)
+  {
+    Ardelon4Voice& v = *voices[l];
+    VoiceFilter& f = v.mFilter;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+      double* pos = f.Memories(ch, q);
+      double* vel = f.Velocities(ch, q);
+      for (int k = 0; k < ran; ++k)
+      {
+        pos[k] = blk.filterMem[ch][q][k][l];
+        vel[k] = blk.filterVel[ch][q][k][l];
+      }
+    }
+    v.mOpeningDb[q] = blk.openingDb[q][l];
+    v.mOpeningGain[q] = blk.openingGain[q][l];
+  }
+  if (blk.filterKind != LaneBlock::kMovingAverage) return;
+  for (int l = 0; l < count; ++l)
+  {
+    VoiceFilter& f = voices[l]->mFilter;
+    for (int k = 0; k < ran; ++k)
+    {
+      f.BoxcarSums(0, q)[k] = blk.boxcarSum[0][q][k][l];
+      f.BoxcarSums(1, q)[k] = blk.boxcarSum[1][q][k][l];
+      f.BoxcarLengths(q)[k] = static_cast<int32_t>(blk.boxcarLength[q][k][l]);
+    }
+    f.BoxcarWrite(q) = blk.boxcarWrite[q][l];
+  }
 }
 
 void Ardelon4Voice::KeepLaneFill(const LaneKeep& keep, int lane)
@@ -2804,11 +2841,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
     blk.outR = voices[0]->mCall.outR ? voices[0]->mCall.outR + n0 : nullptr;
     voicelanes::RenderLanes(set, blk);
   }
-  for (int l = 0; l < count; ++l)
-  {
-    voices[l]->EndLane(voices[l]->mCall, blk, l, nFrames, startIdx + nFrames - 1);
-    voices[l]->mRendersSlowly = false;
-  }
+  EndLanes(voices, count, blk, nFrames, startIdx + nFrames - 1);
+  for (int l = 0; l < count; ++l) voices[l]->mRendersSlowly = false;
   // The block's cells and their use are the last chunk's: the next call fills the lanes afresh.
   if (glides) keep.count = 0;
   return count;
