@@ -621,6 +621,24 @@ const std::vector<Scenario>& GroupScenarios()
          s.mSrcMaster = 0.4;
          s.mFollowOwn = 0.5;
        }},
+      // A ladder runs all four stages whatever its pole count; raised mid-note, the stages it did not tap take over.
+      {"ladders of one and two poles raised to four and back while the voices hold", 0, -1,
+       [](State& s)
+       {
+         SixAudible(s);
+         for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 2;
+         s.mSpeedType = kSpeedTypeMoo;
+         s.mSpeedCoef = 0.2;
+         s.mSpeedReso = 0.6;
+       },
+       nullptr,
+       [](State& s, int b)
+       {
+         if (b == 40)
+           for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 4;
+         if (b == 46)
+           for (int i = 0; i < 6; ++i) s.mOscPoles[i] = 1 + i % 2;
+       }},
       {"saturating ladders with the wet side inverted", 0, -1,
        [](State& s)
        {
