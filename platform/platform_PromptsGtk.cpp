@@ -193,11 +193,23 @@ void OnPromptSubmenuShow(GtkWidget* menu, gpointer)
   FillPromptMenu(menu, items, opening->prefix, opening->run);
 }
 
+// The most characters an item's text shows. A menu is as wide as its widest item: one preset named at length made it
+// wider than the screen.
+constexpr int kMenuItemChars = 60;
+
 GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& path, MenuRun* run)
 {
   if (entry.separator) return gtk_separator_menu_item_new();
   GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.text.c_str())
                                   : gtk_menu_item_new_with_label(entry.text.c_str());
+  // A longer text gives up its middle, so that names which differ only at their start or end (a numbered series)
+  // still tell apart; the whole text shows as the item's tooltip.
+  if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_LABEL(label))
+  {
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), kMenuItemChars);
+    if (g_utf8_strlen(entry.text.c_str(), -1) > kMenuItemChars) gtk_widget_set_tooltip_text(item, entry.text.c_str());
+  }
   if (entry.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   // A heading stands one level in, as the platform's indentation would put it.
   if (entry.title) gtk_widget_set_margin_start(gtk_bin_get_child(GTK_BIN(item)), 12);

@@ -270,6 +270,52 @@ TEST_F(PromptInputTest, MenuClosedWithEscapeAnswersNoChoiceAndPlacesTheCurrentCh
   EXPECT_NEAR(itemTop, anchorTop, 6);
 }
 
+// A preset named at length does not widen its menu past reason: the long name gives up its middle, keeping its start
+// and end, its item shows the whole name as a tooltip and is chosen as any other; short names show whole.
+TEST_F(PromptInputTest, MenuShortensALongItemInItsMiddleAndKeepsTheWholeTextAsItsTooltip)
+{
+  std::string longName = "Evolving Pad";
+  while (longName.size() < 190) longName += " with slow filter sweep";
+  longName += " (Take 12)";
+  platform::MenuPrompt prompt;
+  prompt.items = {Item("Warm Strings"), Item(longName.c_str()), Item("Bright Brass")};
+  prompt.nativeView = mView->NativeWidget();
+  prompt.x = 40;
+  prompt.y = 40;
+
+  int menuWidth = 0, screenWidth = 0;
+  bool longShortened = false, shortShortened = true;
+  std::string tooltip;
+  Repeat(
+      [&]
+      {
+        GtkWidget* menu = ShownMenu(nullptr);
+        if (!menu) return false;
+        menuWidth = gtk_widget_get_allocated_width(menu);
+        screenWidth = gdk_screen_get_width(gtk_widget_get_screen(menu));
+        auto label = [&](int i) { return GTK_LABEL(gtk_bin_get_child(GTK_BIN(Child(menu, i)))); };
+        longShortened = pango_layout_is_ellipsized(gtk_label_get_layout(label(1)));
+        shortShortened = pango_layout_is_ellipsized(gtk_label_get_layout(label(0)));
+        if (gchar* text = gtk_widget_get_tooltip_text(Child(menu, 1)))
+        {
+          tooltip = text;
+          g_free(text);
+        }
+        return Click(Child(menu, 1));
+      },
+      []
+      {
+        if (GtkWidget* menu = ShownMenu(nullptr)) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+      });
+
+  EXPECT_EQ(platform::Prompts().ChooseMenuItem(prompt), std::vector<int>{1});
+  EXPECT_GT(menuWidth, 0);
+  EXPECT_LE(menuWidth, screenWidth / 2) << "a 200-character name took the menu's width";
+  EXPECT_TRUE(longShortened);
+  EXPECT_FALSE(shortShortened);
+  EXPECT_EQ(tooltip, longName);
+}
+
 // A menu opened on a later turn of the loop than the click that asked for it, as the editor opens its menus: it
 // names that click as what opened it, so it shows and takes the pointer without the toolkit's missing-trigger warning.
 TEST_F(PromptInputTest, MenuOpenedAfterTheClickTakesTheClickAsItsTrigger)
