@@ -7,6 +7,7 @@
 #include "wemu/wemu-objects.h"
 #include "wemu/wemuappmain.h"
 #include "platform/platform_App.h"
+#include "platform/platform_Screen.h"
 #include "tests/support/XTestKeys.h"
 
 #include <gtk/gtk.h>
@@ -239,6 +240,30 @@ TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)
   EXPECT_EQ(info.ptMinTrackSize.y, 200);
   EXPECT_EQ(info.ptMaxTrackSize.x, 2400);
   EXPECT_EQ(info.ptMaxTrackSize.y, 1800);
+}
+
+// A window larger than the screen's work area (an editor at twice its size on this screen, as on a small screen or
+// at a large desktop scale) has its editor drawn smaller until the whole window, menu bar included, fits; its
+// proportions stay and it takes about all the height there is. (One that fits keeps its size: see above.)
+TEST_F(AppTest, MainWindowTooLargeForTheScreenShrinksItsEditorToFit)
+{
+  const std::vector<platform::Screen> screens = platform::Screens();
+  ASSERT_FALSE(screens.empty());
+  const platform::Rect work = screens.front().visible;
+  gEditorScalePercent = 200;
+  ASSERT_GT(1200, work.h) << "the test needs a screen smaller than the editor";
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  RECT client{}, frame{};
+  ASSERT_TRUE(GetClientRect(gHWND, &client) && GetWindowRect(gHWND, &frame));
+  const int clientW = int(client.right - client.left), clientH = int(client.bottom - client.top);
+  const int top = int(frame.bottom) + GetSystemMetrics(SM_CYMENU); // the menu bar's upper edge
+  EXPECT_GE(frame.left, work.x);
+  EXPECT_LE(frame.right, work.x + work.w);
+  EXPECT_GE(frame.top, work.y) << "the lower edge, in upward screen coordinates";
+  EXPECT_LE(top, work.y + work.h);
+  EXPECT_GE(clientH, 0.9 * work.h) << "about as large as the screen allows";
+  EXPECT_NEAR(double(clientW) / clientH, 800.0 / 600.0, 0.01);
 }
 
 namespace

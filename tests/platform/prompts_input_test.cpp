@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "platform/platform_App.h"
 #include "platform/platform_EditorView.h"
+#include "platform/platform_Screen.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
 #include "tests/support/DisplayReached.h"
@@ -292,7 +293,7 @@ TEST_F(PromptInputTest, MenuShortensALongItemInItsMiddleAndKeepsTheWholeTextAsIt
         GtkWidget* menu = ShownMenu(nullptr);
         if (!menu) return false;
         menuWidth = gtk_widget_get_allocated_width(menu);
-        screenWidth = gdk_screen_get_width(gtk_widget_get_screen(menu));
+        screenWidth = int(platform::Screens().front().frame.w);
         auto label = [&](int i) { return GTK_LABEL(gtk_bin_get_child(GTK_BIN(Child(menu, i)))); };
         longShortened = pango_layout_is_ellipsized(gtk_label_get_layout(label(1)));
         shortShortened = pango_layout_is_ellipsized(gtk_label_get_layout(label(0)));
