@@ -26,9 +26,27 @@ GtkWindow* KeyParent()
 }
 
 // Runs a dialog in a nested loop (timers and idle callbacks keep firing) and answers its response.
+bool WorkAreaNear(GtkWindow* parent, GdkRectangle& work);
+
+// A dialog larger than the screen's work area is brought within it: a file chooser opens at the size it was last
+// given on some larger screen (or its own default of 1096 x 873), which on a 1024 x 600 screen put its title, its
+// buttons and its name field above the screen's top edge.
+gboolean KeepWithinWorkArea(GtkWidget* dialog, GdkEventConfigure* event, gpointer)
+{
+  GdkRectangle work{};
+  if (!WorkAreaNear(gtk_window_get_transient_for(GTK_WINDOW(dialog)), work)) return FALSE;
+  const int w = std::min(event->width, work.width), h = std::min(event->height, work.height);
+  const int x = std::clamp(event->x, work.x, work.x + work.width - w);
+  const int y = std::clamp(event->y, work.y, work.y + work.height - h);
+  if (w != event->width || h != event->height) gtk_window_resize(GTK_WINDOW(dialog), w, h);
+  if (x != event->x || y != event->y) gtk_window_move(GTK_WINDOW(dialog), x, y);
+  return FALSE;
+}
+
 int RunModal(GtkWidget* dialog)
 {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect(dialog, "configure-event", G_CALLBACK(KeepWithinWorkArea), nullptr);
   return gtk_dialog_run(GTK_DIALOG(dialog));
 }
 
