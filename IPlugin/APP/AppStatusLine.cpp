@@ -29,6 +29,9 @@ constexpr uint32_t kStatusLineColour = 0xBCA770;
 
 // Main thread: the editor shows a sheet, so the line stays hidden (also when it is made meanwhile).
 bool sCovered = false;
+// Main thread: the size of the line's text relative to the desktop's, and the least it may take.
+double sTextScale = 1.0;
+constexpr double kLeastTextScale = 0.75;
 
 void ShowCoveredOrNot(HWND line)
 {
@@ -70,7 +73,10 @@ void ShowMainWindowStatus(const char* text)
     WEMU_MakeLabel(1, "", kStatusLineId, 0, 0, -kStatusLineWidth, -kStatusLineHeight, 0);
     WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, nullptr, false, false);
     if (auto* label = dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))))
+    {
       label->Control().SetTextColour(kStatusLineColour);
+      label->Control().ScaleText(sTextScale);
+    }
     PlaceMainWindowStatus(gHWND);
     ShowCoveredOrNot(GetDlgItem(gHWND, kStatusLineId));
   }
@@ -78,6 +84,19 @@ void ShowMainWindowStatus(const char* text)
   PlaceMainWindowStatus(gHWND);
   // Drawn now: the caller may be about to wait on a device.
   if (HWND line = GetDlgItem(gHWND, kStatusLineId)) UpdateWindow(line);
+}
+
+void ScaleMainWindowStatus(double factor)
+{
+  const double scale = std::clamp(factor, kLeastTextScale, 1.0);
+  if (!(scale > 0.0) || scale == sTextScale) return;
+  auto* label = gHWND ? dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))) : nullptr;
+  if (label)
+  {
+    label->Control().ScaleText(scale / sTextScale);
+    PlaceMainWindowStatus(gHWND);
+  }
+  sTextScale = scale;
 }
 
 void CoverMainWindowStatus(bool covered)

@@ -93,6 +93,9 @@ void PlaceAroundEditor(HWND hwnd, int width, int height)
   SetWindowPos(hwnd, nullptr, place.x, place.y, place.width, place.height, 0);
 }
 
+// How much smaller than it opened the editor draws to fit the screen (main thread).
+double sEditorFit = 1.0;
+
 // A main window larger than the screen's work area (a small screen, a large desktop scale) has its editor drawn
 // smaller until the window, menu bar and frame included, fits, as far as the editor can shrink. True when the
 // editor changed its size.
@@ -104,7 +107,12 @@ bool FitEditorToScreen(HWND hwnd, iplugin::IPluginAPP* plug)
   const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
   const int extraH = int(frame.bottom - frame.top) - int(client.bottom - client.top);
   const platform::Rect& work = screens.front().visible;
-  return plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU));
+  const int before = plug->GetEditorWidth();
+  if (before <= 0 || !plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU)))
+    return false;
+  sEditorFit *= double(plug->GetEditorWidth()) / before;
+  iplugin::ScaleMainWindowStatus(sEditorFit);
+  return true;
 }
 
 // Once the menu bar is there: a window still too large for the screen is fitted, and one too tall moves down so
@@ -140,6 +148,8 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (host) host->OpenWindow(hwnd);
     // Fitted before the window is first placed: a window that changes its size again before it shows is reported
     // at its first size.
+    sEditorFit = 1.0;
+    ScaleMainWindowStatus(1.0);
     FitEditorToScreen(hwnd, plug);
     PlaceAroundEditor(hwnd, plug ? plug->GetEditorWidth() : 0, plug ? plug->GetEditorHeight() : 0);
     ShowWindow(hwnd, SW_SHOW);
