@@ -56,8 +56,12 @@ void IGEditorDelegate::OnParentWindowResize(int width, int height)
 bool IGEditorDelegate::FitEditorWithin(int width, int height)
 {
   if (!mGraphics || width <= 0 || height <= 0) return false;
+  // In the parent window's units, as the editor reports its size to it.
+  float windowScale = mGraphics->GetPlatformWindowScale();
+  if (!(windowScale > 0.0f) || !std::isfinite(windowScale)) windowScale = 1.0f;
   const float scale = mGraphics->GetDrawScale();
-  const float w = static_cast<float>(mGraphics->Width()) * scale, h = static_cast<float>(mGraphics->Height()) * scale;
+  const float w = static_cast<float>(mGraphics->Width()) * scale * windowScale;
+  const float h = static_cast<float>(mGraphics->Height()) * scale * windowScale;
   if (!(w > 0.0f && h > 0.0f) || (w <= static_cast<float>(width) && h <= static_cast<float>(height))) return false;
   const float fit = scale * std::min(static_cast<float>(width) / w, static_cast<float>(height) / h);
   mGraphics->Resize(mGraphics->Width(), mGraphics->Height(), fit, true);
