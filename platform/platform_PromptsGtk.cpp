@@ -211,22 +211,22 @@ void OnPromptSubmenuShow(GtkWidget* menu, gpointer)
   FillPromptMenu(menu, items, opening->prefix, opening->run);
 }
 
-// The most characters an item's text shows. A menu is as wide as its widest item: one preset named at length made it
-// wider than the screen.
-constexpr int kMenuItemChars = 60;
+int WidthCharsWithinHalfTheScreen(GtkWidget* note, GtkWindow* parent);
 
 GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& path, MenuRun* run)
 {
   if (entry.separator) return gtk_separator_menu_item_new();
   GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.text.c_str())
                                   : gtk_menu_item_new_with_label(entry.text.c_str());
-  // A longer text gives up its middle, so that names which differ only at their start or end (a numbered series)
-  // still tell apart; the whole text shows as the item's tooltip.
+  // A menu is as wide as its widest item: one preset named at length made it wider than the screen. A text longer
+  // than an item shows gives up its middle, so that names which differ only at their start or end (a numbered
+  // series) still tell apart; the whole text shows as the item's tooltip.
   if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_LABEL(label))
   {
+    const int chars = WidthCharsWithinHalfTheScreen(label, KeyParent());
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), kMenuItemChars);
-    if (g_utf8_strlen(entry.text.c_str(), -1) > kMenuItemChars) gtk_widget_set_tooltip_text(item, entry.text.c_str());
+    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
+    if (g_utf8_strlen(entry.text.c_str(), -1) > chars) gtk_widget_set_tooltip_text(item, entry.text.c_str());
   }
   if (entry.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   // A heading stands one level in, as the platform's indentation would put it.
@@ -587,10 +587,10 @@ int CharWidth(GtkWidget* widget)
   return width;
 }
 
-// How many characters wide a file chooser's note is made: sixty, or fewer where large desktop text would make
-// sixty wider than half the screen's work area. The chooser is never narrower than its note, and its Save and Open
-// buttons lie at its right edge: a note wider than the screen took them past the screen's edge.
-int NoteWidthChars(GtkWidget* note, GtkWindow* parent)
+// How many characters wide a file chooser's note or a menu item's text is made: sixty, or fewer where large desktop
+// text would make sixty wider than half the screen's work area. The chooser is never narrower than its note, and
+// its Save and Open buttons lie at its right edge: a note wider than the screen took them past the screen's edge.
+int WidthCharsWithinHalfTheScreen(GtkWidget* note, GtkWindow* parent)
 {
   constexpr int kChars = 60, kFewestChars = 20;
   GdkRectangle work{};
@@ -777,7 +777,7 @@ public:
       GtkWidget* note = gtk_label_new(prompt.note.c_str());
       // Wrapped at a width of its own: a wrapped label left to itself asks for the height of one word a line.
       gtk_label_set_line_wrap(GTK_LABEL(note), TRUE);
-      const int chars = NoteWidthChars(note, KeyParent());
+      const int chars = WidthCharsWithinHalfTheScreen(note, KeyParent());
       gtk_label_set_width_chars(GTK_LABEL(note), chars);
       gtk_label_set_max_width_chars(GTK_LABEL(note), chars < 60 ? chars : 100);
       gtk_label_set_xalign(GTK_LABEL(note), 0.0f);
