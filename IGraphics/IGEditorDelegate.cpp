@@ -1,6 +1,7 @@
 // Opening and closing the drawn editor, the editor-state block, and the plug-in's sends to the controls.
 #include "IGraphics/IGEditorDelegate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -50,6 +51,21 @@ void IGEditorDelegate::OnParentWindowResize(int width, int height)
   float s = mGraphics->GetPlatformWindowScale();
   if (!(s > 0.0f) || !std::isfinite(s)) s = 1.0f; // a broken scale must not divide the size into nonsense
   mGraphics->Resize(static_cast<int>(width / s), static_cast<int>(height / s), 1.0f, false);
+}
+
+bool IGEditorDelegate::FitEditorWithin(int width, int height)
+{
+  if (!mGraphics || width <= 0 || height <= 0) return false;
+  // In the parent window's units, as the editor reports its size to it.
+  float windowScale = mGraphics->GetPlatformWindowScale();
+  if (!(windowScale > 0.0f) || !std::isfinite(windowScale)) windowScale = 1.0f;
+  const float scale = mGraphics->GetDrawScale();
+  const float w = static_cast<float>(mGraphics->Width()) * scale * windowScale;
+  const float h = static_cast<float>(mGraphics->Height()) * scale * windowScale;
+  if (!(w > 0.0f && h > 0.0f) || (w <= static_cast<float>(width) && h <= static_cast<float>(height))) return false;
+  const float fit = scale * std::min(static_cast<float>(width) / w, static_cast<float>(height) / h);
+  mGraphics->Resize(mGraphics->Width(), mGraphics->Height(), fit, true);
+  return mGraphics->GetDrawScale() != scale;
 }
 
 bool IGEditorDelegate::OnKeyDown(const IKeyPress& key)

@@ -417,6 +417,18 @@ void Control::FittingSize(double& w, double& h) const
   h = natural.height;
 }
 
+double Control::HeightForWidth(double w) const
+{
+  // Measured free of the size the control is held at, as FittingSize measures it.
+  GtkWidget* widget = mImpl->widget;
+  int oldW = 0, oldH = 0, minimum = 0, natural = 0;
+  gtk_widget_get_size_request(widget, &oldW, &oldH);
+  gtk_widget_set_size_request(widget, -1, -1);
+  gtk_widget_get_preferred_height_for_width(widget, std::max(1, int(std::ceil(w))), &minimum, &natural);
+  gtk_widget_set_size_request(widget, oldW, oldH);
+  return natural;
+}
+
 void Control::SetState(int state)
 {
   Impl::Quiet q(mImpl.get());

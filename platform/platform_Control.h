@@ -71,6 +71,8 @@ public:
   bool HasFocus() const;
   // The size the control would take to show its content, in points.
   void FittingSize(double& w, double& h) const;
+  // The height the control needs at a width of w points (a wrapping label: all its lines).
+  double HeightForWidth(double w) const;
 
   // Buttons: 0 off, 1 on, 2 mixed.
   void SetState(int state);

@@ -26,9 +26,27 @@ GtkWindow* KeyParent()
 }
 
 // Runs a dialog in a nested loop (timers and idle callbacks keep firing) and answers its response.
+bool WorkAreaNear(GtkWindow* parent, GdkRectangle& work);
+
+// A dialog larger than the screen's work area is brought within it: a file chooser opens at the size it was last
+// given on some larger screen (or its own default of 1096 x 873), which on a 1024 x 600 screen put its title, its
+// buttons and its name field above the screen's top edge.
+gboolean KeepWithinWorkArea(GtkWidget* dialog, GdkEventConfigure* event, gpointer)
+{
+  GdkRectangle work{};
+  if (!WorkAreaNear(gtk_window_get_transient_for(GTK_WINDOW(dialog)), work)) return FALSE;
+  const int w = std::min(event->width, work.width), h = std::min(event->height, work.height);
+  const int x = std::clamp(event->x, work.x, work.x + work.width - w);
+  const int y = std::clamp(event->y, work.y, work.y + work.height - h);
+  if (w != event->width || h != event->height) gtk_window_resize(GTK_WINDOW(dialog), w, h);
+  if (x != event->x || y != event->y) gtk_window_move(GTK_WINDOW(dialog), x, y);
+  return FALSE;
+}
+
 int RunModal(GtkWidget* dialog)
 {
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect(dialog, "configure-event", G_CALLBACK(KeepWithinWorkArea), nullptr);
   return gtk_dialog_run(GTK_DIALOG(dialog));
 }
 
@@ -193,11 +211,23 @@ void OnPromptSubmenuShow(GtkWidget* menu, gpointer)
   FillPromptMenu(menu, items, opening->prefix, opening->run);
 }
 
+int WidthCharsWithinHalfTheScreen(GtkWidget* note, GtkWindow* parent);
+
 GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& path, MenuRun* run)
 {
   if (entry.separator) return gtk_separator_menu_item_new();
   GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.text.c_str())
                                   : gtk_menu_item_new_with_label(entry.text.c_str());
+  // A menu is as wide as its widest item: one preset named at length made it wider than the screen. A text longer
+  // than an item shows gives up its middle, so that names which differ only at their start or end (a numbered
+  // series) still tell apart; the whole text shows as the item's tooltip.
+  if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_LABEL(label))
+  {
+    const int chars = WidthCharsWithinHalfTheScreen(label, KeyParent());
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
+    if (g_utf8_strlen(entry.text.c_str(), -1) > chars) gtk_widget_set_tooltip_text(item, entry.text.c_str());
+  }
   if (entry.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
   // A heading stands one level in, as the platform's indentation would put it.
   if (entry.title) gtk_widget_set_margin_start(gtk_bin_get_child(GTK_BIN(item)), 12);
@@ -557,10 +587,10 @@ int CharWidth(GtkWidget* widget)
   return width;
 }
 
-// How many characters wide a file chooser's note is made: sixty, or fewer where large desktop text would make
-// sixty wider than half the screen's work area. The chooser is never narrower than its note, and its Save and Open
-// buttons lie at its right edge: a note wider than the screen took them past the screen's edge.
-int NoteWidthChars(GtkWidget* note, GtkWindow* parent)
+// How many characters wide a file chooser's note or a menu item's text is made: sixty, or fewer where large desktop
+// text would make sixty wider than half the screen's work area. The chooser is never narrower than its note, and
+// its Save and Open buttons lie at its right edge: a note wider than the screen took them past the screen's edge.
+int WidthCharsWithinHalfTheScreen(GtkWidget* note, GtkWindow* parent)
 {
   constexpr int kChars = 60, kFewestChars = 20;
   GdkRectangle work{};
@@ -747,7 +777,7 @@ public:
       GtkWidget* note = gtk_label_new(prompt.note.c_str());
       // Wrapped at a width of its own: a wrapped label left to itself asks for the height of one word a line.
       gtk_label_set_line_wrap(GTK_LABEL(note), TRUE);
-      const int chars = NoteWidthChars(note, KeyParent());
+      const int chars = WidthCharsWithinHalfTheScreen(note, KeyParent());
       gtk_label_set_width_chars(GTK_LABEL(note), chars);
       gtk_label_set_max_width_chars(GTK_LABEL(note), chars < 60 ? chars : 100);
       gtk_label_set_xalign(GTK_LABEL(note), 0.0f);

@@ -240,6 +240,20 @@ void Window::SetMenuBar(const std::vector<MenuEntry>& entries)
   mImpl->Place();
 }
 
+double Window::StandardMenuBarHeight()
+{
+  if (!gdk_display_get_default()) return 0;
+  GtkWidget* bar = g_object_ref_sink(gtk_menu_bar_new());
+  GtkWidget* item = gtk_menu_item_new_with_label("Ardelon4");
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), item);
+  gtk_widget_show_all(bar);
+  int natural = 0;
+  gtk_widget_get_preferred_height(bar, nullptr, &natural);
+  gtk_widget_destroy(bar);
+  g_object_unref(bar);
+  return natural;
+}
+
 double Window::MenuBarHeight() const
 {
   return mImpl->BarHeight();

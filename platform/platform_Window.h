@@ -58,6 +58,9 @@ public:
   // equivalents act while the window has the keyboard. An empty list removes it.
   void SetMenuBar(const std::vector<MenuEntry>& entries);
   double MenuBarHeight() const; // points; 0 without a menu bar
+  // The height a menu bar of one entry takes in this desktop's theme, in points, before any window shows one (0
+  // before the application has started).
+  static double StandardMenuBarHeight();
   // The title bar and border the window manager draws above the window, in points: 0 without a window manager or
   // while the window is not shown.
   double TitleBarHeight() const;

@@ -227,6 +227,8 @@ int GetSystemMetrics(int index)
       if (content && content->wemuGetMenu() && content->wemuGetMenu() == WemuMainMenu()) return WemuRound(bar);
       if (height == 0) height = bar;
     }
+    // Before any window shows one (a window being placed before its menu is set): the height a bar will take.
+    if (height == 0) height = platform::Window::StandardMenuBarHeight();
     return WemuRound(height);
   }
   default:

@@ -2,12 +2,16 @@
 // order, so that the devices' state is read where the player looks without moving or shrinking the editor. While the
 // editor shows a sheet over its pages (the wave library, a set-up pane, an alert) the line hides: a sheet is
 // modal, and the line would lie bright over its frame and its dimmed surroundings.
+//
+// The line takes the width its text needs, leftwards from the corner along the editor's lower edge; only where the
+// window is too narrow for it on one line does it wrap, growing upwards, so that the whole text is always read.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
 #include "wemu/wemu-controls.h"
 #include "wemu/wemu-objects.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace iplugin
 {
@@ -15,6 +19,7 @@ namespace iplugin
 namespace
 {
 constexpr int kStatusLineId = 1100;
+// The least room the line takes (it grows for a longer text), and the height of one line of it.
 constexpr int kStatusLineWidth = 420, kStatusLineHeight = 16;
 // Inside the editor's frame line.
 constexpr int kStatusLineRight = 14, kStatusLineBottom = 10;
@@ -24,6 +29,9 @@ constexpr uint32_t kStatusLineColour = 0xBCA770;
 
 // Main thread: the editor shows a sheet, so the line stays hidden (also when it is made meanwhile).
 bool sCovered = false;
+// Main thread: the size of the line's text relative to the desktop's, and the least it may take.
+double sTextScale = 1.0;
+constexpr double kLeastTextScale = 0.75;
 
 void ShowCoveredOrNot(HWND line)
 {
@@ -37,9 +45,22 @@ void PlaceMainWindowStatus(HWND hwnd)
   RECT client{};
   if (!line || !GetClientRect(hwnd, &client)) return;
   const int clientW = int(client.right - client.left), clientH = int(client.bottom - client.top);
-  const int width = std::max(0, std::min(kStatusLineWidth, clientW - 2 * kStatusLineRight));
-  SetWindowPos(line, nullptr, clientW - kStatusLineRight - width, clientH - kStatusLineBottom - kStatusLineHeight,
-               width, kStatusLineHeight, SWP_NOZORDER);
+  const int room = std::max(0, clientW - 2 * kStatusLineRight);
+  int width = std::min(kStatusLineWidth, room), height = kStatusLineHeight;
+  if (auto* label = dynamic_cast<WemuControl*>(WemuViewFromHandle(line)))
+  {
+    // The text's width on one line, then its height at the width it is given (several lines where it wraps).
+    platform::Control& control = label->Control();
+    double textW = 0.0, textH = 0.0;
+    control.SetWrap(false);
+    control.FittingSize(textW, textH);
+    control.SetWrap(true);
+    width = std::min(room, std::max(width, int(std::ceil(textW))));
+    if (textW > width) textH = control.HeightForWidth(width);
+    height = std::max(height, int(std::ceil(textH)));
+  }
+  SetWindowPos(line, nullptr, clientW - kStatusLineRight - width, clientH - kStatusLineBottom - height, width, height,
+               SWP_NOZORDER);
 }
 
 void ShowMainWindowStatus(const char* text)
@@ -52,13 +73,30 @@ void ShowMainWindowStatus(const char* text)
     WEMU_MakeLabel(1, "", kStatusLineId, 0, 0, -kStatusLineWidth, -kStatusLineHeight, 0);
     WEMU_MakeSetCurParms(1.0f, 1.0f, 0.0f, 0.0f, nullptr, false, false);
     if (auto* label = dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))))
+    {
       label->Control().SetTextColour(kStatusLineColour);
+      label->Control().ScaleText(sTextScale);
+    }
     PlaceMainWindowStatus(gHWND);
     ShowCoveredOrNot(GetDlgItem(gHWND, kStatusLineId));
   }
   SetDlgItemText(gHWND, kStatusLineId, text);
+  PlaceMainWindowStatus(gHWND);
   // Drawn now: the caller may be about to wait on a device.
   if (HWND line = GetDlgItem(gHWND, kStatusLineId)) UpdateWindow(line);
+}
+
+void ScaleMainWindowStatus(double factor)
+{
+  const double scale = std::clamp(factor, kLeastTextScale, 1.0);
+  if (!(scale > 0.0) || scale == sTextScale) return;
+  auto* label = gHWND ? dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))) : nullptr;
+  if (label)
+  {
+    label->Control().ScaleText(scale / sTextScale);
+    PlaceMainWindowStatus(gHWND);
+  }
+  sTextScale = scale;
 }
 
 void CoverMainWindowStatus(bool covered)

@@ -12,14 +12,16 @@
 #include "wemu/wemuappmain.h"
 
 #include "platform/platform_App.h"
+#include "platform/platform_Screen.h"
 
 #include <climits>
+#include <vector>
 
 using iplugin::IPluginAPPHost;
 
 namespace
 {
-void KeepMenuBarOnScreen(HWND hwnd);
+void FitMainWindowOnScreen(HWND hwnd);
 
 // The main window with its menu, which modal dialogs show too. Without an application menu it has none.
 void CreateMainWindow()
@@ -27,15 +29,14 @@ void CreateMainWindow()
   HMENU menu = iplugin::BuildMainWindowMenu();
   HWND window = WEMU_CreateDialog(WEMU_curmodule_dialogresource_head, MAKEINTRESOURCE(IDD_DIALOG_MAIN), nullptr,
                                   &IPluginAPPHost::MainDlgProc, 0);
-  if (!menu) return;
   // The window takes over the menu; a menu no window took would only leak.
-  if (!window || !SetMenu(window, menu))
+  if (menu && (!window || !SetMenu(window, menu)))
   {
     DestroyMenu(menu);
-    return;
+    menu = nullptr;
   }
-  WEMU_SetDefaultModalWindowMenu(menu);
-  KeepMenuBarOnScreen(window);
+  if (menu) WEMU_SetDefaultModalWindowMenu(menu);
+  if (window) FitMainWindowOnScreen(window);
 }
 
 // Escape and Return pressed alone go to the focused view itself instead of cancelling or confirming the main
@@ -92,10 +93,34 @@ void PlaceAroundEditor(HWND hwnd, int width, int height)
   SetWindowPos(hwnd, nullptr, place.x, place.y, place.width, place.height, 0);
 }
 
-// Once the menu bar is there: a window too tall for the screen moves down so that the bar stays on it. Where the
-// window fits it stays where it was placed.
-void KeepMenuBarOnScreen(HWND hwnd)
+// How much smaller than it opened the editor draws to fit the screen (main thread).
+double sEditorFit = 1.0;
+
+// A main window larger than the screen's work area (a small screen, a large desktop scale) has its editor drawn
+// smaller until the window, menu bar and frame included, fits, as far as the editor can shrink. True when the
+// editor changed its size.
+bool FitEditorToScreen(HWND hwnd, iplugin::IPluginAPP* plug)
 {
+  RECT client{}, frame{};
+  const std::vector<platform::Screen> screens = platform::Screens();
+  if (!plug || screens.empty() || !GetClientRect(hwnd, &client) || !GetWindowRect(hwnd, &frame)) return false;
+  const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
+  const int extraH = int(frame.bottom - frame.top) - int(client.bottom - client.top);
+  const platform::Rect& work = screens.front().visible;
+  const int before = plug->GetEditorWidth();
+  if (before <= 0 || !plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU)))
+    return false;
+  sEditorFit *= double(plug->GetEditorWidth()) / before;
+  iplugin::ScaleMainWindowStatus(sEditorFit);
+  return true;
+}
+
+// Once the menu bar is there: a window still too large for the screen is fitted, and one too tall moves down so
+// that the bar stays on the screen. Where the window fits it stays where it was placed.
+void FitMainWindowOnScreen(HWND hwnd)
+{
+  IPluginAPPHost* host = IPluginAPPHost::GetInstance();
+  FitEditorToScreen(hwnd, host ? host->GetPlug() : nullptr);
   RECT client{}, frame{};
   if (!GetClientRect(hwnd, &client) || !GetWindowRect(hwnd, &frame)) return;
   const iplugin::MainWindowPlace place = PlaceFor(hwnd, client.right - client.left, client.bottom - client.top);
@@ -121,6 +146,11 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   case WM_INITDIALOG:
     gHWND = hwnd;
     if (host) host->OpenWindow(hwnd);
+    // Fitted before the window is first placed: a window that changes its size again before it shows is reported
+    // at its first size.
+    sEditorFit = 1.0;
+    ScaleMainWindowStatus(1.0);
+    FitEditorToScreen(hwnd, plug);
     PlaceAroundEditor(hwnd, plug ? plug->GetEditorWidth() : 0, plug ? plug->GetEditorHeight() : 0);
     ShowWindow(hwnd, SW_SHOW);
     return 1;

@@ -21,6 +21,11 @@ void* IEditorDelegate::OpenWindow(void*)
 
 void IEditorDelegate::OnParentWindowResize(int, int) {}
 
+bool IEditorDelegate::FitEditorWithin(int, int)
+{
+  return false;
+}
+
 void IEditorDelegate::OnUIOpen()
 {
   for (int i = 0; i < NParams(); ++i) SendParameterValueFromDelegate(i, GetParam(i)->GetNormalized(), true);

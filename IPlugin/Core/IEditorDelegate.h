@@ -43,6 +43,11 @@ public:
   virtual void* OpenWindow(void* parent);
   virtual void CloseWindow() {}
   virtual void OnParentWindowResize(int width, int height);
+  // Where the open editor is larger than width x height (its parent window's units, as EditorResizeFromUI
+  // reports them) on a small screen or at a large scale, it draws smaller to
+  // fit within them, as far as its smallest size allows, and reports its new size through EditorResizeFromUI.
+  // False when it fits already or cannot change.
+  virtual bool FitEditorWithin(int width, int height);
 
   // --- Hooks the plug-in overrides ---
 

@@ -7,6 +7,7 @@
 #include "wemu/wemu-objects.h"
 #include "wemu/wemuappmain.h"
 #include "platform/platform_App.h"
+#include "platform/platform_Screen.h"
 #include "tests/support/XTestKeys.h"
 
 #include <gtk/gtk.h>
@@ -29,12 +30,13 @@ std::vector<std::string> From(int index)
   return std::vector<std::string>(gLog.begin() + index, gLog.end());
 }
 
-// The main window's status line: its text, whether it lies inside the client area along its lower edge, and
+// The main window's status line: its text, whether it lies inside the client area (along its lower edge), and
 // whether it shows.
 struct StatusLine
 {
   std::string text;
   bool alongLowerEdge = false;
+  bool insideClient = false;
   bool visible = false;
 };
 HWND StatusLineHandle()
@@ -61,8 +63,8 @@ StatusLine ReadStatusLine()
   POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
   for (POINT& p : corners) ScreenToClient(gHWND, &p);
   const int top = std::min(corners[0].y, corners[1].y), bottom = std::max(corners[0].y, corners[1].y);
-  out.alongLowerEdge =
-      corners[0].x >= 0 && corners[1].x <= client.right && top >= client.bottom - 40 && bottom <= client.bottom;
+  out.insideClient = corners[0].x >= 0 && corners[1].x <= client.right && top >= 0 && bottom <= client.bottom;
+  out.alongLowerEdge = out.insideClient && top >= client.bottom - 40;
   return out;
 }
 } // namespace
@@ -131,6 +133,66 @@ TEST_F(AppTest, StatusLineHidesWhileTheEditorShowsASheet)
 
 namespace
 {
+// The status line's label as GTK lays it out: the size of what shows of it and of all its text, in pixels.
+struct LaidOutLine
+{
+  int width = 0, height = 0;
+  int textW = 0, textH = 0;
+};
+LaidOutLine LayOutStatusLine()
+{
+  LaidOutLine out;
+  platform::RunLoopFor(100); // a frame of the window's clock: GTK sizes its widgets then
+  auto* line = dynamic_cast<WemuControl*>(WemuViewFromHandle(StatusLineHandle()));
+  if (!line) return out;
+  auto* label = static_cast<GtkWidget*>(line->Control().NativeWidget());
+  // What shows of it: the label within the view that holds it at the line's frame.
+  GtkAllocation area{}, holder{};
+  gtk_widget_get_allocation(label, &area);
+  gtk_widget_get_allocation(gtk_widget_get_parent(label), &holder);
+  out.width = std::min(area.width, holder.width);
+  out.height = std::min(area.height, holder.height);
+  pango_layout_get_pixel_size(gtk_label_get_layout(GTK_LABEL(label)), &out.textW, &out.textH);
+  return out;
+}
+} // namespace
+
+// The line shows what it is told in full: the audio's state with the MIDI input's note after it takes the room it
+// needs along the lower edge, and in a window too narrow for it on one line it wraps upwards, never cut.
+TEST_F(AppTest, StatusLineShowsALongTextWhole)
+{
+  struct Case
+  {
+    int clientW;
+    const char* text;
+  };
+  const Case cases[] = {
+      {800, "Audio: Device, 48000 Hz, 256 \xc2\xb7 MIDI input not found"},
+      {800, "Audio device unavailable: the sound server stopped the stream \xc2\xb7 MIDI input did not open"},
+      {800, "Audio device unavailable: Built-in Audio Analog Stereo (USB Headset Adapter) did not open \xc2\xb7 "
+            "MIDI input not found"},
+      {300, "Audio device unavailable: the sound server stopped the stream \xc2\xb7 MIDI input did not open"},
+  };
+  Launch();
+  for (const Case& c : cases)
+  {
+    RECT frame{}, client{};
+    ASSERT_TRUE(GetWindowRect(gHWND, &frame) && GetClientRect(gHWND, &client));
+    const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
+    SetWindowPos(gHWND, nullptr, 0, 0, c.clientW + extraW, int(frame.bottom - frame.top), SWP_NOMOVE | SWP_NOZORDER);
+    iplugin::ShowMainWindowStatus(c.text);
+    const LaidOutLine laid = LayOutStatusLine();
+    const StatusLine status = ReadStatusLine();
+    EXPECT_EQ(status.text, c.text);
+    EXPECT_TRUE(c.clientW < 800 ? status.insideClient : status.alongLowerEdge) << c.text;
+    EXPECT_GT(laid.textW, 0) << c.text;
+    EXPECT_LE(laid.textW, laid.width) << c.text;
+    EXPECT_LE(laid.textH, laid.height) << c.text << ": a line of it is cut off";
+  }
+}
+
+namespace
+{
 // WCAG relative luminance of a colour with channels 0..1.
 double Luminance(double r, double g, double b)
 {
@@ -178,6 +240,30 @@ TEST_F(AppTest, MainWindowCarriesTheEditorWithItsClientAreaCentred)
   EXPECT_EQ(info.ptMinTrackSize.y, 200);
   EXPECT_EQ(info.ptMaxTrackSize.x, 2400);
   EXPECT_EQ(info.ptMaxTrackSize.y, 1800);
+}
+
+// A window larger than the screen's work area (an editor at twice its size on this screen, as on a small screen or
+// at a large desktop scale) has its editor drawn smaller until the whole window, menu bar included, fits; its
+// proportions stay and it takes about all the height there is. (One that fits keeps its size: see above.)
+TEST_F(AppTest, MainWindowTooLargeForTheScreenShrinksItsEditorToFit)
+{
+  const std::vector<platform::Screen> screens = platform::Screens();
+  ASSERT_FALSE(screens.empty());
+  const platform::Rect work = screens.front().visible;
+  gEditorScalePercent = 200;
+  ASSERT_GT(1200, work.h) << "the test needs a screen smaller than the editor";
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  RECT client{}, frame{};
+  ASSERT_TRUE(GetClientRect(gHWND, &client) && GetWindowRect(gHWND, &frame));
+  const int clientW = int(client.right - client.left), clientH = int(client.bottom - client.top);
+  const int top = int(frame.bottom) + GetSystemMetrics(SM_CYMENU); // the menu bar's upper edge
+  EXPECT_GE(frame.left, work.x);
+  EXPECT_LE(frame.right, work.x + work.w);
+  EXPECT_GE(frame.top, work.y) << "the lower edge, in upward screen coordinates";
+  EXPECT_LE(top, work.y + work.h);
+  EXPECT_GE(clientH, 0.9 * work.h) << "about as large as the screen allows";
+  EXPECT_NEAR(double(clientW) / clientH, 800.0 / 600.0, 0.01);
 }
 
 namespace

@@ -20,6 +20,7 @@ namespace apptest
 std::vector<std::string> gLog;
 RecordingPlug* gPlug = nullptr;
 bool gHaveAudioDevice = true;
+int gEditorScalePercent = 100;
 
 int FirstIndex(const std::string& what)
 {
@@ -158,6 +159,8 @@ iplugin::AppHostServices TestServices()
 RecordingPlug::RecordingPlug(const iplugin::InstanceInfo& info) : IPluginAPP(info, PlugConfig())
 {
   gLog.push_back("plug made");
+  mEditorWidth = mEditorWidth * gEditorScalePercent / 100;
+  mEditorHeight = mEditorHeight * gEditorScalePercent / 100;
 }
 
 RecordingPlug::~RecordingPlug()
@@ -188,6 +191,14 @@ void* RecordingPlug::OpenWindow(void* parent)
   return parent;
 }
 
+bool RecordingPlug::FitEditorWithin(int width, int height)
+{
+  const int w = GetEditorWidth(), h = GetEditorHeight();
+  if (w <= 0 || h <= 0 || (w <= width && h <= height)) return false;
+  const double scale = std::max(0.5, std::min(double(width) / w, double(height) / h));
+  return EditorResize(int(w * scale), int(h * scale));
+}
+
 void RecordingPlug::CloseWindow()
 {
   gLog.push_back("editor close");
@@ -207,6 +218,7 @@ void AppTest::SetUp()
   setenv("XDG_CONFIG_HOME", (mHome / "config").c_str(), 1);
   gLog.clear();
   gHaveAudioDevice = true;
+  gEditorScalePercent = 100;
   g_wemu_terminating = 0;
 }
 

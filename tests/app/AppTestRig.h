@@ -35,6 +35,8 @@ public:
   void OnReset() override;
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
+  // As an editor that draws at a scale: it keeps its proportions and shrinks to fit (to no less than its minimum).
+  bool FitEditorWithin(int width, int height) override;
 
   iplugin::AppHostLink* HostLink() const { return mAppHost; }
   void* mOpenedIn = nullptr;
@@ -45,6 +47,8 @@ extern RecordingPlug* gPlug;
 
 // Audio devices of the next host: none, or one device with input and output that is the default of both.
 extern bool gHaveAudioDevice;
+// The next plug-in's editor opens at this percentage of its 800 x 600 points, as at a larger draw scale.
+extern int gEditorScalePercent;
 
 class AppTest : public ::testing::Test
 {

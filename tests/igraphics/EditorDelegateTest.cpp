@@ -176,6 +176,32 @@ TEST_F(EditorDelegateTest, ReopensAtTheSizeAndScaleItWasClosedWith)
   EXPECT_FLOAT_EQ(plug.UI()->GetDrawScale(), 1.0f);
 }
 
+// An editor too large for the room its window has draws smaller, keeping its layout and proportions, down to its
+// least scale; one that fits is left alone.
+TEST_F(EditorDelegateTest, FitsWithinTheRoomGivenByDrawingSmaller)
+{
+  TestDelegate plug;
+  EXPECT_FALSE(plug.FitEditorWithin(1000, 1000)) << "no editor open";
+  ASSERT_NE(plug.OpenWindow(&mParent), nullptr);
+  plug.mResizes.clear();
+  // Window scale 2: 800 x 600 points at scale 1 are 1600 x 1200 pixels.
+  EXPECT_FALSE(plug.FitEditorWithin(1600, 1200));
+  EXPECT_TRUE(plug.mResizes.empty());
+
+  EXPECT_TRUE(plug.FitEditorWithin(1500, 1000)); // the height decides: 1000 / 1200
+  EXPECT_EQ(plug.UI()->Width(), 800);
+  EXPECT_EQ(plug.UI()->Height(), 600);
+  EXPECT_NEAR(plug.UI()->GetDrawScale(), 1000.0 / 1200.0, 1e-4);
+  ASSERT_EQ(plug.mResizes.size(), 1u);
+  EXPECT_LE(plug.mResizes[0].first, 1500);
+  EXPECT_LE(plug.mResizes[0].second, 1000);
+  EXPECT_GE(plug.mResizes[0].second, 998);
+
+  EXPECT_TRUE(plug.FitEditorWithin(100, 100));
+  EXPECT_FLOAT_EQ(plug.UI()->GetDrawScale(), 0.5f) << "no smaller than its least scale";
+  EXPECT_FALSE(plug.FitEditorWithin(100, 100)) << "it cannot shrink further";
+}
+
 TEST_F(EditorDelegateTest, WithoutMakeGraphicsTheEditorStaysClosed)
 {
   TestDelegate plug(false);

@@ -3,6 +3,7 @@
 #include "platform/Prompts.h"
 #include "platform/platform_App.h"
 #include "platform/platform_EditorView.h"
+#include "platform/platform_Screen.h"
 #include "platform/platform_View.h"
 #include "platform/platform_Window.h"
 #include "tests/support/DisplayReached.h"
@@ -268,6 +269,61 @@ TEST_F(PromptInputTest, MenuClosedWithEscapeAnswersNoChoiceAndPlacesTheCurrentCh
   EXPECT_TRUE(platform::Prompts().ChooseMenuItem(prompt).empty());
   // The chosen item's top edge lies on the point, within the menu's frame and rounding.
   EXPECT_NEAR(itemTop, anchorTop, 6);
+}
+
+// A preset named at length does not widen its menu past reason: the long name gives up its middle, keeping its start
+// and end, its item shows the whole name as a tooltip and is chosen as any other; short names show whole.
+TEST_F(PromptInputTest, MenuShortensALongItemInItsMiddleAndKeepsTheWholeTextAsItsTooltip)
+{
+  std::string longName = "Evolving Pad";
+  while (longName.size() < 190) longName += " with slow filter sweep";
+  longName += " (Take 12)";
+  GdkScreen* screen = gdk_screen_get_default();
+  ASSERT_TRUE(screen);
+  for (double textScale : {1.0, 2.0}) // the desktop's text at its usual size and twice as large
+  {
+    SCOPED_TRACE(::testing::Message() << "text scale " << textScale);
+    gdk_screen_set_resolution(screen, 96.0 * textScale);
+    platform::MenuPrompt prompt;
+    prompt.items = {Item("Warm Strings"), Item(longName.c_str()), Item("Bright Brass")};
+    prompt.nativeView = mView->NativeWidget();
+    prompt.x = 40;
+    prompt.y = 40;
+
+    int menuWidth = 0, screenWidth = 0;
+    bool longShortened = false, shortShortened = true;
+    std::string tooltip;
+    Repeat(
+        [&]
+        {
+          GtkWidget* menu = ShownMenu(nullptr);
+          if (!menu) return false;
+          menuWidth = gtk_widget_get_allocated_width(menu);
+          screenWidth = int(platform::Screens().front().frame.w);
+          auto label = [&](int i) { return GTK_LABEL(gtk_bin_get_child(GTK_BIN(Child(menu, i)))); };
+          longShortened = pango_layout_is_ellipsized(gtk_label_get_layout(label(1)));
+          shortShortened = pango_layout_is_ellipsized(gtk_label_get_layout(label(0)));
+          if (gchar* text = gtk_widget_get_tooltip_text(Child(menu, 1)))
+          {
+            tooltip = text;
+            g_free(text);
+          }
+          return Click(Child(menu, 1));
+        },
+        []
+        {
+          if (GtkWidget* menu = ShownMenu(nullptr)) gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+        });
+
+    EXPECT_EQ(platform::Prompts().ChooseMenuItem(prompt), std::vector<int>{1});
+    EXPECT_GT(menuWidth, 0);
+    // Its text no wider than half the screen; the menu adds its check column and margins.
+    EXPECT_LE(menuWidth, 0.6 * screenWidth) << "a 200-character name took the menu's width";
+    EXPECT_TRUE(longShortened);
+    EXPECT_FALSE(shortShortened);
+    EXPECT_EQ(tooltip, longName);
+  }
+  gdk_screen_set_resolution(screen, 96.0);
 }
 
 // A menu opened on a later turn of the loop than the click that asked for it, as the editor opens its menus: it

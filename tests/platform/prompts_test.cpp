@@ -272,6 +272,39 @@ TEST_F(GtkPromptsTest, AChooserFitsTheScreenWhenTheDesktopDrawsLargerText)
   gdk_screen_set_resolution(screen, 96.0);
 }
 
+// A chooser opens at a size of its own, reckoned from the desktop's text size and not from the screen (1096 x 873 at
+// the usual text size, so that on a 1024 x 600 screen its name field and its buttons lay beyond the screen's edges):
+// it is brought within the work area, whole and on the screen.
+TEST_F(GtkPromptsTest, AChooserLargerThanTheWorkAreaOpensWithinIt)
+{
+  GdkScreen* screen = gdk_screen_get_default();
+  ASSERT_TRUE(screen);
+  GdkRectangle work{};
+  ASSERT_TRUE(PrimaryWorkArea(work));
+  gdk_screen_set_resolution(screen, 96.0 * 1.6); // as large text makes it: wider and taller than this screen
+  platform::FilePrompt prompt;
+  prompt.kind = platform::FilePrompt::Kind::Save;
+  prompt.name = "sound.adl4";
+  prompt.folder = "/tmp";
+  GdkRectangle shown{};
+  int ticks = 0;
+  WhenDialogShows(
+      [&](GtkDialog* dialog)
+      {
+        // A few turns of the loop after it maps: the chooser sizes itself then, and the window system answers.
+        if (!gtk_widget_get_mapped(GTK_WIDGET(dialog)) || ++ticks < 5) return;
+        gdk_window_get_frame_extents(gtk_widget_get_window(GTK_WIDGET(dialog)), &shown);
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+      });
+  EXPECT_TRUE(platform::Prompts().ChooseFile(prompt).paths.empty());
+  gdk_screen_set_resolution(screen, 96.0);
+  ASSERT_GT(shown.width, 0);
+  EXPECT_GE(shown.x, work.x);
+  EXPECT_GE(shown.y, work.y);
+  EXPECT_LE(shown.x + shown.width, work.x + work.width) << shown.width;
+  EXPECT_LE(shown.y + shown.height, work.y + work.height) << shown.height;
+}
+
 // A chooser asked for without a title still has one on its title bar and in the window list.
 TEST_F(GtkPromptsTest, FileChooserWithoutATitleIsNamedByItsKind)
 {
