@@ -503,8 +503,9 @@ TEST_F(Lv2Test, TheFactoryLibraryIsOfferedAsPresetsWithABankPerFolder)
 
 // A preset a host loads through lilv sets the ports of the sound to the file's values, leaves the instrument's
 // settings (here the host's transpose) as they were, and leaves the plug-in as that file's text does: the same
-// saved state, and the same render. Two kinds of sound are not compared by their render: Space sounds, whose
-// tables are built in the background at no set frame, and sounds modulated by the random source.
+// saved state, and the same render. Two kinds of sound are not compared by their render: Space, Table and Morph
+// sounds, whose tables and frame sets are built in the background and taken in at no set frame (one instance may
+// have its set a block before the other), and sounds modulated by the random source.
 TEST_F(Lv2Test, EveryPresetLoadsTheSoundOfItsFile)
 {
   const std::map<std::string, std::string> offered = OfferedPresets(*sWorld);
@@ -552,7 +553,7 @@ TEST_F(Lv2Test, EveryPresetLoadsTheSoundOfItsFile)
     }
     bool unsettled = false;
     for (int osc = 0; osc < kArdelon4NumOscs; ++osc)
-      unsettled = unsettled || int(record.params[OscParam(osc, kOscWaveMode)]) == kWaveModeSpace;
+      unsettled = unsettled || int(record.params[OscParam(osc, kOscWaveMode)]) != kWaveModeSine;
     constexpr uint16_t kRandomSource = 1u << 10; // the last source of a route's mask: a random value per note
     for (const Ardelon4Preset::ModRoute& route : record.sound.modRouting)
       unsettled = unsettled || (route.mask & kRandomSource) || route.law == kModLawRandom;
