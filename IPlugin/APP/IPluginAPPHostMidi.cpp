@@ -268,9 +268,10 @@ void IPluginAPPHost::ReleaseHeldNotes()
   const uint8_t last = uint8_t(kSubBlockFrames - 1);
   while (mReleasesSent <= kMidiChannels)
   {
-    const IMidiMsg msg = mReleasesSent == 0
-                             ? IMidiMsg(last, kControlChange, kSustainController, 0)
-                             : IMidiMsg(last, uint8_t(kControlChange | (mReleasesSent - 1)), kAllNotesOffController, 0);
+    IMidiMsg msg = mReleasesSent == 0
+                       ? IMidiMsg(last, kControlChange, kSustainController, 0)
+                       : IMidiMsg(last, uint8_t(kControlChange | (mReleasesSent - 1)), kAllNotesOffController, 0);
+    msg.mHostMade = true;
     if (!mPlug->PushMidiFromDevice(msg)) return;
     mReleasesSent++;
   }

@@ -16,19 +16,9 @@ using testsupport::HostTest;
 using testsupport::ReadFile;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLoopStepMs = 10;
-constexpr int kWaitSteps = 500; // 5 s at most for anything the opener does once the server answers
+using testsupport::RunLoopUntil;
 
-// Runs the main loop in short steps until done() holds; false when it never did.
-template <class F> bool RunLoopUntil(F&& done)
-{
-  for (int i = 0; i < kWaitSteps; ++i)
-  {
-    if (done()) return true;
-    platform::RunLoopFor(kLoopStepMs);
-  }
-  return done();
-}
+constexpr int kLoopStepMs = 10; // as RunLoopUntil steps
 
 const std::vector<std::string> kPorts = {"Keys"};
 
