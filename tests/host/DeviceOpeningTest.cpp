@@ -372,6 +372,33 @@ TEST_F(DeviceOpeningTest, AMidiInputDeviceThatGoesAwayReleasesItsNotesAndIsTaken
   EXPECT_TRUE(taken().empty());
 }
 
+// A keyboard on the ALSA sequencer unplugged and plugged in again may come back under another client number, and
+// another device may now have its old one: it is taken again by its names, and kept under the name it has now.
+TEST_F(DeviceOpeningTest, AMidiInputDeviceBackUnderAnotherClientNumberIsTakenAgain)
+{
+  const std::vector<std::string> ports = {"Keys:Keys MIDI 1 24:0"};
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys:Keys MIDI 1 24:0\n");
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &ports);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  ASSERT_EQ(mMidiIn->mLog.back(), "open 0 RtMidi Input");
+
+  mMidiIn->mPorts.clear();
+  ASSERT_TRUE(RunLoopUntil([&] { return host->MidiInputStatus() == "MIDI input gone"; }));
+  mMidiIn->mPorts = {"Pads:Pads MIDI 1 24:0", "Keys:Keys MIDI 1 28:0"};
+  ASSERT_TRUE(RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 1 RtMidi Input"; })) << mMidiIn->mLog.back();
+  EXPECT_EQ(host->MidiInputStatus(), "");
+  EXPECT_TRUE(mMessages.empty());
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys:Keys MIDI 1 28:0");
+  EXPECT_NE(ReadFile(SettingsFile()).find("indev=Keys:Keys MIDI 1 28:0\n"), std::string::npos);
+
+  // Gone and back again under the number it has now: watched under that name.
+  mMidiIn->mPorts.clear();
+  ASSERT_TRUE(RunLoopUntil([&] { return host->MidiInputStatus() == "MIDI input gone"; }));
+}
+
 TEST_F(DeviceOpeningTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)
 {
   auto host =
