@@ -64,8 +64,9 @@ void Ardelon4::ProcessMidiMsg(const iplugin::IMidiMsg& msg)
   {
     const int c = msg.mData1 & 0x7F;
     s.mCC[c] = (msg.mData2 & 0x7F) / 127.0;
-    // Any controller number can be learned, channel-mode ones included.
-    int32_t slot = mCCLearnSlot.load();
+    // Any controller number a player sends can be learned, channel-mode ones included; the host's own releases
+    // (a keyboard unplugged while learning waits) are not the player's choice.
+    int32_t slot = msg.mHostMade ? -1 : mCCLearnSlot.load();
     if (slot >= 0 && slot < Ardelon4Preset::kUserCCs && mCCLearnSlot.compare_exchange_strong(slot, -1))
     {
       s.mUserCC[slot] = c;

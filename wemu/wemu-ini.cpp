@@ -129,8 +129,9 @@ void LoadContext(IniFileContext& ctx)
   fclose(file);
 }
 
-// The context of the file, re-read when the file changed since it was cached.
-IniFileContext& GetFileContext(IniState& state, const char* name)
+// The context of the file, re-read when the file changed since it was cached; with read false, outside a batch,
+// emptied instead and marked as differing from the file, which is then left unopened.
+IniFileContext& GetFileContext(IniState& state, const char* name, bool read = true)
 {
   const std::string path = ResolveName(state, name);
   IniFileContext* ctx = nullptr;
@@ -150,6 +151,15 @@ IniFileContext& GetFileContext(IniState& state, const char* name)
   }
   ctx->mLastAccess = ++state.mAccessCount;
 
+  if (!read && ctx->mBatch == 0)
+  {
+    ctx->mPath = path;
+    ctx->mHasPath = true;
+    ctx->mSections.clear();
+    ctx->mStamp = {};
+    ctx->mUnsaved = true;
+    return *ctx;
+  }
   if (ctx->mHasPath && ctx->mPath == path && (ctx->mBatch > 0 || StatFile(path) == ctx->mStamp)) return *ctx;
   ctx->mPath = path;
   ctx->mHasPath = true;
@@ -364,6 +374,21 @@ int WEMU_BeginIniBatch(const char* file)
   try
   {
     GetFileContext(state, file).mBatch++;
+    return 1;
+  }
+  catch (const std::bad_alloc&)
+  {
+    return 0;
+  }
+}
+
+int WEMU_BeginIniBatchReplacing(const char* file)
+{
+  IniState& state = State();
+  std::lock_guard<std::mutex> lock(state.mMutex);
+  try
+  {
+    GetFileContext(state, file, false).mBatch++;
     return 1;
   }
   catch (const std::bad_alloc&)

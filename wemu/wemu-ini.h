@@ -40,6 +40,10 @@ void lstrcpyn_trimmed(char* dst, const char* src, int n);
 // the changes for the next write.
 int WEMU_BeginIniBatch(const char* file);
 int WEMU_EndIniBatch(const char* file);
+// A batch that starts from an empty model instead of reading the file: its end replaces the file whole, in one
+// rename, with what the batch wrote, even when it wrote nothing. For a file that must not be read (a huge one, a
+// pipe). Ended by WEMU_EndIniBatch.
+int WEMU_BeginIniBatchReplacing(const char* file);
 
 // The default ini file that names without '/' are placed beside (null restores $HOME/.libWemu.ini). Set by the
 // layer's extended API under the key "INIFILE".

@@ -4,6 +4,8 @@
 // library's message to standard error and reports failure, so no device error ever leaves these objects.
 #pragma once
 
+#include "IPlugin/APP/AppMidiPortName.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,9 +82,23 @@ public:
   virtual bool HasPortNow(const std::string& name)
   {
     Refresh();
+    return FindPort(name) >= 0;
+  }
+  // The index of the port called name in the current listing: the first of that very name, else the first whose
+  // name differs only in its sequencer numbers (the device plugged in again); -1 when there is none. The count is
+  // asked again on every step: ports come and go while the list is read.
+  int FindPort(const std::string& name)
+  {
     for (unsigned i = 0; i < GetPortCount(); i++)
-      if (GetPortName(i) == name) return true;
-    return false;
+      if (GetPortName(i) == name) return int(i);
+    const std::string_view wanted = MidiPortNameWithoutAddress(name);
+    if (wanted.size() == name.size()) return -1;
+    for (unsigned i = 0; i < GetPortCount(); i++)
+    {
+      const std::string listed = GetPortName(i);
+      if (listed.size() > wanted.size() && MidiPortNameWithoutAddress(listed) == wanted) return int(i);
+    }
+    return -1;
   }
 };
 

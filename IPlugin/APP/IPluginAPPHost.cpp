@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace iplugin
 {
@@ -16,6 +17,8 @@ namespace iplugin
 namespace
 {
 constexpr int kTextValueBytes = 100;
+// A settings file holds a few hundred bytes; one larger than this is not ours to read.
+constexpr off_t kMostSettingsFileBytes = 1 << 20;
 
 struct TextKey
 {
@@ -70,6 +73,13 @@ bool Exists(const char* path)
 {
   struct stat info;
   return stat(path, &info) == 0;
+}
+
+// A file in the settings' place that reading could hang on or fill memory with: a pipe, a device, a huge file.
+bool Unreadable(const char* path)
+{
+  struct stat info;
+  return stat(path, &info) == 0 && (!S_ISREG(info.st_mode) || info.st_size > kMostSettingsFileBytes);
 }
 
 void ReadKeys(AppState& s, const char* file, const NumberKey* numbers, size_t nNumbers, const TextKey* texts,
@@ -160,6 +170,12 @@ bool IPluginAPPHost::InitState()
   if (!Exists(folder.c_str()) && !platform::CreateFolders(folder)) return false;
   mSettingsPath.Append("settings.ini");
   const char* file = mSettingsPath.Get();
+  if (Unreadable(file))
+  {
+    // The defaults, and the file stays as it is until the player keeps settings of their own.
+    mSettingsFileHeld = true;
+    return true;
+  }
   if (Exists(file))
   {
     // Every key from the file as it was at one moment: another instance may rewrite it meanwhile.
@@ -175,6 +191,8 @@ bool IPluginAPPHost::InitState()
 
 bool IPluginAPPHost::UpdateINI()
 {
+  // What the host settles on by itself (a default device, a rate that worked) does not replace an unread file.
+  if (mSettingsFileHeld) return true;
   if (mOpeningDevices)
   {
     // The opener keeps off the window layer's files: the settings are written once it has been joined.
@@ -184,16 +202,20 @@ bool IPluginAPPHost::UpdateINI()
   const char* file = mSettingsPath.Get();
   // Without a settings file name (the folder could not be made) nothing is written.
   if (!strchr(file, '/') || file[strlen(file) - 1] == '/') return false;
-  // All keys in one write: two instances that quit together each leave the whole file theirs, never a mix.
-  if (!WEMU_BeginIniBatch(file)) return false;
+  // All keys in one write: two instances that quit together each leave the whole file theirs, never a mix. A file
+  // that was not read is replaced without being read now either.
+  if (!(mReplaceSettingsFile ? WEMU_BeginIniBatchReplacing(file) : WEMU_BeginIniBatch(file))) return false;
   bool ok = WriteKeys(mSettings, file, kNumbersBefore, Count(kNumbersBefore), kTexts, Count(kTexts));
   ok = WriteKeys(mSettings, file, kAudioNumbers, Count(kAudioNumbers), nullptr, 0) && ok;
   ok = WriteKeys(mSettings, file, kMidiNumbers, Count(kMidiNumbers), kMidiTexts, Count(kMidiTexts)) && ok;
-  return WEMU_EndIniBatch(file) && ok;
+  ok = WEMU_EndIniBatch(file) && ok;
+  if (ok) mReplaceSettingsFile = false;
+  return ok;
 }
 
 bool IPluginAPPHost::KeepChosenSettings()
 {
+  if (std::exchange(mSettingsFileHeld, false)) mReplaceSettingsFile = true;
   errno = 0;
   if (UpdateINI()) return true;
   const int why = errno; // left by the failed write of the file (a read-only folder, a full disk)

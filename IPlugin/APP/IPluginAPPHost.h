@@ -120,8 +120,10 @@ public:
   void SetEditorSheetShown(bool shown) override;
 
   // Settings. InitState finds (making it when missing) the settings folder, reads settings.ini into mSettings
-  // and rewrites it whole; false only when the folder cannot be found or made. UpdateINI writes every key of
-  // mSettings; false when the file could not be written.
+  // and rewrites it whole; false only when the folder cannot be found or made. A file that is not a regular one
+  // or is larger than any settings file (over 1 MiB) is neither read nor written: the defaults hold, and the file
+  // is replaced only once the player keeps settings (KeepChosenSettings). UpdateINI writes every key of
+  // mSettings (nothing, and true, while such a file is held); false when the file could not be written.
   bool InitState();
   bool UpdateINI();
   // What Preferences' OK does: UpdateINI, and when the file could not be written (no folder, a read-only folder, a
@@ -206,6 +208,8 @@ public:
   AppState mSettingsBeforeDialog;
   AppState mSettingsInUse;
   KIT_String mSettingsPath;
+  bool mSettingsFileHeld = false;    // the file in mSettingsPath was not read: UpdateINI leaves it be
+  bool mReplaceSettingsFile = false; // the player kept settings over an unread file: the next write replaces it
   std::vector<uint32_t> mInputDeviceIds;
   std::vector<uint32_t> mOutputDeviceIds;
   std::vector<std::string> mDeviceNames;

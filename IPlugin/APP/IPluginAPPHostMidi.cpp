@@ -58,10 +58,8 @@ int IPluginAPPHost::GetMIDIPortNumber(ERoute route, const char* name) const
   if (strcmp(name, route == kMidiInput ? "virtual input" : "virtual output") == 0) return 1;
   MidiClient* client = Client(route);
   if (!client) return -1;
-  // The port count is asked again on every step: ports come and go while the list is read.
-  for (unsigned i = 0; i < client->GetPortCount(); i++)
-    if (client->GetPortName(i) == name) return int(i) + 2;
-  return -1;
+  const int index = client->FindPort(name);
+  return index < 0 ? -1 : index + 2;
 }
 
 bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
@@ -78,11 +76,27 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
   }
   int port = GetMIDIPortNumber(route, name);
   const bool notFound = port == -1 && wanted;
+  KIT_String& stored = route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice;
+  std::string chosen = asked;
   if (port == -1)
   {
-    (route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice).Set("off");
+    stored.Set("off");
     UpdateINI();
     port = 0;
+  }
+  else if (port >= 2)
+  {
+    // A device back under other sequencer numbers is kept under the name it has now, the one Preferences lists.
+    const std::string now = client->GetPortName(unsigned(port - 2));
+    if (!now.empty() && now != asked)
+    {
+      chosen = now;
+      if (asked == stored.Get())
+      {
+        stored.Set(now.c_str());
+        UpdateINI();
+      }
+    }
   }
   client->ClosePort();
   bool opened = true;
@@ -90,7 +104,7 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
     opened = client->OpenVirtualPort(std::string(route == kMidiInput ? "To " : "From ") + kProductName);
   else if (port >= 2)
     opened = client->OpenPort(unsigned(port - 2), route == kMidiInput ? "RtMidi Input" : "RtMidi Output");
-  if (route == kMidiInput) NoteMidiInput(asked, port, opened, notFound);
+  if (route == kMidiInput) NoteMidiInput(chosen, port, opened, notFound);
   return true;
 }
 
@@ -268,9 +282,10 @@ void IPluginAPPHost::ReleaseHeldNotes()
   const uint8_t last = uint8_t(kSubBlockFrames - 1);
   while (mReleasesSent <= kMidiChannels)
   {
-    const IMidiMsg msg = mReleasesSent == 0
-                             ? IMidiMsg(last, kControlChange, kSustainController, 0)
-                             : IMidiMsg(last, uint8_t(kControlChange | (mReleasesSent - 1)), kAllNotesOffController, 0);
+    IMidiMsg msg = mReleasesSent == 0
+                       ? IMidiMsg(last, kControlChange, kSustainController, 0)
+                       : IMidiMsg(last, uint8_t(kControlChange | (mReleasesSent - 1)), kAllNotesOffController, 0);
+    msg.mHostMade = true;
     if (!mPlug->PushMidiFromDevice(msg)) return;
     mReleasesSent++;
   }

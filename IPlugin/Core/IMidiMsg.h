@@ -28,6 +28,9 @@ struct IMidiMsg
   uint8_t mStatus = 0; // kind in the high four bits, channel in the low four
   uint8_t mData1 = 0;
   uint8_t mData2 = 0;
+  // Set on a message the host makes itself (the pedal lifted and the notes let go when a keyboard goes away),
+  // never on one a player sent: it plays like any other, but nothing learns a controller from it.
+  bool mHostMade = false;
 
   IMidiMsg() = default;
   IMidiMsg(int32_t offset, uint8_t status, uint8_t data1 = 0, uint8_t data2 = 0)

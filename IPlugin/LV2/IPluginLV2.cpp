@@ -210,11 +210,14 @@ bool IPluginLV2::PostWork(EWork kind, std::atomic<bool>& posted)
 
 void IPluginLV2::ReleaseAllNotes()
 {
+  // Marked as the host's own, so a controller learning that waits does not take them.
   for (uint8_t channel = 0; channel < 16; ++channel)
-  {
-    mPlug->ProcessMidiMsg(IMidiMsg(0, uint8_t(kControlChange | channel), kSustainCC, 0));
-    mPlug->ProcessMidiMsg(IMidiMsg(0, uint8_t(kControlChange | channel), kAllNotesOffCC, 0));
-  }
+    for (uint8_t controller : {kSustainCC, kAllNotesOffCC})
+    {
+      IMidiMsg msg(0, uint8_t(kControlChange | channel), controller, 0);
+      msg.mHostMade = true;
+      mPlug->ProcessMidiMsg(msg);
+    }
 }
 
 void IPluginLV2::HandleEvent(const uint8_t* bytes, uint32_t size)

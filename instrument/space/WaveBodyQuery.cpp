@@ -1,9 +1,11 @@
 // Body queries, the asteroid ephemeris presence test and the fetch of a missing ephemeris file.
 #include "instrument/space/WaveBodyQuery.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
@@ -108,6 +110,29 @@ void SetWaveEphemerisSource(const WaveEphemerisSource& source)
   sSource = source;
 }
 
+constexpr int kDownloadNameTries = 100;
+
+// Creates an empty file "<target>.<pid>-<n>.part" of this writer's own and returns its name (empty when none could
+// be made): another instance fetching the same file at once (a second window, a second plug-in in the same host,
+// a sandboxed host with its own process numbers) then neither removes nor installs this one's half-written download.
+std::string ClaimDownloadFile(const std::string& target)
+{
+  static std::atomic<unsigned> sSerial{0};
+  const std::string stem = target + "." + std::to_string(::getpid()) + "-";
+  for (int tries = 0; tries < kDownloadNameTries; ++tries)
+  {
+    std::string name = stem + std::to_string(sSerial.fetch_add(1)) + ".part";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0)
+    {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
 std::string WaveAstRelativePath(int32_t body)
 {
   if (body <= kAsteroidBase) return {};
@@ -145,8 +170,8 @@ bool WaveEnsureAstEphemeris(int32_t body, char* message, size_t messageSize, Wav
 
   const std::string address =
       source.base + "/" + AstFolderName(n) + "/" + AstFileName(n) + "?rlkey=" + source.linkKey + "&dl=1";
-  const std::string part = target + ".part";
-  ::unlink(part.c_str());
+  const std::string part = ClaimDownloadFile(target);
+  if (part.empty()) return Fail(message, messageSize, "cannot write " + relative);
   std::string failure;
   if (address.size() > kMaxAddressLength || !downloader.Fetch(address, part))
     failure = "download failed: ";

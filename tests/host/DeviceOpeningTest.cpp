@@ -16,19 +16,9 @@ using testsupport::HostTest;
 using testsupport::ReadFile;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kLoopStepMs = 10;
-constexpr int kWaitSteps = 500; // 5 s at most for anything the opener does once the server answers
+using testsupport::RunLoopUntil;
 
-// Runs the main loop in short steps until done() holds; false when it never did.
-template <class F> bool RunLoopUntil(F&& done)
-{
-  for (int i = 0; i < kWaitSteps; ++i)
-  {
-    if (done()) return true;
-    platform::RunLoopFor(kLoopStepMs);
-  }
-  return done();
-}
+constexpr int kLoopStepMs = 10; // as RunLoopUntil steps
 
 const std::vector<std::string> kPorts = {"Keys"};
 
@@ -380,6 +370,33 @@ TEST_F(DeviceOpeningTest, AMidiInputDeviceThatGoesAwayReleasesItsNotesAndIsTaken
   EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
   EXPECT_NE(ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
   EXPECT_TRUE(taken().empty());
+}
+
+// A keyboard on the ALSA sequencer unplugged and plugged in again may come back under another client number, and
+// another device may now have its old one: it is taken again by its names, and kept under the name it has now.
+TEST_F(DeviceOpeningTest, AMidiInputDeviceBackUnderAnotherClientNumberIsTakenAgain)
+{
+  const std::vector<std::string> ports = {"Keys:Keys MIDI 1 24:0"};
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys:Keys MIDI 1 24:0\n");
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &ports);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  ASSERT_EQ(mMidiIn->mLog.back(), "open 0 RtMidi Input");
+
+  mMidiIn->mPorts.clear();
+  ASSERT_TRUE(RunLoopUntil([&] { return host->MidiInputStatus() == "MIDI input gone"; }));
+  mMidiIn->mPorts = {"Pads:Pads MIDI 1 24:0", "Keys:Keys MIDI 1 28:0"};
+  ASSERT_TRUE(RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 1 RtMidi Input"; })) << mMidiIn->mLog.back();
+  EXPECT_EQ(host->MidiInputStatus(), "");
+  EXPECT_TRUE(mMessages.empty());
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys:Keys MIDI 1 28:0");
+  EXPECT_NE(ReadFile(SettingsFile()).find("indev=Keys:Keys MIDI 1 28:0\n"), std::string::npos);
+
+  // Gone and back again under the number it has now: watched under that name.
+  mMidiIn->mPorts.clear();
+  ASSERT_TRUE(RunLoopUntil([&] { return host->MidiInputStatus() == "MIDI input gone"; }));
 }
 
 TEST_F(DeviceOpeningTest, AQuitDuringABlockedOpenWaitsForItThenClosesWhatItMade)

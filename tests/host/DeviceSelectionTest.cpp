@@ -181,6 +181,41 @@ TEST_F(HostTest, MidiPortsAreChosenByName)
   EXPECT_NE(ReadFile(SettingsFile()).find("[midi]\ninchan=0\nindev=off\n"), std::string::npos);
 }
 
+// The ALSA sequencer lists a port as "<client>:<port> <client number>:<port number>", and a keyboard plugged in again
+// may come back under another client number: a stored port is found again by its names, and kept under the name
+// it has now. The exact name comes first; other names, or a port without numbers (a JACK port), are not taken.
+TEST_F(HostTest, AStoredPortIsFoundAgainUnderOtherSequencerNumbers)
+{
+  struct Case
+  {
+    std::vector<std::string> ports;
+    const char* stored;
+    const char* opened; // the log's last line
+    const char* kept;   // the stored name afterwards
+  };
+  const char* const keys = "Keys:Keys MIDI 1 24:0";
+  const Case cases[] = {
+      {{"Other:Out 24:0", "Keys:Keys MIDI 1 28:0"}, keys, "open 1 RtMidi Input", "Keys:Keys MIDI 1 28:0"},
+      {{"Keys:Keys MIDI 1 28:0", keys}, keys, "open 1 RtMidi Input", keys},
+      {{"Keys:Keys MIDI 2 28:1", "Keys:Keys MIDI 12 28:0"}, keys, "close", "off"},
+      {{"Keys:Keys MIDI 1"}, keys, "close", "off"},
+      {{"system:midi_capture_2"}, "system:midi_capture_1", "close", "off"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.stored + std::string(" among ") + c.ports[0]);
+    auto host = MakeHost({}, testsupport::FakeAudioDriver::Mode::kManual, 0, &c.ports);
+    ASSERT_TRUE(host->InitState());
+    ASSERT_TRUE(host->InitMidi());
+    host->mSettings.mMidiInDevice.Set(c.stored);
+    ASSERT_TRUE(host->UpdateINI());
+    EXPECT_TRUE(host->SelectMIDIDevice(iplugin::IPluginAPPHost::kMidiInput, host->mSettings.mMidiInDevice.Get()));
+    EXPECT_EQ(mMidiIn->mLog.back(), c.opened);
+    EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), c.kept);
+    EXPECT_NE(ReadFile(SettingsFile()).find(std::string("indev=") + c.kept + "\n"), std::string::npos);
+  }
+}
+
 TEST_F(HostTest, StoredMidiNamesSurviveWhenMidiCannotStart)
 {
   auto host = MakeHost({});

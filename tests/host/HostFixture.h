@@ -2,6 +2,7 @@
 #pragma once
 
 #include "IPlugin/APP/IPluginAPPHost.h"
+#include "platform/platform_App.h"
 #include "tests/host/FakeDevices.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,6 +17,19 @@
 
 namespace testsupport
 {
+
+// Runs the main loop in short steps until done() holds, 5 s at most (anything the opener does once the server
+// answers); false when it never did.
+template <class F> bool RunLoopUntil(F&& done)
+{
+  constexpr int kLoopStepMs = 10, kWaitSteps = 500;
+  for (int i = 0; i < kWaitSteps; ++i)
+  {
+    if (done()) return true;
+    platform::RunLoopFor(kLoopStepMs);
+  }
+  return done();
+}
 
 class HostTest : public ::testing::Test
 {
@@ -33,6 +47,13 @@ protected:
                                                     FakeAudioDriver::Mode mode = FakeAudioDriver::Mode::kManual,
                                                     unsigned grantedFrames = 0,
                                                     const std::vector<std::string>* midiPorts = nullptr)
+  {
+    return std::make_unique<iplugin::IPluginAPPHost>(&mPlug, FakeServices(devices, mode, grantedFrames, midiPorts));
+  }
+
+  // The drivers and windows of MakeHost, for a host that makes and owns its plug-in as the application's does.
+  iplugin::AppHostServices FakeServices(std::vector<iplugin::AudioDeviceInfo> devices, FakeAudioDriver::Mode mode,
+                                        unsigned grantedFrames, const std::vector<std::string>* midiPorts)
   {
     iplugin::AppHostServices services;
     services.mMakeAudioDriver = [=, this](unsigned type) -> std::unique_ptr<iplugin::AudioDriver>
@@ -66,7 +87,7 @@ protected:
       mStatuses.push_back(text);
       if (std::this_thread::get_id() != mTestThread) mShownElsewhere++;
     };
-    return std::make_unique<iplugin::IPluginAPPHost>(&mPlug, services);
+    return services;
   }
 
   TempFolder mDir;

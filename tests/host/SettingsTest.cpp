@@ -200,6 +200,50 @@ TEST_F(HostTest, AFileThatCannotBeWrittenIsLeftWholeAndPreferencesOkSaysSo)
   }
 }
 
+// Something no settings file is in the file's place: a huge file (an editor's accident, a disk fault) or a pipe that
+// reading would wait on for ever. The host starts at once on the defaults and leaves the file as it is, whatever
+// it settles on by itself, until the player keeps settings in Preferences: then they replace it.
+TEST_F(HostTest, AHugeFileOrAPipeIsNotReadAndIsReplacedOnlyByThePlayersSettings)
+{
+  struct Case
+  {
+    const char* what;
+    std::function<void(const std::string& file)> make;
+  };
+  const Case cases[] = {
+      {"a file of 2 MiB",
+       [](const std::string& file) { WriteFile(file, "[audio]\nbuffer=256\n" + std::string(size_t(2) << 20, '#')); }},
+      {"a pipe", [](const std::string& file) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }},
+  };
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(SettingsFile());
+    c.make(SettingsFile());
+    const auto before = std::filesystem::status(SettingsFile());
+    const auto size = [&]
+    { return before.type() == std::filesystem::file_type::regular ? std::filesystem::file_size(SettingsFile()) : 0; };
+    const uintmax_t sizeBefore = size();
+
+    auto host = MakeHost({});
+    ASSERT_TRUE(host->InitState());
+    EXPECT_EQ(host->mSettings, iplugin::AppState());
+    host->mSettings.mAudioOutDevice.Set("Speakers"); // a default device taken at start
+    EXPECT_TRUE(host->UpdateINI());
+    EXPECT_EQ(std::filesystem::status(SettingsFile()).type(), before.type());
+    EXPECT_EQ(size(), sizeBefore);
+
+    host->mSettings.mBufferFrames = 128;
+    EXPECT_TRUE(host->KeepChosenSettings());
+    EXPECT_TRUE(mMessages.empty());
+    const std::string now = ReadFile(SettingsFile());
+    EXPECT_EQ(now.rfind("[audio]\nbuffer=128\n", 0), 0u) << now.substr(0, 64);
+    EXPECT_NE(now.find("outdev=Speakers\n"), std::string::npos);
+    EXPECT_LT(now.size(), 1000u);
+  }
+}
+
 // Two instances that keep their settings at the same moment (both quit together, both closed Preferences with OK):
 // the file is one instance's settings whole, whenever it is read, never keys of the one and keys of the other.
 TEST_F(HostTest, TwoInstancesWritingAtOnceLeaveOneOfThemWhole)

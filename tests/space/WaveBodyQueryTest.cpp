@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SpaceTestFiles.h"
@@ -40,6 +42,33 @@ void WriteEphemeris(const spacetest::TempWaveBank& bank, const char* relative, s
 {
   spacetest::WriteBytes(bank.PathOf(std::string("ephe/") + relative), std::vector<uint8_t>(bytes, 'E'));
 }
+
+// The downloads' temporary files left in a folder.
+std::vector<std::string> PartFiles(const std::string& folder)
+{
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".part") left.push_back(entry.path().filename());
+  return left;
+}
+
+// Writes half of a good file, lets `meanwhile` run (another instance's fetch of the same file), then the rest.
+struct InterleavedDownloader : WaveDownloader
+{
+  std::function<void()> meanwhile;
+  std::vector<std::string> targets;
+
+  bool Available() override { return true; }
+  bool Fetch(const std::string&, const std::string& target) override
+  {
+    targets.push_back(target);
+    std::ofstream out(target, std::ios::binary);
+    out << std::string(4096, 'E') << std::flush;
+    if (auto other = std::exchange(meanwhile, nullptr)) other();
+    out << std::string(4096, 'E') << std::flush;
+    return bool(out);
+  }
+};
 } // namespace
 
 // One test: the asteroid name list is read once per process, from the first wave bank asked.
@@ -107,6 +136,7 @@ TEST(WaveBodyQuery, ResolvesProbesAndFetches)
     EXPECT_FALSE(std::filesystem::exists(base));
     EXPECT_FALSE(std::filesystem::exists(base + ".part"));
   }
+  EXPECT_EQ(PartFiles(bank.PathOf("ephe/ast0")), std::vector<std::string>{});
   EXPECT_FALSE(std::filesystem::exists(bank.PathOf("ephe/ast123")));
 
   // The address the downloader is given: folder, file, link key.
@@ -158,6 +188,26 @@ TEST(WaveBodyQuery, AFolderThatCannotBeMadeChangesNothing)
   SetWaveEphemerisSource({});
   EXPECT_FALSE(WaveEnsureAstEphemeris(10001, message, sizeof(message), downloader));
   EXPECT_STREQ(message, "no download source for ast0/se00001.se1");
+}
+
+// Two instances fetching one file at once (two windows, two plug-ins in one host): each downloads into a file of
+// its own, so neither removes nor installs the other's half-written one, and both find the whole file in place.
+TEST(WaveBodyQuery, TwoInstancesFetchingOneFileAtOnceBothInstallIt)
+{
+  spacetest::TempWaveBank bank;
+  std::filesystem::create_directories(bank.PathOf("ephe"));
+  SetWaveEphemerisSource({"https://downloads.invalid/share/x", "k"});
+  InterleavedDownloader downloader;
+  char first[64] = "", second[64] = "";
+  bool secondOk = false;
+  downloader.meanwhile = [&] { secondOk = WaveEnsureAstEphemeris(10007, second, sizeof(second), downloader); };
+  EXPECT_TRUE(WaveEnsureAstEphemeris(10007, first, sizeof(first), downloader)) << first;
+  EXPECT_TRUE(secondOk) << second;
+  ASSERT_EQ(downloader.targets.size(), 2u);
+  EXPECT_NE(downloader.targets[0], downloader.targets[1]);
+  EXPECT_EQ(std::filesystem::file_size(bank.PathOf("ephe/ast0/se00007.se1")), 8192u);
+  EXPECT_EQ(PartFiles(bank.PathOf("ephe/ast0")), std::vector<std::string>{});
+  SetWaveEphemerisSource({});
 }
 
 TEST(Utf8Cut, NeverSplitsACharacter)

@@ -207,6 +207,29 @@ TEST(IniFile, ABatchReadsOneMomentAndWritesOnce)
   EXPECT_EQ(ReadFile(nowhere), "[s]\nk=v\n\n");
 }
 
+// A replacing batch never opens the file (a pipe would hold the reader for ever) and leaves only what it wrote.
+TEST(IniFile, AReplacingBatchWritesTheFileAfreshWithoutReadingIt)
+{
+  TempFolder dir;
+  const std::string kept = dir / "kept.ini", piped = dir / "piped.ini";
+  WriteFile(kept, "[s]\na=1\n[t]\nb=2\n");
+  ASSERT_EQ(Get("t", "b", kept), "2"); // cached before the batch
+  ASSERT_EQ(mkfifo(piped.c_str(), 0644), 0);
+  for (const std::string& file : {kept, piped})
+  {
+    SCOPED_TRACE(file);
+    ASSERT_EQ(WEMU_BeginIniBatchReplacing(file.c_str()), 1);
+    EXPECT_EQ(Get("t", "b", file), "<default>");
+    EXPECT_EQ(WritePrivateProfileString("s", "a", "1", file.c_str()), 1);
+    EXPECT_EQ(WEMU_EndIniBatch(file.c_str()), 1);
+    EXPECT_EQ(ReadFile(file), "[s]\na=1\n\n");
+  }
+  // Even a batch that writes nothing replaces the file.
+  ASSERT_EQ(WEMU_BeginIniBatchReplacing(kept.c_str()), 1);
+  EXPECT_EQ(WEMU_EndIniBatch(kept.c_str()), 1);
+  EXPECT_EQ(ReadFile(kept), "");
+}
+
 TEST(IniFile, ReadsIntegersAsTheClassicConversionDoes)
 {
   TempFolder dir;
