@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -130,6 +132,11 @@ bool AlsaDefaultOutput::Start()
   s.mFailed = false;
   s.mRunning = true;
   s.mThread = std::thread([&s] { s.Run(); });
+  // Real-time scheduling where the system grants it (as the library's streams ask for it); without it the thread
+  // runs at normal priority, which the queue's length allows for.
+  sched_param priority{};
+  priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+  pthread_setschedparam(s.mThread.native_handle(), SCHED_FIFO, &priority);
   return true;
 }
 

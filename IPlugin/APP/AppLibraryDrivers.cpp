@@ -142,10 +142,6 @@ public:
     mFailedWritesSeen = 0;
     mFailingCycles = 0;
     mDeviceFailed = false;
-    // Writing to a PulseAudio or ALSA device that is gone fails at once on every cycle: the library reports an
-    // open stream's errors to OnStreamError instead of printing or throwing them, and calls that fail are then told
-    // by the stream's state. (A JACK server that ends closes the stream itself.)
-    const bool watchErrors = mApi == RtAudio::LINUX_PULSE || mApi == RtAudio::LINUX_ALSA;
     if (outputDevice == mOwnDefault && nOutputs > 0)
     {
       // The default the library could not list plays on a stream of our own, which has no input side.
@@ -156,6 +152,10 @@ public:
       mOwnStream.reset();
       return false;
     }
+    // Writing to a PulseAudio or ALSA device that is gone fails at once on every cycle: the library reports an
+    // open stream's errors to OnStreamError instead of printing or throwing them, and calls that fail are then told
+    // by the stream's state. (A JACK server that ends closes the stream itself.)
+    const bool watchErrors = mApi == RtAudio::LINUX_PULSE || mApi == RtAudio::LINUX_ALSA;
     const bool opened = Guarded(
                             [&]
                             {
