@@ -13,7 +13,7 @@ PACKAGES=(
   # have none (and the text tests check it does)
   fonts-wqy-microhei
   # audio and MIDI
-  librtaudio-dev librtmidi-dev jackd2 libjack-jackd2-dev
+  librtaudio-dev librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   # the LV2 plug-in: its headers, the host library and console host its tests play it through, and the validator
   # of its description against the LV2 schemas (lv2-dev's lv2_validate runs sordi's sord_validate)
   lv2-dev liblilv-dev jalv sordi

@@ -1,5 +1,6 @@
 // The audio and MIDI library drivers: every library call is wrapped, its error printed and reported as failure.
 #include "IPlugin/APP/AppDrivers.h"
+#include "IPlugin/APP/AppAlsaDefaultOutput.h"
 #include "IPlugin/APP/IPluginAPPHost.h"
 #include "IPlugin/APP/AppJackDevices.h"
 #include "IPlugin/APP/AppJackMidi.h"
@@ -76,6 +77,7 @@ public:
   LibraryAudioDriver(std::unique_ptr<RtAudio> audio, RtAudio::Api api) : mAudio(std::move(audio)), mApi(api) {}
   ~LibraryAudioDriver() override
   {
+    mOwnStream.reset();
     Guarded(
         [&]
         {
@@ -108,6 +110,7 @@ public:
   bool OpenStream(unsigned outputDevice, unsigned nOutputs, unsigned inputDevice, unsigned nInputs, unsigned sampleRate,
                   unsigned& bufferFrames, AudioDriverCallback callback, void* user) override
   {
+    mOwnStream.reset();
     mCallback = callback;
     mUser = user;
     RtAudio::StreamParameters out;
@@ -139,6 +142,16 @@ public:
     mFailedWritesSeen = 0;
     mFailingCycles = 0;
     mDeviceFailed = false;
+    if (outputDevice == mOwnDefault && nOutputs > 0)
+    {
+      // The default the library could not list plays on a stream of our own, which has no input side.
+      if (nInputs > 0) return false;
+      mOwnStream = std::make_unique<AlsaDefaultOutput>();
+      const unsigned periods = std::max(options.numberOfBuffers, 2u);
+      if (mOwnStream->Open(nOutputs, sampleRate, bufferFrames, periods, callback, user)) return true;
+      mOwnStream.reset();
+      return false;
+    }
     // Writing to a PulseAudio or ALSA device that is gone fails at once on every cycle: the library reports an
     // open stream's errors to OnStreamError instead of printing or throwing them, and calls that fail are then told
     // by the stream's state. (A JACK server that ends closes the stream itself.)
@@ -157,22 +170,33 @@ public:
 
   bool StartStream() override
   {
+    if (mOwnStream) return mOwnStream->Start();
     return Guarded([&] { mAudio->startStream(); }) && mAudio->isStreamRunning();
   }
   void AbortStream() override
   {
+    if (mOwnStream)
+    {
+      mOwnStream->Abort();
+      return;
+    }
     Guarded([&] { mAudio->abortStream(); });
   }
   void CloseStream() override
   {
     mListed = false;
+    if (mOwnStream)
+    {
+      mOwnStream.reset();
+      return;
+    }
     Guarded([&] { mAudio->closeStream(); });
     LibraryAudioDriver* self = this;
     sStreamDriver.compare_exchange_strong(self, nullptr);
   }
-  bool IsStreamOpen() override { return mAudio->isStreamOpen(); }
-  bool IsStreamRunning() override { return mAudio->isStreamRunning(); }
-  bool DeviceFailed() override { return mDeviceFailed; }
+  bool IsStreamOpen() override { return mOwnStream ? mOwnStream->IsOpen() : mAudio->isStreamOpen(); }
+  bool IsStreamRunning() override { return mOwnStream ? mOwnStream->IsRunning() : mAudio->isStreamRunning(); }
+  bool DeviceFailed() override { return mOwnStream ? mOwnStream->Failed() : bool(mDeviceFailed); }
   bool RunsOnJack() const override { return mApi == RtAudio::UNIX_JACK; }
   std::string SystemName() const override
   {
@@ -244,12 +268,28 @@ private:
                      mListedAll;
       }
     }
+    // Without a sound card the library finds no device at all, not even a default made of plug-ins that plays (it
+    // lists "default" only beside a control device): that one is listed, and played by a stream of our own. While
+    // it plays it is not opened again to be asked.
+    mOwnDefault = kNoOwnDefault;
+    AudioDeviceInfo own = mOwnListing;
+    if (mApi == RtAudio::LINUX_ALSA && mDevices.empty() && (mOwnStream || AlsaDefaultOutput::Probe(own)))
+    {
+      mOwnDefault = unsigned(mDevices.size());
+      mOwnListing = own;
+      mDevices.push_back(own);
+    }
     mListed = true;
     return mDevices;
   }
 
+  static constexpr unsigned kNoOwnDefault = ~0u;
+
   std::unique_ptr<RtAudio> mAudio;
   RtAudio::Api mApi;
+  unsigned mOwnDefault = kNoOwnDefault;          // the listed ALSA default that mOwnStream plays
+  AudioDeviceInfo mOwnListing;                   // how it was listed last
+  std::unique_ptr<AlsaDefaultOutput> mOwnStream; // the open stream on it, when one is
   AudioDriverCallback mCallback = nullptr;
   void* mUser = nullptr;
   std::vector<AudioDeviceInfo> mDevices;

@@ -55,6 +55,8 @@ public:
   using PlugFactory = IPluginAPP* (*)(const InstanceInfo& info);
 
   static constexpr int kSubBlockFrames = 64;
+  // The input device of a stream that opens without one (the processor takes no sound in and none is listed).
+  static constexpr uint32_t kNoAudioDevice = ~0u;
   enum ERoute
   {
     kMidiInput = 0,
@@ -136,7 +138,8 @@ public:
   // ProbeAudioIO lists the devices of the listing driver (below). TryToChangeAudio first moves the stream to a
   // driver type chosen in Preferences, then opens the stored devices (or the defaults) at the stored rate and
   // buffer size, or else at what the devices offer (their preferred rate first, then the default buffer size),
-  // keeping what worked in settings.ini; only when nothing opens does the user see the soundcard message.
+  // keeping what worked in settings.ini; only when nothing opens does the user see the soundcard message. Without
+  // inputs on the processor the stream needs an output device alone.
   bool TryToChangeAudioDriverType();
   void ProbeAudioIO();
   bool TryToChangeAudio();
@@ -146,7 +149,8 @@ public:
   // False while the devices open (the stream is the opener's until then) and while an open stream has stopped
   // playing (its server stalls or dropped it): Preferences' OK then opens it again.
   bool IsStreamOpen() const;
-  // Opens the stream on the devices at the rate and buffer size and starts it; in the opener it only opens it.
+  // Opens the stream on the devices at the rate and buffer size and starts it; in the opener it only opens it. The
+  // input device counts only when the processor has inputs (it may be kNoAudioDevice otherwise).
   bool InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint32_t sampleRate, uint32_t bufferFrames);
   void CloseAudio();
   std::string GetAudioDeviceName(int index) const;

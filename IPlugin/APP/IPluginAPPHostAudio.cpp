@@ -126,25 +126,27 @@ bool IPluginAPPHost::TryToChangeAudio()
   int inputId = FindName(mDeviceNames, mSettings.mAudioInDevice.Get());
   int outputId = FindName(mDeviceNames, mSettings.mAudioOutDevice.Get());
   bool tookDefault = false, missing = false;
+  // An instrument takes no sound in: it plays on a machine or sound server without any input (a JACK server without
+  // capture ports), and the input device is then only remembered for Preferences.
+  const bool needsInput = mPlug && mPlug->NInputChannels() > 0;
 
-  auto resolve = [&](int& id, int defaultId, const std::vector<uint32_t>& ids, KIT_String& stored)
+  auto resolve = [&](int& id, int defaultId, const std::vector<uint32_t>& ids, KIT_String& stored, bool needed)
   {
     if (id != -1) return;
     if (defaultId < 0)
     {
-      missing = true;
+      missing = missing || needed;
       return;
     }
     id = defaultId;
     tookDefault = true;
     if (!ids.empty()) stored.Set(GetAudioDeviceName(defaultId).c_str());
   };
-  // The stream has no inputs, but an input device must still be found for it to open.
-  resolve(inputId, mDefaultInputDevice, mInputDeviceIds, mSettings.mAudioInDevice);
-  resolve(outputId, mDefaultOutputDevice, mOutputDeviceIds, mSettings.mAudioOutDevice);
+  resolve(inputId, mDefaultInputDevice, mInputDeviceIds, mSettings.mAudioInDevice, needsInput);
+  resolve(outputId, mDefaultOutputDevice, mOutputDeviceIds, mSettings.mAudioOutDevice, true);
 
   if (tookDefault) UpdateINI();
-  if (missing || inputId < 0 || outputId < 0)
+  if (missing || (needsInput && inputId < 0) || outputId < 0)
   {
     ReportAudioUnavailable(!mAudioDriver  ? "no sound system answered"
                            : outputId < 0 ? "no output device found"
@@ -157,14 +159,15 @@ bool IPluginAPPHost::TryToChangeAudio()
   const uint32_t storedRate = mSettings.mAudioSampleRate, storedFrames = mSettings.mBufferFrames;
   std::vector<uint32_t> sizes{storedFrames};
   if (storedFrames != kDefaultBufferFrames) sizes.push_back(kDefaultBufferFrames);
-  const std::vector<uint32_t> rates = RatesToTry(uint32_t(inputId), uint32_t(outputId), storedRate);
+  const uint32_t inputDevice = inputId < 0 ? kNoAudioDevice : uint32_t(inputId);
+  const std::vector<uint32_t> rates = RatesToTry(inputDevice, uint32_t(outputId), storedRate);
   for (uint32_t frames : sizes)
   {
     for (uint32_t rate : rates)
     {
       mSettings.mAudioSampleRate = rate;
       mSettings.mBufferFrames = frames;
-      if (!InitAudio(uint32_t(inputId), uint32_t(outputId), rate, frames)) continue;
+      if (!InitAudio(inputDevice, uint32_t(outputId), rate, frames)) continue;
       if (rate != storedRate || frames != storedFrames) UpdateINI();
       ReportAudioRunning();
       return true;
@@ -311,9 +314,11 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
   if (sampleRate < kLowestSampleRate || sampleRate > kHighestSampleRate || bufferFrames == 0 ||
       bufferFrames > kLargestBufferFrames)
     return false;
-  if (!FindMovedDevice(inputDevice) || !FindMovedDevice(outputDevice)) return false;
   const int nIn = std::max(mPlug->NInputChannels(), 0);
   const int nOut = std::max(mPlug->NOutputChannels(), 0);
+  // A stream without inputs opens no input side: its input device may be none, or gone, and is not looked for.
+  if (nIn > 0 && (inputDevice == kNoAudioDevice || !FindMovedDevice(inputDevice))) return false;
+  if (!FindMovedDevice(outputDevice)) return false;
 
   mDeviceBufferFrames = bufferFrames;
   mStreamRate = double(sampleRate);

@@ -198,17 +198,19 @@ bool IPluginAPPHost::PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& i
 bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output)
 {
   Send(hwnd, kIdSampleRate, CB_RESETCONTENT);
-  // The rates both devices support, in the input device's order; not those no stream is opened at (ALSA's
-  // conversion plug-ins offer 4000 Hz), which would silently give way to another rate.
-  if (input.mProbed && output.mProbed)
-    for (unsigned rate : input.mSampleRates)
-      for (unsigned other : output.mSampleRates)
-        if (rate == other && rate >= kLowestSampleRate && rate <= kHighestSampleRate)
-        {
-          const LRESULT index = Send(hwnd, kIdSampleRate, CB_ADDSTRING, 0,
-                                     LPARAM(reinterpret_cast<intptr_t>(std::to_string(int32_t(rate)).c_str())));
-          Send(hwnd, kIdSampleRate, CB_SETITEMDATA, WPARAM(index), LPARAM(rate));
-        }
+  // The rates both devices support, in the input device's order, or the output device's alone when no input device
+  // is listed (the stream then opens on the output alone); not those no stream is opened at (ALSA's conversion
+  // plug-ins offer 4000 Hz), which would silently give way to another rate.
+  const std::vector<unsigned> none, &offered = output.mSampleRates;
+  const std::vector<unsigned>& listed = !output.mProbed ? none : input.mProbed ? input.mSampleRates : offered;
+  for (unsigned rate : listed)
+    if (std::find(offered.begin(), offered.end(), rate) != offered.end() && rate >= kLowestSampleRate &&
+        rate <= kHighestSampleRate)
+    {
+      const LRESULT index = Send(hwnd, kIdSampleRate, CB_ADDSTRING, 0,
+                                 LPARAM(reinterpret_cast<intptr_t>(std::to_string(int32_t(rate)).c_str())));
+      Send(hwnd, kIdSampleRate, CB_SETITEMDATA, WPARAM(index), LPARAM(rate));
+    }
   SelectText(hwnd, kIdSampleRate, std::to_string(int32_t(mSettings.mAudioSampleRate)));
   return true;
 }

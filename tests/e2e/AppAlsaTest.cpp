@@ -1,7 +1,8 @@
 // The real application on ALSA on a machine without a sound card, its "default" device set up in the user's
-// ~/.asoundrc. ALSA lists a default device only with a control device beside it, which without a card only a
-// sound server gives: the default here plays into a PulseAudio server of the test's own through ALSA's PulseAudio
-// plug-in, and that server reports the queue the stream keeps. A stream of small buffers keeps enough of them
+// ~/.asoundrc. The audio library lists a default device only with a control device beside it, which without a card
+// only a sound server gives; without one the application plays the default on a stream of its own. The default here
+// plays into a PulseAudio server of the test's own through ALSA's PulseAudio plug-in, and that server reports the
+// queue the stream keeps. A stream of small buffers keeps enough of them
 // queued not to run dry, one of large buffers no more than it needs; Preferences opens at once on a "plug" device,
 // which takes any number of channels.
 #include "tests/e2e/DisplayTest.h"
@@ -44,13 +45,15 @@ protected:
   }
 
   // Starts the application on ALSA at the buffer size given, its default device being pcm (an ALSA device
-  // definition playing into the test's server); the main window, or 0.
-  unsigned long StartOnAlsa(e2e::AppRun& app, unsigned bufferFrames, const std::string& pcm)
+  // definition playing into the test's server), with a control device beside it unless told otherwise; the main
+  // window, or 0.
+  unsigned long StartOnAlsa(e2e::AppRun& app, unsigned bufferFrames, const std::string& pcm, bool control = true)
   {
     testsupport::CreateParentFolders(app.SettingsPath());
     std::ofstream(app.SettingsPath()) << "[audio]\ndriver=3\nsr=48000\nbuffer=" << bufferFrames << "\n";
     std::ofstream(app.Home() / ".asoundrc")
-        << "pcm.!default " << pcm << "\nctl.!default { type pulse server \"" << server.Address() << "\" }\n";
+        << "pcm.!default " << pcm << "\n"
+        << (control ? "ctl.!default { type pulse server \"" + server.Address() + "\" }\n" : std::string());
     // The application's environment leads PulseAudio clients nowhere, so ALSA takes the user's default and not
     // the one the system's configuration makes for a running server.
     if (!app.Start()) return 0;
@@ -129,6 +132,27 @@ TEST_F(AppAlsaTest, ADeviceThatGoesAwayIsReportedAndLeavesTheApplicationIdle)
   const double before = CpuSeconds(app.Process().Pid());
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_LT(CpuSeconds(app.Process().Pid()) - before, 0.5) << "the application keeps a processor busy";
+  if (alert)
+  {
+    ASSERT_TRUE(x.PressKeys(alert, "Return"));
+  }
+  Quit(app, window);
+}
+
+// A default device with no control device beside it (an ~/.asoundrc that names only the PCM) plays as well, and its
+// server ending is reported as any device's going away.
+TEST_F(AppAlsaTest, ADefaultWithoutAControlDevicePlaysAndItsEndIsReported)
+{
+  e2e::AppRun app{*sDisplay};
+  const unsigned long window = StartOnAlsa(app, 512, PulseDevice(), false);
+  ASSERT_NE(window, 0u) << "no main window";
+  ASSERT_TRUE(PollFor(
+      kStartSeconds, [&] { return server.StreamQueueMicroseconds(kStreamName) >= 0; }, 0.2))
+      << "the application opened no stream through ALSA";
+  EXPECT_NE(e2e::checks::ReadAll(app.SettingsPath()).find("outdev=default\n"), std::string::npos);
+  server.Kill();
+  const unsigned long alert = x.WaitForWindow("Error", 10);
+  EXPECT_NE(alert, 0u) << "no soundcard message";
   if (alert)
   {
     ASSERT_TRUE(x.PressKeys(alert, "Return"));

@@ -31,13 +31,14 @@ public:
   OwnJackServer(const OwnJackServer&) = delete;
   OwnJackServer& operator=(const OwnJackServer&) = delete;
 
-  bool Start(unsigned period = 512)
+  // captures: the server's capture ports ("system:capture_N"), none for a machine that only plays.
+  bool Start(unsigned period = 512, unsigned captures = 2)
   {
     std::vector<std::string> env;
     for (char** e = environ; *e; e++) env.push_back(*e);
-    if (!mServer.Start(
-            {"jackd", "--no-realtime", "--name", mName, "-d", "dummy", "-r", "48000", "-p", std::to_string(period)},
-            env))
+    if (!mServer.Start({"jackd", "--no-realtime", "--name", mName, "-d", "dummy", "-r", "48000", "-p",
+                        std::to_string(period), "-C", std::to_string(captures)},
+                       env))
       return false;
     // The test's own client comes first, while the server answers; it asks about ports once it answers again.
     return checks::PollFor(

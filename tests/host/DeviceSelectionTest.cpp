@@ -61,14 +61,56 @@ TEST_F(HostTest, AMissingStoredDeviceFallsBackToTheDefaultAndIsStored)
   EXPECT_TRUE(mMessages.empty());
 }
 
-TEST_F(HostTest, NoInputDeviceAnywhereOpensNoStream)
+// Without any input device (a JACK server without capture ports), a processor that takes no sound in plays on the
+// output alone; one with inputs opens nothing and says why.
+TEST_F(HostTest, WithoutAnInputDeviceOnlyAProcessorWithInputsOpensNoStream)
 {
-  auto host = MakeHost({Device("Speakers", 0, 2, false, true)});
-  ASSERT_TRUE(host->TryToChangeAudioDriverType());
-  host->ProbeAudioIO();
-  EXPECT_FALSE(host->TryToChangeAudio());
-  EXPECT_EQ(mStream.mOpens, 0);
-  EXPECT_EQ(mMessages.size(), 1u);
+  struct Case
+  {
+    const char* name;
+    int processorInputs;
+    const char* storedInput;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"an instrument, nothing stored", 0, "Built-in Input", true},
+      {"an instrument, its input device gone", 0, "Mic", true},
+      {"an effect", 2, "Built-in Input", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    mMessages.clear();
+    mStatuses.clear();
+    mStream.mOpens = 0;
+    mPlug.Configure(c.processorInputs, 2);
+    auto host = MakeHost({Device("Speakers", 0, 2, false, true)});
+    ASSERT_TRUE(host->InitState());
+    host->mSettings.mAudioInDevice.Set(c.storedInput);
+    ASSERT_TRUE(host->TryToChangeAudioDriverType());
+    host->ProbeAudioIO();
+    EXPECT_EQ(host->TryToChangeAudio(), c.opens);
+    EXPECT_EQ(host->IsStreamOpen(), c.opens);
+    EXPECT_EQ(mStream.mOpens, c.opens ? 1 : 0);
+    if (c.opens)
+    {
+      EXPECT_EQ(mStream.mOutputDevice, 0u);
+      EXPECT_TRUE(mMessages.empty());
+      EXPECT_STREQ(host->mSettings.mAudioOutDevice.Get(), "Speakers");
+      EXPECT_STREQ(host->mSettings.mAudioInDevice.Get(), c.storedInput) << "kept for a device that comes back";
+      // The stream plays the processor's sound.
+      std::vector<double> out(2 * 64, 0.0);
+      host->AudioCallback(out.data(), nullptr, 64);
+      host->AudioCallback(out.data(), nullptr, 64);
+      EXPECT_NEAR(out[10], testsupport::SinePlugin::Sample(64 + 10), 1e-12);
+    }
+    else
+    {
+      EXPECT_EQ(mMessages, (std::vector<std::string>{"Error: Please check your soundcard settings in Preferences"}));
+      ASSERT_FALSE(mStatuses.empty());
+      EXPECT_EQ(mStatuses.back(), "Audio device unavailable: no input device found");
+    }
+  }
 }
 
 TEST_F(HostTest, ASoundServerStartedAfterTheFailedStartIsListedAgainAndOpens)

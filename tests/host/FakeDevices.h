@@ -162,10 +162,11 @@ public:
     info = mDevices[i];
     return true;
   }
-  bool OpenStream(unsigned out, unsigned nOut, unsigned in, unsigned, unsigned rate, unsigned& frames,
+  // As the library does, a stream without inputs opens no input side: its input device is not looked at.
+  bool OpenStream(unsigned out, unsigned nOut, unsigned in, unsigned nIn, unsigned rate, unsigned& frames,
                   iplugin::AudioDriverCallback cb, void* user) override
   {
-    if (out >= mDevices.size() || in >= mDevices.size()) return false;
+    if (out >= mDevices.size() || (nIn > 0 && in >= mDevices.size())) return false;
     mLog->WaitForAnswer();
     std::lock_guard<std::mutex> lock(mLog->mMutex);
     const std::vector<unsigned>& rates = mDevices[out].mSampleRates;

@@ -316,6 +316,34 @@ TEST_F(PrefsDialogTest, AConversionDeviceListsTheChannelsAndRatesAStreamTakes)
   EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"8000", "44100", "48000", "192000"}));
 }
 
+// A machine without any input device (a JACK server without capture ports): the input boxes stay empty, the rate box
+// offers the output device's rates, and a rate chosen there opens the stream on the output alone.
+TEST_F(PrefsDialogTest, WithoutAnInputDeviceTheOutputDevicesRatesAreOffered)
+{
+  IPluginAPPHost::DestroyInstance();
+  AudioDeviceInfo speakers = Device("Speakers", 0, 2, false, true);
+  speakers.mSampleRates = {44100, 48000, 96000};
+  mHost = IPluginAPPHost::Install(MakeHost({speakers}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts));
+  ASSERT_TRUE(mHost->InitState());
+  ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+  mHost->ProbeAudioIO();
+  ASSERT_TRUE(mHost->TryToChangeAudio());
+  ASSERT_TRUE(Open());
+  for (int id : {kIdAudioIn, kIdIn1, kIdIn2}) EXPECT_EQ(Items(id), std::vector<std::string>{}) << id;
+  EXPECT_EQ(Shown(kIdAudioOut), "Speakers");
+  EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"44100", "48000", "96000"}));
+  EXPECT_EQ(Shown(kIdSampleRate), "44100");
+
+  Choose(kIdSampleRate, "96000");
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  EXPECT_TRUE(mHost->IsStreamOpen());
+  EXPECT_EQ(mStream.mSampleRate, 96000u);
+  EXPECT_EQ(Shown(kIdSampleRate), "96000");
+  SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(mMessages.empty());
+  EXPECT_TRUE(mHost->IsStreamOpen());
+}
+
 // A JACK server restarted with another period and rate closed the stream: the buffer size box shows the period the
 // next stream runs at, not the size asked for; the rate box has no selection while the rate asked for is not
 // offered, and OK opens the stream at the server's rate.
