@@ -15,10 +15,13 @@
 #include <utility>
 #include <vector>
 
-// The font list that fontconfig builds for the font chooser is kept until exit by the library itself.
+// The font list that fontconfig builds for the font chooser is kept until exit by the library itself. The
+// toolkit's file panel now and then drops small allocations of the I/O and utility libraries while it reads a
+// folder (a few dozen bytes, not every run); the fast unwinder stops inside them, so only their names are there to
+// match.
 extern "C" const char* __lsan_default_suppressions()
 {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libgio-2.0.so\nleak:libglib-2.0.so\n";
 }
 
 namespace
