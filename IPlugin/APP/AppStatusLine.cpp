@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace iplugin
 {
@@ -29,9 +30,12 @@ constexpr uint32_t kStatusLineColour = 0xBCA770;
 
 // Main thread: the editor shows a sheet, so the line stays hidden (also when it is made meanwhile).
 bool sCovered = false;
-// Main thread: the size of the line's text relative to the desktop's, and the least it may take.
+// Main thread: the size of the line's text relative to the desktop's, and the least it may take: the editor's own
+// least scale, so that the text keeps to the editor's lower strip wherever the editor has shrunk (at twice the
+// desktop scale on a 1280 x 800 screen a floor of three quarters laid it over the sixth oscillator's fader). The
+// desktop scale comes on top, so that at half size it is still as large as the editor's own labels.
 double sTextScale = 1.0;
-constexpr double kLeastTextScale = 0.75;
+constexpr double kLeastTextScale = 0.5;
 
 void ShowCoveredOrNot(HWND line)
 {
@@ -44,9 +48,12 @@ void PlaceMainWindowStatus(HWND hwnd)
   HWND line = GetDlgItem(hwnd, kStatusLineId);
   RECT client{};
   if (!line || !GetClientRect(hwnd, &client)) return;
+  // The line's room and margins shrink with its text, as the editor's strip under the faders does.
+  const auto scaled = [](int units) { return int(std::lround(units * sTextScale)); };
+  const int right = scaled(kStatusLineRight), bottom = scaled(kStatusLineBottom);
   const int clientW = int(client.right - client.left), clientH = int(client.bottom - client.top);
-  const int room = std::max(0, clientW - 2 * kStatusLineRight);
-  int width = std::min(kStatusLineWidth, room), height = kStatusLineHeight;
+  const int room = std::max(0, clientW - 2 * right);
+  int width = std::min(scaled(kStatusLineWidth), room), height = scaled(kStatusLineHeight);
   if (auto* label = dynamic_cast<WemuControl*>(WemuViewFromHandle(line)))
   {
     // The text's width on one line, then its height at the width it is given (several lines where it wraps).
@@ -59,8 +66,7 @@ void PlaceMainWindowStatus(HWND hwnd)
     if (textW > width) textH = control.HeightForWidth(width);
     height = std::max(height, int(std::ceil(textH)));
   }
-  SetWindowPos(line, nullptr, clientW - kStatusLineRight - width, clientH - kStatusLineBottom - height, width, height,
-               SWP_NOZORDER);
+  SetWindowPos(line, nullptr, clientW - right - width, clientH - bottom - height, width, height, SWP_NOZORDER);
 }
 
 void ShowMainWindowStatus(const char* text)
@@ -91,12 +97,12 @@ void ScaleMainWindowStatus(double factor)
   const double scale = std::clamp(factor, kLeastTextScale, 1.0);
   if (!(scale > 0.0) || scale == sTextScale) return;
   auto* label = gHWND ? dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))) : nullptr;
+  const double before = std::exchange(sTextScale, scale);
   if (label)
   {
-    label->Control().ScaleText(scale / sTextScale);
+    label->Control().ScaleText(scale / before);
     PlaceMainWindowStatus(gHWND);
   }
-  sTextScale = scale;
 }
 
 void CoverMainWindowStatus(bool covered)

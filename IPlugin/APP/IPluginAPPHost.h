@@ -376,7 +376,7 @@ void ShowMainWindowStatus(const char* text);
 // Keeps the status line of hwnd at its place after a change of the window's size.
 void PlaceMainWindowStatus(HWND hwnd);
 // The editor draws at factor (below 1) of its size to fit the screen: the status line's text over it follows, so
-// that it stays in the editor's lower edge (down to three quarters of its size, to stay readable).
+// that it stays in the editor's lower edge (down to half its size, the editor's least).
 void ScaleMainWindowStatus(double factor);
 // Hides the status line while something the editor draws covers the editor (a sheet), and shows it again after;
 // a status line made meanwhile starts hidden.

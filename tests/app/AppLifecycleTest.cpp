@@ -264,6 +264,19 @@ TEST_F(AppTest, MainWindowTooLargeForTheScreenShrinksItsEditorToFit)
   EXPECT_LE(top, work.y + work.h);
   EXPECT_GE(clientH, 0.9 * work.h) << "about as large as the screen allows";
   EXPECT_NEAR(double(clientW) / clientH, 800.0 / 600.0, 0.01);
+
+  // The status line shrinks with the editor, its margin and its least height too: at the desktop's size it lies in
+  // the lowest 10 + 17 units (its margin and one line of text), under the faders.
+  iplugin::ShowMainWindowStatus("Audio: Device, 48000 Hz, 256");
+  LayOutStatusLine();
+  const double fit = clientH / 1200.0;
+  HWND line = StatusLineHandle();
+  RECT r{};
+  ASSERT_TRUE(line && GetWindowRect(line, &r));
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  for (POINT& p : corners) ScreenToClient(gHWND, &p);
+  const int lineTop = std::min(corners[0].y, corners[1].y);
+  EXPECT_GE(lineTop, clientH - std::ceil(28 * fit)) << "fit " << fit;
 }
 
 namespace
