@@ -267,6 +267,8 @@ private:
   // The rates to try on the devices: the stored one when they offer it, their preferred one, the rest they offer,
   // and last the stored one again (a device may take more than it lists).
   std::vector<uint32_t> RatesToTry(uint32_t inputDevice, uint32_t outputDevice, uint32_t stored) const;
+  // An instrument takes no sound in: its stream opens no input side, and its input device narrows nothing.
+  bool StreamTakesInput() const { return mPlug && mPlug->NInputChannels() > 0; }
   // With the stream closed: true when index still numbers the device the last probe found there, or now numbers
   // it after a new probe; false when that device is gone.
   bool FindMovedDevice(uint32_t& index);

@@ -128,7 +128,7 @@ bool IPluginAPPHost::TryToChangeAudio()
   bool tookDefault = false, missing = false;
   // An instrument takes no sound in: it plays on a machine or sound server without any input (a JACK server without
   // capture ports), and the input device is then only remembered for Preferences.
-  const bool needsInput = mPlug && mPlug->NInputChannels() > 0;
+  const bool needsInput = StreamTakesInput();
 
   auto resolve = [&](int& id, int defaultId, const std::vector<uint32_t>& ids, KIT_String& stored, bool needed)
   {
@@ -287,8 +287,8 @@ std::vector<uint32_t> IPluginAPPHost::RatesToTry(uint32_t inputDevice, uint32_t 
   if (mAudioDriver && mAudioDriver->GetDeviceInfo(outputDevice, out) && out.mProbed)
     offered.assign(out.mSampleRates.begin(), out.mSampleRates.end());
   // The input device counts only when the stream has inputs.
-  if (mPlug && mPlug->NInputChannels() > 0 && mAudioDriver && mAudioDriver->GetDeviceInfo(inputDevice, in) &&
-      in.mProbed && !in.mSampleRates.empty())
+  if (StreamTakesInput() && mAudioDriver && mAudioDriver->GetDeviceInfo(inputDevice, in) && in.mProbed &&
+      !in.mSampleRates.empty())
     std::erase_if(offered, [&](uint32_t r)
                   { return std::find(in.mSampleRates.begin(), in.mSampleRates.end(), r) == in.mSampleRates.end(); });
   auto offers = [&](uint32_t r)

@@ -198,11 +198,14 @@ bool IPluginAPPHost::PopulateAudioOutputList(HWND hwnd, const AudioDeviceInfo& i
 bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& input, const AudioDeviceInfo& output)
 {
   Send(hwnd, kIdSampleRate, CB_RESETCONTENT);
-  // The rates both devices support, in the input device's order, or the output device's alone when no input device
-  // is listed (the stream then opens on the output alone); not those no stream is opened at (ALSA's conversion
-  // plug-ins offer 4000 Hz), which would silently give way to another rate.
+  // The rates the stream opens at: the output device's alone for a processor that takes no sound in (its stream
+  // opens on the output alone, whatever input device is chosen) or when no input device is listed; else those both
+  // devices support, in the input device's order, an input device that lists no rates narrowing nothing, as when
+  // the stream opens. Not those no stream is opened at (ALSA's conversion plug-ins offer 4000 Hz), which would
+  // silently give way to another rate.
   const std::vector<unsigned> none, &offered = output.mSampleRates;
-  const std::vector<unsigned>& listed = !output.mProbed ? none : input.mProbed ? input.mSampleRates : offered;
+  const bool narrowedByInput = StreamTakesInput() && input.mProbed && !input.mSampleRates.empty();
+  const std::vector<unsigned>& listed = !output.mProbed ? none : narrowedByInput ? input.mSampleRates : offered;
   for (unsigned rate : listed)
     if (std::find(offered.begin(), offered.end(), rate) != offered.end() && rate >= kLowestSampleRate &&
         rate <= kHighestSampleRate)

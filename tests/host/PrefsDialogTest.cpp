@@ -344,6 +344,62 @@ TEST_F(PrefsDialogTest, WithoutAnInputDeviceTheOutputDevicesRatesAreOffered)
   EXPECT_TRUE(mHost->IsStreamOpen());
 }
 
+// The rate box offers the rates the stream opens at. An instrument's stream opens on the output alone, so whichever
+// input device is chosen, the output device's rates are offered; a processor that takes sound in is offered the
+// rates both devices share, unless its input device lists none (the stream then opens at the output's rates too).
+TEST_F(PrefsDialogTest, TheRatesOfferedAreThoseTheStreamOpensAt)
+{
+  AudioDeviceInfo line = Device("Line", 2, 0, true), bare = Device("Bare", 2, 0),
+                  out = Device("Out", 0, 2, false, true);
+  line.mSampleRates = {96000, 48000, 192000};
+  bare.mSampleRates = {};
+  out.mSampleRates = {44100, 48000, 88200, 96000};
+  const std::vector<std::string> outputs{"44100", "48000", "88200", "96000"};
+  struct Case
+  {
+    int inputs;
+    const char* inputDevice;
+    std::vector<std::string> rates;
+  };
+  const Case cases[] = {
+      {0, "Line", outputs},
+      {0, "Bare", outputs},
+      {2, "Line", {"96000", "48000"}},
+      {2, "Bare", outputs},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.inputDevice) + " for " + std::to_string(c.inputs) + " inputs");
+    if (mDialog) DestroyWindow(mDialog);
+    mDialog = nullptr;
+    IPluginAPPHost::DestroyInstance();
+    mPlug.Configure(c.inputs, 2);
+    mStream.mOnlyListedRates = true;
+    mHost =
+        IPluginAPPHost::Install(MakeHost({line, bare, out}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts));
+    ASSERT_TRUE(mHost->InitState());
+    ASSERT_TRUE(mHost->TryToChangeAudioDriverType());
+    mHost->ProbeAudioIO();
+    mHost->mSettings.mAudioInDevice.Set(c.inputDevice);
+    ASSERT_TRUE(mHost->TryToChangeAudio());
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(Shown(kIdAudioIn), c.inputDevice);
+    EXPECT_EQ(Items(kIdSampleRate), c.rates) << "on opening";
+    // Choosing the other input device and back again lists the same as opening on it.
+    Choose(kIdAudioIn, std::string(c.inputDevice) == "Line" ? "Bare" : "Line");
+    Choose(kIdAudioIn, c.inputDevice);
+    EXPECT_EQ(Items(kIdSampleRate), c.rates) << "after choosing the input device";
+
+    // The lowest rate offered is one the stream opens at, without a word to the user.
+    Choose(kIdSampleRate, c.rates.front().c_str());
+    SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+    EXPECT_TRUE(mHost->IsStreamOpen());
+    EXPECT_EQ(std::to_string(mStream.mSampleRate), c.rates.front());
+    EXPECT_EQ(Shown(kIdSampleRate), c.rates.front());
+    EXPECT_TRUE(mMessages.empty());
+  }
+}
+
 // A JACK server restarted with another period and rate closed the stream: the buffer size box shows the period the
 // next stream runs at, not the size asked for; the rate box has no selection while the rate asked for is not
 // offered, and OK opens the stream at the server's rate.
@@ -404,7 +460,7 @@ TEST_F(PrefsDialogTest, ChoicesEditTheSettingsAndTheirLists)
   Choose(kIdAudioOut, "Studio");
   EXPECT_STREQ(mHost->mSettings.mAudioOutDevice.Get(), "Studio");
   EXPECT_EQ(Items(kIdOut2).size(), 6u);
-  EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"44100", "48000", "96000"}));
+  EXPECT_EQ(Items(kIdSampleRate), (std::vector<std::string>{"96000", "48000", "44100"})); // the output's
   Choose(kIdSampleRate, "96000");
   EXPECT_EQ(mHost->mSettings.mAudioSampleRate, 96000u);
   Choose(kIdIn1, "3");
