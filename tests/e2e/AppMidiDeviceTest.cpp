@@ -1,6 +1,6 @@
 // A MIDI keyboard under the running application: played from the settings' choice, pulled out with a key held and
-// plugged in again, on a JACK server with the dummy back end. The held note falls silent when the keyboard goes, and
-// the keyboard plays again once it is back, without a visit to Preferences.
+// plugged in again, or plugged in only after the start, on a JACK server with the dummy back end. The held note falls
+// silent when the keyboard goes, and the keyboard plays once it is there, without a visit to Preferences.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/support/JackKeyboard.h"
 #include "tests/e2e/JackRecorder.h"
@@ -32,6 +32,13 @@ protected:
     return PollFor(
         seconds + 10.0, [&] { return mRecorder.Frames() >= until; }, 0.002);
   }
+  bool StartWithTheKeyboardChosen(e2e::AppRun& app, const char* server)
+  {
+    testsupport::CreateParentFolders(app.SettingsPath());
+    std::ofstream(app.SettingsPath()) << "[audio]\ndriver=1\noutdev=" << kRecorderName
+                                      << "\n[midi]\nindev=" << mKeyboard.PortName() << "\n";
+    return app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)});
+  }
   size_t Seconds(double s) const { return size_t(s * mRecorder.SampleRate()); }
   // The level of the left output over the last seconds recorded.
   double RecentRms(double seconds)
@@ -52,10 +59,7 @@ TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgain
   ASSERT_EQ(mKeyboard.Plug(), "");
 
   e2e::AppRun app(*sDisplay);
-  testsupport::CreateParentFolders(app.SettingsPath());
-  std::ofstream(app.SettingsPath()) << "[audio]\ndriver=1\noutdev=" << kRecorderName
-                                    << "\n[midi]\nindev=" << mKeyboard.PortName() << "\n";
-  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)}));
+  ASSERT_TRUE(StartWithTheKeyboardChosen(app, server));
   e2e::DisplayClient x(sDisplay->Name());
   ASSERT_TRUE(x.Connected());
   const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
@@ -84,6 +88,43 @@ TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgain
   EXPECT_GT(again, 0.01) << "the keyboard plugged in again does not play";
   ASSERT_TRUE(mKeyboard.Send({0x80, 67, 0}));
   printf("plugged in again: rms %.4f\n", again);
+
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+  EXPECT_NE(ReadAll(app.SettingsPath()).find("indev=" + mKeyboard.PortName() + "\n"), std::string::npos)
+      << "the keyboard is no longer the chosen input";
+}
+
+// The player starts the program first and plugs the keyboard in afterwards: told once that it is missing, they get
+// their notes as soon as it is plugged in, with no second message, and it stays the chosen input.
+TEST_F(AppMidiDeviceTest, AKeyboardPluggedInAfterTheStartPlays)
+{
+  const char* server = getenv("JACK_DEFAULT_SERVER");
+  ASSERT_NE(server, nullptr) << "run through ctest: the fixture starts the JACK server";
+  ASSERT_EQ(mRecorder.Start(), "");
+
+  e2e::AppRun app(*sDisplay);
+  ASSERT_TRUE(StartWithTheKeyboardChosen(app, server));
+  e2e::DisplayClient x(sDisplay->Name());
+  ASSERT_TRUE(x.Connected());
+  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
+  ASSERT_NE(window, 0u) << "no main window";
+  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
+      << "the application did not connect its outputs to the recorder";
+  const unsigned long missing = x.WaitForWindow("MIDI", 20);
+  ASSERT_NE(missing, 0u) << "no message that the keyboard is missing";
+  ASSERT_TRUE(x.PressKeys(missing, "Return"));
+  ASSERT_TRUE(x.WaitUntilGone(missing, 10));
+
+  ASSERT_EQ(mKeyboard.Plug(), "");
+  ASSERT_TRUE(PollFor(10, [&] { return mKeyboard.Connections() > 0; })) << "the keyboard plugged in is not taken";
+  ASSERT_TRUE(mKeyboard.Send({0x90, 64, 100}));
+  ASSERT_TRUE(WaitFrames(0.5));
+  const double played = RecentRms(0.3);
+  printf("plugged in after the start: rms %.4f\n", played);
+  EXPECT_GT(played, 0.01) << "the keyboard plugged in after the start does not play";
+  ASSERT_TRUE(mKeyboard.Send({0x80, 64, 0}));
+  EXPECT_EQ(x.WaitForWindow("MIDI", 2), 0u) << "a second message came up";
 
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
