@@ -32,12 +32,23 @@ protected:
     return PollFor(
         seconds + 10.0, [&] { return mRecorder.Frames() >= until; }, 0.002);
   }
-  bool StartWithTheKeyboardChosen(e2e::AppRun& app, const char* server)
+  // Starts the application on the test's JACK server with the keyboard chosen and its outputs on the recorder: the
+  // main window, or 0 when any of that failed.
+  unsigned long StartWithTheKeyboardChosen(e2e::AppRun& app, e2e::DisplayClient& x)
   {
+    const char* server = getenv("JACK_DEFAULT_SERVER");
+    if (!server) return ADD_FAILURE() << "run through ctest: the fixture starts the JACK server", 0;
+    if (const std::string failed = mRecorder.Start(); !failed.empty()) return ADD_FAILURE() << failed, 0;
     testsupport::CreateParentFolders(app.SettingsPath());
     std::ofstream(app.SettingsPath()) << "[audio]\ndriver=1\noutdev=" << kRecorderName
                                       << "\n[midi]\nindev=" << mKeyboard.PortName() << "\n";
-    return app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)});
+    if (!app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)}) || !x.Connected())
+      return ADD_FAILURE() << "the application did not start", 0;
+    const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
+    if (!window) return ADD_FAILURE() << "no main window", 0;
+    if (!PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
+      return ADD_FAILURE() << "the application did not connect its outputs to the recorder", 0;
+    return window;
   }
   size_t Seconds(double s) const { return size_t(s * mRecorder.SampleRate()); }
   // The level of the left output over the last seconds recorded.
@@ -53,19 +64,11 @@ protected:
 
 TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgainWhenPluggedIn)
 {
-  const char* server = getenv("JACK_DEFAULT_SERVER");
-  ASSERT_NE(server, nullptr) << "run through ctest: the fixture starts the JACK server";
-  ASSERT_EQ(mRecorder.Start(), "");
   ASSERT_EQ(mKeyboard.Plug(), "");
-
   e2e::AppRun app(*sDisplay);
-  ASSERT_TRUE(StartWithTheKeyboardChosen(app, server));
   e2e::DisplayClient x(sDisplay->Name());
-  ASSERT_TRUE(x.Connected());
-  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
-  ASSERT_NE(window, 0u) << "no main window";
-  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
-      << "the application did not connect its outputs to the recorder";
+  const unsigned long window = StartWithTheKeyboardChosen(app, x);
+  ASSERT_NE(window, 0u);
   ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mKeyboard.Connections() > 0; }))
       << "the application did not take the keyboard";
 
@@ -99,18 +102,10 @@ TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgain
 // their notes as soon as it is plugged in, with no second message, and it stays the chosen input.
 TEST_F(AppMidiDeviceTest, AKeyboardPluggedInAfterTheStartPlays)
 {
-  const char* server = getenv("JACK_DEFAULT_SERVER");
-  ASSERT_NE(server, nullptr) << "run through ctest: the fixture starts the JACK server";
-  ASSERT_EQ(mRecorder.Start(), "");
-
   e2e::AppRun app(*sDisplay);
-  ASSERT_TRUE(StartWithTheKeyboardChosen(app, server));
   e2e::DisplayClient x(sDisplay->Name());
-  ASSERT_TRUE(x.Connected());
-  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
-  ASSERT_NE(window, 0u) << "no main window";
-  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
-      << "the application did not connect its outputs to the recorder";
+  const unsigned long window = StartWithTheKeyboardChosen(app, x);
+  ASSERT_NE(window, 0u);
   const unsigned long missing = x.WaitForWindow("MIDI", 20);
   ASSERT_NE(missing, 0u) << "no message that the keyboard is missing";
   ASSERT_TRUE(x.PressKeys(missing, "Return"));
