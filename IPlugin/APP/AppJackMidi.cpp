@@ -81,9 +81,11 @@ public:
   }
   bool PortLost() override { return mWanted && (!mClient || mServerGone.load()); }
   // Looked up in the server's port table our open client shares, which asks the server nothing; without a client
-  // (none open, or its server gone) nothing is asked at all.
+  // (its server gone) nothing is asked at all. With no port asked for (one awaited since the start) the ports are
+  // listed anew, within the patience the main thread gives a server.
   bool HasPortNow(const std::string& name) override
   {
+    if (!mWanted) return Base::HasPortNow(name);
     std::lock_guard<std::mutex> lock(mShutdownLock);
     return mClient && !mServerGone.load() && jack_port_by_name(mClient, name.c_str()) != nullptr;
   }

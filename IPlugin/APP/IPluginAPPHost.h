@@ -170,7 +170,7 @@ public:
   // open, was not found, or its device went away); empty while it plays or none is chosen.
   const std::string& MidiInputStatus() const { return mMidiInStatus; }
   // The watch's check of the chosen input device, every kMidiWatchMs on the main loop: a device that went away has
-  // its held notes released and is reported; one that came back is taken again.
+  // its held notes released and is reported; one that came back, or that was missing at the start, is taken.
   void CheckMidiInput();
   // Any thread the plug-in sends from: one message through the output client; false without one, and while the
   // devices open.
@@ -239,7 +239,8 @@ private:
   void ShowStatus(const std::string& text);
   void ShowDevicesLine();
   // The input port just chosen (name, its number, whether it opened, whether a stored name was not found): what the
-  // status line says of it, the message when a port asked for could not be had, and whether the watch runs.
+  // status line says of it, the message when a port asked for could not be had, and whether the watch runs (also
+  // for a name not found while the devices open, which is then awaited).
   void NoteMidiInput(const std::string& name, int port, bool opened, bool notFound);
   void WatchMidiInput();
   // Audio thread, once every message that arrived is handed on: the plug-in is given the pedal up and all notes off

@@ -80,8 +80,13 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
   std::string chosen = asked;
   if (port == -1)
   {
-    stored.Set("off");
-    UpdateINI();
+    // An input missing at the start is awaited (NoteMidiInput) and stays the choice: a keyboard the player plugs
+    // in afterwards, on this run or the next, is taken without a visit to Preferences.
+    if (!(route == kMidiInput && notFound && mOpeningDevices))
+    {
+      stored.Set("off");
+      UpdateINI();
+    }
     port = 0;
   }
   else if (port >= 2)
@@ -110,8 +115,10 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
 
 void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opened, bool notFound)
 {
-  mMidiInGone = false;
-  mMidiInWatched = opened && port >= 2 ? name : std::string();
+  // One missing at the start is watched as if it had gone away, so that it is taken the moment it appears.
+  const bool awaited = opened && notFound && mOpeningDevices;
+  mMidiInGone = awaited;
+  mMidiInWatched = (opened && port >= 2) || awaited ? name : std::string();
   const std::string quoted = "\"" + name + "\"";
   std::string status, message;
   if (!opened)
@@ -122,7 +129,10 @@ void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opene
   else if (notFound)
   {
     status = "MIDI input not found";
-    message = "The MIDI input " + quoted + " was not found and is now off.\n" + kMidiSettingsHint;
+    message =
+        "The MIDI input " + quoted +
+        (awaited ? " was not found; it plays as soon as it is plugged in.\n" : " was not found and is now off.\n") +
+        kMidiSettingsHint;
   }
   const bool changed = status != mMidiInStatus;
   mMidiInStatus = status;

@@ -1,6 +1,6 @@
 // A MIDI keyboard under the running application: played from the settings' choice, pulled out with a key held and
-// plugged in again, on a JACK server with the dummy back end. The held note falls silent when the keyboard goes, and
-// the keyboard plays again once it is back, without a visit to Preferences.
+// plugged in again, or plugged in only after the start, on a JACK server with the dummy back end. The held note falls
+// silent when the keyboard goes, and the keyboard plays once it is there, without a visit to Preferences.
 #include "tests/e2e/DisplayTest.h"
 #include "tests/support/JackKeyboard.h"
 #include "tests/e2e/JackRecorder.h"
@@ -32,6 +32,24 @@ protected:
     return PollFor(
         seconds + 10.0, [&] { return mRecorder.Frames() >= until; }, 0.002);
   }
+  // Starts the application on the test's JACK server with the keyboard chosen and its outputs on the recorder: the
+  // main window, or 0 when any of that failed.
+  unsigned long StartWithTheKeyboardChosen(e2e::AppRun& app, e2e::DisplayClient& x)
+  {
+    const char* server = getenv("JACK_DEFAULT_SERVER");
+    if (!server) return ADD_FAILURE() << "run through ctest: the fixture starts the JACK server", 0;
+    if (const std::string failed = mRecorder.Start(); !failed.empty()) return ADD_FAILURE() << failed, 0;
+    testsupport::CreateParentFolders(app.SettingsPath());
+    std::ofstream(app.SettingsPath()) << "[audio]\ndriver=1\noutdev=" << kRecorderName
+                                      << "\n[midi]\nindev=" << mKeyboard.PortName() << "\n";
+    if (!app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)}) || !x.Connected())
+      return ADD_FAILURE() << "the application did not start", 0;
+    const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
+    if (!window) return ADD_FAILURE() << "no main window", 0;
+    if (!PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
+      return ADD_FAILURE() << "the application did not connect its outputs to the recorder", 0;
+    return window;
+  }
   size_t Seconds(double s) const { return size_t(s * mRecorder.SampleRate()); }
   // The level of the left output over the last seconds recorded.
   double RecentRms(double seconds)
@@ -46,22 +64,11 @@ protected:
 
 TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgainWhenPluggedIn)
 {
-  const char* server = getenv("JACK_DEFAULT_SERVER");
-  ASSERT_NE(server, nullptr) << "run through ctest: the fixture starts the JACK server";
-  ASSERT_EQ(mRecorder.Start(), "");
   ASSERT_EQ(mKeyboard.Plug(), "");
-
   e2e::AppRun app(*sDisplay);
-  testsupport::CreateParentFolders(app.SettingsPath());
-  std::ofstream(app.SettingsPath()) << "[audio]\ndriver=1\noutdev=" << kRecorderName
-                                    << "\n[midi]\nindev=" << mKeyboard.PortName() << "\n";
-  ASSERT_TRUE(app.Start({"JACK_DEFAULT_SERVER=" + std::string(server)}));
   e2e::DisplayClient x(sDisplay->Name());
-  ASSERT_TRUE(x.Connected());
-  const unsigned long window = x.WaitForWindow("Ardelon4", kStartSeconds);
-  ASSERT_NE(window, 0u) << "no main window";
-  ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mRecorder.Connections(0) > 0 && mRecorder.Connections(1) > 0; }))
-      << "the application did not connect its outputs to the recorder";
+  const unsigned long window = StartWithTheKeyboardChosen(app, x);
+  ASSERT_NE(window, 0u);
   ASSERT_TRUE(PollFor(kStartSeconds, [&] { return mKeyboard.Connections() > 0; }))
       << "the application did not take the keyboard";
 
@@ -84,6 +91,35 @@ TEST_F(AppMidiDeviceTest, AKeyboardPulledOutWithAKeyHeldFallsSilentAndPlaysAgain
   EXPECT_GT(again, 0.01) << "the keyboard plugged in again does not play";
   ASSERT_TRUE(mKeyboard.Send({0x80, 67, 0}));
   printf("plugged in again: rms %.4f\n", again);
+
+  ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
+  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
+  EXPECT_NE(ReadAll(app.SettingsPath()).find("indev=" + mKeyboard.PortName() + "\n"), std::string::npos)
+      << "the keyboard is no longer the chosen input";
+}
+
+// The player starts the program first and plugs the keyboard in afterwards: told once that it is missing, they get
+// their notes as soon as it is plugged in, with no second message, and it stays the chosen input.
+TEST_F(AppMidiDeviceTest, AKeyboardPluggedInAfterTheStartPlays)
+{
+  e2e::AppRun app(*sDisplay);
+  e2e::DisplayClient x(sDisplay->Name());
+  const unsigned long window = StartWithTheKeyboardChosen(app, x);
+  ASSERT_NE(window, 0u);
+  const unsigned long missing = x.WaitForWindow("MIDI", 20);
+  ASSERT_NE(missing, 0u) << "no message that the keyboard is missing";
+  ASSERT_TRUE(x.PressKeys(missing, "Return"));
+  ASSERT_TRUE(x.WaitUntilGone(missing, 10));
+
+  ASSERT_EQ(mKeyboard.Plug(), "");
+  ASSERT_TRUE(PollFor(10, [&] { return mKeyboard.Connections() > 0; })) << "the keyboard plugged in is not taken";
+  ASSERT_TRUE(mKeyboard.Send({0x90, 64, 100}));
+  ASSERT_TRUE(WaitFrames(0.5));
+  const double played = RecentRms(0.3);
+  printf("plugged in after the start: rms %.4f\n", played);
+  EXPECT_GT(played, 0.01) << "the keyboard plugged in after the start does not play";
+  ASSERT_TRUE(mKeyboard.Send({0x80, 64, 0}));
+  EXPECT_EQ(x.WaitForWindow("MIDI", 2), 0u) << "a second message came up";
 
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));

@@ -289,7 +289,7 @@ TEST_F(DeviceOpeningTest, AMidiInputThatCannotBeHadIsReportedAndTheAudioPlays)
       {"virtual input", false, true, running + " · MIDI input did not open",
        "MIDI: The MIDI input \"virtual input\" could not be opened." + hint},
       {"Pads", false, false, running + " · MIDI input not found",
-       "MIDI: The MIDI input \"Pads\" was not found and is now off." + hint},
+       "MIDI: The MIDI input \"Pads\" was not found; it plays as soon as it is plugged in." + hint},
       {"off", false, true, running, ""},
       // A fresh settings file names no input ("no input"): nothing to tell, whether or not MIDI clients exist.
       {"", true, false, running, ""},
@@ -370,6 +370,40 @@ TEST_F(DeviceOpeningTest, AMidiInputDeviceThatGoesAwayReleasesItsNotesAndIsTaken
   EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
   EXPECT_NE(ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
   EXPECT_TRUE(taken().empty());
+}
+
+// A keyboard chosen in the settings but not plugged in at the start is named missing once, stays the choice, and is
+// taken as soon as it appears, wherever it is in the list, without a second message; from then on it is watched like
+// any other.
+TEST_F(DeviceOpeningTest, AMidiInputMissingAtTheStartIsTakenWhenItAppears)
+{
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Pads\n");
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  const std::string running = "Audio: Speakers, 44100 Hz, 512";
+  ASSERT_EQ(mStatuses.back(), running + " · MIDI input not found");
+  ASSERT_EQ(mMessages.size(), 1u);
+  platform::RunLoopFor(1200);
+  EXPECT_EQ(mStatuses.back(), running + " · MIDI input not found") << "not reported gone while it is awaited";
+  EXPECT_EQ(std::count(mMidiIn->mLog.begin(), mMidiIn->mLog.end(), "open 0 RtMidi Input"), 0);
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Pads");
+  EXPECT_EQ(ReadFile(SettingsFile()).find("indev=off"), std::string::npos);
+
+  mMidiIn->mPorts = {"Keys", "Pads"};
+  ASSERT_TRUE(RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 1 RtMidi Input"; })) << mMidiIn->mLog.back();
+  EXPECT_EQ(mStatuses.back(), running);
+  EXPECT_EQ(host->MidiInputStatus(), "");
+  EXPECT_EQ(mMessages.size(), 1u) << "no second message when it appears";
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Pads");
+
+  mMidiIn->mPorts = {"Keys"};
+  ASSERT_TRUE(RunLoopUntil([&] { return mStatuses.back() == running + " · MIDI input gone"; }));
+  mMidiIn->mPorts = {"Pads"};
+  ASSERT_TRUE(RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 0 RtMidi Input"; })) << mMidiIn->mLog.back();
+  EXPECT_EQ(mMessages.size(), 1u);
 }
 
 // A keyboard on the ALSA sequencer unplugged and plugged in again may come back under another client number, and
