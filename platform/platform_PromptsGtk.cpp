@@ -213,7 +213,9 @@ void OnPromptSubmenuShow(GtkWidget* menu, gpointer)
 
 int WidthCharsWithinHalfTheScreen(GtkWidget* note, GtkWindow* parent);
 
-GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& path, MenuRun* run)
+// chars: how many characters an item's text shows, measured at the menu's first item (0 until then): every item of
+// a menu has the same font and screen.
+GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& path, MenuRun* run, int& chars)
 {
   if (entry.separator) return gtk_separator_menu_item_new();
   GtkWidget* item = entry.checked ? gtk_check_menu_item_new_with_label(entry.text.c_str())
@@ -223,7 +225,7 @@ GtkWidget* BuildPromptItem(const MenuPromptItem& entry, const std::vector<int>& 
   // series) still tell apart; the whole text shows as the item's tooltip.
   if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(item)); label && GTK_IS_LABEL(label))
   {
-    const int chars = WidthCharsWithinHalfTheScreen(label, KeyParent());
+    if (chars == 0) chars = WidthCharsWithinHalfTheScreen(label, KeyParent());
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
     gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
     if (g_utf8_strlen(entry.text.c_str(), -1) > chars) gtk_widget_set_tooltip_text(item, entry.text.c_str());
@@ -256,10 +258,11 @@ void FillPromptMenu(GtkWidget* menu, const std::vector<MenuPromptItem>& items, c
 {
   std::vector<int> path = prefix;
   path.push_back(0);
+  int chars = 0;
   for (size_t i = 0; i < items.size(); i++)
   {
     path.back() = int(i);
-    GtkWidget* item = BuildPromptItem(items[i], path, run);
+    GtkWidget* item = BuildPromptItem(items[i], path, run, chars);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     gtk_widget_show_all(item);
   }
