@@ -1,16 +1,15 @@
 // Body queries, the asteroid ephemeris presence test and the fetch of a missing ephemeris file.
 #include "instrument/space/WaveBodyQuery.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "instrument/space/ClaimedTemporaries.h"
 #include "instrument/space/RegularFile.h"
 #include "instrument/space/Utf8Cut.h"
 #include "instrument/space/WaveDisplayNames.h"
@@ -20,6 +19,11 @@ namespace spacetables
 
 namespace
 {
+// Each download goes to a file "<target>.<pid>-<n>.part" of its own: another instance fetching the same file at once
+// (a second window, a second plug-in in the same host, a sandboxed host with its own process numbers) then neither
+// removes nor installs this one's half-written download.
+constexpr TemporaryNameForm kDownloadTemporary{".se1", ".part", false};
+
 constexpr int32_t kAsteroidBase = 10000;
 constexpr int32_t kMaxAsteroidNumber = INT32_MAX - kAsteroidBase; // so that 10000 + n stays an int32
 constexpr size_t kQueryCopyMax = 127;
@@ -110,29 +114,6 @@ void SetWaveEphemerisSource(const WaveEphemerisSource& source)
   sSource = source;
 }
 
-constexpr int kDownloadNameTries = 100;
-
-// Creates an empty file "<target>.<pid>-<n>.part" of this writer's own and returns its name (empty when none could
-// be made): another instance fetching the same file at once (a second window, a second plug-in in the same host,
-// a sandboxed host with its own process numbers) then neither removes nor installs this one's half-written download.
-std::string ClaimDownloadFile(const std::string& target)
-{
-  static std::atomic<unsigned> sSerial{0};
-  const std::string stem = target + "." + std::to_string(::getpid()) + "-";
-  for (int tries = 0; tries < kDownloadNameTries; ++tries)
-  {
-    std::string name = stem + std::to_string(sSerial.fetch_add(1)) + ".part";
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0)
-    {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return {};
-}
-
 std::string WaveAstRelativePath(int32_t body)
 {
   if (body <= kAsteroidBase) return {};
@@ -170,7 +151,9 @@ bool WaveEnsureAstEphemeris(int32_t body, char* message, size_t messageSize, Wav
 
   const std::string address =
       source.base + "/" + AstFolderName(n) + "/" + AstFileName(n) + "?rlkey=" + source.linkKey + "&dl=1";
-  const std::string part = ClaimDownloadFile(target);
+  // A download killed mid-way (a crash, the session ended) left its file behind; each may hold megabytes.
+  RemoveAbandonedTemporariesBeside(target, kDownloadTemporary);
+  const std::string part = ClaimTemporaryFile(target, kDownloadTemporary.tail);
   if (part.empty()) return Fail(message, messageSize, "cannot write " + relative);
   std::string failure;
   if (address.size() > kMaxAddressLength || !downloader.Fetch(address, part))

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -64,6 +66,31 @@ SharedSpaceTable Make(const SpaceTableKey& key)
   EXPECT_TRUE(table) << error;
   return table;
 }
+
+// Files of this process cannot grow beyond `bytes` for the scope; a write beyond fails instead of ending the process.
+class ScopedFileSizeLimit
+{
+public:
+  explicit ScopedFileSizeLimit(rlim_t bytes)
+  {
+    mOldSignal = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &mOld);
+    rlimit limit = mOld;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit()
+  {
+    setrlimit(RLIMIT_FSIZE, &mOld);
+    signal(SIGXFSZ, mOldSignal);
+  }
+  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+  rlimit mOld{};
+  sighandler_t mOldSignal = SIG_DFL;
+};
 
 size_t FilesUnder(const std::string& folder)
 {
@@ -253,9 +280,9 @@ TEST_F(SpaceBuildBank, BuiltTableIsReadBackCataloguedAndServed)
   EXPECT_EQ(builds.load(), 2);
 }
 
-// A wave bank that cannot take a table (its folder a file, the table's name taken by a folder, the temporary
-// name taken): the builder the instrument installs still plays the table it made, as the file would have read
-// back for the curve asked, and leaves nothing behind. The build alone reports the failure.
+// A wave bank that cannot take a table (its folder a file, the table's name taken by a folder, a full disk): the
+// builder the instrument installs still plays the table it made, as the file would have read back for the curve
+// asked, and leaves nothing behind. The build alone reports the failure.
 TEST_F(SpaceBuildBank, ATableTheBankCannotKeepStillPlays)
 {
   InstallEphemerisBuilder();
@@ -269,6 +296,7 @@ TEST_F(SpaceBuildBank, ATableTheBankCannotKeepStillPlays)
     const char* name;
     std::function<void()> spoil;
     size_t filesLeft; // the files the spoiling made
+    bool diskFull = false;
   } cases[] = {
       {"the bank a file",
        [&] {
@@ -276,8 +304,7 @@ TEST_F(SpaceBuildBank, ATableTheBankCannotKeepStillPlays)
        },
        1},
       {"the table's name a folder", [&] { std::filesystem::create_directories(table + "/x"); }, 0},
-      {"the temporary name a folder",
-       [&] { std::filesystem::create_directories(table + "." + std::to_string(::getpid()) + ".tmp/x"); }, 0},
+      {"the disk full", [] {}, 0, true},
   };
   const SharedSpaceTable expected = Make(key);
   ASSERT_TRUE(expected);
@@ -287,12 +314,18 @@ TEST_F(SpaceBuildBank, ATableTheBankCannotKeepStillPlays)
     std::filesystem::remove_all(mBank.Root());
     std::filesystem::create_directories(mBank.Root());
     c.spoil();
-    std::string error;
-    EXPECT_FALSE(BuildSpaceTableFile(key, nullptr, error));
+    std::string error, playedError;
+    SharedSpaceTable stored, played;
+    {
+      // No file of this process grows while the disk is full: a write fails as it does when the disk fills up.
+      std::optional<ScopedFileSizeLimit> full;
+      if (c.diskFull) full.emplace(0);
+      stored = BuildSpaceTableFile(key, nullptr, error);
+      played = builder(key, nullptr, playedError);
+    }
+    EXPECT_FALSE(stored);
     EXPECT_FALSE(error.empty());
-    error.clear();
-    const SharedSpaceTable played = builder(key, nullptr, error);
-    ASSERT_TRUE(played) << error;
+    ASSERT_TRUE(played) << playedError;
     EXPECT_TRUE(played->key == key);
     EXPECT_EQ(played->data, expected->data);
     EXPECT_EQ(played->extraB, expected->extraB);
@@ -437,26 +470,24 @@ TEST_F(SpaceBuildBank, KilledBuildLeavesNoTableBehind)
 // The temporary files of builds killed mid-write go with the next build in their folder; a running writer's stays.
 TEST_F(SpaceBuildBank, BuildRemovesTemporariesOfKilledBuilds)
 {
-  const auto goneProcess = []
-  {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(0);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    return pid;
-  };
-  const pid_t gone = goneProcess(), goneJustNow = goneProcess();
+  const pid_t gone = spacetest::GoneProcess(), goneJustNow = spacetest::GoneProcess();
   ASSERT_GT(gone, 0);
   ASSERT_GT(goneJustNow, 0);
   char venus[kWavePathSize], mars[kWavePathSize];
   ASSERT_TRUE(WaveCachePathForKey(Cosmic(kVenus), false, venus, sizeof(venus), true));
   ASSERT_TRUE(WaveCachePathForKey(Cosmic(kMars), true, mars, sizeof(mars), true));
+  // Names of builds before they numbered their files, and of the numbered ones.
   const auto temporary = [](const char* table, pid_t pid)
   { return std::string(table) + "." + std::to_string(pid) + ".tmp"; };
+  const auto numbered = [](const char* table, pid_t pid, int serial)
+  { return std::string(table) + "." + std::to_string(pid) + "-" + std::to_string(serial) + ".tmp"; };
   // Left by a gone process and untouched for an hour: removed. A live process's, a file of another name, and a
   // gone process's written a moment ago (its writer may be one this process cannot see): kept.
-  const std::string dead[] = {temporary(venus, gone), temporary(mars, gone)};
-  const std::string kept[] = {temporary(venus, getppid()), std::string(venus) + ".notes.tmp",
-                              temporary(venus, goneJustNow)};
+  const std::string dead[] = {temporary(venus, gone), temporary(mars, gone), numbered(venus, gone, 0),
+                              numbered(mars, gone, 17)};
+  const std::string kept[] = {temporary(venus, getppid()), numbered(venus, getppid(), 2),
+                              std::string(venus) + ".notes.tmp", temporary(venus, goneJustNow),
+                              numbered(venus, goneJustNow, 1)};
   const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   for (const std::string& path : dead)
   {
@@ -465,11 +496,16 @@ TEST_F(SpaceBuildBank, BuildRemovesTemporariesOfKilledBuilds)
   }
   for (const std::string& path : kept) spacetest::WriteBytes(path, std::vector<uint8_t>(1000, 1));
   std::filesystem::last_write_time(kept[0], anHourAgo);
+  std::filesystem::last_write_time(kept[1], anHourAgo);
+  // This process's name of the form before the numbers taken by a folder: the build writes beside it.
+  std::filesystem::create_directories(temporary(venus, getpid()) + "/x");
 
   std::string error;
   ASSERT_TRUE(BuildSpaceTableFile(Cosmic(kVenus), nullptr, error)) << error;
   for (const std::string& path : dead) EXPECT_FALSE(std::filesystem::exists(path)) << path;
   for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+  EXPECT_TRUE(std::filesystem::exists(temporary(venus, getpid()) + "/x"));
+  EXPECT_TRUE(std::filesystem::exists(venus));
 }
 
 // Between its nodes the track is interpolated: it must follow the ephemeris itself far closer than a table of

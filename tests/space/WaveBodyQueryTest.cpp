@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 #include "SpaceTestFiles.h"
@@ -207,6 +208,38 @@ TEST(WaveBodyQuery, TwoInstancesFetchingOneFileAtOnceBothInstallIt)
   EXPECT_NE(downloader.targets[0], downloader.targets[1]);
   EXPECT_EQ(std::filesystem::file_size(bank.PathOf("ephe/ast0/se00007.se1")), 8192u);
   EXPECT_EQ(PartFiles(bank.PathOf("ephe/ast0")), std::vector<std::string>{});
+  SetWaveEphemerisSource({});
+}
+
+// Downloads killed mid-way (a crash, the session ended) left their files; the next download in that folder removes
+// those of gone processes, untouched for an hour, and leaves a running instance's and one written a moment ago.
+TEST(WaveBodyQuery, ADownloadRemovesWhatKilledDownloadsLeft)
+{
+  spacetest::TempWaveBank bank;
+  SetWaveEphemerisSource({"https://downloads.invalid/share/x", "k"});
+  const std::string gone = std::to_string(spacetest::GoneProcess()), running = std::to_string(getppid());
+  const std::string folder = bank.PathOf("ephe/ast0") + "/";
+  const struct
+  {
+    std::string name;
+    long long age; // seconds untouched
+    bool removed;
+  } leftovers[] = {
+      {"se00008.se1." + gone + "-0.part", 3600, true},
+      {"se00009.se1." + gone + "-4.part", 3600, true},
+      {"se00008.se1." + running + "-1.part", 3600, false},
+      {"se00008.se1." + gone + "-2.part", 5, false},
+  };
+  for (const auto& file : leftovers)
+  {
+    spacetest::WriteBytes(folder + file.name, std::vector<uint8_t>(4096, 'E'));
+    spacetest::AgeFile(folder + file.name, file.age);
+  }
+  FakeDownloader downloader;
+  char message[64] = "";
+  EXPECT_TRUE(WaveEnsureAstEphemeris(10008, message, sizeof(message), downloader)) << message;
+  for (const auto& file : leftovers) EXPECT_EQ(std::filesystem::exists(folder + file.name), !file.removed) << file.name;
+  EXPECT_EQ(PartFiles(bank.PathOf("ephe/ast0")).size(), 2u);
   SetWaveEphemerisSource({});
 }
 

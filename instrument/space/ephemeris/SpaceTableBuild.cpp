@@ -3,14 +3,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
-#include <signal.h>
-#include <string_view>
-#include <sys/stat.h>
-#include <ctime>
+#include <cstring>
 #include <memory>
-#include <unistd.h>
 
+#include "instrument/space/ClaimedTemporaries.h"
 #include "instrument/space/SpaceFile.h"
 #include "instrument/space/SpaceFileWrite.h"
 #include "instrument/space/SpaceRegistry.h"
@@ -21,55 +17,9 @@ namespace spacetables
 
 namespace
 {
-// True for "<table>.spc.<pid>.tmp" whose writer is gone: a build killed mid-write (a crash, a terminal closed,
-// the session ended). A file of a process still running, or one of another user's, is left alone.
-bool IsDeadBuildTemporary(std::string_view name)
-{
-  constexpr std::string_view kTail = ".tmp", kTable = ".spc.";
-  if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
-  name.remove_suffix(kTail.size());
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot + 1 == name.size() || dot + 1 < kTable.size() ||
-      name.substr(dot + 1 - kTable.size(), kTable.size()) != kTable)
-    return false;
-  long long pid = 0;
-  for (const char c : name.substr(dot + 1))
-  {
-    if (c < '0' || c > '9' || pid > 100000000) return false;
-    pid = pid * 10 + (c - '0');
-  }
-  return pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
+// Build temporaries: "<table>.spc.<pid>-<n>.tmp", and "<table>.spc.<pid>.tmp" of builds before the serial.
+constexpr TemporaryNameForm kBuildTemporary{".spc", ".tmp", true};
 
-// A writer keeps its temporary file growing; one untouched this long is no longer written. The wait also spares
-// the file of a writer whose process this one cannot see (a sandboxed host with its own process numbers).
-constexpr time_t kAbandonedAfterSeconds = 600;
-
-bool UntouchedFor(const std::string& path, time_t seconds)
-{
-  struct stat info
-  {
-  };
-  return ::stat(path.c_str(), &info) == 0 && ::time(nullptr) - info.st_mtime >= seconds;
-}
-
-// Removes the temporary files that killed builds left in the folder of `path`; they are never read, but each
-// may hold tens of megabytes.
-void RemoveDeadBuildTemporaries(const std::string& path)
-{
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return;
-  const std::string folder = path.substr(0, slash);
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  while (const dirent* entry = ::readdir(dir))
-  {
-    if (!IsDeadBuildTemporary(entry->d_name)) continue;
-    const std::string temporary = folder + '/' + entry->d_name;
-    if (UntouchedFor(temporary, kAbandonedAfterSeconds)) ::unlink(temporary.c_str());
-  }
-  ::closedir(dir);
-}
 // A made table as the reader would give it for `curve`: only the Latitude curve reads the last two arrays, and the
 // voices play another curve differently where those arrays are there.
 SharedSpaceTable AsReadForCurve(const SharedSpaceTable& made, int curve)
@@ -114,9 +64,16 @@ SharedSpaceTable BuildSpaceTableFile(const SpaceTableKey& key, const SpaceMakePr
   };
   if (!storable) return notStored("no wave bank folder");
 
-  RemoveDeadBuildTemporaries(path);
+  // The temporary files that killed builds left are never read, but each may hold tens of megabytes.
+  RemoveAbandonedTemporariesBeside(path, kBuildTemporary);
   // The temporary name ends in ".tmp": no reader, lookup or scan takes it for a table.
-  const std::string temporary = std::string(path) + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string temporary = ClaimTemporaryFile(path, kBuildTemporary.tail);
+  if (temporary.empty())
+  {
+    error = std::string("cannot write the table: ") + std::strerror(errno);
+    keepUnstored();
+    return nullptr;
+  }
   if (!WriteSpaceFile(temporary.c_str(), *made, error))
   {
     std::remove(temporary.c_str());

@@ -3,9 +3,10 @@
 // A build makes the table of its key (SpaceTableMaker.h), writes it under a temporary name beside its place in
 // the wave bank, reads that file back with the reader every other part uses, and only then renames it into
 // place. A half-written file, or one the reader would refuse, is therefore never under a name the lookup, the
-// registry or the catalogue read; a process killed mid-build leaves at most a temporary file ("....spc.<pid>.tmp")
-// that none of them matches, and the next build in that folder removes it once its process is gone. Two processes
-// building one key both rename an equal table into place; the later rename wins, and a reader never sees anything but a
+// registry or the catalogue read; a process killed mid-build leaves at most a temporary file
+// ("....spc.<pid>-<n>.tmp", ClaimedTemporaries.h) that none of them matches, and the next build in that folder
+// removes it once it is abandoned. Two builds of one key each write a temporary file of their own and both rename
+// an equal table into place; the later rename wins, and a reader never sees anything but a
 // whole file. Any thread; one build per key at a time within a process is the registry's job.
 #pragma once
 
