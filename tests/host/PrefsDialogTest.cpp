@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -72,6 +73,23 @@ protected:
     mDialog = WEMU_CreateDialog(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
                                 &IPluginAPPHost::PreferencesDlgProc, 0);
     return mDialog;
+  }
+
+  // The dialog run modally, as the main window runs it: whileOpen acts in it as the user would, then OK is pressed.
+  int RunModalThenOk(const std::function<void(WemuWindow*)>& whileOpen)
+  {
+    platform::RunOnMainThread(
+        [&]
+        {
+          WemuWindow* window = WemuModalWindow();
+          ASSERT_TRUE(window);
+          mDialog = window->ContentView()->Handle();
+          whileOpen(window);
+          WemuControlAs<WemuControl>(GetDlgItem(mDialog, IDOK))->Control().PerformClick();
+          mDialog = nullptr;
+        });
+    return WEMU_DialogBox(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
+                          &IPluginAPPHost::PreferencesDlgProc, 0);
   }
 
   std::vector<std::string> Items(int id) { return testsupport::Items(mDialog, id); }
@@ -579,29 +597,22 @@ TEST_F(PrefsDialogTest, ModalDialogShowsItsControlsAndOkPersists)
 {
   bool drawn = false;
   int contrastRows = 0;
-  platform::RunOnMainThread(
-      [&]
-      {
-        WemuWindow* window = WemuModalWindow();
-        ASSERT_TRUE(window);
-        mDialog = window->ContentView()->Handle();
-        platform::ProcessPendingEvents();
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        drawn = window->Platform().Snapshot(pixels, w, h);
-        // Rows that cross the controls show more than the background: text, frames, list buttons.
-        for (int y = 0; drawn && y < h; y += 4)
-        {
-          int changes = 0;
-          for (int x = 1; x < w; x++) changes += (pixels[size_t(y * w + x)] != pixels[size_t(y * w + x - 1)]);
-          contrastRows += changes >= 4;
-        }
-        Choose(kIdBufferSize, "256");
-        WemuControlAs<WemuControl>(GetDlgItem(mDialog, IDOK))->Control().PerformClick();
-        mDialog = nullptr;
-      });
-  EXPECT_EQ(WEMU_DialogBox(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
-                           &IPluginAPPHost::PreferencesDlgProc, 0),
+  EXPECT_EQ(RunModalThenOk(
+                [&](WemuWindow* window)
+                {
+                  platform::ProcessPendingEvents();
+                  std::vector<uint32_t> pixels;
+                  int w = 0, h = 0;
+                  drawn = window->Platform().Snapshot(pixels, w, h);
+                  // Rows that cross the controls show more than the background: text, frames, list buttons.
+                  for (int y = 0; drawn && y < h; y += 4)
+                  {
+                    int changes = 0;
+                    for (int x = 1; x < w; x++) changes += (pixels[size_t(y * w + x)] != pixels[size_t(y * w + x - 1)]);
+                    contrastRows += changes >= 4;
+                  }
+                  Choose(kIdBufferSize, "256");
+                }),
             IDOK);
   EXPECT_TRUE(drawn);
   EXPECT_GT(contrastRows, 20); // an empty window has none
@@ -617,19 +628,12 @@ TEST_F(PrefsDialogTest, OkKeepsAKeyboardNotPluggedInAndItIsTakenWhenPluggedIn)
 {
   ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\nindev=Pads\n"));
   std::string shown;
-  platform::RunOnMainThread(
-      [&]
-      {
-        WemuWindow* window = WemuModalWindow();
-        ASSERT_TRUE(window);
-        mDialog = window->ContentView()->Handle();
-        shown = Shown(kIdMidiIn);
-        Choose(kIdBufferSize, "256");
-        WemuControlAs<WemuControl>(GetDlgItem(mDialog, IDOK))->Control().PerformClick();
-        mDialog = nullptr;
-      });
-  ASSERT_EQ(WEMU_DialogBox(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
-                           &IPluginAPPHost::PreferencesDlgProc, 0),
+  ASSERT_EQ(RunModalThenOk(
+                [&](WemuWindow*)
+                {
+                  shown = Shown(kIdMidiIn);
+                  Choose(kIdBufferSize, "256");
+                }),
             IDOK);
   mHost->UpdateINI(); // what the main window does after OK
   EXPECT_EQ(shown, "Pads (not connected)");
