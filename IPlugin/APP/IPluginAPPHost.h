@@ -163,7 +163,12 @@ public:
   bool InitMidi();
   void ProbeMidiIO();
   int GetMIDIPortNumber(ERoute route, const char* name) const;
-  bool SelectMIDIDevice(ERoute route, const char* name);
+  // Opens the port called name for the route and stores the choice. A name that is not listed turns the choice
+  // "off", unless the input is missing at the start or keepMissing holds: the name then stays the choice, and an
+  // input is awaited and taken as soon as it appears.
+  bool SelectMIDIDevice(ERoute route, const char* name, bool keepMissing = false);
+  // Whether a stored choice names a port ("off" and a fresh settings file's "no input" do not).
+  static bool NamesAPort(ERoute route, const std::string& name);
   // The chosen ports their server closed (a JACK server that stopped) open again, as chosen.
   void ReopenLostMidiPorts();
   // What the status line adds about the MIDI input after the audio: why the chosen input does not play (it did not
@@ -238,10 +243,10 @@ private:
   // The audio's state on the status line, with the MIDI input's note after it.
   void ShowStatus(const std::string& text);
   void ShowDevicesLine();
-  // The input port just chosen (name, its number, whether it opened, whether a stored name was not found): what the
-  // status line says of it, the message when a port asked for could not be had, and whether the watch runs (also
-  // for a name not found while the devices open, which is then awaited).
-  void NoteMidiInput(const std::string& name, int port, bool opened, bool notFound);
+  // The input port just chosen (name, its number, whether it opened, whether a stored name was not found and
+  // whether it was kept so): what the status line says of it, the message when a port asked for could not be had,
+  // and whether the watch runs (also for a name kept while not found, which is then awaited).
+  void NoteMidiInput(const std::string& name, int port, bool opened, bool notFound, bool kept);
   void WatchMidiInput();
   // Audio thread, once every message that arrived is handed on: the plug-in is given the pedal up and all notes off
   // on every channel, for a device that went away with keys held.

@@ -62,27 +62,34 @@ int IPluginAPPHost::GetMIDIPortNumber(ERoute route, const char* name) const
   return index < 0 ? -1 : index + 2;
 }
 
-bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
+bool IPluginAPPHost::NamesAPort(ERoute route, const std::string& name)
+{
+  // "no input" and "no output", what a fresh settings file holds, name no port either.
+  return !name.empty() && name != "off" && name != (route == kMidiInput ? "no input" : "no output");
+}
+
+bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name, bool keepMissing)
 {
   // Without a client nothing can be told about the name, so the stored one stays for the next launch.
   MidiClient* client = Client(route);
   const std::string asked = name ? name : "";
-  // "no input" and "no output", what a fresh settings file holds, name no port either: nothing to tell of them.
-  const bool wanted = !asked.empty() && asked != "off" && asked != (route == kMidiInput ? "no input" : "no output");
+  const bool wanted = NamesAPort(route, asked);
   if (!client)
   {
-    if (route == kMidiInput) NoteMidiInput(asked, wanted ? 1 : 0, !wanted, false);
+    if (route == kMidiInput) NoteMidiInput(asked, wanted ? 1 : 0, !wanted, false, false);
     return false;
   }
   int port = GetMIDIPortNumber(route, name);
   const bool notFound = port == -1 && wanted;
+  // An input missing at the start is awaited (NoteMidiInput) and stays the choice: a keyboard the player plugs in
+  // afterwards, on this run or the next, is taken without a visit to Preferences. So is one the player keeps in
+  // Preferences while it is not plugged in.
+  const bool kept = notFound && ((route == kMidiInput && mOpeningDevices) || keepMissing);
   KIT_String& stored = route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice;
   std::string chosen = asked;
   if (port == -1)
   {
-    // An input missing at the start is awaited (NoteMidiInput) and stays the choice: a keyboard the player plugs
-    // in afterwards, on this run or the next, is taken without a visit to Preferences.
-    if (!(route == kMidiInput && notFound && mOpeningDevices))
+    if (!kept)
     {
       stored.Set("off");
       UpdateINI();
@@ -109,14 +116,14 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name)
     opened = client->OpenVirtualPort(std::string(route == kMidiInput ? "To " : "From ") + kProductName);
   else if (port >= 2)
     opened = client->OpenPort(unsigned(port - 2), route == kMidiInput ? "RtMidi Input" : "RtMidi Output");
-  if (route == kMidiInput) NoteMidiInput(chosen, port, opened, notFound);
+  if (route == kMidiInput) NoteMidiInput(chosen, port, opened, notFound, kept);
   return true;
 }
 
-void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opened, bool notFound)
+void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opened, bool notFound, bool kept)
 {
-  // One missing at the start is watched as if it had gone away, so that it is taken the moment it appears.
-  const bool awaited = opened && notFound && mOpeningDevices;
+  // One kept while missing is watched as if it had gone away, so that it is taken the moment it appears.
+  const bool awaited = opened && notFound && kept;
   mMidiInGone = awaited;
   mMidiInWatched = (opened && port >= 2) || awaited ? name : std::string();
   const std::string quoted = "\"" + name + "\"";
@@ -144,7 +151,8 @@ void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opene
   }
   WatchMidiInput();
   if (changed) ShowDevicesLine();
-  if (!message.empty() && mServices.mShowMessage) mServices.mShowMessage(message.c_str(), "MIDI");
+  // One kept in Preferences was listed there as not connected: the status line is enough.
+  if (!message.empty() && !awaited && mServices.mShowMessage) mServices.mShowMessage(message.c_str(), "MIDI");
 }
 
 void IPluginAPPHost::WatchMidiInput()

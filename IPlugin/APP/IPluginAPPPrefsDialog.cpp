@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,20 @@ std::string SelectedText(HWND dlg, int id)
   std::vector<char> buffer(size_t(len) + 1, 0);
   Send(dlg, id, CB_GETLBTEXT, WPARAM(index), LPARAM(reinterpret_cast<intptr_t>(buffer.data())));
   return std::string(buffer.data());
+}
+
+// A MIDI port chosen before but not plugged in now is listed after the others under its name and this, so that the
+// player sees it is absent and OK keeps it; its entry's item data marks it.
+constexpr const char* kNotConnected = " (not connected)";
+constexpr LPARAM kNotConnectedPort = 1;
+
+// The port the selected entry of a MIDI list names, and whether it is the chosen one not plugged in now.
+std::string SelectedMidiPort(HWND dlg, int id, bool& notConnected)
+{
+  std::string name = SelectedText(dlg, id);
+  notConnected = Send(dlg, id, CB_GETITEMDATA, WPARAM(Selected(dlg, id))) == kNotConnectedPort;
+  if (notConnected) name.resize(name.size() - strlen(kNotConnected));
+  return name;
 }
 
 // An ALSA device made by a conversion plug-in ("plug", "null", the usual "default" without a sound server) takes
@@ -221,12 +236,19 @@ bool IPluginAPPHost::PopulateSampleRateList(HWND hwnd, const AudioDeviceInfo& in
 bool IPluginAPPHost::PopulateMidiDialogs(HWND hwnd)
 {
   if (!mMidiInPort || !mMidiOutPort) return false;
-  auto fill = [&](int id, const std::vector<std::string>& names, KIT_String& stored)
+  auto fill = [&](int id, ERoute route, const std::vector<std::string>& names, KIT_String& stored)
   {
     Send(hwnd, id, CB_RESETCONTENT);
     for (const std::string& name : names) Add(hwnd, id, name.c_str());
     LRESULT index = Send(hwnd, id, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(reinterpret_cast<intptr_t>(stored.Get())));
-    if (index < 0)
+    if (index < 0 && NamesAPort(route, stored.Get()))
+    {
+      // A keyboard unplugged, or not yet plugged in, stays the choice: the host awaits it meanwhile.
+      index = Send(hwnd, id, CB_ADDSTRING, 0,
+                   LPARAM(reinterpret_cast<intptr_t>((std::string(stored.Get()) + kNotConnected).c_str())));
+      Send(hwnd, id, CB_SETITEMDATA, WPARAM(index), kNotConnectedPort);
+    }
+    else if (index < 0)
     {
       stored.Set("off");
       UpdateINI();
@@ -234,8 +256,8 @@ bool IPluginAPPHost::PopulateMidiDialogs(HWND hwnd)
     }
     Send(hwnd, id, CB_SETCURSEL, WPARAM(index));
   };
-  fill(kIdMidiIn, mMidiInputNames, mSettings.mMidiInDevice);
-  fill(kIdMidiOut, mMidiOutputNames, mSettings.mMidiOutDevice);
+  fill(kIdMidiIn, kMidiInput, mMidiInputNames, mSettings.mMidiInDevice);
+  fill(kIdMidiOut, kMidiOutput, mMidiOutputNames, mSettings.mMidiOutDevice);
   for (int id : {kIdMidiInChannel, kIdMidiOutChannel})
   {
     Send(hwnd, id, CB_RESETCONTENT);
@@ -262,6 +284,8 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     // The lists and the stream come from the devices' first opening: the dialog waits for it, never a second one.
     FinishOpeningDevices();
     ListDevicesAgainWhenNoneRuns();
+    // The MIDI ports as they are now: a keyboard plugged in since the start is listed, and can be chosen.
+    ProbeMidiIO();
     PopulatePreferencesDialog(hwnd);
     mSettingsBeforeDialog = mSettings;
     return 1;
@@ -325,8 +349,9 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
     {
       const bool input = id == kIdMidiIn;
       KIT_String& stored = input ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice;
-      stored.Set(SelectedText(hwnd, id).c_str(), 0);
-      SelectMIDIDevice(input ? kMidiInput : kMidiOutput, stored.Get());
+      bool notConnected = false;
+      stored.Set(SelectedMidiPort(hwnd, id, notConnected).c_str(), 0);
+      SelectMIDIDevice(input ? kMidiInput : kMidiOutput, stored.Get(), notConnected);
     }
     break;
   case kIdMidiInChannel:
@@ -370,11 +395,12 @@ LRESULT IPluginAPPHost::PreferencesDialog(HWND hwnd, UINT msg, WPARAM wParam, LP
       if (!mAudioDriver || mDriverTypeInUse != mSettings.mDriverType) TryToChangeAudioDriverType();
       ProbeAudioIO();
       TryToChangeAudio();
-      // Ports opened by choices in the dialog are closed and those in use before it are opened again.
+      // Ports opened by choices in the dialog are closed and those in use before it are opened again; one not
+      // plugged in stays the choice, as it was.
       if (midiChanged)
       {
-        SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get());
-        SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get());
+        SelectMIDIDevice(kMidiInput, mSettings.mMidiInDevice.Get(), true);
+        SelectMIDIDevice(kMidiOutput, mSettings.mMidiOutDevice.Get(), true);
       }
     }
     break;

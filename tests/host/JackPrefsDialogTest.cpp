@@ -6,6 +6,7 @@
 #include "wemu/wemu-controls.h"
 #include "platform/platform_App.h"
 #include "tests/host/FakeDevices.h"
+#include "tests/host/HostFixture.h"
 #include "tests/host/JackRecorder.h"
 #include "tests/host/PrefsDialogDriver.h"
 #include "tests/support/DisplayReached.h"
@@ -245,6 +246,37 @@ TEST_F(JackPrefsDialogTest, CancelPutsTheStreamAndTheMidiInputBack)
   EXPECT_FALSE(NoteArrives(300ms)) << "the port the dialog opened is closed again";
   EXPECT_EQ(mRecorder.Heard(), heard);
   EXPECT_EQ(SettingsText().find(kRecorder), std::string::npos) << "Cancel writes nothing";
+}
+
+// The keyboard stored in the settings is not plugged in when the program starts: Preferences lists it as not
+// connected and OK keeps it stored; plugged in, it plays, and Preferences then lists it as the server does.
+TEST_F(JackPrefsDialogTest, OkKeepsAKeyboardNotPluggedInWhichPlaysOncePluggedIn)
+{
+  mKeys.Unplug();
+  mHost->mSettings.mMidiInDevice.Set(kKeysPort);
+  ASSERT_TRUE(mHost->UpdateINI());
+  IPluginAPPHost::DestroyInstance();
+  InstallHost();
+  ASSERT_TRUE(mHost->Init());
+  mHost->OpenDevices(); // as the application starts
+  ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !mHost->OpeningDevices(); }));
+  ASSERT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
+  mMessages.clear(); // the start's word that it was not found
+
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(testsupport::Shown(mDialog, kIdMidiIn), std::string(kKeysPort) + " (not connected)");
+  SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+  DestroyWindow(mDialog); // a modeless stand-in: EndDialog leaves it open
+  mDialog = nullptr;
+  ASSERT_TRUE(mHost->UpdateINI()); // what the main window does after OK
+  EXPECT_NE(SettingsText().find("indev=" + std::string(kKeysPort) + "\n"), std::string::npos) << SettingsText();
+
+  ASSERT_EQ(mKeys.Plug(), "");
+  ASSERT_TRUE(testsupport::RunLoopUntil([&] { return mHost->MidiInputStatus().empty(); })) << mHost->MidiInputStatus();
+  // The source's first note may go before the connection is made on the server.
+  EXPECT_TRUE(NoteArrives(1s) || NoteArrives(1s));
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(testsupport::Shown(mDialog, kIdMidiIn), kKeysPort);
 }
 
 TEST_F(JackPrefsDialogTest, ADriverChoiceChangesOnlyTheListsUntilApplyOrOk)

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -74,6 +75,23 @@ protected:
     return mDialog;
   }
 
+  // The dialog run modally, as the main window runs it: whileOpen acts in it as the user would, then OK is pressed.
+  int RunModalThenOk(const std::function<void(WemuWindow*)>& whileOpen)
+  {
+    platform::RunOnMainThread(
+        [&]
+        {
+          WemuWindow* window = WemuModalWindow();
+          ASSERT_TRUE(window);
+          mDialog = window->ContentView()->Handle();
+          whileOpen(window);
+          WemuControlAs<WemuControl>(GetDlgItem(mDialog, IDOK))->Control().PerformClick();
+          mDialog = nullptr;
+        });
+    return WEMU_DialogBox(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
+                          &IPluginAPPHost::PreferencesDlgProc, 0);
+  }
+
   std::vector<std::string> Items(int id) { return testsupport::Items(mDialog, id); }
   std::string Shown(int id) { return testsupport::Shown(mDialog, id); }
   void Choose(int id, const char* text) { testsupport::Choose(mDialog, id, text); }
@@ -111,6 +129,20 @@ protected:
     mStream.mServerClosedStream = true;
     ASSERT_TRUE(Open());
     mStream.mServerClosedStream = false;
+  }
+
+  // The application's start with settings.ini holding text: the devices open beside the main loop.
+  void StartWithSettings(const std::string& text)
+  {
+    IPluginAPPHost::DestroyInstance();
+    ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+    testsupport::WriteFile(SettingsFile(), text);
+    mHost = IPluginAPPHost::Install(
+        MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &mPorts));
+    ASSERT_TRUE(mHost->Init());
+    mHost->OpenDevices();
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !mHost->OpeningDevices(); }));
+    mMessages.clear();
   }
 
   std::vector<std::string> mPorts{"Keys", "Synth"};
@@ -247,10 +279,48 @@ TEST_F(PrefsDialogTest, ListsComeFromTheDevicesAndSettings)
   EXPECT_EQ(Shown(kIdSampleRate), "44100");
   EXPECT_EQ(Items(kIdMidiOut), (std::vector<std::string>{"off", "virtual output", "Keys", "Synth"}));
   EXPECT_EQ(Items(kIdMidiInChannel).size(), 17u);
-  // A stored port that is gone becomes "off", at once in the file too.
-  EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "off");
-  EXPECT_EQ(Shown(kIdMidiIn), "off");
-  EXPECT_NE(SettingsText().find("indev=off"), std::string::npos);
+  // A stored port that is not there now is listed last, as not connected, and stays the choice.
+  EXPECT_EQ(Items(kIdMidiIn),
+            (std::vector<std::string>{"off", "virtual input", "Keys", "Synth", "Gone (not connected)"}));
+  EXPECT_EQ(Shown(kIdMidiIn), "Gone (not connected)");
+  EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "Gone");
+}
+
+// What the MIDI lists show for each stored choice: a port not plugged in now is listed as not connected and stays
+// the choice, on either side; a name that names no port (a fresh settings file's) becomes "off", in the file too.
+TEST_F(PrefsDialogTest, AStoredMidiPortNotPluggedInIsListedAsNotConnected)
+{
+  struct Case
+  {
+    int id;
+    const char* stored;
+    const char* shown;
+    const char* kept;
+    bool listedApart; // the shown entry is added after the ports
+  };
+  const Case cases[] = {
+      {kIdMidiIn, "Pads", "Pads (not connected)", "Pads", true},
+      {kIdMidiIn, "Keys", "Keys", "Keys", false},
+      {kIdMidiIn, "no input", "off", "off", false},
+      {kIdMidiOut, "Drums", "Drums (not connected)", "Drums", true},
+      {kIdMidiOut, "no output", "off", "off", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.stored);
+    if (mDialog) DestroyWindow(mDialog);
+    const bool input = c.id == kIdMidiIn;
+    (input ? mHost->mSettings.mMidiInDevice : mHost->mSettings.mMidiOutDevice).Set(c.stored);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Shown(c.id), c.shown);
+    std::vector<std::string> entries{"off", input ? "virtual input" : "virtual output", "Keys", "Synth"};
+    if (c.listedApart) entries.push_back(c.shown);
+    EXPECT_EQ(Items(c.id), entries);
+    EXPECT_STREQ((input ? mHost->mSettings.mMidiInDevice : mHost->mSettings.mMidiOutDevice).Get(), c.kept);
+    SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+    mHost->UpdateINI(); // what the main window does after OK
+    EXPECT_NE(SettingsText().find(std::string(input ? "indev=" : "outdev=") + c.kept + "\n"), std::string::npos);
+  }
 }
 
 // A device that runs at another size than the one asked for: the box shows the size in use, in the list's order,
@@ -527,34 +597,103 @@ TEST_F(PrefsDialogTest, ModalDialogShowsItsControlsAndOkPersists)
 {
   bool drawn = false;
   int contrastRows = 0;
-  platform::RunOnMainThread(
-      [&]
-      {
-        WemuWindow* window = WemuModalWindow();
-        ASSERT_TRUE(window);
-        mDialog = window->ContentView()->Handle();
-        platform::ProcessPendingEvents();
-        std::vector<uint32_t> pixels;
-        int w = 0, h = 0;
-        drawn = window->Platform().Snapshot(pixels, w, h);
-        // Rows that cross the controls show more than the background: text, frames, list buttons.
-        for (int y = 0; drawn && y < h; y += 4)
-        {
-          int changes = 0;
-          for (int x = 1; x < w; x++) changes += (pixels[size_t(y * w + x)] != pixels[size_t(y * w + x - 1)]);
-          contrastRows += changes >= 4;
-        }
-        Choose(kIdBufferSize, "256");
-        WemuControlAs<WemuControl>(GetDlgItem(mDialog, IDOK))->Control().PerformClick();
-        mDialog = nullptr;
-      });
-  EXPECT_EQ(WEMU_DialogBox(PreferencesDialogResource(), MAKEINTRESOURCE(kPrefsDialogId), nullptr,
-                           &IPluginAPPHost::PreferencesDlgProc, 0),
+  EXPECT_EQ(RunModalThenOk(
+                [&](WemuWindow* window)
+                {
+                  platform::ProcessPendingEvents();
+                  std::vector<uint32_t> pixels;
+                  int w = 0, h = 0;
+                  drawn = window->Platform().Snapshot(pixels, w, h);
+                  // Rows that cross the controls show more than the background: text, frames, list buttons.
+                  for (int y = 0; drawn && y < h; y += 4)
+                  {
+                    int changes = 0;
+                    for (int x = 1; x < w; x++) changes += (pixels[size_t(y * w + x)] != pixels[size_t(y * w + x - 1)]);
+                    contrastRows += changes >= 4;
+                  }
+                  Choose(kIdBufferSize, "256");
+                }),
             IDOK);
   EXPECT_TRUE(drawn);
   EXPECT_GT(contrastRows, 20); // an empty window has none
   mHost->UpdateINI();          // what the main window does after OK
   EXPECT_EQ(mStream.mRequestedFrames, 256u);
   EXPECT_NE(SettingsText().find("buffer=256"), std::string::npos);
+}
+
+// A keyboard stored in the settings but not plugged in at the start: Preferences shows it as not connected, OK
+// (here to change the buffer size alone) keeps it stored, and it is taken as soon as it is plugged in, after which
+// Preferences lists it as any other port.
+TEST_F(PrefsDialogTest, OkKeepsAKeyboardNotPluggedInAndItIsTakenWhenPluggedIn)
+{
+  ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\nindev=Pads\n"));
+  std::string shown;
+  ASSERT_EQ(RunModalThenOk(
+                [&](WemuWindow*)
+                {
+                  shown = Shown(kIdMidiIn);
+                  Choose(kIdBufferSize, "256");
+                }),
+            IDOK);
+  mHost->UpdateINI(); // what the main window does after OK
+  EXPECT_EQ(shown, "Pads (not connected)");
+  EXPECT_NE(SettingsText().find("indev=Pads\n"), std::string::npos) << SettingsText();
+  EXPECT_NE(SettingsText().find("buffer=256"), std::string::npos);
+  EXPECT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
+  EXPECT_TRUE(mMessages.empty());
+
+  mMidiIn->mPorts = {"Keys", "Synth", "Pads"};
+  ASSERT_TRUE(testsupport::RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 2 RtMidi Input"; }))
+      << mMidiIn->mLog.back();
+  EXPECT_EQ(mHost->MidiInputStatus(), "");
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(Shown(kIdMidiIn), "Pads");
+  EXPECT_EQ(Items(kIdMidiIn), (std::vector<std::string>{"off", "virtual input", "Keys", "Synth", "Pads"}));
+}
+
+// The player may try another port and come back to the keyboard not plugged in, or cancel: either way it is the
+// choice again, awaited without a message (the list said it is not connected), and taken when it is plugged in.
+// "off" chosen and kept with OK turns it off.
+TEST_F(PrefsDialogTest, ChoosingAKeyboardNotPluggedInAgainAwaitsIt)
+{
+  struct Case
+  {
+    const char* name;
+    const char* back; // the entry chosen last; null for Cancel
+  };
+  for (const Case& c : {Case{"chosen again", "Pads (not connected)"}, Case{"cancelled", nullptr}})
+  {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\nindev=Pads\n"));
+    ASSERT_TRUE(Open());
+    Choose(kIdMidiIn, "Keys");
+    ASSERT_EQ(mMidiIn->mLog.back(), "open 0 RtMidi Input");
+    EXPECT_EQ(mHost->MidiInputStatus(), "");
+    if (c.back)
+      Choose(kIdMidiIn, c.back);
+    else
+      SendMessage(mDialog, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(mMidiIn->mLog.back(), "close");
+    EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "Pads");
+    EXPECT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
+    EXPECT_TRUE(mMessages.empty());
+    if (c.back) SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+    DestroyWindow(mDialog); // a modeless stand-in: EndDialog leaves it open
+    mDialog = nullptr;
+    mHost->UpdateINI();
+    EXPECT_NE(SettingsText().find("indev=Pads\n"), std::string::npos);
+
+    mMidiIn->mPorts = {"Pads"};
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 0 RtMidi Input"; }))
+        << mMidiIn->mLog.back();
+  }
+
+  ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\nindev=Pads\n"));
+  ASSERT_TRUE(Open());
+  Choose(kIdMidiIn, "off");
+  SendMessage(mDialog, WM_COMMAND, IDOK, 0);
+  mHost->UpdateINI();
+  EXPECT_NE(SettingsText().find("indev=off\n"), std::string::npos);
+  EXPECT_EQ(mHost->MidiInputStatus(), "");
 }
 } // namespace
