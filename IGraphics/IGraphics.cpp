@@ -3,6 +3,7 @@
 #include "IGraphics/IGraphics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "IGraphics/IClock.h"
@@ -469,6 +470,8 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   // A NaN fails both comparisons and would stick: it takes the smallest scale.
   if (!(scale >= mMinScale)) scale = mMinScale;
   if (scale > mMaxScale) scale = mMaxScale;
+  if (needsPlatformResize && scale > mDrawScale)
+    scale = std::max(mDrawScale, std::min(scale, LargestScaleInRoom(w, h)));
   if (w == mWidth && h == mHeight && scale == mDrawScale) return;
 
   ReleaseMouseCapture();
@@ -481,6 +484,17 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   SetAllControlsDirty();
   DrawResize();
   if (mLayoutOnResize) mDelegate.LayoutUI(this);
+}
+
+float IGraphics::LargestScaleInRoom(int w, int h)
+{
+  int roomW = 0, roomH = 0;
+  if (w <= 0 || h <= 0 || !mDelegate.GetEditorRoom(roomW, roomH)) return mMaxScale;
+  // In the window's units, as ResizePlatformWindow reports the size.
+  float windowScale = GetPlatformWindowScale();
+  if (!(windowScale > 0.0f) || !std::isfinite(windowScale)) windowScale = 1.0f;
+  return std::min(static_cast<float>(roomW) / (static_cast<float>(w) * windowScale),
+                  static_cast<float>(roomH) / (static_cast<float>(h) * windowScale));
 }
 
 void IGraphics::SetScaleConstraints(float lo, float hi)

@@ -208,6 +208,9 @@ public:
   void SetScreenScale(float scale);
   // New size in points and draw scale (clamped to the scale constraints); the delegate is asked for the window
   // size in platform pixels, every control is resized and redrawn. The current size and scale change nothing.
+  // An editor that asks its window to grow (the corner dragged, or double-clicked back to its first size) grows no
+  // larger than the room the delegate gives it, so that it never reaches past the screen; it is never made smaller
+  // for it.
   void Resize(int w, int h, float scale, bool needsPlatformResize);
   // The draw scale's limits, in either order.
   void SetScaleConstraints(float lo, float hi);
@@ -803,6 +806,8 @@ private:
   std::unique_ptr<IControl>& SpecialSlot(ESpecialControl which);
   // Asks the delegate for a window of the editor's size in platform pixels and resizes the view to its answer.
   void ResizePlatformWindow(bool needsPlatformResize);
+  // The draw scale at which w x h points fill the delegate's room for the editor; the largest scale without one.
+  float LargestScaleInRoom(int w, int h);
 
   std::vector<std::unique_ptr<IControl>> mControls;
   std::unordered_map<int, IControl*> mTagMap;

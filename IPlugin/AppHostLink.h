@@ -30,6 +30,9 @@ public:
   virtual bool GetMainWindowRects(AppWindowRect& window, AppWindowRect& client) = 0;
   // Moves and sizes the main window's frame; x, y is its lower-left corner (main thread).
   virtual void SetMainWindowPos(int x, int y, int width, int height) = 0;
+  // The largest client area the main window may grow to where it stands on its screen (main thread); false when
+  // there is no main window or screen to measure.
+  virtual bool GetRoomForEditor(int& /*width*/, int& /*height*/) { return false; }
   // The editor shows a sheet over its pages (true), or shows none any more (false). The host's own controls that
   // lie over the editor keep out of a sheet's way meanwhile (main thread).
   virtual void SetEditorSheetShown(bool shown) = 0;

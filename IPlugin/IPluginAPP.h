@@ -36,6 +36,8 @@ public:
   // Main thread: resizes the main window around an editor of width x height, keeping its left and top edges.
   // False when the size is the current one.
   bool EditorResize(int width, int height) override;
+  // Main thread: the room the main window has to grow on its screen, from the host; false without one.
+  bool GetEditorRoom(int& width, int& height) override { return mAppHost && mAppHost->GetRoomForEditor(width, height); }
   // Main thread: the editor shows a sheet over its pages, or no longer does; the host keeps its controls out of
   // the sheet's way. Nothing without a host.
   void SetEditorSheetShown(bool shown)

@@ -1,5 +1,8 @@
-// Where the main window opens: its client area centred on the main screen, in the window layer's coordinates.
+// Where the main window opens (its client area centred on the main screen) and how large it may grow where it stands,
+// in the window layer's coordinates.
 #pragma once
+
+#include <algorithm>
 
 namespace iplugin
 {
@@ -30,6 +33,24 @@ constexpr MainWindowPlace PlaceMainWindow(int screenW, int screenH, int editorW,
   if (place.x < 0) place.x = 0;
   if (place.y + place.height + barH > screenH) place.y = screenH - place.height - barH;
   return place;
+}
+
+// The largest client area the window may grow to where it stands. It grows rightwards and downwards, keeping its left
+// and upper edges (the menu bar, barH high, stays above the upper one), so it has the room from those edges to the
+// work area's right and lower edges, and never more than the work area itself, even where it stands partly outside
+// it. The work area's lower-left corner is workX, workY; the window's frame has its left edge at left and its upper
+// edge at upper, and is larger than its client area by extraW x extraH. Never negative.
+struct ClientRoom
+{
+  int width = 0, height = 0;
+};
+constexpr ClientRoom RoomToGrow(int workX, int workY, int workW, int workH, int left, int upper, int extraW, int extraH,
+                                int barH)
+{
+  ClientRoom room;
+  room.width = std::max(0, std::min(workX + workW - left, workW) - extraW);
+  room.height = std::max(0, std::min(upper - workY, workH - barH) - extraH);
+  return room;
 }
 
 } // namespace iplugin

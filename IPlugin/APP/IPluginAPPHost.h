@@ -118,6 +118,8 @@ public:
   // AppHostLink, for the plug-in.
   bool GetMainWindowRects(AppWindowRect& window, AppWindowRect& client) override;
   void SetMainWindowPos(int x, int y, int width, int height) override;
+  // Up to the work area's right and lower edges from the window's left and upper edges, menu bar and frame left out.
+  bool GetRoomForEditor(int& width, int& height) override;
   // The status line hides while the editor shows a sheet, so it never lies over one.
   void SetEditorSheetShown(bool shown) override;
 

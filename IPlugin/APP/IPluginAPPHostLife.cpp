@@ -2,7 +2,9 @@
 // host that is still alive when the process exits.
 #include "IPlugin/APP/IPluginAPPHost.h"
 
+#include "IPlugin/APP/AppWindowPlacement.h"
 #include "IPlugin/IPluginAPP.h"
+#include "platform/platform_Screen.h"
 #include "wemu/wemu-objects.h"
 
 #include <cstdlib>
@@ -96,6 +98,23 @@ bool IPluginAPPHost::GetMainWindowRects(AppWindowRect& window, AppWindowRect& cl
 void IPluginAPPHost::SetMainWindowPos(int x, int y, int width, int height)
 {
   if (gHWND) SetWindowPos(gHWND, nullptr, x, y, width, height, 0);
+}
+
+bool IPluginAPPHost::GetRoomForEditor(int& width, int& height)
+{
+  RECT frame{}, client{};
+  if (!gHWND || platform::Screens().empty() || !GetWindowRect(gHWND, &frame) || !GetClientRect(gHWND, &client))
+    return false;
+  // The work area of the screen the window lies on most.
+  RECT work{};
+  WEMU_GetViewPort(&work, &frame, true);
+  const ClientRoom room =
+      RoomToGrow(work.left, work.top, work.right - work.left, work.bottom - work.top, frame.left, frame.bottom,
+                 (frame.right - frame.left) - (client.right - client.left),
+                 (frame.bottom - frame.top) - (client.bottom - client.top), GetSystemMetrics(SM_CYMENU));
+  width = room.width;
+  height = room.height;
+  return true;
 }
 
 void IPluginAPPHost::SetEditorSheetShown(bool shown)

@@ -21,6 +21,11 @@ void* IEditorDelegate::OpenWindow(void*)
 
 void IEditorDelegate::OnParentWindowResize(int, int) {}
 
+bool IEditorDelegate::GetEditorRoom(int&, int&)
+{
+  return false;
+}
+
 bool IEditorDelegate::FitEditorWithin(int, int)
 {
   return false;

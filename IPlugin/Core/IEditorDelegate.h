@@ -48,6 +48,9 @@ public:
   // fit within them, as far as its smallest size allows, and reports its new size through EditorResizeFromUI.
   // False when it fits already or cannot change.
   virtual bool FitEditorWithin(int width, int height);
+  // The largest the editor may grow to, in its parent window's units: the room its window has on the screen. False
+  // when no limit is known, as here; the standalone plug-in asks its host.
+  virtual bool GetEditorRoom(int& width, int& height);
 
   // --- Hooks the plug-in overrides ---
 

@@ -279,6 +279,40 @@ TEST_F(AppTest, MainWindowTooLargeForTheScreenShrinksItsEditorToFit)
   EXPECT_GE(lineTop, clientH - std::ceil(28 * fit)) << "fit " << fit;
 }
 
+// The editor may grow only as far as its window has room, from where the window stands to the work area's right and
+// lower edges: grown to it, the window, menu bar and all, stays on the screen; at the work area's upper-left corner
+// the room is the whole work area.
+TEST_F(AppTest, TheEditorsRoomToGrowKeepsTheMainWindowOnTheScreen)
+{
+  const std::vector<platform::Screen> screens = platform::Screens();
+  ASSERT_FALSE(screens.empty());
+  const platform::Rect work = screens.front().visible;
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  const int bar = GetSystemMetrics(SM_CYMENU);
+  int roomW = 0, roomH = 0;
+  ASSERT_TRUE(gPlug->GetEditorRoom(roomW, roomH));
+  EXPECT_GT(roomW, 800);
+  EXPECT_GT(roomH, 600) << "the centred window has room to grow on this screen";
+  ASSERT_TRUE(gPlug->EditorResize(roomW, roomH));
+  RECT frame{}, client{};
+  ASSERT_TRUE(GetWindowRect(gHWND, &frame) && GetClientRect(gHWND, &client));
+  EXPECT_EQ(client.right - client.left, roomW);
+  EXPECT_GE(frame.left, work.x);
+  EXPECT_LE(frame.right, work.x + work.w);
+  EXPECT_GE(frame.top, work.y) << "the lower edge, in upward screen coordinates";
+  EXPECT_LE(frame.bottom + bar, work.y + work.h);
+  EXPECT_TRUE(frame.right == work.x + work.w || frame.top == work.y) << "it reaches the right or the lower edge";
+
+  const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
+  const int extraH = int(frame.bottom - frame.top) - int(client.bottom - client.top);
+  SetWindowPos(gHWND, nullptr, int(work.x), int(work.y + work.h) - bar - int(frame.bottom - frame.top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
+  ASSERT_TRUE(gPlug->GetEditorRoom(roomW, roomH));
+  EXPECT_EQ(roomW + extraW, int(work.w));
+  EXPECT_EQ(roomH + extraH + bar, int(work.h));
+}
+
 namespace
 {
 // Every item of a menu and its submenus, one line each: depth, title, id (-1 for a popup), key equivalent.

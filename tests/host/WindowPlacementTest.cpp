@@ -36,4 +36,30 @@ TEST(MainWindowPlacement, CentredWhereItFitsWithItsTopLeftCornerOnSmallerScreens
   }
 }
 
+// The room a window has to grow where it stands, keeping its left and upper edges: up to the work area's right and
+// lower edges, its frame and menu bar left out, and never more than the work area even where it stands partly off it.
+TEST(MainWindowPlacement, GrowsNoFurtherThanTheWorkAreaFromWhereItStands)
+{
+  // A 1280 x 800 work area above a 24-point panel; frames 2 wider and 30 higher than their client areas.
+  constexpr int kWorkX = 0, kWorkY = 24, kWorkW = 1280, kWorkH = 800;
+  const struct
+  {
+    const char* where;
+    int left, upper; // the frame's left and upper edges, y upwards
+    int width, height;
+  } cases[] = {
+      {"at the work area's upper-left corner", 0, 799, 1278, 745},
+      {"centred", 240, 700, 1038, 646},
+      {"partly off the left and the top", -300, 900, 1278, 745},
+      {"past the right and the lower edges", 1300, 10, 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    const iplugin::ClientRoom room =
+        iplugin::RoomToGrow(kWorkX, kWorkY, kWorkW, kWorkH, c.left, c.upper, 2, 30, kMenuBarH);
+    EXPECT_EQ(room.width, c.width) << c.where;
+    EXPECT_EQ(room.height, c.height) << c.where;
+  }
+}
+
 } // namespace

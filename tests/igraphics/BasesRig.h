@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,12 @@ public:
     mResizes.emplace_back(w, h);
     return true;
   }
+  bool GetEditorRoom(int& width, int& height) override
+  {
+    if (mRoom.first < 0) return false;
+    std::tie(width, height) = mRoom;
+    return true;
+  }
 
   // The last value sent for paramIdx in the parameter's units; NaN when none was sent.
   double LastSentUnits(int paramIdx)
@@ -62,6 +69,7 @@ public:
 
   std::vector<std::pair<int, double>> mSent;
   std::vector<std::pair<int, int>> mResizes;
+  std::pair<int, int> mRoom{-1, -1}; // the room its window has to grow, in window units; none while negative
 };
 
 // Records the prompts it is asked for instead of opening them.

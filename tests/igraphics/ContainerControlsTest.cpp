@@ -289,6 +289,47 @@ TEST(CornerResizer, ScaleModeDragRescalesAndTheHandleKeepsItsScreenSize)
   EXPECT_EQ(r.B, 600.0f);
 }
 
+// The editor grows no further than the room its window has (up to the screen's edges), whether its corner is dragged
+// or double-clicked back to the first size; it may always be made smaller, and one already larger than its room is
+// not made smaller by it.
+TEST(CornerResizer, TheEditorGrowsNoLargerThanItsWindowsRoom)
+{
+  BasesRig rig;
+  AttachCornerResizer(rig.graphics, EUIResizerMode::Scale, false, COLOR_TRANSLUCENT, COLOR_BLACK, COLOR_BLACK, 20);
+  rig.delegate.mRoom = {1000, 700}; // 1.25 times across, 7/6 down: the height decides
+  rig.Press(790, 590);
+  rig.Drag(1185, 885, 395, 295); // asks for 1.5
+  rig.Release(1185, 885);
+  EXPECT_NEAR(rig.graphics.GetDrawScale(), 700.0f / 600.0f, 1e-4f);
+  ASSERT_FALSE(rig.delegate.mResizes.empty());
+  EXPECT_LE(rig.delegate.mResizes.back().first, 1000);
+  EXPECT_EQ(rig.delegate.mResizes.back().second, 700);
+  EXPECT_EQ(rig.graphics.Width(), 800) << "the layout stays";
+
+  rig.Press(795, 595);
+  rig.Drag(397.5f, 297.5f, -397.5f, -297.5f);
+  rig.Release(397.5f, 297.5f);
+  EXPECT_NEAR(rig.graphics.GetDrawScale(), 0.5f * 700.0f / 600.0f, 1e-3f) << "smaller is allowed";
+
+  const struct
+  {
+    std::pair<int, int> room;
+    float expected; // the scale a double-click from 0.6 gives
+  } cases[] = {
+      {{640, 480}, 0.8f},  // room for less than the first size
+      {{2000, 2000}, 1.f}, // room for more: the first size
+      {{400, 300}, 0.6f},  // less room than the editor has already: it stays
+      {{-1, -1}, 1.f},     // nothing known about the room
+  };
+  for (const auto& c : cases)
+  {
+    rig.graphics.Resize(800, 600, 0.6f, true);
+    rig.delegate.mRoom = c.room;
+    EXPECT_TRUE(rig.graphics.OnMouseDblClick(790, 590, IMouseMod(true)));
+    EXPECT_NEAR(rig.graphics.GetDrawScale(), c.expected, 1e-4f) << c.room.first << " x " << c.room.second;
+  }
+}
+
 TEST(CornerResizer, SetsTheResizeCursorOnceAndRestoresThePreviousOne)
 {
   BasesRig rig;
