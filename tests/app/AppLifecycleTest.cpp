@@ -279,6 +279,30 @@ TEST_F(AppTest, MainWindowTooLargeForTheScreenShrinksItsEditorToFit)
   EXPECT_GE(lineTop, clientH - std::ceil(28 * fit)) << "fit " << fit;
 }
 
+// An editor that is too large for the screen even at its least scale (as at three times the desktop scale on an
+// 800-point-high screen) is drawn at that scale, and its window keeps its menu bar and left edge on the screen; it has
+// no room to grow.
+TEST_F(AppTest, MainWindowTooLargeEvenAtTheEditorsLeastScaleKeepsItsMenuBarOnTheScreen)
+{
+  const std::vector<platform::Screen> screens = platform::Screens();
+  ASSERT_FALSE(screens.empty());
+  const platform::Rect work = screens.front().visible;
+  gEditorScalePercent = 400;
+  ASSERT_GT(1200, work.h) << "the test needs a screen smaller than the editor at half its size";
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  RECT client{}, frame{};
+  ASSERT_TRUE(GetClientRect(gHWND, &client) && GetWindowRect(gHWND, &frame));
+  EXPECT_EQ(client.right - client.left, 1600) << "the least scale, one half";
+  EXPECT_EQ(client.bottom - client.top, 1200);
+  EXPECT_GE(frame.left, work.x);
+  EXPECT_LE(frame.bottom + GetSystemMetrics(SM_CYMENU), work.y + work.h) << "the menu bar's upper edge";
+  EXPECT_GT(frame.bottom, work.y + work.h / 2) << "the window's upper part is what shows";
+  int roomW = 0, roomH = 0;
+  ASSERT_TRUE(gPlug->GetEditorRoom(roomW, roomH));
+  EXPECT_LT(roomH, 1200);
+}
+
 // The editor may grow only as far as its window has room, from where the window stands to the work area's right and
 // lower edges: grown to it, the window, menu bar and all, stays on the screen; at the work area's upper-left corner
 // the room is the whole work area.
