@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Arguments: voices held, oversampling mode (factor 2^mode), sound. The "rtf" counter is audio seconds
@@ -53,14 +54,18 @@ void SetSound(Ardelon4MatrixState& s, int sound)
   }
 }
 
-void Run(benchmark::State& st, voicelanes::LaneSet set)
+// set: the lanes' instruction set for every group; none for the product's default, where a group's size picks it.
+void Run(benchmark::State& st, std::optional<voicelanes::LaneSet> set)
 {
-  if (set > voicelanes::BestLaneSet())
+  if (set && *set > voicelanes::BestLaneSet())
   {
     st.SkipWithError("the processor lacks this instruction set");
     return;
   }
-  Ardelon4Voice::SetLaneSet(set);
+  if (set)
+    Ardelon4Voice::SetLaneSet(*set);
+  else
+    Ardelon4Voice::ResetLaneSet();
   constexpr double kRate = 48000.0;
   constexpr int kBlock = 64;
   constexpr int kBlocksPerIteration = 188; // 0.25 s
@@ -84,12 +89,12 @@ void Run(benchmark::State& st, voicelanes::LaneSet set)
   }
   st.counters["rtf"] = benchmark::Counter(static_cast<double>(st.iterations()) * kBlocksPerIteration * kBlock / kRate,
                                           benchmark::Counter::kIsRate);
-  Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
+  Ardelon4Voice::ResetLaneSet();
 }
 
 void VoiceEngine(benchmark::State& st)
 {
-  Run(st, voicelanes::BestLaneSet());
+  Run(st, std::nullopt);
 }
 
 // A fourth argument picks the lanes' instruction set (a voicelanes::LaneSet).

@@ -262,7 +262,7 @@ const bool gFactoryCases = []
 
 BENCHMARK(InstrumentVoices)
     ->ArgNames({"voices", "os", "sound"})
-    ->ArgsProduct({{16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
+    ->ArgsProduct({{4, 16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
     ->Unit(benchmark::kMillisecond);
 
 // Renders one block per device period, each started on the period's clock (a late period's successor starts at

@@ -125,9 +125,11 @@ public:
   static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                            int nFrames);
 
-  // The instruction set of the lane render for every voice of the process: the processor's best by default;
+  // The instruction set of the lane render for every group of the process, in place of the default (ResetLaneSet);
   // kNone renders without lanes. For tests and measurements, which compare the sets; not while voices play.
   static void SetLaneSet(voicelanes::LaneSet set);
+  // Back to the default: each group renders with the set its size picks from the processor's best (LaneSetFor).
+  static void ResetLaneSet();
   static voicelanes::LaneSet GetLaneSet();
 
   // Silences at once: envelopes idle, phases, outputs and glide cleared. Seeds and smoothing stay.
@@ -785,6 +787,6 @@ private:
   static std::atomic<uint32_t> sSpaceTriggerSeq;
   static std::atomic<uint64_t> sMatrixReadings;
   static std::atomic<uint64_t> sSharedReadings;
-  static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the processor's best
+  static std::atomic<int> sLaneSet; // a voicelanes::LaneSet, or -1 for the default
   static std::atomic<int64_t> sReleaseSeq;
 };

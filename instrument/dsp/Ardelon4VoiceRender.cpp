@@ -1699,6 +1699,11 @@ void Ardelon4Voice::SetLaneSet(voicelanes::LaneSet set)
   sLaneSet.store(static_cast<int>(set), std::memory_order_relaxed);
 }
 
+void Ardelon4Voice::ResetLaneSet()
+{
+  sLaneSet.store(-1, std::memory_order_relaxed);
+}
+
 voicelanes::LaneSet Ardelon4Voice::GetLaneSet()
 {
   const int set = sLaneSet.load(std::memory_order_relaxed);
@@ -2705,8 +2710,8 @@ int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startI
 int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
   using namespace voicelanes;
-  const LaneSet set = GetLaneSet();
-  if (set == LaneSet::kNone || count < 1) return 0;
+  const LaneSet chosen = GetLaneSet();
+  if (chosen == LaneSet::kNone || count < 1) return 0;
   // The same voices in the same lanes, none of whose fills has changed, render on from the kept block; any
   // other run fills its lanes afresh.
   LaneKeep& keep = *voices[0]->mLaneKeep;
@@ -2721,6 +2726,8 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   else
     count = FillLanes(voices, count, startIdx, keep);
   if (count == 0) return 0;
+  // A set chosen for tests and measurements renders every group; by default the group's size picks it.
+  const LaneSet set = sLaneSet.load(std::memory_order_relaxed) < 0 ? LaneSetFor(chosen, count) : chosen;
   LaneBlock& blk = keep.block;
   const LaneCall* lanes = keep.calls;
   bool anyLaneFilter = false;

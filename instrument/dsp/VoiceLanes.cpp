@@ -113,6 +113,11 @@ LaneSet BestLaneSet()
   return __builtin_cpu_supports("avx2") ? LaneSet::kAvx2 : LaneSet::kSse2;
 }
 
+LaneSet LaneSetFor(LaneSet best, int live)
+{
+  return best == LaneSet::kAvx512 && live <= LaneWidth(LaneSet::kAvx2) ? LaneSet::kAvx2 : best;
+}
+
 void RenderLanes(LaneSet set, LaneBlock& block)
 {
   if (set == LaneSet::kAvx512)

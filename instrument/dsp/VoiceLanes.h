@@ -420,6 +420,12 @@ enum class LaneSet : uint8_t
 // The best set this processor has.
 LaneSet BestLaneSet();
 
+// The set a group of `live` voices renders with where `best` is the processor's best: a group that fills no more
+// than a 256-bit register takes the 256-bit kernel even where 512-bit registers exist. A 512-bit register's table
+// reads and arithmetic cost up to twice a 256-bit one's, and the lanes past the live ones would be computed for
+// nothing; every set gives the same bits, so a group may change sets from one call to the next.
+LaneSet LaneSetFor(LaneSet best, int live);
+
 // Renders one chunk with the given set's kernel (kNone does nothing).
 void RenderLanes(LaneSet set, LaneBlock& block);
 

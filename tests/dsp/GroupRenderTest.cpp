@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -1880,38 +1881,43 @@ class GroupedVoices : public testing::TestWithParam<size_t>
 TEST_P(GroupedVoices, MatchSingleVoicesBitForBit)
 {
   // The reference renders voice by voice without lanes; every instruction set this processor has renders in
-  // lanes alone, as the engine groups, and in groups of three and five.
+  // lanes alone, as the engine groups, and in groups of three and five; and so does the default, where a group's
+  // size picks its set, so that groups change sets as their voices come and go.
   using voicelanes::LaneSet;
-  std::vector<LaneSet> sets = {LaneSet::kNone, LaneSet::kSse2};
+  std::vector<std::optional<LaneSet>> sets = {LaneSet::kNone, LaneSet::kSse2};
   if (voicelanes::BestLaneSet() >= LaneSet::kAvx2) sets.push_back(LaneSet::kAvx2);
   if (voicelanes::BestLaneSet() >= LaneSet::kAvx512) sets.push_back(LaneSet::kAvx512);
+  sets.push_back(std::nullopt);
   const Scenario& sc = GroupScenarios()[GetParam()];
   Ardelon4Voice::SetLaneSet(LaneSet::kNone);
   const std::vector<double> single = Play(sc, 1);
   double peak = 0.0;
   for (double v : single) peak = std::max(peak, std::fabs(v));
   EXPECT_GT(peak, 0.01) << sc.name;
-  for (LaneSet set : sets)
+  for (const std::optional<LaneSet> set : sets)
     for (int groupSize : {1, 0, 3, 5})
     {
       if (set == LaneSet::kNone && groupSize == 1) continue;
-      Ardelon4Voice::SetLaneSet(set);
+      if (set)
+        Ardelon4Voice::SetLaneSet(*set);
+      else
+        Ardelon4Voice::ResetLaneSet();
+      const int setNumber = set ? static_cast<int>(*set) : -1;
       int slowCalls = 0;
       const std::vector<double> grouped = Play(sc, groupSize, &slowCalls);
       ASSERT_EQ(single.size(), grouped.size());
       size_t firstDiff = single.size();
       for (size_t i = 0; i < single.size() && firstDiff == single.size(); ++i)
         if (std::memcmp(&single[i], &grouped[i], sizeof(double)) != 0) firstDiff = i;
-      EXPECT_EQ(firstDiff, single.size())
-          << sc.name << ", lane set " << static_cast<int>(set) << ", groups of " << groupSize;
+      EXPECT_EQ(firstDiff, single.size()) << sc.name << ", lane set " << setNumber << ", groups of " << groupSize;
       // In lanes, the voices of a glide the lanes take render in them.
       if (set != LaneSet::kNone)
       {
-        EXPECT_EQ(slowCalls, 0) << sc.name << ": calls rendered sample by sample while gliding, lane set "
-                                << static_cast<int>(set) << ", groups of " << groupSize;
+        EXPECT_EQ(slowCalls, 0) << sc.name << ": calls rendered sample by sample while gliding, lane set " << setNumber
+                                << ", groups of " << groupSize;
       }
     }
-  Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
+  Ardelon4Voice::ResetLaneSet();
 }
 
 INSTANTIATE_TEST_SUITE_P(GroupRender, GroupedVoices, testing::Range<size_t>(0, GroupScenarios().size()));
@@ -1920,7 +1926,7 @@ INSTANTIATE_TEST_SUITE_P(GroupRender, GroupedVoices, testing::Range<size_t>(0, G
 // sample by sample until the glide ends.
 TEST(GroupRender, FilterTurnsGlideInTheLanes)
 {
-  Ardelon4Voice::SetLaneSet(voicelanes::BestLaneSet());
+  Ardelon4Voice::ResetLaneSet();
   for (Scenario sc : kFilterTurns)
   {
     int slow = 0, watched = 0;
