@@ -21,6 +21,8 @@ namespace e2e::checks
 
 constexpr const char* kMidiPortName = "To Ardelon4"; // the application's virtual input
 constexpr double kSilence = 1e-4;                    // -80 dBFS: what counts as silence after a release
+// How far a held note's pitch may stray on a server without real-time scheduling, which may play a cycle late.
+constexpr double kPitchToleranceCents = 3.0;
 
 inline double Cents(double hz, double reference)
 {
