@@ -29,8 +29,8 @@ constexpr unsigned kPeriod = 64;      // the server's period, which the host's d
 constexpr double kTolerance = 1e-6;   // JACK carries 32-bit floats
 constexpr size_t kBlocksToHear = 200; // about 0.3 s of the stream at the server's pace
 constexpr double kWaitSeconds = 10;   // for the server's cycles on a machine busy with other work
-constexpr int kMostRuns = 10;
-constexpr int kMostFaultyRuns = 3; // runs that show a fault: a real one shows in every run
+constexpr int kMostRuns = 10;         // in all, those that could not show the fade-in among them
+constexpr int kMostFaultyRuns = 3;    // runs that show a fault: a real one shows in every run
 
 class JackTest : public ::testing::Test
 {
