@@ -5,6 +5,7 @@
 // queue the stream keeps. A stream of small buffers keeps enough of them
 // queued not to run dry, one of large buffers no more than it needs; Preferences opens at once on a "plug" device,
 // which takes any number of channels.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/PulseServer.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -24,10 +25,10 @@
 namespace
 {
 
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 using e2e::checks::PollFor;
 
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
 constexpr double kRate = 48000;                                // the test server's rate
 constexpr const char* kStreamName = "ALSA plug-in [Ardelon4]"; // how the server names a stream through ALSA
 

@@ -2,6 +2,7 @@
 // start, with no [audio] settings yet: the stream opens at the server's rate without a word to the user, a note
 // plays at its true pitch and the rate is kept in settings.ini. Preferences driven from the keyboard: choosing
 // another driver type touches nothing until OK, and choosing the first again leaves the stream as it ran.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/NoteHeard.h"
@@ -15,12 +16,10 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kExitSeconds;
+using e2e::kListenerName;
+using e2e::kStartSeconds;
 using e2e::kStreamClient;
-
-constexpr const char* kRecorderName = "ardelon4-e2e-listener";
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
-constexpr double kPitchToleranceCents = 3.0;
 
 // A fresh home with only the virtual MIDI input set (for the test's keys): nothing about audio, so the
 // application's defaults (44.1 kHz) meet the server's 48 kHz.
@@ -62,7 +61,7 @@ protected:
     return true;
   }
 
-  e2e::JackRecorder listener{kRecorderName, 60};
+  e2e::JackRecorder listener{kListenerName, 60};
   e2e::AppRun app{*sDisplay};
   e2e::DisplayClient x{sDisplay->Name()};
   unsigned long window = 0;

@@ -4,6 +4,7 @@
 // imported by "Load", a Scala file is loaded in a tuning row, and Preferences opens beside the editor; every
 // change is checked in the files written and in the pitch heard. The time from the start to the first drawn
 // editor is reported.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -34,14 +35,14 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kEditorH;
+using e2e::kEditorW;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 
 constexpr const char* kRecorderName = "ardelon4-e2e-editor-recorder";
-// Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
-constexpr double kStartSeconds = 90;
-constexpr double kExitSeconds = 30;
 constexpr double kRecordSeconds = 150;
 constexpr double kPanelSeconds = 30; // for a file panel or menu to come and go, and for a written file to appear
-constexpr int kEditorW = 800, kEditorH = 600;
 constexpr int kChannelTolerance = 6; // per colour channel, between the drawn background and its image
 
 // The editor's background image as the build generated it.

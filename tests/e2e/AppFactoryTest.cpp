@@ -1,5 +1,6 @@
 // The factory presets on the real application's first start: copied into the presets folder; a later start, once
 // they were offered, copies nothing.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,8 @@
 
 namespace
 {
-// Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
-constexpr double kStartSeconds = 90;
-constexpr double kExitSeconds = 30;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 
 using AppFactoryTest = e2e::DisplayTest;
 namespace fs = std::filesystem;

@@ -1,6 +1,7 @@
 // A MIDI keyboard under the running application: played from the settings' choice, pulled out with a key held and
 // plugged in again, or plugged in only after the start, on a JACK server with the dummy back end. The held note falls
 // silent when the keyboard goes, and the keyboard plays once it is there, without a visit to Preferences.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/support/JackKeyboard.h"
 #include "tests/e2e/JackRecorder.h"
@@ -15,10 +16,10 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 
 constexpr const char* kRecorderName = "ardelon4-e2e-midi-recorder";
-constexpr double kStartSeconds = 90;
-constexpr double kExitSeconds = 30;
 constexpr double kRecordSeconds = 60;
 // The default sound's release is over well within this after its note-off.
 constexpr double kReleaseSeconds = 1.5;

@@ -1,6 +1,7 @@
 // The real application on a JACK server that only plays (no capture ports, as a machine without a microphone or a
 // server started for playback alone): the instrument takes no sound in, so its stream opens on the playback ports,
 // plays a note, and no soundcard message comes up.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/NoteHeard.h"
@@ -22,11 +23,11 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kExitSeconds;
+using e2e::kListenerName;
+using e2e::kStartSeconds;
 using e2e::kStreamClient;
 
-constexpr const char* kRecorderName = "ardelon4-e2e-listener";
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
 constexpr double kAlertSeconds = 5; // the soundcard message comes at once when no stream opened
 
 class AppOutputOnlyTest : public e2e::DisplayTest
@@ -42,7 +43,7 @@ protected:
   }
 
   e2e::OwnJackServer server{"outputonly"};
-  e2e::JackRecorder listener{kRecorderName, 60};
+  e2e::JackRecorder listener{kListenerName, 60};
   e2e::DisplayClient x{sDisplay->Name()};
 };
 

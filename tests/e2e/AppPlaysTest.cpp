@@ -2,6 +2,7 @@
 // MIDI from a client of the test on its virtual input, plays a chord, a melody and a 16-note cluster into the
 // test's recorder, keeps its settings and ends with status 0 through its Quit command. The recording is then
 // checked for pitch, level, silence after release and dropouts, and the run's CPU load and memory are reported.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -25,14 +26,12 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 
 constexpr const char* kRecorderName = "ardelon4-e2e-recorder";
-// Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
-constexpr double kStartSeconds = 90;
-constexpr double kExitSeconds = 30;
 constexpr double kRecordSeconds = 60;
 
-constexpr double kPitchToleranceCents = 3.0;
 constexpr size_t kDropoutFrames = 32;   // a run of exact zeros this long inside a held note is a dropout
 constexpr double kReleaseSeconds = 1.0; // the wait after the chord and the cluster; a melody note waits 0.5 s
 

@@ -1,6 +1,7 @@
 // The real application on a PulseAudio server of the test's own (one null output at 48 kHz): the stream it opens
 // keeps only a few tens of milliseconds queued, so a key sounds about as late as the buffer size chosen says, not
 // the 130 ms a server keeps for a stream that sets no bound.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/PulseServer.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -13,10 +14,10 @@
 namespace
 {
 
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 using e2e::checks::PollFor;
 
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
 // What the queue may hold: the least the application asks for (30 ms) and a buffer more, with room to spare, and
 // far below the server's own choice.
 constexpr long kLatestMicroseconds = 60000;

@@ -1,5 +1,6 @@
 // The real application starts without any audio device, tells the user so in its drawn window, and ends with
 // status 0 through its Quit command and through the close box.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,12 @@
 
 namespace
 {
-// Generous for a sanitizer build on a busy machine; a run that takes longer has hung.
-constexpr double kStartSeconds = 90;
-constexpr double kExitSeconds = 30;
+using e2e::kEditorH;
+using e2e::kEditorW;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 
 constexpr double kShowSeconds = 10;
-constexpr int kEditorW = 800, kEditorH = 600;
 
 using AppQuitTest = e2e::DisplayTest;
 

@@ -2,6 +2,7 @@
 // which drops the application's stream, and the server stalls while the user opens Preferences or quits. The user is
 // told when the stream stops playing, OK in Preferences brings the sound back, Preferences comes without the stalled
 // server, and a quit is seen to be taken at once.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/JackRecorder.h"
 #include "tests/e2e/NoteHeard.h"
@@ -17,11 +18,11 @@ namespace
 {
 
 using namespace e2e::checks;
+using e2e::kExitSeconds;
+using e2e::kListenerName;
+using e2e::kStartSeconds;
 using e2e::kStreamClient;
 
-constexpr const char* kRecorderName = "ardelon4-e2e-listener";
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
 constexpr double kReportSeconds = 20; // the stream's watch takes a few seconds to tell a dropped stream
 
 // A fresh home set to JACK and the virtual MIDI input (for the test's keys), on a server of the test's own that
@@ -52,7 +53,7 @@ protected:
   bool HearsANote() { return e2e::HearsANote(listener, *keys); }
 
   e2e::OwnJackServer server{"changes"};
-  e2e::JackRecorder listener{kRecorderName, 60};
+  e2e::JackRecorder listener{kListenerName, 60};
   e2e::AppRun app{*sDisplay};
   e2e::DisplayClient x{sDisplay->Name()};
   unsigned long window = 0;

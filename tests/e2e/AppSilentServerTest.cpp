@@ -1,6 +1,7 @@
 // The real application on a JACK server that does not answer (stopped) when it starts: its window is drawn and
 // takes keys while the devices wait for the server, and once the server answers again the stream opens and the
 // status line says so.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/OwnJackServer.h"
 #include "tests/e2e/RecordingChecks.h"
@@ -12,12 +13,12 @@
 namespace
 {
 
+using e2e::kDrawnColours;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
 using e2e::checks::PollFor;
 
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
 constexpr double kSettleSeconds = 0.5; // for the devices to start opening after the first frame
-constexpr size_t kDrawnColours = 200;  // see e2e::Colours
 constexpr size_t kPageChange = 5000;   // pixels: another page is another picture, not a redrawn detail
 constexpr int kStatusBandHeight = 30;  // the status line lies within this many rows of the window's lower edge
 constexpr int kStatusBandWidth = 440;  // ...and this many columns of its right edge

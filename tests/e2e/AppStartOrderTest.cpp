@@ -1,6 +1,7 @@
 // The real application starts in the order a player judges it by: on a JACK server it shows its main window with
 // the editor drawn before it touches the server at all, then opens its devices; Ctrl+Q ends it with status 0,
 // its devices closed and its settings kept.
+#include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/RecordingChecks.h"
 
@@ -18,10 +19,11 @@
 namespace
 {
 
+using e2e::kDrawnColours;
+using e2e::kExitSeconds;
+using e2e::kStartSeconds;
+
 constexpr const char* kWatchName = "ardelon4-e2e-watch";
-constexpr double kStartSeconds = 90; // generous for a sanitizer build on a busy machine
-constexpr double kExitSeconds = 30;
-constexpr size_t kDrawnColours = 200; // an editor frame has far more colours; an empty window has one or two
 
 // A client of the test that notes every other client coming to and leaving the server.
 class ClientWatch

@@ -11,6 +11,8 @@
 namespace e2e
 {
 
+constexpr int kEditorW = 800, kEditorH = 600; // the editor's size on screen, below the window's menu bar
+
 // The colours of every other pixel of every other row: an editor frame has hundreds, an empty window one or two.
 inline size_t Colours(const WindowImage& image)
 {
@@ -19,6 +21,8 @@ inline size_t Colours(const WindowImage& image)
     for (int x = 0; x < image.width; x += 2) colours.insert(image.Pixel(x, y));
   return colours.size();
 }
+// What Colours() finds at least in a window with an editor frame drawn in it; an empty window has one or two.
+constexpr size_t kDrawnColours = 200;
 
 // The pixels of rows [top, bottom) and columns [left, right) that differ between two pictures of one window;
 // every pixel of the band when their sizes differ.

@@ -11,7 +11,8 @@
 namespace e2e
 {
 
-constexpr const char* kStreamClient = "Ardelon4"; // the JACK client the application's stream makes
+constexpr const char* kStreamClient = "Ardelon4";              // the JACK client the application's stream makes
+constexpr const char* kListenerName = "ardelon4-e2e-listener"; // the test's client that listens to it
 
 // Plays middle C for 0.4 s; true when the listener heard it. The listener connects to the stream's outputs again
 // first, as a re-opened stream has new ones.

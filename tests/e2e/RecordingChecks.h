@@ -3,17 +3,16 @@
 #pragma once
 
 #include "tests/support/JackKeyboard.h"
+#include "tests/support/PollFor.h"
 
 #include <RtMidi.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace e2e::checks
@@ -21,6 +20,8 @@ namespace e2e::checks
 
 constexpr const char* kMidiPortName = "To Ardelon4"; // the application's virtual input
 constexpr double kSilence = 1e-4;                    // -80 dBFS: what counts as silence after a release
+// How far a held note's pitch may stray on a server without real-time scheduling, which may play a cycle late.
+constexpr double kPitchToleranceCents = 3.0;
 
 inline double Cents(double hz, double reference)
 {
@@ -118,17 +119,7 @@ inline std::vector<double> Widened(const std::vector<float>& x)
   return {x.begin(), x.end()};
 }
 
-// Calls ready every few milliseconds until it answers true or seconds pass; true when it did.
-template <class F> bool PollFor(double seconds, F&& ready, double step = 0.02)
-{
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (!ready())
-  {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::duration<double>(step));
-  }
-  return true;
-}
+using testsupport::PollFor;
 
 inline double EqualHz(int key)
 {

@@ -5,10 +5,12 @@
 #include "tests/host/FakeDevices.h"
 #include "tests/host/JackRecorder.h"
 #include "tests/support/JackKeyboard.h"
+#include "tests/support/PollFor.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -23,8 +25,12 @@ using testsupport::SinePlugin;
 using namespace std::chrono_literals;
 
 constexpr const char* kRecorderName = testsupport::JackRecorder::kName;
-constexpr unsigned kPeriod = 64;    // the server's period, which the host's device buffer follows
-constexpr double kTolerance = 1e-6; // JACK carries 32-bit floats
+constexpr unsigned kPeriod = 64;      // the server's period, which the host's device buffer follows
+constexpr double kTolerance = 1e-6;   // JACK carries 32-bit floats
+constexpr size_t kBlocksToHear = 200; // about 0.3 s of the stream at the server's pace
+constexpr double kWaitSeconds = 10;   // for the server's cycles on a machine busy with other work
+constexpr int kMostRuns = 10;         // in all, those that could not show the fade-in among them
+constexpr int kMostFaultyRuns = 3;    // runs that show a fault: a real one shows in every run
 
 class JackTest : public ::testing::Test
 {
@@ -38,38 +44,62 @@ protected:
   testsupport::TempFolder mHome;
 };
 
-// One run: the stream plays for a while into the recorder, then closes. An empty string when what arrived has the
-// expected shape, else what was wrong.
-std::string PlayAndCheck()
+// The sine, counting the blocks it played, for the recorder to note how far it had got when the first sound came.
+class CountingSine : public SinePlugin
 {
-  testsupport::JackRecorder recorder;
-  if (!recorder.Start(kPeriod)) return "the recorder could not start";
+public:
+  void AppProcess(double** inputs, double** outputs, int nFrames) override
+  {
+    SinePlugin::AppProcess(inputs, outputs, nFrames);
+    mBlocks.fetch_add(1, std::memory_order_release);
+  }
+  std::atomic<long> mBlocks{0};
+};
 
-  SinePlugin plug;
+// What one run heard: no problem when it had the expected shape. The audio library connects the stream's outputs
+// only after starting it, and on a loaded machine the first periods can play before the server has made the
+// connection: the fade-in then never reaches the recorder, and such a run (startUnseen) shows only that the rest
+// was right.
+struct Heard
+{
+  std::string problem;
+  bool startUnseen = false;
+};
+
+// One run: the stream plays for a while into the recorder, then closes.
+Heard PlayAndCheck()
+{
+  CountingSine plug;
+  testsupport::JackRecorder recorder;
+  recorder.NoteAtFirstSound(&plug.mBlocks);
+  if (!recorder.Start(kPeriod)) return {"the recorder could not start"};
+
   iplugin::IPluginAPPHost host(&plug, iplugin::LibraryHostServices(iplugin::MidiApi::kJack));
-  if (!host.InitState()) return "no settings folder";
+  if (!host.InitState()) return {"no settings folder"};
   host.mSettings.mAudioInDevice.Set("system");
   host.mSettings.mAudioOutDevice.Set(kRecorderName);
-  if (!host.TryToChangeAudioDriverType()) return "no driver";
+  if (!host.TryToChangeAudioDriverType()) return {"no driver"};
   host.ProbeAudioIO();
-  if (host.GetAudioDeviceIdx(kRecorderName) < 0) return "the recorder is not among the devices";
-  if (!host.TryToChangeAudio()) return "the stream did not open";
-  if (host.mDeviceBufferFrames != kPeriod) return "the device buffer is not the server's period";
-  std::this_thread::sleep_for(300ms);
+  if (host.GetAudioDeviceIdx(kRecorderName) < 0) return {"the recorder is not among the devices"};
+  if (!host.TryToChangeAudio()) return {"the stream did not open"};
+  if (host.mDeviceBufferFrames != kPeriod) return {"the device buffer is not the server's period"};
+  // The server's pace, not the clock's: a busy machine runs the cycles late.
+  testsupport::PollFor(kWaitSeconds, [&] { return recorder.Heard() >= kBlocksToHear * kPeriod; });
   host.CloseAudio();
-  std::this_thread::sleep_for(50ms);
+  // The fade-out reaches the recorder in the cycle it was played in; a few more cycles leave nothing on the way.
+  const size_t closedAt = recorder.Frames();
+  testsupport::PollFor(kWaitSeconds,
+                       [&] { return recorder.Frames() >= std::min(closedAt + 4 * kPeriod, recorder.Capacity()); });
 
-  // Blocks of 64 frames, from the first one with sound. A server without real-time scheduling may drop a period
-  // now and then, so a block may be any later stretch of the sine, but never an earlier one or another shape.
+  // Blocks of 64 frames from the first cycle with sound. A server may drop a period now and then, so a block may
+  // be any later stretch of the sine, but never an earlier one or another shape.
   const std::vector<double> heard = recorder.Samples();
-  size_t first = 0;
-  while (first < heard.size() && std::fabs(heard[first]) < 1e-9) first++;
-  if (first == heard.size()) return "nothing arrived";
-  const size_t start = first - 1; // the first frame of a fade-in is silent
+  if (recorder.FirstSoundFrame() < 0) return {"nothing arrived"};
+  const size_t start = size_t(recorder.FirstSoundFrame());
   size_t last = heard.size();
   while (last > start && std::fabs(heard[last - 1]) < 1e-9) last--;
   const size_t nBlocks = (last - start + kPeriod - 1) / kPeriod;
-  if (nBlocks < 10) return "the stream ran too briefly";
+  if (nBlocks < 10) return {"the stream ran too briefly"};
 
   auto matches = [&](size_t block, long sineFrame, int fade)
   {
@@ -82,28 +112,49 @@ std::string PlayAndCheck()
     }
     return true;
   };
-  if (!matches(0, 0, 1)) return "the first block is not the fade-in from the sine's start";
+  // The blocks the stream had played before the one first heard: none, unless the first ones went out before the
+  // connection was made. The first block heard is then one of those after them, never the fade-in's.
+  const long before = recorder.NotedAtFirstSound() - 1;
+  Heard result;
   long next = kPeriod;
+  if (!matches(0, 0, 1))
+  {
+    if (before < 1) return {"the first block heard is not the fade-in from the sine's start"};
+    long m = kPeriod;
+    while (m <= before * kPeriod && !matches(0, m, 0)) m += kPeriod;
+    if (m > before * kPeriod)
+      return {"the first block heard is none of the " + std::to_string(before + 1) + " the stream had played"};
+    result.startUnseen = true;
+    next = m + kPeriod;
+  }
   for (size_t b = 1; b < nBlocks; b++)
   {
     const int fade = b + 1 == nBlocks ? -1 : 0;
     long m = next;
     while (m < plug.mFrame && !matches(b, m, fade)) m += kPeriod;
-    if (m >= plug.mFrame) return "block " + std::to_string(b) + " is no later stretch of the sine";
+    if (m >= plug.mFrame) return {"block " + std::to_string(b) + " is no later stretch of the sine"};
     next = m + kPeriod;
   }
   for (size_t k = start + nBlocks * kPeriod; k < heard.size(); k++)
-    if (heard[k] != 0.0) return "sound after the fade-out";
-  return "";
+    if (heard[k] != 0.0) return {"sound after the fade-out"};
+  if (result.startUnseen)
+    result.problem = "the stream's first " + std::to_string(before) + " blocks went out before it reached the recorder";
+  return result;
 }
 
 TEST_F(JackTest, TheStreamPlaysTheSineWithItsFades)
 {
-  // A loaded machine can drop the one fade-in period itself; a real fault fails every attempt.
-  std::string problem;
-  for (int attempt = 0; attempt < 3; attempt++)
-    if ((problem = PlayAndCheck()).empty()) break;
-  EXPECT_EQ(problem, "");
+  // A run that could not show the fade-in is run again; a real fault fails every run that shows it.
+  std::string problems;
+  int faulty = 0;
+  for (int run = 0; run < kMostRuns && faulty < kMostFaultyRuns; run++)
+  {
+    const Heard heard = PlayAndCheck();
+    if (heard.problem.empty()) return;
+    if (!heard.startUnseen) faulty++;
+    problems += "\n  " + heard.problem;
+  }
+  ADD_FAILURE() << "no run heard the whole stream as played:" << problems;
 }
 
 TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
@@ -178,7 +229,7 @@ TEST_F(JackTest, MidiToTheVirtualInputReachesTheDeviceQueues)
 }
 
 // The fixture's server, stopped and started again while the host runs, as a user may do with theirs. The test
-// holds the server alone, and leaves it running at its period and rate.
+// holds the server alone, and leaves it running at its period, rate and mode.
 class JackRestartTest : public JackTest
 {
 protected:
@@ -193,7 +244,7 @@ protected:
     if (std::string(action) == "start" && std::system("jack_wait --check | grep -qx running") == 0) return true;
     const std::string command = "tests/host/jack-dummy.sh " + std::string(action) + " " +
                                 getenv("JACK_DEFAULT_SERVER") + " " + getenv("ARDELON4_JACK_STATE") + " " +
-                                std::to_string(kPeriod) + " 44100 >/dev/null 2>&1";
+                                std::to_string(kPeriod) + " 44100 sync >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
   }
 };

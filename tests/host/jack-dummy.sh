@@ -21,6 +21,7 @@ mode=()
 if [ "${6:-}" = sync ]; then
   mode=(--sync --timeout 2000)
 fi
+full_wait_seconds=300 # how long a start waits for room among the machine's JACK servers
 pidfile="$state/$server.pid"
 log="$state/$server.log"
 
@@ -30,8 +31,11 @@ start)
   # A server of this name left over from an interrupted run goes first.
   "$0" stop "$server" "$state" || true
   # --no-realtime: the tests need no real-time scheduling and CI machines may not grant it. Servers share a
-  # registry in shared memory, so a start that collides with another server's start is tried again.
-  for attempt in 1 2 3; do
+  # registry in shared memory, so a start that collides with another server's start is tried again. The registry
+  # holds eight servers for the whole machine: while others fill it (another build tree's tests, a user's own
+  # servers) the start waits up to a few minutes for one of them to end, as a run of tests would wait for a lock.
+  attempt=0
+  until [ "$attempt" -ge 3 ]; do
     jackd --no-realtime "${mode[@]}" --name "$server" -d dummy -r "$rate" -p "$period" >"$log" 2>&1 &
     pid=$!
     echo "$pid" >"$pidfile"
@@ -42,9 +46,16 @@ start)
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
+    "$0" stop "$server" "$state" || true
+    if grep -q "too many servers already active" "$log" && [ "$SECONDS" -lt "$full_wait_seconds" ]; then
+      [ -n "${told_full:-}" ] || echo "jack-dummy: the machine runs all the JACK servers it can; waiting for room" >&2
+      told_full=1
+      sleep 1
+      continue
+    fi
+    attempt=$((attempt + 1))
     echo "jack-dummy: server $server did not start (attempt $attempt)" >&2
     cat "$log" >&2
-    "$0" stop "$server" "$state" || true
     sleep 0.5
   done
   exit 1

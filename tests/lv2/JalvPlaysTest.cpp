@@ -29,7 +29,6 @@ using namespace e2e::checks;
 
 constexpr const char* kClient = "ardelon4-lv2-jalv";
 constexpr double kStartSeconds = 30.0;
-constexpr double kPitchToleranceCents = 3.0; // a server without real-time scheduling may play a cycle late
 
 // This test's environment, with the build tree's bundle first on the LV2 path; under AddressSanitizer the
 // plug-in needs its runtime loaded ahead of jalv's own libraries.
