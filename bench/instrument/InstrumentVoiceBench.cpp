@@ -262,7 +262,7 @@ const bool gFactoryCases = []
 
 BENCHMARK(InstrumentVoices)
     ->ArgNames({"voices", "os", "sound"})
-    ->ArgsProduct({{4, 16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
+    ->ArgsProduct({{4, 8, 16, 32}, {0, 4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}})
     ->Unit(benchmark::kMillisecond);
 
 // Renders one block per device period, each started on the period's clock (a late period's successor starts at
@@ -390,7 +390,7 @@ void InstrumentKnobPeriods(benchmark::State& st)
 
 BENCHMARK(InstrumentVoicesThreaded)
     ->ArgNames({"voices", "os", "sound", "threads"})
-    ->ArgsProduct({{32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
+    ->ArgsProduct({{8, 32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

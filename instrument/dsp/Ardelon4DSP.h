@@ -220,9 +220,9 @@ public:
     mSynth.ResetSampleTime();
     mSynth.GetVoiceAllocator().Clear();
     // At 8x and 16x every block runs eight or sixteen bodies, so the audio thread alone runs out of time with far
-    // fewer voices than at the lower factors: past one parallel group, the voices share the render threads.
-    if constexpr (requires { TVoice::kParallelGroup; })
-      mSynth.GetVoiceAllocator().SetSpreadAbove(mOversampleFactor >= kSpreadFactor ? TVoice::kParallelGroup : 0);
+    // fewer voices than at the lower factors: past a few voices, they share the render threads.
+    if constexpr (requires { TVoice::kSpreadAbove; })
+      mSynth.GetVoiceAllocator().SetSpreadAbove(mOversampleFactor >= kSpreadFactor ? TVoice::kSpreadAbove : 0);
 
     mSmoothCoef = 1.0 - std::exp(-1.0 / (0.01 * mSampleRate));
     mSmoothCoefOS = 1.0 - std::exp(-1.0 / (0.01 * rate));

@@ -295,6 +295,8 @@ int VoiceAllocator::JobGroups(int busy, int slow, int startIdx, int spanFrames, 
     if (2 * slow < busy) return 0;
     size = std::max(2, (busy + kSlowJobs - 1) / kSlowJobs);
   }
+  else if (busy <= mParallelGroup)
+    size = (busy + 1) / 2; // past the voices one group takes, within one parallel group: two halves on two threads
   const int groups = (busy + size - 1) / size;
   if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
       size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())

@@ -90,8 +90,8 @@ public:
   static constexpr int kSlowJobs = 4;
   // Spreads settled voices over the threads from more than `voices` of them (held to one group render's size; 0,
   // as at the start: that size), where each voice's sub-block takes long enough to pay for the hand-over, as at a
-  // high oversampling. The groups still depend on the number of sounding voices alone. Audio thread, between
-  // blocks.
+  // high oversampling: up to the parallel group size in two halves, past it in groups of that size. The groups
+  // still depend on the number of sounding voices alone. Audio thread, between blocks.
   void SetSpreadAbove(int voices);
   // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
   // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
