@@ -390,7 +390,7 @@ void InstrumentKnobPeriods(benchmark::State& st)
 
 BENCHMARK(InstrumentVoicesThreaded)
     ->ArgNames({"voices", "os", "sound", "threads"})
-    ->ArgsProduct({{8, 32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
+    ->ArgsProduct({{8, 16, 32}, {4}, {kDefaultPreset, kDX7Voice, kEditorSound, kDX7Brass}, {1, 3}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -122,9 +122,9 @@ public:
   // The group each render thread takes once more voices sound than a full group holds: half a full group costs
   // more per voice, but lets 32 voices spread over four threads, where a heavy sound at 16x needs them.
   static constexpr int kParallelGroup = kMaxGroup / 2;
-  // At 8x and 16x, voices past this many already share the render threads, two groups of at most this many at
-  // first: a group that fills no more than a 256-bit register renders in one (LaneSetFor), at about half the cost
-  // of a group of up to eight, so two of them on two threads end well before one group of eight on one.
+  // At 8x and 16x, voices past this many already share the render threads, in up to four groups of at most this
+  // many: a group that fills no more than a 256-bit register renders in one (LaneSetFor), at about half the cost of
+  // a group of up to eight, so two of them on two threads end well before one group of eight on one.
   static constexpr int kSpreadAbove = 4;
   static void ProcessGroup(iplugin::SynthVoice* const* voices, int count, double** outputs, int nOutputs, int startIdx,
                            int nFrames);

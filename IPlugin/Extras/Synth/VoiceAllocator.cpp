@@ -295,8 +295,13 @@ int VoiceAllocator::JobGroups(int busy, int slow, int startIdx, int spanFrames, 
     if (2 * slow < busy) return 0;
     size = std::max(2, (busy + kSlowJobs - 1) / kSlowJobs);
   }
-  else if (busy <= mParallelGroup)
-    size = (busy + 1) / 2; // past the voices one group takes, within one parallel group: two halves on two threads
+  else if (mSpreadAbove > 0)
+  {
+    // Spread past a few voices (SetSpreadAbove): in up to kSmallGroups groups of at most that many, as even as they
+    // come; beyond, in parallel groups. Like every grouping, it depends on the voices alone, never on the threads.
+    const int small = (busy + WholeGroup() - 1) / WholeGroup();
+    if (small <= kSmallGroups) size = std::min<int>(mParallelGroup, (busy + small - 1) / small);
+  }
   const int groups = (busy + size - 1) / size;
   if (groups < 2 || groups > ParallelJobs::kMaxJobs ||
       size_t(groups - 1) * 2 * size_t(mParallelFrames) > mJobBuffers.size())

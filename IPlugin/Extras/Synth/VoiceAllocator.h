@@ -88,10 +88,13 @@ public:
   // thread, while no block runs; not owned. PrepareParallel then sizes the buffers.
   void SetParallelJobs(ParallelJobs* jobs, int groupSize);
   static constexpr int kSlowJobs = 4;
+  // Most groups of at most SetSpreadAbove's voices a spread makes before it takes parallel groups: one per thread
+  // of a four-core machine's audio thread and render threads.
+  static constexpr int kSmallGroups = 4;
   // Spreads settled voices over the threads from more than `voices` of them (held to one group render's size; 0,
   // as at the start: that size), where each voice's sub-block takes long enough to pay for the hand-over, as at a
-  // high oversampling: up to the parallel group size in two halves, past it in groups of that size. The groups
-  // still depend on the number of sounding voices alone. Audio thread, between blocks.
+  // high oversampling: in up to kSmallGroups groups of at most `voices`, past those in groups of the parallel group
+  // size. The groups still depend on the number of sounding voices alone. Audio thread, between blocks.
   void SetSpreadAbove(int voices);
   // Makes room for sub-blocks that end at most at frame `frames` of the outputs, with up to two outputs (allocates:
   // main thread, or the audio thread where it resets). A sub-block beyond that renders on the audio thread alone.
