@@ -145,14 +145,11 @@ IPluginAPPHost::~IPluginAPPHost()
 {
   mShuttingDown = true;
   if (mMidiWatch) mMidiWatch->Stop();
+  // A closing given up on at a quit has the devices until it ends.
+  if (mCloser.joinable()) mCloser.join();
   // A quit while the devices open waits for the opener, then closes what it made like any other device.
   JoinOpener();
-  CloseAudio();
-  if (mMidiInPort) mMidiInPort->CancelCallback();
-  if (mMidiOutPort) mMidiOutPort->ClosePort();
-  mMidiOutPort.reset();
-  mMidiInPort.reset();
-  mAudioDriver.reset();
+  CloseDevices();
   // Last: nothing that could call into the plug-in is left.
   mPlug = nullptr;
   mOwnedProcessor.reset();

@@ -9,7 +9,8 @@
 // stream and says on the status line what came of it. The main window
 // (MainDlgProc) carries the plug-in's editor; its destruction closes the editor and destroys the host, which stops the
 // audio, then the MIDI input, then deletes the drivers and last the plug-in, so nothing is left that could call into
-// it.
+// it. A quit gives the devices a bounded time to close (CloseDevicesWithin): a sound server that stalls is not waited
+// for, and the process then ends without freeing what the devices still use.
 //
 // Main thread: settings (settings.ini under the user's config folder), probing and choosing devices, opening and
 // closing the stream; the opener thread does the first probing and opening in its place (see OpenDevices). Audio
@@ -67,8 +68,8 @@ public:
   explicit IPluginAPPHost(AppProcessor* plug, AppHostServices services = LibraryHostServices());
   // Builds and owns the plug-in: factory(InstanceInfo{this}). No device is touched here.
   explicit IPluginAPPHost(PlugFactory factory, AppHostServices services = LibraryHostServices());
-  // Waits for an opener still at work, stops the stream (with its fade-out) and the MIDI input before the drivers
-  // go, and deletes an owned plug-in last.
+  // Waits for an opener still at work and for a closing given up on (CloseDevicesWithin), stops the stream (with its
+  // fade-out) and the MIDI input before the drivers go, and deletes an owned plug-in last.
   ~IPluginAPPHost() override;
   IPluginAPPHost(const IPluginAPPHost&) = delete;
   IPluginAPPHost& operator=(const IPluginAPPHost&) = delete;
@@ -107,6 +108,12 @@ public:
   // Main thread, while the devices open: Preferences asked for now would wait for a server that may never answer, so
   // the status line says it comes, and the main window is asked for it again once the opening's outcome is shown.
   void OpenPreferencesWhenOpened();
+  // Main thread, at a quit: waits up to patience for the opener (then writes the settings it chose) and for the
+  // stream, the MIDI ports and the drivers to close, which they do on a thread of their own, as a sound server that
+  // stalls holds every call to it. True once everything is closed. False when the server did not answer in time:
+  // the devices are then left to the opener or that thread, which still use the host and the plug-in, so nothing
+  // may be freed until the process ends; destroying the host waits for them.
+  bool CloseDevicesWithin(std::chrono::milliseconds patience);
   // The plug-in's editor inside parent; false when no editor view resulted.
   bool OpenWindow(HWND parent);
   void CloseWindow();
@@ -266,6 +273,8 @@ private:
   AudioDriver* ListingDriver() const { return mListingOtherType ? mListedDriver.get() : mAudioDriver.get(); }
   // Opener thread: the drivers, the MIDI ports and an opened stream, as OpenDevices describes.
   void OpenDevicesInOpener();
+  // The stream, the MIDI ports and the drivers closed and deleted, on whichever thread waits for them.
+  void CloseDevices();
   // Main thread: waits for the opener to end and takes back what it worked on; writes the settings it changed.
   // False when no opener had been started since the last one was joined.
   bool JoinOpener();
@@ -304,6 +313,10 @@ private:
   // opener never reaches the window layer. The opener's notes are read after the join.
   std::thread mOpener;
   std::atomic<bool> mOpeningDevices{false};
+  std::atomic<bool> mOpenerDone{false}; // opener: it has done its work and only hands it over from here
+  // The thread that closes the devices at a quit (CloseDevicesWithin), and its word that it is done.
+  std::thread mCloser;
+  std::atomic<bool> mDevicesClosed{false};
   bool mSettingsToWrite = false;    // opener: the settings changed (a default taken, a rate that worked, a port gone)
   std::string mOpenFailure;         // opener: why no stream opened; empty when one did
   bool mPreferencesWaiting = false; // main thread: Preferences was asked for while the devices opened

@@ -14,14 +14,30 @@
 #include "platform/platform_App.h"
 #include "platform/platform_Screen.h"
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 using iplugin::IPluginAPPHost;
 
 namespace
 {
+// How long a quit waits for the devices to close. A sound server that answers at all lets them go in a fraction of
+// it, the stream's fade-out included.
+constexpr std::chrono::seconds kQuitPatience{2};
+
 void FitMainWindowOnScreen(HWND hwnd);
+
+// The devices still wait for a sound server that stalls, on threads that use the host and the plug-in: nothing may
+// be freed under them, so the process ends here. Every file the player keeps was written when it changed, and the
+// settings an opening chose were written as soon as it was done; an opening still waiting has chosen nothing.
+[[noreturn]] void EndWithDevicesLeft()
+{
+  fflush(nullptr);
+  _exit(0);
+}
 
 // The main window with its menu, which modal dialogs show too. Without an application menu it has none.
 void CreateMainWindow()
@@ -183,11 +199,11 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   case WM_DESTROY:
     if (host) host->CloseWindow();
     gHWND = nullptr;
-    // The host waits for devices still opening, and its stream's sound server, before it goes; a server that
-    // stalls answers only when it goes on. The window leaves the screen first, so the quit is seen to be taken at
-    // once.
+    // The devices' sound server may take a while to let them go, or stall: the window leaves the screen first, so
+    // the quit is seen to be taken at once.
     ShowWindow(hwnd, SW_HIDE);
     if (WemuWindow* window = WemuWindowFromHandle(hwnd)) window->Platform().Flush();
+    if (host && !host->CloseDevicesWithin(kQuitPatience)) EndWithDevicesLeft();
     DestroyInstance();
     WEMU_PostQuitMessage(hwnd);
     return 0;

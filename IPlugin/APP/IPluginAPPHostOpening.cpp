@@ -20,6 +20,7 @@ void IPluginAPPHost::OpenDevices()
   mSettingsToWrite = false;
   mOpenFailure.clear();
   mOpeningDevices = true;
+  mOpenerDone = false;
   // Made here, on the main thread, and only handed through the opener: the main loop runs it once the opener is
   // done, and it does nothing when the host went before (a quit during the opening already joined the opener).
   std::function<void()> done = [this, alive = std::weak_ptr<int>(mLifeToken)]
@@ -30,6 +31,7 @@ void IPluginAPPHost::OpenDevices()
       [this, done = std::move(done)]() mutable
       {
         OpenDevicesInOpener();
+        mOpenerDone = true;
         platform::RunOnMainThread(std::move(done));
       });
 }

@@ -81,16 +81,7 @@ TEST_F(AppQuitTest, QuitCommandAndCloseBoxEndTheProcessCleanly)
   ASSERT_FALSE(sDisplay->Name().empty());
   e2e::DisplayClient x(sDisplay->Name());
   ASSERT_TRUE(x.Connected());
-  struct Case
-  {
-    const char* name;
-    bool (*quit)(e2e::DisplayClient& x, unsigned long window);
-  };
-  const Case cases[] = {
-      {"Ctrl+Q", [](e2e::DisplayClient& x, unsigned long window) { return x.PressKeys(window, "ctrl+q"); }},
-      {"close box", [](e2e::DisplayClient& x, unsigned long window) { return x.Close(window); }},
-  };
-  for (const Case& c : cases)
+  for (const e2e::QuitWay& c : e2e::kQuitWays)
   {
     SCOPED_TRACE(c.name);
     e2e::AppRun app(*sDisplay);

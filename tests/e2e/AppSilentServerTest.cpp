@@ -1,6 +1,6 @@
 // The real application on a JACK server that does not answer (stopped) when it starts: its window is drawn and
 // takes keys while the devices wait for the server, and once the server answers again the stream opens and the
-// status line says so.
+// status line says so; a quit meanwhile does not wait for the server.
 #include "tests/e2e/AppWaits.h"
 #include "tests/e2e/DisplayTest.h"
 #include "tests/e2e/OwnJackServer.h"
@@ -15,6 +15,7 @@ namespace
 
 using e2e::kDrawnColours;
 using e2e::kExitSeconds;
+using e2e::kStalledQuitSeconds;
 using e2e::kStartSeconds;
 using e2e::checks::PollFor;
 
@@ -99,17 +100,19 @@ TEST_F(AppSilentServerTest, TheWindowAnswersWhileTheServerIsSilentAndTheStreamCo
   EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
 }
 
-TEST_F(AppSilentServerTest, AQuitWhileTheServerIsSilentEndsOnceItAnswers)
+TEST_F(AppSilentServerTest, AQuitWhileTheServerIsSilentEndsWithoutItAndKeepsTheSettings)
 {
-  // The quit is taken at once: the window goes, and the process waits for the devices it is opening.
+  // The settings as the start wrote them; the opening, which waits for the server, has chosen nothing yet.
+  const std::string settings = e2e::checks::ReadAll(app.SettingsPath());
+  ASSERT_FALSE(settings.empty());
+  // The quit is taken at once: the window goes, and the process gives the devices a moment, not the server's
+  // silence, before it ends.
   ASSERT_TRUE(x.PressKeys(window, "ctrl+q"));
   EXPECT_TRUE(x.WaitUntilGone(window, 10)) << "the window stayed while the devices waited";
-  EXPECT_EQ(app.Process().Wait(1), std::nullopt) << "the application ended with its opener still running";
+  EXPECT_EQ(app.WaitForExit(kStalledQuitSeconds), std::optional<int>(0)) << "the quit waited for the silent server";
+  EXPECT_EQ(e2e::checks::ReadAll(app.SettingsPath()), settings) << "the settings file changed";
   server.Continue();
-  EXPECT_EQ(app.WaitForExit(kExitSeconds), std::optional<int>(0));
-  EXPECT_TRUE(PollFor(2, [&] { return !server.HasPortsOf(kStreamPorts); })) << "the stream was left on the server";
-  EXPECT_NE(e2e::checks::ReadAll(app.SettingsPath()).find("outdev=system"), std::string::npos)
-      << "the settings were not written";
+  EXPECT_TRUE(PollFor(5, [&] { return !server.HasPortsOf(kStreamPorts); })) << "a stream was left on the server";
 }
 
 } // namespace

@@ -40,6 +40,17 @@ inline size_t DifferingPixels(const WindowImage& a, const WindowImage& b, int le
   return n;
 }
 
+// The ways a player quits from the main window, for tests that try each.
+struct QuitWay
+{
+  const char* name;
+  bool (*quit)(DisplayClient& x, unsigned long window);
+};
+inline const QuitWay kQuitWays[] = {
+    {"Ctrl+Q", [](DisplayClient& x, unsigned long window) { return x.PressKeys(window, "ctrl+q"); }},
+    {"close box", [](DisplayClient& x, unsigned long window) { return x.Close(window); }},
+};
+
 class DisplayTest : public ::testing::Test
 {
 protected:

@@ -66,6 +66,16 @@ public:
     if (ports) jack_free(ports);
     return any;
   }
+  // With the server answering: a port of client is connected to another one (a stream's ports are once it started).
+  bool HasConnectedPortsOf(const char* client)
+  {
+    const char** ports = jack_get_ports(mClient, client, nullptr, 0);
+    bool any = false;
+    for (size_t i = 0; ports && ports[i] && !any; i++)
+      if (jack_port_t* port = jack_port_by_name(mClient, ports[i])) any = jack_port_connected(port) > 0;
+    if (ports) jack_free(ports);
+    return any;
+  }
   const std::string& Name() const { return mName; }
 
 private:

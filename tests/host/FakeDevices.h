@@ -90,6 +90,7 @@ struct FakeStreamLog
   std::vector<std::vector<double>> mBuffers; // what each callback left in the output buffer
   unsigned mOutputDevice = ~0u, mInputDevice = ~0u, mSampleRate = 0, mRequestedFrames = 0;
   int mOpens = 0;
+  int mCloses = 0;
   // A device as a sound server is: it opens only at a rate it lists, and not with these buffer sizes.
   bool mOnlyListedRates = false;
   std::vector<unsigned> mRefusedFrames;
@@ -102,7 +103,7 @@ struct FakeStreamLog
   std::atomic<bool> mDeviceFailed{false};
 
   // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
-  // and opening a stream wait. mWaiting counts the calls waiting now.
+  // and opening, stopping or closing a stream wait. mWaiting counts the calls waiting now.
   void Hold()
   {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -211,11 +212,18 @@ public:
           });
     return true;
   }
-  void AbortStream() override { Stop(); }
+  void AbortStream() override
+  {
+    mLog->WaitForAnswer();
+    Stop();
+  }
   void CloseStream() override
   {
+    mLog->WaitForAnswer();
     Stop();
     mOpen = false;
+    std::lock_guard<std::mutex> lock(mLog->mMutex);
+    mLog->mCloses++;
   }
   bool IsStreamOpen() override { return mOpen && !mLog->mServerClosedStream; }
   bool DeviceFailed() override { return mOpen && mLog->mDeviceFailed; }
