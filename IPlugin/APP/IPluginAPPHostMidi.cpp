@@ -193,9 +193,10 @@ void IPluginAPPHost::ReopenLostMidiPorts()
   {
     MidiClient* client = Client(route);
     if (!client || !client->PortLost()) continue;
-    // The server that is back lists its ports anew: another program's port has to be found again.
+    // The server that is back lists its ports anew: another program's port has to be found again, and may come
+    // back later than the server (its program reconnects on its own time): until then it stays the choice, awaited.
     client->Refresh();
-    SelectMIDIDevice(route, (route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice).Get());
+    SelectMIDIDevice(route, (route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice).Get(), true);
   }
 }
 

@@ -268,6 +268,34 @@ TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)
   EXPECT_NE(testsupport::ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
 }
 
+// A JACK server that stops and comes back lists other programs' ports anew, and a keyboard's may come back later
+// than the server: the keyboard stays the choice, in the settings too, and is taken as soon as its port is back.
+TEST_F(DeviceOpeningTest, AKeyboardBackAfterTheServerStaysChosenAndIsTakenWhenItReturns)
+{
+  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys\n");
+  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
+  ASSERT_TRUE(host->Init());
+  host->OpenDevices();
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
+  ASSERT_TRUE(host->IsStreamOpen());
+
+  mStream.mServerClosedStream = true;
+  mMidiIn->mPortLost = mMidiOut->mPortLost = true;
+  ASSERT_TRUE(RunLoopUntil([&] { return !host->IsStreamOpen(); }));
+  mStream.mServerClosedStream = false;
+  mMidiIn->mPorts.clear(); // the server is back, the keyboard's program not yet
+  ASSERT_TRUE(host->TryToChangeAudio());
+  EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
+  EXPECT_NE(testsupport::ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
+  EXPECT_FALSE(host->MidiInputStatus().empty()) << "the status line says the keyboard is not there";
+
+  mMidiIn->mPorts = kPorts;
+  ASSERT_TRUE(RunLoopUntil([&] { return host->MidiInputStatus().empty(); })) << "the keyboard is taken once back";
+  EXPECT_EQ(mMidiIn->mLog.back(), "open 0 RtMidi Input");
+  EXPECT_NE(testsupport::ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
+}
+
 // A MIDI input the settings ask for that cannot be had (no MIDI system, a port that does not open, a device not
 // there) is named on the status line after the audio, with one message, once the devices are open; the audio plays
 // all the same. An input that is off is no news.
