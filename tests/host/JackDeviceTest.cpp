@@ -18,6 +18,13 @@
 #include <string>
 #include <thread>
 
+// The JACK client library's metadata database keeps the environment it made when it was the first to create the
+// database (after every server had gone).
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libdb-\n";
+}
+
 namespace
 {
 

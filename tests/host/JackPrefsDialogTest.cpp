@@ -21,10 +21,12 @@
 #include <functional>
 #include <thread>
 
-// The font library keeps its configuration caches for the life of the process once widget text is drawn.
+// The font library keeps its configuration caches for the life of the process once widget text is drawn. The JACK
+// client library's metadata database keeps the environment it made when it was the first to create the database
+// (after every server had gone).
 extern "C" const char* __lsan_default_suppressions()
 {
-  return "leak:libfontconfig.so\n";
+  return "leak:libfontconfig.so\nleak:libdb-\n";
 }
 
 namespace
