@@ -279,7 +279,9 @@ TEST_F(JackRestartTest, TheChosenMidiInputComesBackWithTheStream)
   }
 
   ASSERT_TRUE(Server("stop"));
-  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+  // A server that waits for every client each cycle lets them go only as it ends, which on a loaded machine can
+  // take several of its two-second client timeouts.
+  for (auto deadline = std::chrono::steady_clock::now() + 30s;
        host.IsStreamOpen() && std::chrono::steady_clock::now() < deadline;)
     std::this_thread::sleep_for(10ms);
   ASSERT_FALSE(host.IsStreamOpen()) << "the stream outlived its server";
