@@ -2710,8 +2710,9 @@ int Ardelon4Voice::FillLanes(Ardelon4Voice* const* voices, int count, int startI
 int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int startIdx, int nFrames)
 {
   using namespace voicelanes;
-  const LaneSet chosen = GetLaneSet();
-  if (chosen == LaneSet::kNone || count < 1) return 0;
+  // A set chosen for tests and measurements renders every group; by default the group's size picks it.
+  const int forced = sLaneSet.load(std::memory_order_relaxed);
+  if (forced == static_cast<int>(LaneSet::kNone) || count < 1) return 0;
   // The same voices in the same lanes, none of whose fills has changed, render on from the kept block; any
   // other run fills its lanes afresh.
   LaneKeep& keep = *voices[0]->mLaneKeep;
@@ -2726,8 +2727,7 @@ int Ardelon4Voice::RenderLanes(Ardelon4Voice* const* voices, int count, int star
   else
     count = FillLanes(voices, count, startIdx, keep);
   if (count == 0) return 0;
-  // A set chosen for tests and measurements renders every group; by default the group's size picks it.
-  const LaneSet set = sLaneSet.load(std::memory_order_relaxed) < 0 ? LaneSetFor(chosen, count) : chosen;
+  const LaneSet set = forced < 0 ? LaneSetFor(BestLaneSet(), count) : static_cast<LaneSet>(forced);
   LaneBlock& blk = keep.block;
   const LaneCall* lanes = keep.calls;
   bool anyLaneFilter = false;

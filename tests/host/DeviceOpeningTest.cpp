@@ -31,6 +31,31 @@ protected:
     HostTest::SetUp();
     platform::DispatchPendingEvents(1);
   }
+
+  // A host started on the settings file `settings`, with the port "Keys" listed, once its devices are open (null
+  // after a failed assertion).
+  std::unique_ptr<iplugin::IPluginAPPHost> OpenedOn(const char* settings)
+  {
+    EXPECT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
+    testsupport::WriteFile(SettingsFile(), settings);
+    auto host =
+        MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
+    if (!host->Init()) return nullptr;
+    host->OpenDevices();
+    if (!RunLoopUntil([&] { return !host->OpeningDevices(); }) || !host->IsStreamOpen()) return nullptr;
+    return host;
+  }
+
+  // The server closes the stream and the MIDI ports, as a JACK server that stops does; true once the host sees it.
+  // The server is back after it.
+  bool ServerStops(const iplugin::IPluginAPPHost& host)
+  {
+    mStream.mServerClosedStream = true;
+    mMidiIn->mPortLost = mMidiOut->mPortLost = true;
+    const bool seen = RunLoopUntil([&] { return !host.IsStreamOpen(); });
+    mStream.mServerClosedStream = false;
+    return seen;
+  }
 };
 
 TEST_F(DeviceOpeningTest, TheMainLoopRunsWhileTheServerDoesNotAnswerAndTakesTheStreamWhenItDoes)
@@ -239,13 +264,8 @@ TEST_F(DeviceOpeningTest, AStreamTheServerStopsCallingIsReportedAndOpensAgain)
 // again; ports still open are left alone.
 TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)
 {
-  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
-  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys\noutdev=virtual output\n");
-  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
-  ASSERT_TRUE(host->Init());
-  host->OpenDevices();
-  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
-  ASSERT_TRUE(host->IsStreamOpen());
+  auto host = OpenedOn("[midi]\nindev=Keys\noutdev=virtual output\n");
+  ASSERT_TRUE(host);
   const std::vector<std::string> inOpened = {"close", "open 0 RtMidi Input"};
   const std::vector<std::string> outOpened = {"close", "virtual From Ardelon4"};
   ASSERT_EQ(mMidiIn->mLog, inOpened);
@@ -256,10 +276,7 @@ TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)
   EXPECT_EQ(mMidiIn->mLog, inOpened);
   EXPECT_EQ(mMidiOut->mLog, outOpened);
 
-  mStream.mServerClosedStream = true;
-  mMidiIn->mPortLost = mMidiOut->mPortLost = true;
-  ASSERT_TRUE(RunLoopUntil([&] { return !host->IsStreamOpen(); }));
-  mStream.mServerClosedStream = false;
+  ASSERT_TRUE(ServerStops(*host));
   ASSERT_TRUE(host->TryToChangeAudio());
   EXPECT_EQ(mMidiIn->mLog, (std::vector<std::string>{"close", "open 0 RtMidi Input", "close", "open 0 RtMidi Input"}));
   EXPECT_EQ(mMidiOut->mLog,
@@ -272,18 +289,9 @@ TEST_F(DeviceOpeningTest, MidiPortsTheServerClosedOpenAgainWithTheStream)
 // than the server: the keyboard stays the choice, in the settings too, and is taken as soon as its port is back.
 TEST_F(DeviceOpeningTest, AKeyboardBackAfterTheServerStaysChosenAndIsTakenWhenItReturns)
 {
-  ASSERT_TRUE(testsupport::CreateParentFolders(SettingsFile()));
-  testsupport::WriteFile(SettingsFile(), "[midi]\nindev=Keys\n");
-  auto host = MakeHost({Device("Speakers", 2, 2, true, true)}, testsupport::FakeAudioDriver::Mode::kManual, 0, &kPorts);
-  ASSERT_TRUE(host->Init());
-  host->OpenDevices();
-  ASSERT_TRUE(RunLoopUntil([&] { return !host->OpeningDevices(); }));
-  ASSERT_TRUE(host->IsStreamOpen());
-
-  mStream.mServerClosedStream = true;
-  mMidiIn->mPortLost = mMidiOut->mPortLost = true;
-  ASSERT_TRUE(RunLoopUntil([&] { return !host->IsStreamOpen(); }));
-  mStream.mServerClosedStream = false;
+  auto host = OpenedOn("[midi]\nindev=Keys\n");
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(ServerStops(*host));
   mMidiIn->mPorts.clear(); // the server is back, the keyboard's program not yet
   ASSERT_TRUE(host->TryToChangeAudio());
   EXPECT_STREQ(host->mSettings.mMidiInDevice.Get(), "Keys");
