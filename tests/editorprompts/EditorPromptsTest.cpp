@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -115,6 +116,7 @@ protected:
     static char home[] = "/tmp/ardelon4-editorprompts-XXXXXX";
     sHomeMade = mkdtemp(home) != nullptr;
     if (!sHomeMade) return;
+    sHome = home;
     setenv("HOME", home, 1);
     const std::string config = std::string(home) + "/.config";
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -122,6 +124,12 @@ protected:
     std::ofstream(config + "/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Arbeitsfläche\"\n";
     setenv("NO_AT_BRIDGE", "1", 0);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1); // no file manager answers: reveal opens the folder
+  }
+
+  static void TearDownTestSuite()
+  {
+    std::error_code ignored;
+    if (sHomeMade) std::filesystem::remove_all(sHome, ignored);
   }
 
   void SetUp() override
@@ -155,6 +163,7 @@ protected:
   std::unique_ptr<platform::Window> mWindow;
   std::unique_ptr<platform::View> mContent;
   static inline bool sHomeMade = false;
+  static inline std::string sHome; // removed with what the tests left in it
 };
 
 IPopupMenu* Menu(std::initializer_list<const char*> texts)
