@@ -4,6 +4,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <string>
 
 namespace iplugin
@@ -52,11 +53,12 @@ std::vector<AudioDeviceInfo> ListDevicesNow()
   {
     AudioDeviceInfo info;
     info.mName = names[d];
+    const bool ours = IsStreamClientName(names[d]);
     // A port that takes sound in plays what the device outputs, and the other way round.
-    info.mOutputChannels = CountPorts(client, names[d].c_str(), JackPortIsInput);
-    info.mInputChannels = CountPorts(client, names[d].c_str(), JackPortIsOutput);
+    info.mOutputChannels = ours ? 0 : CountPorts(client, names[d].c_str(), JackPortIsInput);
+    info.mInputChannels = ours ? 0 : CountPorts(client, names[d].c_str(), JackPortIsOutput);
     // The library names the first device the default of each side it has, and cannot probe one without ports.
-    info.mProbed = info.mOutputChannels > 0 || info.mInputChannels > 0;
+    info.mProbed = ours || info.mOutputChannels > 0 || info.mInputChannels > 0;
     info.mIsDefaultOutput = d == 0 && info.mOutputChannels > 0;
     info.mIsDefaultInput = d == 0 && info.mInputChannels > 0;
     info.mSampleRates = {rate};
@@ -69,6 +71,17 @@ std::vector<AudioDeviceInfo> ListDevicesNow()
 }
 
 } // namespace
+
+bool IsStreamClientName(std::string_view client)
+{
+  const std::string_view ours = kStreamClientName;
+  if (client.substr(0, ours.size()) != ours) return false;
+  std::string_view number = client.substr(ours.size());
+  if (number.empty()) return true;
+  if (number.front() != '-' || number.size() < 2) return false;
+  number.remove_prefix(1);
+  return std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::vector<AudioDeviceInfo> ListJackAudioDevices()
 {

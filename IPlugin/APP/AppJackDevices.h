@@ -1,13 +1,24 @@
 // The audio devices of a JACK server, listed through one short-lived client, numbered as the audio library numbers
-// them: one device per client that has audio ports, in the order the server lists the ports.
+// them: one device per client that has audio ports, in the order the server lists the ports. The program's own
+// stream is listed with no channels, so that it is offered neither as an input nor as an output: chosen, it would
+// feed the program into itself.
 #pragma once
 
 #include "IPlugin/APP/AppDrivers.h"
 
+#include <string_view>
 #include <vector>
 
 namespace iplugin
 {
+
+// The name our stream's client asks for on a JACK server.
+inline constexpr const char* kStreamClientName = "Ardelon4";
+
+// Whether a JACK client so named is a stream of this program's: the name it asks for, or that name with the number
+// the server adds when it is taken ("Ardelon4-01"). Another copy of the program's stream is one too: it is told
+// from ours by nothing the server shows, and neither takes sound in.
+bool IsStreamClientName(std::string_view client);
 
 // Empty when no server answers (on the main thread, also when it has not answered within a few seconds). Every device
 // counts as probed; the server's rate is its only rate, and its period the buffer size of every stream.

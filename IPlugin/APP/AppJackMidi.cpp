@@ -10,11 +10,14 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace iplugin
@@ -26,6 +29,44 @@ constexpr const char* kListingClientName = "Ardelon4 MIDI ports";
 constexpr size_t kOutRingBytes = 16384;
 constexpr size_t kMaxOutMessage = 512;
 
+// The names our MIDI clients have on the server, which adds a number to a name another program has taken. Their
+// ports are listed nowhere: our output chosen as our input, or the other way round, would feed the program into
+// itself. Another copy of the program is another program here.
+class OwnClients
+{
+public:
+  void Add(const std::string& name)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    mNames.push_back(name);
+  }
+  void Remove(const std::string& name)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    if (auto found = std::find(mNames.begin(), mNames.end(), name); found != mNames.end()) mNames.erase(found);
+  }
+  // A port's full name is its client's name, a colon and its own.
+  bool HavePort(std::string_view port)
+  {
+    std::lock_guard<std::mutex> lock(mLock);
+    return std::any_of(mNames.begin(), mNames.end(),
+                       [&](const std::string& name)
+                       { return port.size() > name.size() && port.starts_with(name) && port[name.size()] == ':'; });
+  }
+
+private:
+  std::mutex mLock; // the ports are listed on a thread of their own when the main thread asks
+  std::vector<std::string> mNames;
+};
+
+// Never destroyed: clients may close after the process's statics have gone (a host destroyed at exit, or a quit that
+// left the closing to a thread of its own).
+OwnClients& Ours()
+{
+  static OwnClients& sOurs = *new OwnClients;
+  return sOurs;
+}
+
 // The MIDI ports of other clients that send (for our input) or take (for our output) messages.
 std::vector<std::string> ListMidiPortsNow(unsigned long flags)
 {
@@ -34,7 +75,8 @@ std::vector<std::string> ListMidiPortsNow(unsigned long flags)
   if (!client) return names;
   if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags))
   {
-    for (size_t i = 0; ports[i]; i++) names.emplace_back(ports[i]);
+    for (size_t i = 0; ports[i]; i++)
+      if (!Ours().HavePort(ports[i])) names.emplace_back(ports[i]);
     jack_free(ports);
   }
   jack_client_close(client);
@@ -122,6 +164,8 @@ private:
     mServerGone = false;
     mClient = jack_client_open(mClientName, JackNoStartServer, nullptr);
     if (!mClient) return false;
+    mOwnName = jack_get_client_name(mClient);
+    Ours().Add(mOwnName);
     mPort = jack_port_register(mClient, portName.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                mInput ? JackPortIsInput : JackPortIsOutput, 0);
     jack_on_shutdown(mClient, &JackMidiPort::OnShutdown, this);
@@ -149,6 +193,7 @@ private:
       mClient = nullptr;
     }
     if (!client) return;
+    Ours().Remove(std::exchange(mOwnName, std::string()));
     if (!serverGone)
     {
       mClockClient = nullptr;
@@ -193,6 +238,7 @@ private:
   std::atomic<bool> mCallbackDone{false};
   bool mWanted = false; // a port was asked for and not closed since
   const char* mClientName;
+  std::string mOwnName; // the name the server gave our open client
   bool mInput;
   std::vector<std::string> mPorts;
   bool mListed = false;

@@ -125,7 +125,7 @@ public:
     options.flags = RTAUDIO_NONINTERLEAVED;
     // The name a sound server shows for our stream (a JACK client's, a PulseAudio application's); left empty, the
     // library names it after itself, and the user's patchbay shows a client no one recognises.
-    options.streamName = "Ardelon4";
+    options.streamName = kStreamClientName;
     // The queue is bounded to whole buffers of ours spanning at least kLeastQueueSeconds. A PulseAudio stream that
     // sets no bound of its own is given about two seconds of queue, of which the server keeps some 130 ms filled:
     // every key would sound that late. ALSA reads the count as its number of periods, which the library otherwise

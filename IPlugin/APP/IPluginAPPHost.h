@@ -173,8 +173,8 @@ public:
   void ProbeMidiIO();
   int GetMIDIPortNumber(ERoute route, const char* name) const;
   // Opens the port called name for the route and stores the choice. A name that is not listed turns the choice
-  // "off", unless the input is missing at the start or keepMissing holds: the name then stays the choice, and an
-  // input is awaited and taken as soon as it appears.
+  // "off", unless it is missing at the start or keepMissing holds: the name then stays the choice, and the port is
+  // awaited and taken as soon as it appears.
   bool SelectMIDIDevice(ERoute route, const char* name, bool keepMissing = false);
   // Whether a stored choice names a port ("off" and a fresh settings file's "no input" do not).
   static bool NamesAPort(ERoute route, const std::string& name);
@@ -183,9 +183,9 @@ public:
   // What the status line adds about the MIDI input after the audio: why the chosen input does not play (it did not
   // open, was not found, or its device went away); empty while it plays or none is chosen.
   const std::string& MidiInputStatus() const { return mMidiInStatus; }
-  // The watch's check of the chosen input device, every kMidiWatchMs on the main loop: a device that went away has
-  // its held notes released and is reported; one that came back, or that was missing at the start, is taken.
-  void CheckMidiInput();
+  // The watch's check of the chosen device ports, every kMidiWatchMs on the main loop: an input device that went away
+  // has its held notes released and is reported; a port that came back, or that was missing at the start, is taken.
+  void CheckMidiPorts();
   // Any thread the plug-in sends from: one message through the output client; false without one, and while the
   // devices open.
   bool SendMidiOut(const uint8_t* bytes, int size) override;
@@ -252,11 +252,11 @@ private:
   // The audio's state on the status line, with the MIDI input's note after it.
   void ShowStatus(const std::string& text);
   void ShowDevicesLine();
-  // The input port just chosen (name, its number, whether it opened, whether a stored name was not found and
-  // whether it was kept so): what the status line says of it, the message when a port asked for could not be had,
-  // and whether the watch runs (also for a name kept while not found, which is then awaited).
-  void NoteMidiInput(const std::string& name, int port, bool opened, bool notFound, bool kept);
-  void WatchMidiInput();
+  // The input port just chosen (name, whether it opened, whether a stored name was not found and whether it is
+  // awaited so): what the status line says of it and the message when a port asked for could not be had.
+  void NoteMidiInput(const std::string& name, bool opened, bool notFound, bool awaited);
+  // Runs the watch while a port of either route is watched.
+  void WatchMidiPorts();
   // Audio thread, once every message that arrived is handed on: the plug-in is given the pedal up and all notes off
   // on every channel, for a device that went away with keys held.
   void ReleaseHeldNotes();
@@ -330,11 +330,15 @@ private:
   std::chrono::steady_clock::time_point mLastCallbackSeen;
   int mSilentChecks = 0; // the watch's checks since, each kStreamWatchMs after the last when the main loop runs
   bool mStreamSilent = false;
-  // Main thread: the MIDI input device port the watch looks for (empty: no device port open), whether it is away,
-  // the status line's note on the input, and a message about it that waits for the opener's outcome.
+  // Main thread: the device port of each route the watch looks for (empty: no device port open) and whether it is
+  // away, the status line's note on the input, and a message about it that waits for the opener's outcome.
+  struct MidiPortWatch
+  {
+    std::string name;
+    bool gone = false;
+  };
   std::unique_ptr<platform::Timer> mMidiWatch;
-  std::string mMidiInWatched;
-  bool mMidiInGone = false;
+  std::array<MidiPortWatch, 2> mMidiWatched; // by ERoute
   std::string mMidiInStatus;
   std::string mMidiInMessage;
   std::atomic<bool> mReleaseHeldNotes{false}; // main thread sets it, the audio thread clears it once released

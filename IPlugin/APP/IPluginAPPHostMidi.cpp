@@ -76,15 +76,17 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name, bool keepM
   const bool wanted = NamesAPort(route, asked);
   if (!client)
   {
-    if (route == kMidiInput) NoteMidiInput(asked, wanted ? 1 : 0, !wanted, false, false);
+    mMidiWatched[route] = {};
+    if (route == kMidiInput) NoteMidiInput(asked, !wanted, false, false);
+    if (!mOpeningDevices) WatchMidiPorts();
     return false;
   }
   int port = GetMIDIPortNumber(route, name);
   const bool notFound = port == -1 && wanted;
-  // An input missing at the start is awaited (NoteMidiInput) and stays the choice: a keyboard the player plugs in
+  // A port missing at the start is awaited and stays the choice: a keyboard or a sound module the player plugs in
   // afterwards, on this run or the next, is taken without a visit to Preferences. So is one the player keeps in
   // Preferences while it is not plugged in.
-  const bool kept = notFound && ((route == kMidiInput && mOpeningDevices) || keepMissing);
+  const bool kept = notFound && (mOpeningDevices || keepMissing);
   KIT_String& stored = route == kMidiInput ? mSettings.mMidiInDevice : mSettings.mMidiOutDevice;
   std::string chosen = asked;
   if (port == -1)
@@ -116,16 +118,17 @@ bool IPluginAPPHost::SelectMIDIDevice(ERoute route, const char* name, bool keepM
     opened = client->OpenVirtualPort(std::string(route == kMidiInput ? "To " : "From ") + kProductName);
   else if (port >= 2)
     opened = client->OpenPort(unsigned(port - 2), route == kMidiInput ? "RtMidi Input" : "RtMidi Output");
-  if (route == kMidiInput) NoteMidiInput(chosen, port, opened, notFound, kept);
+  // One kept while missing is watched as if it had gone away, so that it is taken the moment it appears.
+  const bool awaited = opened && kept;
+  mMidiWatched[route] = {(opened && port >= 2) || awaited ? chosen : std::string(), awaited};
+  if (route == kMidiInput) NoteMidiInput(chosen, opened, notFound, awaited);
+  // The opener keeps off the main loop's timers: FinishOpeningDevices starts the watch.
+  if (!mOpeningDevices) WatchMidiPorts();
   return true;
 }
 
-void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opened, bool notFound, bool kept)
+void IPluginAPPHost::NoteMidiInput(const std::string& name, bool opened, bool notFound, bool awaited)
 {
-  // One kept while missing is watched as if it had gone away, so that it is taken the moment it appears.
-  const bool awaited = opened && notFound && kept;
-  mMidiInGone = awaited;
-  mMidiInWatched = (opened && port >= 2) || awaited ? name : std::string();
   const std::string quoted = "\"" + name + "\"";
   std::string status, message;
   if (!opened)
@@ -149,42 +152,48 @@ void IPluginAPPHost::NoteMidiInput(const std::string& name, int port, bool opene
     mMidiInMessage = message;
     return;
   }
-  WatchMidiInput();
   if (changed) ShowDevicesLine();
   // One kept in Preferences was listed there as not connected: the status line is enough.
   if (!message.empty() && !awaited && mServices.mShowMessage) mServices.mShowMessage(message.c_str(), "MIDI");
 }
 
-void IPluginAPPHost::WatchMidiInput()
+void IPluginAPPHost::WatchMidiPorts()
 {
-  if (mMidiInWatched.empty())
+  if (mMidiWatched[kMidiInput].name.empty() && mMidiWatched[kMidiOutput].name.empty())
   {
     if (mMidiWatch) mMidiWatch->Stop();
     return;
   }
   if (!mMidiWatch || !mMidiWatch->IsRunning())
-    mMidiWatch = std::make_unique<platform::Timer>([this] { CheckMidiInput(); }, kMidiWatchMs, true);
+    mMidiWatch = std::make_unique<platform::Timer>([this] { CheckMidiPorts(); }, kMidiWatchMs, true);
 }
 
-void IPluginAPPHost::CheckMidiInput()
+void IPluginAPPHost::CheckMidiPorts()
 {
-  if (mOpeningDevices || mMidiInWatched.empty() || !mMidiInPort) return;
-  // A port its server closed (a JACK server that stopped) counts as gone; Preferences' OK opens it again.
-  const bool present = !mMidiInPort->PortLost() && mMidiInPort->HasPortNow(mMidiInWatched);
-  if (present != mMidiInGone) return;
-  if (!present)
+  if (mOpeningDevices) return;
+  for (ERoute route : {kMidiInput, kMidiOutput})
   {
-    // Its note-offs will never come: the notes it holds are released once what it sent before has played.
-    mMidiInGone = true;
-    mReleaseHeldNotes.store(true, std::memory_order_release);
-    mMidiInStatus = "MIDI input gone";
-    ShowDevicesLine();
-    return;
+    MidiClient* client = Client(route);
+    MidiPortWatch& watch = mMidiWatched[route];
+    if (watch.name.empty() || !client) continue;
+    // A port its server closed (a JACK server that stopped) counts as gone; Preferences' OK opens it again.
+    const bool present = !client->PortLost() && client->HasPortNow(watch.name);
+    if (present != watch.gone) continue;
+    if (!present)
+    {
+      watch.gone = true;
+      if (route == kMidiOutput) continue; // taken again once back; nothing of it sounds here
+      // Its note-offs will never come: the notes it holds are released once what it sent before has played.
+      mReleaseHeldNotes.store(true, std::memory_order_release);
+      mMidiInStatus = "MIDI input gone";
+      ShowDevicesLine();
+      continue;
+    }
+    // Back: listed anew (its place in the list may have changed) and opened as chosen.
+    const std::string name = watch.name;
+    client->Refresh();
+    SelectMIDIDevice(route, name.c_str());
   }
-  // Back: listed anew (its place in the list may have changed) and opened as chosen.
-  const std::string name = mMidiInWatched;
-  mMidiInPort->Refresh();
-  SelectMIDIDevice(kMidiInput, name.c_str());
 }
 
 void IPluginAPPHost::ReopenLostMidiPorts()

@@ -68,7 +68,7 @@ void IPluginAPPHost::FinishOpeningDevices()
     ReportAudioUnavailable(mOpenFailure);
   }
   // The MIDI input's note is on the line already; its message, if any, comes after the audio's.
-  WatchMidiInput();
+  WatchMidiPorts();
   if (const std::string message = std::exchange(mMidiInMessage, {}); !message.empty() && mServices.mShowMessage)
     mServices.mShowMessage(message.c_str(), "MIDI");
   // Posted, not opened here: the dialog's own loop must not run inside the hand-over.

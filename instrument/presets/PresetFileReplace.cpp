@@ -1,6 +1,8 @@
 // Whole-file replacement through a temporary sibling and rename().
 #include "instrument/presets/PresetFileReplace.h"
 
+#include "instrument/space/ClaimedTemporaries.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -27,9 +29,11 @@ std::string FolderOf(const std::string& path)
 
 // The temporary name: same folder, hidden, short whatever the final name's length (a name near the file-name
 // limit must still save), never with the preset extension, so no folder scan lists it.
+constexpr spacetables::TemporaryNameForm kSaveTemporary{".save", ".tmp", false, '-'};
 std::string TempSibling(const std::string& path)
 {
-  return FolderOf(path) + ".save-" + std::to_string(getpid()) + "-" + std::to_string(sTempSerial++) + ".tmp";
+  return FolderOf(path) + std::string(kSaveTemporary.ending) + kSaveTemporary.beforeWriter + std::to_string(getpid()) +
+         "-" + std::to_string(sTempSerial++) + std::string(kSaveTemporary.tail);
 }
 
 // The file a save to path must replace: path itself, or the end of its chain of symbolic links (a dangling link
@@ -89,6 +93,9 @@ bool Ardelon4ReplaceFile(const char* path, std::string_view bytes, int* error, F
   if (target.empty()) return fail(ELOOP);
   struct stat old;
   const bool replacing = stat(target.c_str(), &old) == 0;
+  // A save killed part-way (a crash, the session ended) left its temporary file: the next save into the folder
+  // removes it once its writer is plainly gone.
+  spacetables::RemoveAbandonedTemporariesBeside(target, kSaveTemporary);
 
   std::string temp;
   int fd = -1;

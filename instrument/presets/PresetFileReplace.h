@@ -10,8 +10,9 @@
 // True when bytes are on disk under path. When path is a symbolic link the file it points to is replaced and the
 // link stays. A file that existed keeps its permission bits; a new one gets the usual permissions of a new file
 // (0666 less the process umask). The folder is synced after the rename, so the new name survives a power cut.
-// A temporary file left by a failure is removed. On failure error (when given) receives the errno of the step that
-// failed, so the user can be told why (EINVAL for a path that names no file).
+// A temporary file left by a failure is removed, and one a save killed part-way left in the folder is removed by
+// the next save there, once its writer is plainly gone (ClaimedTemporaries.h). On failure error (when given) receives
+// the errno of the step that failed, so the user can be told why (EINVAL for a path that names no file).
 //
 // kLater leaves the file and its folder to the system's own write-back: a writer of many files (an import of
 // thousands of presets) syncs once with Ardelon4SyncFileSystem before it relies on them, instead of waiting for the

@@ -44,9 +44,11 @@ long long TemporaryWriter(std::string_view name, const TemporaryNameForm& form)
 {
   if (!EndsWith(name, form.tail)) return 0;
   name.remove_suffix(form.tail.size());
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || !EndsWith(name.substr(0, dot), form.ending)) return 0;
-  std::string_view writer = name.substr(dot + 1);
+  // The writer's part follows the last ending and its mark: digits, which hold neither.
+  const std::string mark = std::string(form.ending) + form.beforeWriter;
+  const size_t at = name.rfind(mark);
+  if (at == std::string_view::npos) return 0;
+  std::string_view writer = name.substr(at + mark.size());
   const size_t dash = writer.find('-');
   if (dash == std::string_view::npos)
   {

@@ -1,7 +1,7 @@
 // Temporary files a writer claims beside the file it makes, and the removal of those their writers abandoned.
 //
-// A writer (a table build, an ephemeris download) writes a whole file under a temporary name of its own and then
-// renames it into place in one step, so a reader never sees a half-written file. The temporary name is
+// A writer (a table build, an ephemeris download, a preset save) writes a whole file under a temporary name of its
+// own and then renames it into place in one step, so a reader never sees a half-written file. The temporary name is
 // "<file>.<pid>-<serial><tail>": the writer's process number and a serial of this process, created exclusively,
 // so that two writers of one file (two threads, two instances, two sandboxed hosts with their own process
 // numbers) never write into, remove or install each other's file. A writer killed mid-way (a crash, a closed
@@ -16,12 +16,15 @@
 namespace spacetables
 {
 
-// The temporary names of one kind of file: "<name><ending>.<pid>-<serial><tail>", e.g. "x.spc.412-3.tmp".
+// The temporary names of one kind of file: "<name><ending>.<pid>-<serial><tail>", e.g. "x.spc.412-3.tmp", or with
+// another mark before the writer's number: a save's short hidden name ".save-412-3.tmp" has none of the name of the
+// file it makes (ending ".save", mark '-').
 struct TemporaryNameForm
 {
   std::string_view ending; // how the name of the file being made ends: ".spc"
   std::string_view tail;   // ".tmp"
   bool bareWriterToo;      // also "<name><ending>.<pid><tail>", the form before the serial
+  char beforeWriter = '.'; // what comes between the ending and the writer's number
 };
 
 // A writer keeps its temporary file growing; one untouched this long is no longer written. The wait also spares

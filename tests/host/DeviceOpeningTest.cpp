@@ -304,6 +304,53 @@ TEST_F(DeviceOpeningTest, AKeyboardBackAfterTheServerStaysChosenAndIsTakenWhenIt
   EXPECT_NE(testsupport::ReadFile(SettingsFile()).find("indev=Keys\n"), std::string::npos);
 }
 
+// A keyboard or sound module chosen in the settings but not plugged in at the start stays the choice, in the file
+// too, and is taken as soon as it appears; from then on it is watched: taken again when it comes back after going
+// away, and still chosen through a JACK server that stops and comes back before it does. Input and output alike.
+TEST_F(DeviceOpeningTest, AMidiPortMissingAtTheStartStaysChosenAndIsTakenWheneverItAppears)
+{
+  struct Case
+  {
+    const char* key;
+    bool input;
+    const char* opened; // what our port is called
+  };
+  for (const Case& c : {Case{"indev", true, "RtMidi Input"}, Case{"outdev", false, "RtMidi Output"}})
+  {
+    SCOPED_TRACE(c.key);
+    const std::string line = std::string(c.key) + "=Synth\n";
+    auto host = OpenedOn(("[midi]\n" + line).c_str());
+    ASSERT_TRUE(host);
+    testsupport::FakeMidiClientLog& client =
+        c.input ? static_cast<testsupport::FakeMidiClientLog&>(*mMidiIn) : *mMidiOut;
+    const auto openedAt = [&](int index) { return "open " + std::to_string(index) + " " + c.opened; };
+    const auto times = [&](const std::string& entry)
+    { return std::count(client.mLog.begin(), client.mLog.end(), entry); };
+    platform::RunLoopFor(600);
+    EXPECT_NE(ReadFile(SettingsFile()).find(line), std::string::npos) << ReadFile(SettingsFile());
+    EXPECT_EQ(times(openedAt(0)), 0);
+
+    client.mPorts = {"Keys", "Synth"};
+    ASSERT_TRUE(RunLoopUntil([&] { return client.mLog.back() == openedAt(1); })) << client.mLog.back();
+
+    client.mPorts = {"Keys"};
+    platform::RunLoopFor(1500); // the watch sees it gone
+    client.mPorts = {"Keys", "Synth"};
+    ASSERT_TRUE(RunLoopUntil([&] { return times(openedAt(1)) == 2; })) << "not taken again when back";
+
+    ASSERT_TRUE(ServerStops(*host));
+    client.mPorts.clear(); // the server is back, the device's program not yet
+    ASSERT_TRUE(host->TryToChangeAudio());
+    EXPECT_NE(ReadFile(SettingsFile()).find(line), std::string::npos);
+    client.mPorts = {"Synth"};
+    ASSERT_TRUE(RunLoopUntil([&] { return client.mLog.back() == openedAt(0); })) << client.mLog.back();
+    EXPECT_STREQ((c.input ? host->mSettings.mMidiInDevice : host->mSettings.mMidiOutDevice).Get(), "Synth");
+    EXPECT_NE(ReadFile(SettingsFile()).find(line), std::string::npos);
+    EXPECT_EQ(mMessages.size(), c.input ? 1u : 0u) << "the input alone is named missing, once";
+    mMessages.clear();
+  }
+}
+
 // A MIDI input the settings ask for that cannot be had (no MIDI system, a port that does not open, a device not
 // there) is named on the status line after the audio, with one message, once the devices are open; the audio plays
 // all the same. An input that is off is no news.

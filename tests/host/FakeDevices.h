@@ -262,10 +262,18 @@ inline iplugin::AudioDeviceInfo Device(const char* name, unsigned ins, unsigned 
 }
 
 // Logs the port operations: "close", "open 1 RtMidi Output", "virtual From Ardelon4".
-template <class Base> class FakeMidiClient : public Base
+// What a test sees of a fake MIDI client of either side: the ports it lists and what it was asked to do.
+struct FakeMidiClientLog
+{
+  std::vector<std::string> mPorts;
+  std::vector<std::string> mLog;
+  bool mPortLost = false; // the server closed the open port, as a JACK server that stops does
+};
+
+template <class Base> class FakeMidiClient : public Base, public FakeMidiClientLog
 {
 public:
-  explicit FakeMidiClient(std::vector<std::string> ports) : mPorts(std::move(ports)) {}
+  explicit FakeMidiClient(std::vector<std::string> ports) : FakeMidiClientLog{std::move(ports), {}, false} {}
   unsigned GetPortCount() override { return unsigned(mPorts.size()); }
   std::string GetPortName(unsigned i) override { return i < mPorts.size() ? mPorts[i] : ""; }
   bool OpenPort(unsigned i, const std::string& name) override
@@ -287,9 +295,6 @@ public:
   }
   bool PortLost() override { return mPortLost; }
 
-  std::vector<std::string> mPorts;
-  std::vector<std::string> mLog;
-  bool mPortLost = false;   // the server closed the open port, as a JACK server that stops does
   bool mRefuseOpen = false; // no port opens, as without a MIDI system
 };
 

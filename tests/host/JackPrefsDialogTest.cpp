@@ -164,6 +164,34 @@ TEST_F(JackPrefsDialogTest, ListsTheServersDevicesAndPorts)
   EXPECT_THAT(midiIn, Contains(kKeysPort));
 }
 
+// The program's own ports are offered in no list: its MIDI output as an input or the other way round, its stream as an
+// audio device, would feed it into itself. Another copy's MIDI port, under the name ours asks for, is offered.
+TEST_F(JackPrefsDialogTest, NoListOffersTheProgramsOwnPorts)
+{
+  testsupport::JackKeyboard otherCopy{"Ardelon4 MIDI out", "From Ardelon4"};
+  ASSERT_EQ(otherCopy.Plug(), "");
+  ASSERT_TRUE(mHost->SelectMIDIDevice(IPluginAPPHost::kMidiInput, "virtual input"));
+  ASSERT_TRUE(mHost->SelectMIDIDevice(IPluginAPPHost::kMidiOutput, "virtual output"));
+  mHost->ProbeAudioIO(); // listed anew with the stream on the server, as after any re-opening
+  mHost->ProbeMidiIO();
+  ASSERT_TRUE(Open());
+  const auto ofClient = [](const std::vector<std::string>& items, const std::string& client)
+  {
+    std::vector<std::string> found;
+    for (const std::string& item : items)
+      if (item.starts_with(client)) found.push_back(item);
+    return found;
+  };
+  const std::vector<std::string> midiIn = testsupport::Items(mDialog, kIdMidiIn);
+  EXPECT_EQ(ofClient(midiIn, "Ardelon4 MIDI out"), std::vector<std::string>{otherCopy.PortName()});
+  EXPECT_THAT(midiIn, Contains(kKeysPort));
+  EXPECT_EQ(ofClient(testsupport::Items(mDialog, kIdMidiOut), "Ardelon4"), std::vector<std::string>{});
+  for (int id : {kIdAudioIn, kIdAudioOut})
+    EXPECT_EQ(ofClient(testsupport::Items(mDialog, id), "Ardelon4"), std::vector<std::string>{}) << id;
+  EXPECT_THAT(testsupport::Items(mDialog, kIdAudioIn), Contains("system"));
+  EXPECT_THAT(testsupport::Items(mDialog, kIdAudioOut), Contains(kRecorder));
+}
+
 // With no stream on the server (it was closed, or the server restarted), the box shows the period the next stream
 // runs at, asked of the server, not the size the settings ask for.
 TEST_F(JackPrefsDialogTest, WithoutAStreamTheBufferSizeShownIsTheServersPeriod)

@@ -651,41 +651,55 @@ TEST_F(PrefsDialogTest, OkKeepsAKeyboardNotPluggedInAndItIsTakenWhenPluggedIn)
   EXPECT_EQ(Items(kIdMidiIn), (std::vector<std::string>{"off", "virtual input", "Keys", "Synth", "Pads"}));
 }
 
-// The player may try another port and come back to the keyboard not plugged in, or cancel: either way it is the
-// choice again, awaited without a message (the list said it is not connected), and taken when it is plugged in.
-// "off" chosen and kept with OK turns it off.
+// The player may try another port and come back to the keyboard (or sound module) not plugged in, or cancel: either
+// way it is the choice again, awaited without a message (the list said it is not connected), and taken when it is
+// plugged in. The input and the output alike. "off" chosen and kept with OK turns it off.
 TEST_F(PrefsDialogTest, ChoosingAKeyboardNotPluggedInAgainAwaitsIt)
 {
   struct Case
   {
     const char* name;
+    bool input;
     const char* back; // the entry chosen last; null for Cancel
   };
-  for (const Case& c : {Case{"chosen again", "Pads (not connected)"}, Case{"cancelled", nullptr}})
+  const Case cases[] = {
+      {"input chosen again", true, "Pads (not connected)"},
+      {"input cancelled", true, nullptr},
+      {"output chosen again", false, "Pads (not connected)"},
+      {"output cancelled", false, nullptr},
+  };
+  for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\nindev=Pads\n"));
+    const std::string key = c.input ? "indev=" : "outdev=";
+    const int id = c.input ? kIdMidiIn : kIdMidiOut;
+    const std::string opened = c.input ? "RtMidi Input" : "RtMidi Output";
+    ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\n" + key + "Pads\n"));
+    testsupport::FakeMidiClientLog& client =
+        c.input ? static_cast<testsupport::FakeMidiClientLog&>(*mMidiIn) : *mMidiOut;
+    const KIT_String& stored = c.input ? mHost->mSettings.mMidiInDevice : mHost->mSettings.mMidiOutDevice;
     ASSERT_TRUE(Open());
-    Choose(kIdMidiIn, "Keys");
-    ASSERT_EQ(mMidiIn->mLog.back(), "open 0 RtMidi Input");
-    EXPECT_EQ(mHost->MidiInputStatus(), "");
+    ASSERT_EQ(Shown(id), "Pads (not connected)");
+    Choose(id, "Keys");
+    ASSERT_EQ(client.mLog.back(), "open 0 " + opened);
+    if (c.input) EXPECT_EQ(mHost->MidiInputStatus(), "");
     if (c.back)
-      Choose(kIdMidiIn, c.back);
+      Choose(id, c.back);
     else
       SendMessage(mDialog, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_EQ(mMidiIn->mLog.back(), "close");
-    EXPECT_STREQ(mHost->mSettings.mMidiInDevice.Get(), "Pads");
-    EXPECT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
+    EXPECT_EQ(client.mLog.back(), "close");
+    EXPECT_STREQ(stored.Get(), "Pads");
+    if (c.input) EXPECT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
     EXPECT_TRUE(mMessages.empty());
     if (c.back) SendMessage(mDialog, WM_COMMAND, IDOK, 0);
     DestroyWindow(mDialog); // a modeless stand-in: EndDialog leaves it open
     mDialog = nullptr;
     mHost->UpdateINI();
-    EXPECT_NE(SettingsText().find("indev=Pads\n"), std::string::npos);
+    EXPECT_NE(SettingsText().find(key + "Pads\n"), std::string::npos);
 
-    mMidiIn->mPorts = {"Pads"};
-    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return mMidiIn->mLog.back() == "open 0 RtMidi Input"; }))
-        << mMidiIn->mLog.back();
+    client.mPorts = {"Pads"};
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return client.mLog.back() == "open 0 " + opened; }))
+        << client.mLog.back();
   }
 
   ASSERT_NO_FATAL_FAILURE(StartWithSettings("[midi]\nindev=Pads\n"));

@@ -9,6 +9,7 @@
 
 #include "instrument/presets/PresetFileReplace.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LeftoverFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -167,6 +168,54 @@ TEST(FileReplace, AFileSyncedLaterIsWholeAndItsFileSystemSyncs)
   EXPECT_EQ(error, 0);
   EXPECT_FALSE(Ardelon4SyncFileSystem(folder / "missing", &error));
   EXPECT_EQ(error, ENOENT);
+}
+
+// A save killed part-way leaves its temporary file in the folder: the next save there removes those whose writer is
+// gone and that have been untouched for ten minutes, and any untouched for a day. A file a writer may still be
+// writing (one of a running process, of this one, or written a moment ago) stays, as does every other file, and a
+// leftover in another folder waits for a save there.
+TEST(FileReplace, ASaveRemovesTheTemporariesOfSavesThatNeverEnded)
+{
+  const int gone = testsupport::GoneProcess();
+  ASSERT_GT(gone, 0);
+  const std::string dead = std::to_string(gone), own = std::to_string(getpid()), live = std::to_string(getppid());
+  constexpr long long kMinute = 60, kHour = 3600, kTwoDays = 48 * kHour;
+  struct Case
+  {
+    std::string name;
+    long long age; // seconds untouched
+    bool removed;
+  };
+  const Case cases[] = {
+      {".save-" + dead + "-3.tmp", kHour, true},
+      {".save-" + dead + "-4.tmp", 11 * kMinute, true},
+      {".save-" + dead + "-5.tmp", 30, false},
+      {".save-" + live + "-3.tmp", kHour, false},
+      {".save-" + own + "-3.tmp", kHour, false},
+      {".save-" + live + "-4.tmp", kTwoDays, true},
+      // Not a save's temporary name: never touched, however old.
+      {"Pad.adl4", kTwoDays, false},
+      {".save-" + dead + ".tmp", kTwoDays, false},
+      {".save-" + dead + "-3.adl4", kTwoDays, false},
+      {".save." + dead + "-3.tmp", kTwoDays, false},
+      {"Pad.adl4." + dead + "-3.tmp", kTwoDays, false},
+  };
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "Other");
+  for (const Case& c : cases)
+  {
+    WriteFile(folder / c.name, "left over");
+    testsupport::AgeFile(folder / c.name, c.age);
+  }
+  const std::string elsewhere = folder / ("Other/.save-" + dead + "-3.tmp");
+  WriteFile(elsewhere, "left over");
+  testsupport::AgeFile(elsewhere, kTwoDays);
+
+  ASSERT_TRUE(Ardelon4ReplaceFile((folder / "New.adl4").c_str(), "the new preset"));
+  for (const Case& c : cases)
+    EXPECT_EQ(std::filesystem::exists(folder / c.name), !c.removed) << c.name << ", " << c.age << " s";
+  EXPECT_EQ(ReadFile(folder / "New.adl4"), "the new preset");
+  EXPECT_TRUE(std::filesystem::exists(elsewhere));
 }
 
 } // namespace

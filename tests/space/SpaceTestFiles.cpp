@@ -2,12 +2,10 @@
 #include "SpaceTestFiles.h"
 
 #include <bit>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "instrument/space/WaveBankRoot.h"
@@ -87,19 +85,6 @@ std::vector<uint8_t> SpcBytes(const SpcFile& f)
     AppendArray(out, f.extraE, n, 5000.0);
   }
   return out;
-}
-
-int GoneProcess()
-{
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  if (pid > 0) ::waitpid(pid, nullptr, 0);
-  return pid;
-}
-
-void AgeFile(const std::string& path, long long seconds)
-{
-  std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(seconds));
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

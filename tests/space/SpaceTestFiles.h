@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "instrument/space/SpaceTableKey.h"
+#include "tests/support/LeftoverFiles.h"
 
 namespace spacetest
 {
@@ -34,10 +35,8 @@ std::vector<uint8_t> SpcBytes(const SpcFile& file);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 void WriteSpc(const std::string& path, const SpcFile& file);
 
-// The number of a process that has ended and been reaped: no process of it runs (until the number is reused).
-int GoneProcess();
-// Sets a file's modification time `seconds` into the past.
-void AgeFile(const std::string& path, long long seconds);
+using testsupport::AgeFile;
+using testsupport::GoneProcess;
 
 // A temporary folder removed with everything in it at the end of the scope.
 class TempDir
