@@ -109,8 +109,15 @@ void PlaceAroundEditor(HWND hwnd, int width, int height)
   SetWindowPos(hwnd, nullptr, place.x, place.y, place.width, place.height, 0);
 }
 
-// How much smaller than it opened the editor draws to fit the screen (main thread).
-double sEditorFit = 1.0;
+// The editor's width when the window opened, at the editor's own scale (main thread); 0 without an editor.
+int sOpenedEditorWidth = 0;
+
+// The status line follows the editor's scale, however it changed.
+void FollowEditorScale(iplugin::IPluginAPP* plug)
+{
+  if (plug && sOpenedEditorWidth > 0)
+    iplugin::ScaleMainWindowStatus(double(plug->GetEditorWidth()) / sOpenedEditorWidth);
+}
 
 // A main window larger than the screen's work area (a small screen, a large desktop scale) has its editor drawn
 // smaller until the window, menu bar and frame included, fits, as far as the editor can shrink. True when the
@@ -123,11 +130,8 @@ bool FitEditorToScreen(HWND hwnd, iplugin::IPluginAPP* plug)
   const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
   const int extraH = int(frame.bottom - frame.top) - int(client.bottom - client.top);
   const platform::Rect& work = screens.front().visible;
-  const int before = plug->GetEditorWidth();
-  if (before <= 0 || !plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU)))
-    return false;
-  sEditorFit *= double(plug->GetEditorWidth()) / before;
-  iplugin::ScaleMainWindowStatus(sEditorFit);
+  if (!plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU))) return false;
+  FollowEditorScale(plug);
   return true;
 }
 
@@ -164,7 +168,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (host) host->OpenWindow(hwnd);
     // Fitted before the window is first placed: a window that changes its size again before it shows is reported
     // at its first size.
-    sEditorFit = 1.0;
+    sOpenedEditorWidth = plug ? plug->GetEditorWidth() : 0;
     ScaleMainWindowStatus(1.0);
     FitEditorToScreen(hwnd, plug);
     PlaceAroundEditor(hwnd, plug ? plug->GetEditorWidth() : 0, plug ? plug->GetEditorHeight() : 0);
@@ -178,6 +182,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       GetClientRect(hwnd, &client);
       plug->OnParentWindowResize(client.right - client.left, client.bottom - client.top);
     }
+    FollowEditorScale(plug);
     PlaceMainWindowStatus(hwnd);
     return 1;
   case WM_GETMINMAXINFO:
