@@ -90,16 +90,21 @@ void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
   MessageBox(hwnd, text.Get(), "Ardelon4", MB_OK);
 }
 
-// Where the window goes with a client area of width x height on the main screen, with room for its menu bar.
+// Where the window goes with a client area of width x height in the main screen's work area (the whole screen where
+// nothing tells one), with room for its menu bar: clear of the panels a window manager keeps, as the fit counts them.
 iplugin::MainWindowPlace PlaceFor(HWND hwnd, int width, int height)
 {
   RECT client{}, frame{};
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &frame);
-  return iplugin::PlaceMainWindow(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height,
-                                  (frame.right - frame.left) - (client.right - client.left),
-                                  (frame.bottom - frame.top) - (client.bottom - client.top),
-                                  GetSystemMetrics(SM_CYMENU));
+  const std::vector<platform::Screen> screens = platform::Screens();
+  const platform::Rect work = screens.empty() ? platform::Rect{0, 0, double(GetSystemMetrics(SM_CXSCREEN)),
+                                                               double(GetSystemMetrics(SM_CYSCREEN))}
+                                              : screens.front().visible;
+  return iplugin::PlaceMainWindowIn(int(work.x), int(work.y), int(work.w), int(work.h), width, height,
+                                    (frame.right - frame.left) - (client.right - client.left),
+                                    (frame.bottom - frame.top) - (client.bottom - client.top),
+                                    GetSystemMetrics(SM_CYMENU));
 }
 
 // The window sized around a client area of width x height, placed on the main screen (it has no menu bar yet).
