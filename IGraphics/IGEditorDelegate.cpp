@@ -64,7 +64,7 @@ bool IGEditorDelegate::FitEditorWithin(int width, int height)
   const float h = static_cast<float>(mGraphics->Height()) * scale * windowScale;
   if (!(w > 0.0f && h > 0.0f) || (w <= static_cast<float>(width) && h <= static_cast<float>(height))) return false;
   const float fit = scale * std::min(static_cast<float>(width) / w, static_cast<float>(height) / h);
-  mGraphics->Resize(mGraphics->Width(), mGraphics->Height(), fit, true);
+  mGraphics->ShrinkToFit(fit);
   return mGraphics->GetDrawScale() != scale;
 }
 

@@ -41,7 +41,8 @@ public:
   void CloseWindow() override;
   // The parent window is width x height platform pixels: the editor fills it at draw scale 1.
   void OnParentWindowResize(int width, int height) override;
-  // Lowers the editor's draw scale (its layout stays) until it fits, down to the graphics object's least scale.
+  // Lowers the editor's draw scale (its layout stays) until it fits, down to the graphics object's least scale, or
+  // below it at a desktop scale above 1 (IGraphics::ShrinkToFit).
   bool FitEditorWithin(int width, int height) override;
 
   bool OnKeyDown(const IKeyPress& key) override;

@@ -473,7 +473,29 @@ void IGraphics::Resize(int w, int h, float scale, bool needsPlatformResize)
   if (needsPlatformResize && scale > mDrawScale)
     scale = std::max(mDrawScale, std::min(scale, LargestScaleInRoom(w, h)));
   if (w == mWidth && h == mHeight && scale == mDrawScale) return;
+  ApplySize(w, h, scale, needsPlatformResize);
+}
 
+void IGraphics::ShrinkToFit(float scale)
+{
+  const float desktop = std::isfinite(mScreenScale) && mScreenScale > 1.0f ? mScreenScale : 1.0f;
+  scale = std::max(scale, mMinScale / desktop);
+  // Nor smaller than the least size the delegate gives its window (in the window's units): the window keeps to it,
+  // and an editor smaller than its window would leave a bare strip beside it.
+  int leastW = 0, leastH = 0;
+  mDelegate.ConstrainEditorResize(leastW, leastH);
+  float windowScale = GetPlatformWindowScale();
+  if (!(windowScale > 0.0f) || !std::isfinite(windowScale)) windowScale = 1.0f;
+  if (mWidth > 0 && mHeight > 0)
+    scale = std::max({scale, static_cast<float>(leastW) / (static_cast<float>(mWidth) * windowScale),
+                      static_cast<float>(leastH) / (static_cast<float>(mHeight) * windowScale)});
+  // A NaN fails the comparison too.
+  if (!(scale < mDrawScale)) return;
+  ApplySize(mWidth, mHeight, scale, true);
+}
+
+void IGraphics::ApplySize(int w, int h, float scale, bool needsPlatformResize)
+{
   ReleaseMouseCapture();
   mDrawScale = scale;
   mWidth = w;

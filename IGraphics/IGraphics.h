@@ -212,6 +212,11 @@ public:
   // larger than the room the delegate gives it, so that it never reaches past the screen; it is never made smaller
   // for it.
   void Resize(int w, int h, float scale, bool needsPlatformResize);
+  // Draws the editor smaller, at scale, to fit a screen too small for it; its layout stays, and it never grows for it.
+  // At a desktop scale above 1 it may draw below its least scale, down to the screen pixels its least scale takes at
+  // the desktop scale 1 and to the least window size the delegate allows, rather than reach past a screen that
+  // cannot hold it.
+  void ShrinkToFit(float scale);
   // The draw scale's limits, in either order.
   void SetScaleConstraints(float lo, float hi);
   // Whether Resize runs the delegate's layout again.
@@ -808,6 +813,8 @@ private:
   void ResizePlatformWindow(bool needsPlatformResize);
   // The draw scale at which w x h points fill the delegate's room for the editor; the largest scale without one.
   float LargestScaleInRoom(int w, int h);
+  // Resize after its checks: takes the size and scale, resizes the window and every control, and redraws.
+  void ApplySize(int w, int h, float scale, bool needsPlatformResize);
 
   std::vector<std::unique_ptr<IControl>> mControls;
   std::unordered_map<int, IControl*> mTagMap;

@@ -77,6 +77,10 @@ bool IPluginAPP::SendSysEx(const ISysEx& msg)
 bool IPluginAPP::EditorResize(int width, int height)
 {
   if (width == GetEditorWidth() && height == GetEditorHeight()) return false;
+  // The editor has its new size before its window hears of the change, so what the window keeps over the editor (its
+  // status line) follows the new size.
+  mEditorWidth = width;
+  mEditorHeight = height;
   AppWindowRect window, client;
   if (mAppHost && mAppHost->GetMainWindowRects(window, client))
   {
@@ -84,8 +88,6 @@ bool IPluginAPP::EditorResize(int width, int height)
     const int frameHeight = height + (window.Height() - client.Height());
     mAppHost->SetMainWindowPos(window.left, window.bottom - frameHeight, frameWidth, frameHeight);
   }
-  mEditorWidth = width;
-  mEditorHeight = height;
   return true;
 }
 

@@ -332,6 +332,31 @@ void Control::ScaleText(double factor)
   g_object_unref(provider);
 }
 
+void Control::SetTextScale(double scale)
+{
+  Impl& m = *mImpl;
+  if (m.kind != ControlKind::kLabel || !(scale > 0.0) || !std::isfinite(scale)) return;
+  GtkLabel* label = GTK_LABEL(m.label);
+  if (scale == 1.0)
+  {
+    gtk_label_set_attributes(label, nullptr);
+    return;
+  }
+  // The size of the theme's font, in points or pixels: the label's attributes scale it over its style.
+  GtkStyleContext* style = gtk_widget_get_style_context(m.label);
+  PangoFontDescription* font = nullptr;
+  gtk_style_context_get(style, gtk_style_context_get_state(style), GTK_STYLE_PROPERTY_FONT, &font, nullptr);
+  if (!font) return;
+  const int size = int(std::lround(pango_font_description_get_size(font) * scale));
+  const bool absolute = pango_font_description_get_size_is_absolute(font);
+  pango_font_description_free(font);
+  if (size <= 0) return;
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, absolute ? pango_attr_size_new_absolute(size) : pango_attr_size_new(size));
+  gtk_label_set_attributes(label, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 void Control::SetAlignment(int align)
 {
   const float x = align < 0 ? 0.0f : (align == 0 ? 0.5f : 1.0f);

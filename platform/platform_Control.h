@@ -56,6 +56,9 @@ public:
   void SetFont(const std::string& description, int points); // a font description ("DejaVu Sans Bold")
   // Draws the control's text, its parts' included, at factor times the size it has now (a factor below 1: smaller).
   void ScaleText(double factor);
+  // Labels: draws the text at scale times the size the theme gives it, measured so at once (ScaleText's size comes
+  // with the next frame). Other controls keep their size.
+  void SetTextScale(double scale);
   void SetAlignment(int align); // < 0 left, 0 centred, > 0 right
   void SetWrap(bool wrap);
   void SetEditable(bool editable);

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace iplugin
 {
@@ -30,12 +29,10 @@ constexpr uint32_t kStatusLineColour = 0xBCA770;
 
 // Main thread: the editor shows a sheet, so the line stays hidden (also when it is made meanwhile).
 bool sCovered = false;
-// Main thread: the size of the line's text relative to the desktop's, and the least it may take: the editor's own
-// least scale, so that the text keeps to the editor's lower strip wherever the editor has shrunk (at twice the
-// desktop scale on a 1280 x 800 screen a floor of three quarters laid it over the sixth oscillator's fader). The
-// desktop scale comes on top, so that at half size it is still as large as the editor's own labels.
+// Main thread: the size of the line's text relative to the desktop's: the editor's own scale, so that the line keeps
+// to the editor's lower strip and looks alike however the editor got its size (shrunk to fit the screen at start-up,
+// its corner dragged or double-clicked). The desktop scale comes on top, as it does for the editor.
 double sTextScale = 1.0;
-constexpr double kLeastTextScale = 0.5;
 
 void ShowCoveredOrNot(HWND line)
 {
@@ -81,7 +78,7 @@ void ShowMainWindowStatus(const char* text)
     if (auto* label = dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))))
     {
       label->Control().SetTextColour(kStatusLineColour);
-      label->Control().ScaleText(sTextScale);
+      label->Control().SetTextScale(sTextScale);
     }
     PlaceMainWindowStatus(gHWND);
     ShowCoveredOrNot(GetDlgItem(gHWND, kStatusLineId));
@@ -94,13 +91,12 @@ void ShowMainWindowStatus(const char* text)
 
 void ScaleMainWindowStatus(double factor)
 {
-  const double scale = std::clamp(factor, kLeastTextScale, 1.0);
-  if (!(scale > 0.0) || scale == sTextScale) return;
+  if (!(factor > 0.0) || !std::isfinite(factor) || factor == sTextScale) return;
+  sTextScale = factor;
   auto* label = gHWND ? dynamic_cast<WemuControl*>(WemuViewFromHandle(GetDlgItem(gHWND, kStatusLineId))) : nullptr;
-  const double before = std::exchange(sTextScale, scale);
   if (label)
   {
-    label->Control().ScaleText(scale / before);
+    label->Control().SetTextScale(factor);
     PlaceMainWindowStatus(gHWND);
   }
 }

@@ -35,6 +35,17 @@ constexpr MainWindowPlace PlaceMainWindow(int screenW, int screenH, int editorW,
   return place;
 }
 
+// The same in a work area of workW x workH whose lower-left corner is workX, workY: the screen less the panels a
+// window manager keeps, which the window then stays clear of as it does of the screen's edges.
+constexpr MainWindowPlace PlaceMainWindowIn(int workX, int workY, int workW, int workH, int editorW, int editorH,
+                                            int extraW, int extraH, int barH)
+{
+  MainWindowPlace place = PlaceMainWindow(workW, workH, editorW, editorH, extraW, extraH, barH);
+  place.x += workX;
+  place.y += workY;
+  return place;
+}
+
 // The largest client area the window may grow to where it stands. It grows rightwards and downwards, keeping its left
 // and upper edges (the menu bar, barH high, stays above the upper one), so it has the room from those edges to the
 // work area's right and lower edges, and never more than the work area itself, even where it stands partly outside

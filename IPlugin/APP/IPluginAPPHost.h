@@ -402,8 +402,8 @@ namespace iplugin
 void ShowMainWindowStatus(const char* text);
 // Keeps the status line of hwnd at its place after a change of the window's size.
 void PlaceMainWindowStatus(HWND hwnd);
-// The editor draws at factor (below 1) of its size to fit the screen: the status line's text over it follows, so
-// that it stays in the editor's lower edge (down to half its size, the editor's least).
+// The editor draws at factor times the size it opened at (smaller to fit the screen, larger or smaller by its corner):
+// the status line over it follows, its text, height and margins, so that it stays in the editor's lower edge.
 void ScaleMainWindowStatus(double factor);
 // Hides the status line while something the editor draws covers the editor (a sheet), and shows it again after;
 // a status line made meanwhile starts hidden.

@@ -90,16 +90,21 @@ void ShowAbout(HWND hwnd, iplugin::IPluginAPP* plug)
   MessageBox(hwnd, text.Get(), "Ardelon4", MB_OK);
 }
 
-// Where the window goes with a client area of width x height on the main screen, with room for its menu bar.
+// Where the window goes with a client area of width x height in the main screen's work area (the whole screen where
+// nothing tells one), with room for its menu bar: clear of the panels a window manager keeps, as the fit counts them.
 iplugin::MainWindowPlace PlaceFor(HWND hwnd, int width, int height)
 {
   RECT client{}, frame{};
   GetClientRect(hwnd, &client);
   GetWindowRect(hwnd, &frame);
-  return iplugin::PlaceMainWindow(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height,
-                                  (frame.right - frame.left) - (client.right - client.left),
-                                  (frame.bottom - frame.top) - (client.bottom - client.top),
-                                  GetSystemMetrics(SM_CYMENU));
+  const std::vector<platform::Screen> screens = platform::Screens();
+  const platform::Rect work = screens.empty() ? platform::Rect{0, 0, double(GetSystemMetrics(SM_CXSCREEN)),
+                                                               double(GetSystemMetrics(SM_CYSCREEN))}
+                                              : screens.front().visible;
+  return iplugin::PlaceMainWindowIn(int(work.x), int(work.y), int(work.w), int(work.h), width, height,
+                                    (frame.right - frame.left) - (client.right - client.left),
+                                    (frame.bottom - frame.top) - (client.bottom - client.top),
+                                    GetSystemMetrics(SM_CYMENU));
 }
 
 // The window sized around a client area of width x height, placed on the main screen (it has no menu bar yet).
@@ -109,8 +114,15 @@ void PlaceAroundEditor(HWND hwnd, int width, int height)
   SetWindowPos(hwnd, nullptr, place.x, place.y, place.width, place.height, 0);
 }
 
-// How much smaller than it opened the editor draws to fit the screen (main thread).
-double sEditorFit = 1.0;
+// The editor's width when the window opened, at the editor's own scale (main thread); 0 without an editor.
+int sOpenedEditorWidth = 0;
+
+// The status line follows the editor's scale, however it changed.
+void FollowEditorScale(iplugin::IPluginAPP* plug)
+{
+  if (plug && sOpenedEditorWidth > 0)
+    iplugin::ScaleMainWindowStatus(double(plug->GetEditorWidth()) / sOpenedEditorWidth);
+}
 
 // A main window larger than the screen's work area (a small screen, a large desktop scale) has its editor drawn
 // smaller until the window, menu bar and frame included, fits, as far as the editor can shrink. True when the
@@ -123,11 +135,8 @@ bool FitEditorToScreen(HWND hwnd, iplugin::IPluginAPP* plug)
   const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
   const int extraH = int(frame.bottom - frame.top) - int(client.bottom - client.top);
   const platform::Rect& work = screens.front().visible;
-  const int before = plug->GetEditorWidth();
-  if (before <= 0 || !plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU)))
-    return false;
-  sEditorFit *= double(plug->GetEditorWidth()) / before;
-  iplugin::ScaleMainWindowStatus(sEditorFit);
+  if (!plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU))) return false;
+  FollowEditorScale(plug);
   return true;
 }
 
@@ -164,7 +173,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     if (host) host->OpenWindow(hwnd);
     // Fitted before the window is first placed: a window that changes its size again before it shows is reported
     // at its first size.
-    sEditorFit = 1.0;
+    sOpenedEditorWidth = plug ? plug->GetEditorWidth() : 0;
     ScaleMainWindowStatus(1.0);
     FitEditorToScreen(hwnd, plug);
     PlaceAroundEditor(hwnd, plug ? plug->GetEditorWidth() : 0, plug ? plug->GetEditorHeight() : 0);
@@ -178,6 +187,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
       GetClientRect(hwnd, &client);
       plug->OnParentWindowResize(client.right - client.left, client.bottom - client.top);
     }
+    FollowEditorScale(plug);
     PlaceMainWindowStatus(hwnd);
     return 1;
   case WM_GETMINMAXINFO:

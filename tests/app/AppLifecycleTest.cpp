@@ -339,6 +339,72 @@ TEST_F(AppTest, TheEditorsRoomToGrowKeepsTheMainWindowOnTheScreen)
 
 namespace
 {
+// Where the status line lies in the client area and how large its text is, in window units: its margins from the
+// client area's right and lower edges, its height, and the height of its text as GTK lays it out.
+struct LineBox
+{
+  int right = 0, bottom = 0, height = 0, textH = 0;
+};
+LineBox MeasureStatusLine()
+{
+  LineBox out;
+  out.textH = LayOutStatusLine().textH;
+  HWND line = StatusLineHandle();
+  RECT client{}, r{};
+  if (!line || !GetClientRect(gHWND, &client) || !GetWindowRect(line, &r)) return out;
+  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  for (POINT& p : corners) ScreenToClient(gHWND, &p);
+  out.right = int(client.right) - int(std::max(corners[0].x, corners[1].x));
+  out.bottom = int(client.bottom) - int(std::max(corners[0].y, corners[1].y));
+  out.height = std::abs(int(corners[1].y - corners[0].y));
+  return out;
+}
+} // namespace
+
+// The status line follows the editor's scale however the editor got its size: shrunk to fit the screen at start-up,
+// made larger or smaller by its corner (which asks the plug-in for the new size), or brought back to its first size
+// by a double-click on the corner. Its text, height and margins scale with the editor, and at one size it looks the
+// same whichever way the editor reached it.
+TEST_F(AppTest, StatusLineFollowsTheEditorsScale)
+{
+  gEditorScalePercent = 200; // taller than this screen: it opens shrunk to fit
+  Launch();
+  ASSERT_NE(gHWND, nullptr);
+  iplugin::ShowMainWindowStatus("Audio: Device, 48000 Hz, 256");
+  RECT client{};
+  ASSERT_TRUE(GetClientRect(gHWND, &client));
+  const int fittedW = int(client.right - client.left), fittedH = int(client.bottom - client.top);
+  ASSERT_LT(fittedW, 1600) << "the test needs a screen smaller than the editor";
+  const LineBox fitted = MeasureStatusLine();
+
+  ASSERT_TRUE(gPlug->EditorResize(1600, 1200));
+  const LineBox first = MeasureStatusLine();
+  EXPECT_EQ(first.right, 14);
+  EXPECT_EQ(first.bottom, 10);
+  ASSERT_GT(first.textH, 0);
+  const struct
+  {
+    int width, height;
+  } sizes[] = {{2000, 1500}, {960, 720}, {fittedW, fittedH}};
+  for (const auto& size : sizes)
+  {
+    ASSERT_TRUE(gPlug->EditorResize(size.width, size.height));
+    const double scale = size.width / 1600.0;
+    const LineBox line = MeasureStatusLine();
+    EXPECT_NEAR(line.right, 14 * scale, 1.0) << scale;
+    EXPECT_NEAR(line.bottom, 10 * scale, 1.0) << scale;
+    EXPECT_NEAR(line.height, first.height * scale, 2.0) << scale;
+    EXPECT_NEAR(line.textH, first.textH * scale, 2.0) << scale;
+  }
+  const LineBox dragged = MeasureStatusLine();
+  EXPECT_EQ(dragged.right, fitted.right);
+  EXPECT_EQ(dragged.bottom, fitted.bottom);
+  EXPECT_EQ(dragged.height, fitted.height);
+  EXPECT_EQ(dragged.textH, fitted.textH) << "dragged to the size it was fitted to, it looks as it did then";
+}
+
+namespace
+{
 // Every item of a menu and its submenus, one line each: depth, title, id (-1 for a popup), key equivalent.
 void Describe(HMENU menu, std::vector<std::string>& out, int depth = 0)
 {

@@ -36,6 +36,32 @@ TEST(MainWindowPlacement, CentredWhereItFitsWithItsTopLeftCornerOnSmallerScreens
   }
 }
 
+// Where a window manager keeps panels, the window is placed in the work area they leave: centred in it where it fits,
+// its menu bar below a panel along the top and its left edge right of a dock along the left where it does not.
+TEST(MainWindowPlacement, PlacedInTheWorkAreaClearOfThePanels)
+{
+  const struct
+  {
+    const char* screen;
+    int workX, workY, workW, workH; // y upwards from the screen's lower edge
+    int x, y;
+  } cases[] = {
+      {"1280 x 1024 less a 40-point panel along the top", 0, 0, 1280, 984, 240, 192},
+      {"1280 x 1024 less a 60-point dock along the left and a 30-point panel below", 60, 30, 1220, 994, 270, 227},
+      {"1024 x 640 less a 30-point panel along the top: too low", 0, 0, 1024, 610, 112, -15},
+      {"800 x 600 less a 50-point dock along the left: too narrow", 50, 0, 750, 600, 50, -25},
+  };
+  for (const auto& c : cases)
+  {
+    const iplugin::MainWindowPlace place =
+        iplugin::PlaceMainWindowIn(c.workX, c.workY, c.workW, c.workH, kEditorW, kEditorH, 0, 0, kMenuBarH);
+    EXPECT_EQ(place.x, c.x) << c.screen;
+    EXPECT_EQ(place.y, c.y) << c.screen;
+    EXPECT_LE(place.y + place.height + kMenuBarH, c.workY + c.workH) << c.screen << ": the menu bar in the work area";
+    EXPECT_GE(place.x, c.workX) << c.screen;
+  }
+}
+
 // The room a window has to grow where it stands, keeping its left and upper edges: up to the work area's right and
 // lower edges, its frame and menu bar left out, and never more than the work area even where it stands partly off it.
 TEST(MainWindowPlacement, GrowsNoFurtherThanTheWorkAreaFromWhereItStands)

@@ -124,6 +124,12 @@ public:
   }
 
   TestGraphics* UI() const { return static_cast<TestGraphics*>(GetUI()); }
+  // The least size the editor's window may take, in the window's units.
+  void SetLeastWindowSize(int w, int h)
+  {
+    mMinWidth = w;
+    mMinHeight = h;
+  }
   TestControl* Control(int tag) const { return static_cast<TestControl*>(GetUI()->GetControlWithTag(tag)); }
 
   std::vector<std::pair<int, int>> mUIChanges;
@@ -200,6 +206,37 @@ TEST_F(EditorDelegateTest, FitsWithinTheRoomGivenByDrawingSmaller)
   EXPECT_TRUE(plug.FitEditorWithin(100, 100));
   EXPECT_FLOAT_EQ(plug.UI()->GetDrawScale(), 0.5f) << "no smaller than its least scale";
   EXPECT_FALSE(plug.FitEditorWithin(100, 100)) << "it cannot shrink further";
+}
+
+// At a desktop scale above 1 an editor that its screen cannot hold even at its least scale draws smaller still, as far
+// as the room asks, down to the screen pixels its least scale takes at the desktop scale 1 and to the least window
+// size the delegate allows (the window keeps to it); at the desktop scale 1 its least scale stays the floor.
+TEST_F(EditorDelegateTest, AtALargeDesktopScaleFitsBelowItsLeastScale)
+{
+  const struct
+  {
+    float desktop;
+    int roomW, roomH;   // window scale 2: the editor takes 1600 x 1200 at its scale 1
+    int leastW, leastH; // the least window size
+    float expected;
+  } cases[] = {
+      {3.0f, 852, 482, 10, 10, 482.0f / 1200.0f}, // as a 1280 x 800 screen at three times the scale
+      {3.0f, 100, 100, 10, 10, 0.5f / 3.0f},      // no room at all: the least scale at the desktop scale 1
+      {3.0f, 100, 100, 532, 400, 1.0f / 3.0f},    // the least window size holds it first
+      {1.0f, 852, 482, 10, 10, 0.5f},             // at the desktop scale 1 the least scale holds
+      {2.0f, 1600, 1200, 10, 10, 1.0f},           // it fits: unchanged
+  };
+  for (const auto& c : cases)
+  {
+    TestDelegate plug;
+    plug.SetLeastWindowSize(c.leastW, c.leastH);
+    ASSERT_NE(plug.OpenWindow(&mParent), nullptr);
+    plug.UI()->SetScreenScale(c.desktop);
+    plug.FitEditorWithin(c.roomW, c.roomH);
+    EXPECT_NEAR(plug.UI()->GetDrawScale(), c.expected, 1e-4f) << c.desktop << ": " << c.roomW << " x " << c.roomH;
+    EXPECT_EQ(plug.UI()->Width(), 800) << "the layout stays";
+    plug.CloseWindow();
+  }
 }
 
 TEST_F(EditorDelegateTest, WithoutMakeGraphicsTheEditorStaysClosed)
