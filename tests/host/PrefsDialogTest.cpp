@@ -682,14 +682,20 @@ TEST_F(PrefsDialogTest, ChoosingAKeyboardNotPluggedInAgainAwaitsIt)
     ASSERT_EQ(Shown(id), "Pads (not connected)");
     Choose(id, "Keys");
     ASSERT_EQ(client.mLog.back(), "open 0 " + opened);
-    if (c.input) EXPECT_EQ(mHost->MidiInputStatus(), "");
+    if (c.input)
+    {
+      EXPECT_EQ(mHost->MidiInputStatus(), "");
+    }
     if (c.back)
       Choose(id, c.back);
     else
       SendMessage(mDialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(client.mLog.back(), "close");
     EXPECT_STREQ(stored.Get(), "Pads");
-    if (c.input) EXPECT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
+    if (c.input)
+    {
+      EXPECT_EQ(mHost->MidiInputStatus(), "MIDI input not found");
+    }
     EXPECT_TRUE(mMessages.empty());
     if (c.back) SendMessage(mDialog, WM_COMMAND, IDOK, 0);
     DestroyWindow(mDialog); // a modeless stand-in: EndDialog leaves it open
