@@ -48,6 +48,7 @@ public:
   virtual bool OpenStream(unsigned outputDevice, unsigned nOutputs, unsigned inputDevice, unsigned nInputs,
                           unsigned sampleRate, unsigned& bufferFrames, AudioDriverCallback callback, void* user) = 0;
   virtual bool StartStream() = 0;
+  // Stops the stream at once: what the device still holds of it is dropped, never heard.
   virtual void AbortStream() = 0;
   virtual void CloseStream() = 0;
   virtual bool IsStreamOpen() = 0;
@@ -61,6 +62,9 @@ public:
   virtual std::string SystemName() const { return {}; }
   // True when a sound server runs the stream at its own buffer size, whatever was asked for (JACK).
   virtual bool ServerSetsBufferSize() { return false; }
+  // The open stream's buffers that the device (or sound server) may still hold, unheard, when the callback is
+  // called: a buffer is sure to have been heard once this many more callbacks have run after it.
+  virtual unsigned BuffersHeldAhead() const { return 1; }
 };
 
 class MidiClient

@@ -142,6 +142,10 @@ public:
     mFailedWritesSeen = 0;
     mFailingCycles = 0;
     mDeviceFailed = false;
+    // A JACK server plays a cycle's output at the start of the next one. A queue of n buffers is written into as
+    // soon as one of them has room, so a buffer has left it only after n more have been written; the server's or
+    // the card's own buffer, which the queue feeds, holds about as much again.
+    mBuffersHeldAhead = mApi == RtAudio::UNIX_JACK ? 1 : 2 * std::max(options.numberOfBuffers, 2u) + 1;
     if (outputDevice == mOwnDefault && nOutputs > 0)
     {
       // The default the library could not list plays on a stream of our own, which has no input side.
@@ -206,6 +210,7 @@ public:
     return RtAudio::getApiDisplayName(mApi);
   }
   bool ServerSetsBufferSize() override { return mAudio->getCurrentApi() == RtAudio::UNIX_JACK; }
+  unsigned BuffersHeldAhead() const override { return mBuffersHeldAhead; }
 
 private:
   static int Callback(void* out, void* in, unsigned nFrames, double, RtAudioStreamStatus, void* self)
@@ -300,6 +305,7 @@ private:
   unsigned mFailedWritesSeen = 0;         // the stream thread's own: mFailedWrites at the last cycle
   unsigned mFailingCycles = 0;            // cycles in a row after which mFailedWrites had grown
   std::atomic<bool> mDeviceFailed{false}; // the stream thread stopped the stream for a failed device
+  unsigned mBuffersHeldAhead = 1;         // of the open stream
 };
 
 // The shared port operations of the two MIDI directions over RtMidiIn or RtMidiOut.

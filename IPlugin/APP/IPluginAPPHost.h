@@ -15,7 +15,8 @@
 // Main thread: settings (settings.ini under the user's config folder), probing and choosing devices, opening and
 // closing the stream; the opener thread does the first probing and opening in its place (see OpenDevices). Audio
 // thread: AudioCallback runs the plug-in in 64-frame blocks, fading in over the first buffer after every start and out
-// over the buffer after a close request. MIDI thread: MIDICallback turns each short message into a MIDI record stamped
+// over the buffer after a close request; the close stops the stream only once silent buffers have carried that one out
+// of the device. MIDI thread: MIDICallback turns each short message into a MIDI record stamped
 // with its arrival, which the audio thread places at its frame in the buffer one period later, and each longer one into
 // a SysEx record that follows the same timeline, in arrival order with the short ones (a voice dump sent after a note
 // never overtakes it). The threads share only the flags below (atomics, each written by one thread) and the plug-in's
@@ -341,12 +342,13 @@ private:
   std::array<MidiPortWatch, 2> mMidiWatched; // by ERoute
   std::string mMidiInStatus;
   std::string mMidiInMessage;
-  std::atomic<bool> mReleaseHeldNotes{false}; // main thread sets it, the audio thread clears it once released
-  int mReleasesSent = 0;                      // audio thread: the release messages the plug-in has taken so far
-  std::atomic<uint32_t> mCallbacks{0};        // audio thread: callbacks of every stream so far
-  std::atomic<bool> mShuttingDown{false};     // main thread; the MIDI callback then ignores everything
-  std::atomic<bool> mFadeOutRequested{false}; // main thread; the next callback fades out
-  std::atomic<bool> mFadeOutDone{false};      // audio thread, after the fade-out; CloseAudio waits for it
+  std::atomic<bool> mReleaseHeldNotes{false};    // main thread sets it, the audio thread clears it once released
+  int mReleasesSent = 0;                         // audio thread: the release messages the plug-in has taken so far
+  std::atomic<uint32_t> mCallbacks{0};           // audio thread: callbacks of every stream so far
+  std::atomic<bool> mShuttingDown{false};        // main thread; the MIDI callback then ignores everything
+  std::atomic<bool> mFadeOutRequested{false};    // main thread; the next callback fades out
+  std::atomic<bool> mFadeOutDone{false};         // audio thread, after the fade-out; CloseAudio waits for it
+  std::atomic<uint32_t> mBuffersAfterFadeOut{0}; // audio thread: silent buffers since; CloseAudio waits for them
 
   // Device MIDI on its way from the MIDI thread to the audio thread, with the time it arrived and its place in the
   // order of arrival, which keeps short messages and SysEx records (two queues) in the order they came.

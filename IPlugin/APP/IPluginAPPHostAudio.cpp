@@ -20,8 +20,8 @@ namespace
 {
 constexpr const char* kUnusableDevice = "Generic Low Latency ASIO Driver";
 constexpr int kFadeOutPollMs = 10;
-// A stalled stream must not hang the application: the fade-out is awaited for two device buffers and this much
-// more, then the stream is stopped anyway.
+// A stalled stream must not hang the application: the fade-out, and the silent buffers that carry it out of the
+// device, are awaited for two device buffers more than those and this much time, then the stream is stopped anyway.
 constexpr int kFadeOutGraceMs = 200;
 constexpr const char* kSoundcardMessage = "Please check your soundcard settings in Preferences";
 constexpr unsigned kStreamWatchMs = 500;
@@ -328,6 +328,7 @@ bool IPluginAPPHost::InitAudio(uint32_t inputDevice, uint32_t outputDevice, uint
   mFirstCallbackDone = 0;
   mFadeOutRequested = false;
   mFadeOutDone = false;
+  mBuffersAfterFadeOut = 0;
 
   unsigned granted = bufferFrames;
   if (!mAudioDriver->OpenStream(outputDevice, unsigned(nOut), inputDevice, unsigned(nIn), sampleRate, granted,
@@ -372,11 +373,14 @@ void IPluginAPPHost::CloseAudio()
   if (!mAudioDriver || !mAudioDriver->IsStreamOpen()) return;
   if (mAudioDriver->IsStreamRunning())
   {
+    // Stopping the stream drops what the device still holds of it: the faded buffer is heard only once enough
+    // silent ones have followed it out, and the stream stops after them instead of cutting the sound off.
+    const uint32_t ahead = mAudioDriver->BuffersHeldAhead();
     mFadeOutRequested = true;
     const double rate = std::max(kLowestSampleRate, mSettingsInUse.mAudioSampleRate);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFadeOutGraceMs) +
-                       std::chrono::milliseconds(int64_t(2000.0 * mDeviceBufferFrames / rate));
-    while (!mFadeOutDone && std::chrono::steady_clock::now() < limit)
+                       std::chrono::milliseconds(int64_t(1000.0 * (2 + ahead) * mDeviceBufferFrames / rate));
+    while (!(mFadeOutDone && mBuffersAfterFadeOut >= ahead) && std::chrono::steady_clock::now() < limit)
       std::this_thread::sleep_for(std::chrono::milliseconds(kFadeOutPollMs));
     mAudioDriver->AbortStream();
   }
@@ -420,6 +424,7 @@ void IPluginAPPHost::AudioCallback(double* output, double* input, unsigned nFram
   if (mFadeOutDone)
   {
     if (output) memset(output, 0, sizeof(double) * size_t(nOut) * nFrames);
+    mBuffersAfterFadeOut.fetch_add(1, std::memory_order_relaxed);
   }
   else if (mPlug)
   {

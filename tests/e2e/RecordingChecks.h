@@ -114,6 +114,15 @@ inline size_t SilentFrom(const std::vector<double>& x, size_t from, size_t to)
   return last;
 }
 
+// The largest step between neighbouring samples of x[from, to): a sound cut off makes one far above its own.
+inline double LargestStep(const std::vector<double>& x, size_t from, size_t to)
+{
+  double step = 0.0;
+  for (size_t i = std::max<size_t>(from, 1); i < to && i < x.size(); i++)
+    step = std::max(step, std::fabs(x[i] - x[i - 1]));
+  return step;
+}
+
 inline std::vector<double> Widened(const std::vector<float>& x)
 {
   return {x.begin(), x.end()};

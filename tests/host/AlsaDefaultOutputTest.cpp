@@ -26,7 +26,7 @@ constexpr uint32_t kRate = 48000; // the stored rate, which the file device take
 constexpr uint32_t kFrames = 512; // the stored buffer size
 constexpr double kPlaySeconds = 0.5;
 constexpr double kTolerance = 1e-6;         // the device takes 32-bit floats
-constexpr double kQueueSlackSeconds = 0.25; // a queue of about 30 ms, and the close's fade-out buffer
+constexpr double kQueueSlackSeconds = 0.25; // a queue of about 30 ms, and the close's fade-out and silent buffers
 
 TEST(AlsaDefaultOutput, ADefaultWithoutAControlDeviceIsListedAndPlaysTheStream)
 {
@@ -69,8 +69,12 @@ TEST(AlsaDefaultOutput, ADefaultWithoutAControlDeviceIsListedAndPlaysTheStream)
   ASSERT_GE(frames, size_t(0.5 * kPlaySeconds * kRate)) << "the stream played too little";
   // A device that takes samples at once must not have the stream render ahead of the clock.
   EXPECT_LE(frames, size_t((ran + kQueueSlackSeconds) * kRate)) << "the stream ran ahead of real time";
+  // The stream stopped after silent buffers, which carried its fade-out buffer out of the device's queue.
+  size_t sounding = frames;
+  while (sounding > 0 && samples[2 * sounding - 2] == 0.0f && samples[2 * sounding - 1] == 0.0f) sounding--;
+  EXPECT_GE(frames - sounding, size_t(host.mDeviceBufferFrames)) << "the stream stopped right after its fade-out";
   size_t wrong = 0;
-  for (size_t k = host.mDeviceBufferFrames; k + 2 * host.mDeviceBufferFrames < frames; k++)
+  for (size_t k = host.mDeviceBufferFrames; k + 2 * host.mDeviceBufferFrames < sounding; k++)
     for (int c = 0; c < 2; c++)
       if (std::fabs(samples[2 * k + size_t(c)] - SinePlugin::Sample(long(k))) > kTolerance) wrong++;
   EXPECT_EQ(wrong, 0u) << "samples that are not the stream's, in its order";

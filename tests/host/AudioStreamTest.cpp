@@ -1,5 +1,5 @@
 // Tests of the audio stream on fake drivers: whole 64-frame plug-in blocks for any device buffer size, the fades
-// after a start and before a stop, and a close that cannot hang on a stalled stream.
+// after a start and before a stop (heard before the stream stops), and a close that cannot hang on a stalled stream.
 #include "tests/host/HostFixture.h"
 
 #include <chrono>
@@ -75,8 +75,16 @@ TEST_F(HostTest, CarriedBlocksLoseNoInput)
 
 TEST_F(HostTest, ClosingFadesOutAndThenStaysSilent)
 {
-  for (unsigned n : {64u, 96u})
+  // A device that holds buffers ahead of what is heard (a sound server's queue) drops them when the stream stops.
+  struct Case
   {
+    unsigned n, ahead;
+  };
+  for (const Case c : {Case{64, 1}, Case{96, 1}, Case{64, 40}})
+  {
+    SCOPED_TRACE(std::to_string(c.n) + " frames, " + std::to_string(c.ahead) + " held ahead");
+    const unsigned n = c.n;
+    mStream.mBuffersHeldAhead = c.ahead;
     mStream.mBuffers.clear();
     mPlug.Configure(0, 2);
     auto host = MakeHost(Devices(), FakeAudioDriver::Mode::kThreaded, n);
@@ -108,17 +116,24 @@ TEST_F(HostTest, ClosingFadesOutAndThenStaysSilent)
       ASSERT_NEAR(buffers[fadeOut][i], double(n - 1 - i) / n * SinePlugin::Sample(frame + i), kTolerance) << i;
     for (size_t b = fadeOut + 1; b < buffers.size(); b++)
       for (double v : buffers[b]) ASSERT_EQ(v, 0.0);
+    // The stream stopped only once the fade-out had left the device, silent buffers behind it.
+    EXPECT_GE(mStream.mBuffersAtStop, fadeOut + 1 + c.ahead);
   }
 }
 
 TEST_F(HostTest, AStalledStreamStillCloses)
 {
-  auto host = MakeHost(Devices(), FakeAudioDriver::Mode::kStalled, 512);
-  ASSERT_TRUE(host->TryToChangeAudioDriverType());
-  ASSERT_TRUE(host->InitAudio(0, 0, 44100, 512));
-  const auto start = std::chrono::steady_clock::now();
-  host->CloseAudio();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // Also when the device holds many buffers ahead, whose silent followers the close would wait for.
+  for (unsigned ahead : {1u, 40u})
+  {
+    mStream.mBuffersHeldAhead = ahead;
+    auto host = MakeHost(Devices(), FakeAudioDriver::Mode::kStalled, 512);
+    ASSERT_TRUE(host->TryToChangeAudioDriverType());
+    ASSERT_TRUE(host->InitAudio(0, 0, 44100, 512));
+    const auto start = std::chrono::steady_clock::now();
+    host->CloseAudio();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << ahead;
+  }
 }
 
 } // namespace

@@ -101,6 +101,10 @@ struct FakeStreamLog
   std::atomic<bool> mServerSkipsStream{false};
   // The device failed under the running stream: the stream stopped, still open until the host closes it.
   std::atomic<bool> mDeviceFailed{false};
+  // The buffers the device holds ahead of what is heard (a sound server's queue), and how many callbacks the
+  // stream had begun when it was stopped.
+  unsigned mBuffersHeldAhead = 1;
+  size_t mBuffersAtStop = 0;
 
   // A sound server that does not answer (stopped, or busy) until the test lets it: while held, listing the devices
   // and opening, stopping or closing a stream wait. mWaiting counts the calls waiting now.
@@ -202,6 +206,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
               }
+              mCalls++;
               mCallback(buffer.data(), nullptr, mFrames, mUser);
               {
                 std::lock_guard<std::mutex> lock(mLog->mMutex);
@@ -215,6 +220,7 @@ public:
   void AbortStream() override
   {
     mLog->WaitForAnswer();
+    mLog->mBuffersAtStop = mCalls;
     Stop();
   }
   void CloseStream() override
@@ -228,6 +234,7 @@ public:
   bool IsStreamOpen() override { return mOpen && !mLog->mServerClosedStream; }
   bool DeviceFailed() override { return mOpen && mLog->mDeviceFailed; }
   bool IsStreamRunning() override { return mMode != Mode::kManual && mRunning; }
+  unsigned BuffersHeldAhead() const override { return mLog->mBuffersHeldAhead; }
 
 private:
   void Stop()
@@ -244,6 +251,7 @@ private:
   void* mUser = nullptr;
   bool mOpen = false;
   std::atomic<bool> mRunning{false};
+  std::atomic<size_t> mCalls{0}; // callbacks begun by the thread
   std::thread mThread;
 };
 
