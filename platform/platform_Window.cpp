@@ -103,6 +103,17 @@ struct Window::Impl
     return FALSE;
   }
 
+  // The window manager tells the border it draws only once it has framed the window, usually after the window first
+  // showed, and again when it changes it (a theme, a window turned undecorated).
+  static gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer data)
+  {
+    if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
+    auto* impl = static_cast<Impl*>(data);
+    auto frameChanged = impl->callbacks.frameChanged; // the handler may destroy the window
+    if (frameChanged) frameChanged(impl->frame);
+    return FALSE;
+  }
+
   static void OnContentDestroy(GtkWidget*, gpointer data)
   {
     auto* impl = static_cast<Impl*>(data);
@@ -172,9 +183,10 @@ Window::Window(unsigned styleMask, bool panel) : mImpl(std::make_unique<Impl>())
   g_signal_connect(mImpl->window, "delete-event", G_CALLBACK(Impl::OnDelete), mImpl.get());
   g_signal_connect(mImpl->window, "configure-event", G_CALLBACK(Impl::OnConfigure), mImpl.get());
   g_signal_connect(mImpl->window, "focus-in-event", G_CALLBACK(Impl::OnFocusIn), mImpl.get());
+  g_signal_connect(mImpl->window, "property-notify-event", G_CALLBACK(Impl::OnProperty), mImpl.get());
   g_signal_connect(mImpl->window, "set-focus", G_CALLBACK(Impl::OnSetFocus), mImpl.get());
   gtk_widget_add_events(mImpl->window, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                           GDK_SCROLL_MASK | GDK_TOUCHPAD_GESTURE_MASK);
+                                           GDK_SCROLL_MASK | GDK_TOUCHPAD_GESTURE_MASK | GDK_PROPERTY_CHANGE_MASK);
   for (const char* signal : {"button-press-event", "button-release-event", "motion-notify-event", "scroll-event"})
     g_signal_connect(mImpl->window, signal, G_CALLBACK(Impl::OnMouse), mImpl.get());
   g_signal_connect(mImpl->window, "event", G_CALLBACK(Impl::OnGesture), mImpl.get());
@@ -261,13 +273,24 @@ double Window::MenuBarHeight() const
 
 double Window::TitleBarHeight() const
 {
+  return FrameBorder().top;
+}
+
+Window::Border Window::FrameBorder() const
+{
   GdkWindow* window = gtk_widget_get_window(mImpl->window);
-  if (!window || !gtk_widget_get_mapped(mImpl->window)) return 0.0;
+  if (!window || !gtk_widget_get_mapped(mImpl->window)) return {};
   GdkRectangle outer{};
   gdk_window_get_frame_extents(window, &outer);
   int x = 0, y = 0;
   gdk_window_get_origin(window, &x, &y);
-  return std::max(0, y - outer.y);
+  const int w = gdk_window_get_width(window), h = gdk_window_get_height(window);
+  Border border;
+  border.left = std::max(0, x - outer.x);
+  border.top = std::max(0, y - outer.y);
+  border.right = std::max(0, outer.x + outer.width - (x + w));
+  border.bottom = std::max(0, outer.y + outer.height - (y + h));
+  return border;
 }
 
 void Window::SetTitle(const std::string& title)

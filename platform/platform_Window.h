@@ -34,9 +34,10 @@ class Window
 public:
   struct Callbacks
   {
-    std::function<void()> closeRequest;                  // the close box was pressed; the window stays open
-    std::function<void(const Rect& frame)> frameChanged; // the user or the window system moved or sized it
-    std::function<void(bool key)> keyChanged;            // became or stopped being the key window
+    std::function<void()> closeRequest; // the close box was pressed; the window stays open
+    // The user or the window system moved or sized it, or the window manager changed the border it draws around it.
+    std::function<void(const Rect& frame)> frameChanged;
+    std::function<void(bool key)> keyChanged; // became or stopped being the key window
     // The keyboard focus moved inside the window (a click, Tab, a program's grab): the view holding the focused
     // widget, null when no view holds it or nothing has the focus. foreign: the widget is neither that view's own
     // nor part of a control placed in it (a widget some other code put there, such as an embedded editor).
@@ -64,6 +65,13 @@ public:
   // The title bar and border the window manager draws above the window, in points: 0 without a window manager or
   // while the window is not shown.
   double TitleBarHeight() const;
+  // The border the window manager draws on each side of the window, title bar included, in points: none without a
+  // window manager or while the window is not shown. When it changes, frameChanged is called.
+  struct Border
+  {
+    double left = 0, right = 0, top = 0, bottom = 0;
+  };
+  Border FrameBorder() const;
 
   void SetTitle(const std::string& title);
   const std::string& Title() const;

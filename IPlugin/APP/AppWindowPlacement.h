@@ -46,21 +46,42 @@ constexpr MainWindowPlace PlaceMainWindowIn(int workX, int workY, int workW, int
   return place;
 }
 
-// The largest client area the window may grow to where it stands. It grows rightwards and downwards, keeping its left
-// and upper edges (the menu bar, barH high, stays above the upper one), so it has the room from those edges to the
-// work area's right and lower edges, and never more than the work area itself, even where it stands partly outside
-// it. The work area's lower-left corner is workX, workY; the window's frame has its left edge at left and its upper
-// edge at upper, and is larger than its client area by extraW x extraH. Never negative.
+// The border a window manager draws around a window, its title bar on top, in points: none without a window manager
+// or before it has framed the window. It lies outside the window's frame and menu bar, and a window placed at a
+// point has its border's upper-left corner there, the rest moved right and down by it.
+struct WindowBorder
+{
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+
 struct ClientRoom
 {
   int width = 0, height = 0;
 };
-constexpr ClientRoom RoomToGrow(int workX, int workY, int workW, int workH, int left, int upper, int extraW, int extraH,
-                                int barH)
+
+// The largest client area a window fits in a work area of workW x workH with its frame (extraW x extraH larger than
+// the client area), its menu bar (barH high) and its border. Never negative.
+constexpr ClientRoom RoomInWorkArea(int workW, int workH, int extraW, int extraH, int barH, WindowBorder border = {})
 {
   ClientRoom room;
-  room.width = std::max(0, std::min(workX + workW - left, workW) - extraW);
-  room.height = std::max(0, std::min(upper - workY, workH - barH) - extraH);
+  room.width = std::max(0, workW - border.left - border.right - extraW);
+  room.height = std::max(0, workH - border.top - border.bottom - barH - extraH);
+  return room;
+}
+
+// The largest client area the window may grow to where it stands. It grows rightwards and downwards, keeping its left
+// and upper edges (the menu bar, barH high, and the border's top stay above the upper one), so it has the room from
+// those edges to the work area's right and lower edges less the border there, and never more than fits the work area
+// itself, even where it stands partly outside it. The work area's lower-left corner is workX, workY; the window's
+// frame has its left edge at left and its upper edge at upper, and is larger than its client area by extraW x extraH.
+// Never negative.
+constexpr ClientRoom RoomToGrow(int workX, int workY, int workW, int workH, int left, int upper, int extraW, int extraH,
+                                int barH, WindowBorder border = {})
+{
+  const ClientRoom most = RoomInWorkArea(workW, workH, extraW, extraH, barH, border);
+  ClientRoom room;
+  room.width = std::max(0, std::min(workX + workW - border.right - left - extraW, most.width));
+  room.height = std::max(0, std::min(upper - workY - border.bottom - extraH, most.height));
   return room;
 }
 

@@ -29,6 +29,7 @@
 #include "IPlugin/AppHostLink.h"
 #include "IPlugin/APP/AppProcessor.h"
 #include "IPlugin/APP/AppState.h"
+#include "IPlugin/APP/AppWindowPlacement.h"
 #include "KIT/KIT_String.h"
 #include "platform/Timer.h"
 #include "wemu/wemu.h"
@@ -402,6 +403,9 @@ namespace iplugin
 {
 // Shows text on the main window's status line (made on first use); does nothing without a main window.
 void ShowMainWindowStatus(const char* text);
+// The border the window manager draws around hwnd, in whole points: none without a window manager or before it
+// framed the window.
+WindowBorder BorderOfWindow(HWND hwnd);
 // Keeps the status line of hwnd at its place after a change of the window's size.
 void PlaceMainWindowStatus(HWND hwnd);
 // The editor draws at factor times the size it opened at (smaller to fit the screen, larger or smaller by its corner):

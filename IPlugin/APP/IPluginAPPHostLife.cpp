@@ -7,6 +7,7 @@
 #include "platform/platform_Screen.h"
 #include "wemu/wemu-objects.h"
 
+#include <cmath>
 #include <cstdlib>
 
 HWND gHWND = nullptr;
@@ -108,13 +109,22 @@ bool IPluginAPPHost::GetRoomForEditor(int& width, int& height)
   // The work area of the screen the window lies on most.
   RECT work{};
   WEMU_GetViewPort(&work, &frame, true);
-  const ClientRoom room =
-      RoomToGrow(work.left, work.top, work.right - work.left, work.bottom - work.top, frame.left, frame.bottom,
-                 (frame.right - frame.left) - (client.right - client.left),
-                 (frame.bottom - frame.top) - (client.bottom - client.top), GetSystemMetrics(SM_CYMENU));
+  const ClientRoom room = RoomToGrow(work.left, work.top, work.right - work.left, work.bottom - work.top, frame.left,
+                                     frame.bottom, (frame.right - frame.left) - (client.right - client.left),
+                                     (frame.bottom - frame.top) - (client.bottom - client.top),
+                                     GetSystemMetrics(SM_CYMENU), BorderOfWindow(gHWND));
   width = room.width;
   height = room.height;
   return true;
+}
+
+WindowBorder BorderOfWindow(HWND hwnd)
+{
+  WemuWindow* window = WemuWindowFromHandle(hwnd);
+  if (!window) return {};
+  // Rounded up: a part of a point of border still covers the screen's last row.
+  const platform::Window::Border b = window->Platform().FrameBorder();
+  return WindowBorder{int(std::ceil(b.left)), int(std::ceil(b.right)), int(std::ceil(b.top)), int(std::ceil(b.bottom))};
 }
 
 void IPluginAPPHost::SetEditorSheetShown(bool shown)

@@ -124,33 +124,52 @@ void FollowEditorScale(iplugin::IPluginAPP* plug)
     iplugin::ScaleMainWindowStatus(double(plug->GetEditorWidth()) / sOpenedEditorWidth);
 }
 
+// The window manager's border the last fit counted: it is known only once the window shows, and the window is fitted
+// again when it first is.
+iplugin::WindowBorder sFittedBorder;
+
+bool SameBorder(const iplugin::WindowBorder& a, const iplugin::WindowBorder& b)
+{
+  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
 // A main window larger than the screen's work area (a small screen, a large desktop scale) has its editor drawn
-// smaller until the window, menu bar and frame included, fits, as far as the editor can shrink. True when the
-// editor changed its size.
+// smaller until the window, menu bar, frame and the window manager's border included, fits, as far as the editor can
+// shrink. True when the editor changed its size.
 bool FitEditorToScreen(HWND hwnd, iplugin::IPluginAPP* plug)
 {
+  // Counted even where nothing is fitted, so that the window is not fitted again until the border changes.
+  sFittedBorder = iplugin::BorderOfWindow(hwnd);
   RECT client{}, frame{};
   const std::vector<platform::Screen> screens = platform::Screens();
   if (!plug || screens.empty() || !GetClientRect(hwnd, &client) || !GetWindowRect(hwnd, &frame)) return false;
   const int extraW = int(frame.right - frame.left) - int(client.right - client.left);
   const int extraH = int(frame.bottom - frame.top) - int(client.bottom - client.top);
   const platform::Rect& work = screens.front().visible;
-  if (!plug->FitEditorWithin(int(work.w) - extraW, int(work.h) - extraH - GetSystemMetrics(SM_CYMENU))) return false;
+  const iplugin::ClientRoom room =
+      iplugin::RoomInWorkArea(int(work.w), int(work.h), extraW, extraH, GetSystemMetrics(SM_CYMENU), sFittedBorder);
+  if (!plug->FitEditorWithin(room.width, room.height)) return false;
   FollowEditorScale(plug);
   return true;
 }
 
-// Once the menu bar is there: a window still too large for the screen is fitted, and one too tall moves down so
-// that the bar stays on the screen. Where the window fits it stays where it was placed.
-void FitMainWindowOnScreen(HWND hwnd)
+// A window too tall for the screen moves down so that its menu bar stays on it. Where the window fits it stays where
+// it was placed.
+void PlaceMainWindowOnScreen(HWND hwnd)
 {
-  IPluginAPPHost* host = IPluginAPPHost::GetInstance();
-  FitEditorToScreen(hwnd, host ? host->GetPlug() : nullptr);
   RECT client{}, frame{};
   if (!GetClientRect(hwnd, &client) || !GetWindowRect(hwnd, &frame)) return;
   const iplugin::MainWindowPlace place = PlaceFor(hwnd, client.right - client.left, client.bottom - client.top);
   if (place.x != frame.left || place.y != frame.top)
     SetWindowPos(hwnd, nullptr, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+// Once the menu bar is there: a window still too large for the screen is fitted, and placed again.
+void FitMainWindowOnScreen(HWND hwnd)
+{
+  IPluginAPPHost* host = IPluginAPPHost::GetInstance();
+  FitEditorToScreen(hwnd, host ? host->GetPlug() : nullptr);
+  PlaceMainWindowOnScreen(hwnd);
 }
 } // namespace
 
@@ -190,6 +209,12 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     FollowEditorScale(plug);
     PlaceMainWindowStatus(hwnd);
     return 1;
+  case WM_MOVE:
+    // The window manager has framed the window, or changed its border: a window fitted without it would reach past
+    // the screen by its title bar. One that fits stays where the window manager put it.
+    if (!SameBorder(BorderOfWindow(hwnd), sFittedBorder) && FitEditorToScreen(hwnd, plug))
+      PlaceMainWindowOnScreen(hwnd);
+    return 0;
   case WM_GETMINMAXINFO:
   {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);

@@ -88,4 +88,48 @@ TEST(MainWindowPlacement, GrowsNoFurtherThanTheWorkAreaFromWhereItStands)
   }
 }
 
+// A window manager's border (a 20-point title bar, 1-point edges) lies outside the frame and the menu bar: a window
+// fitted to the work area or grown to its lower edge without counting it reaches past the screen by its title bar.
+TEST(MainWindowPlacement, TheWindowManagersBorderIsLeftOutOfTheRoom)
+{
+  constexpr iplugin::WindowBorder kBorder{1, 1, 20, 1};
+  const struct
+  {
+    const char* screen;
+    int workW, workH;
+    int width, height; // the largest client area, frames 2 wider and 30 higher than their client areas
+  } fits[] = {
+      {"800 x 600", 800, 600, 796, 524},
+      {"1920 x 1080 at scale 2", 960, 540, 956, 464},
+      {"a work area smaller than the border", 1, 10, 0, 0},
+  };
+  for (const auto& c : fits)
+  {
+    const iplugin::ClientRoom room = iplugin::RoomInWorkArea(c.workW, c.workH, 2, 30, kMenuBarH, kBorder);
+    EXPECT_EQ(room.width, c.width) << c.screen;
+    EXPECT_EQ(room.height, c.height) << c.screen;
+    if (room.height > 0)
+      EXPECT_EQ(kBorder.top + kMenuBarH + room.height + 30 + kBorder.bottom, c.workH)
+          << c.screen << ": the whole window, border included, fills the height and no more";
+  }
+
+  // Growing from where it stands in a 1280 x 800 work area above a 24-point panel.
+  const struct
+  {
+    const char* where;
+    int left, upper; // the frame's left and upper edges, y upwards
+    int width, height;
+  } grows[] = {
+      {"with its title bar at the work area's top", 1, 779, 1276, 724},
+      {"centred", 240, 700, 1037, 645},
+      {"partly off the left and the top", -300, 900, 1276, 724},
+  };
+  for (const auto& c : grows)
+  {
+    const iplugin::ClientRoom room = iplugin::RoomToGrow(0, 24, 1280, 800, c.left, c.upper, 2, 30, kMenuBarH, kBorder);
+    EXPECT_EQ(room.width, c.width) << c.where;
+    EXPECT_EQ(room.height, c.height) << c.where;
+  }
+}
+
 } // namespace
