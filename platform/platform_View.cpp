@@ -245,8 +245,11 @@ void View::SetFrame(const Rect& frame)
   const int w = std::max(0, int(std::floor(frame.w + 0.5)));
   const int h = std::max(0, int(std::floor(frame.h + 0.5)));
   GtkWidget* parent = gtk_widget_get_parent(mImpl->widget);
-  // A window's content follows the window's size; only views inside views are held at their size.
-  if (parent && GTK_IS_WINDOW(parent))
+  // A window's content (under its menu bar, in the window's box) follows the window's size; only views inside views
+  // are held at their size. A content held at its size would hold the window at it too: a window manager reports a
+  // window's earlier size while it carries out a change, and a window that shrinks would stay that large.
+  GtkWidget* holder = parent && GTK_IS_BOX(parent) ? gtk_widget_get_parent(parent) : parent;
+  if (holder && GTK_IS_WINDOW(holder))
     gtk_widget_set_size_request(mImpl->widget, -1, -1);
   else
     gtk_widget_set_size_request(mImpl->widget, w, h);

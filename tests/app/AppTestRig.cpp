@@ -161,6 +161,8 @@ RecordingPlug::RecordingPlug(const iplugin::InstanceInfo& info) : IPluginAPP(inf
   gLog.push_back("plug made");
   mEditorWidth = mEditorWidth * gEditorScalePercent / 100;
   mEditorHeight = mEditorHeight * gEditorScalePercent / 100;
+  mOpenedWidth = mEditorWidth;
+  mOpenedHeight = mEditorHeight;
 }
 
 RecordingPlug::~RecordingPlug()
@@ -195,8 +197,8 @@ bool RecordingPlug::FitEditorWithin(int width, int height)
 {
   const int w = GetEditorWidth(), h = GetEditorHeight();
   if (w <= 0 || h <= 0 || (w <= width && h <= height)) return false;
-  const double scale = std::max(0.5, std::min(double(width) / w, double(height) / h));
-  return EditorResize(int(w * scale), int(h * scale));
+  const double fit = std::min(double(width) / w, double(height) / h);
+  return EditorResize(std::max(int(w * fit), mOpenedWidth / 2), std::max(int(h * fit), mOpenedHeight / 2));
 }
 
 void RecordingPlug::CloseWindow()

@@ -35,11 +35,15 @@ public:
   void OnReset() override;
   void* OpenWindow(void* parent) override;
   void CloseWindow() override;
-  // As an editor that draws at a scale: it keeps its proportions and shrinks to fit (to no less than its minimum).
+  // As an editor that draws at a scale: it keeps its proportions and shrinks to fit, to no less than its minimum of
+  // half the size it opened at, however often it is fitted.
   bool FitEditorWithin(int width, int height) override;
 
   iplugin::AppHostLink* HostLink() const { return mAppHost; }
   void* mOpenedIn = nullptr;
+
+private:
+  int mOpenedWidth = 0, mOpenedHeight = 0;
 };
 
 // The plug-in the last MakePlug call built (null after it was deleted).

@@ -187,3 +187,30 @@ TEST_F(PlatformWindowTest, ChildWantingMoreThanItsFrameLeavesTheWindowAtItsFrame
   EXPECT_EQ(w, 320);
   EXPECT_EQ(h, 240);
 }
+
+// A window shrinks to a smaller frame also where its content was just set back to the earlier, larger size: a window
+// manager reports the earlier size while it carries out a change, and the content follows each report. A content that
+// held its window at its size kept the window from ever getting smaller under a window manager, with a blank band
+// where the editor had shrunk.
+TEST_F(PlatformWindowTest, WindowShrinksPastTheSizeItsContentLastHad)
+{
+  for (const unsigned style : {unsigned(platform::kStyleTitled), platform::kStyleTitled | platform::kStyleResizable})
+  {
+    platform::Window window(style, false);
+    platform::View content;
+    window.SetContent(&content);
+    window.SetFrame({100, 200, 640, 480});
+    content.SetFrame({0, 0, 640, 480});
+    window.Show();
+    platform::RunLoopFor(300);
+    const platform::Rect smaller{100, 200, 400, 300};
+    window.SetFrame(smaller);
+    content.SetFrame({0, 0, 640, 480}); // a late report of the earlier size
+    platform::RunLoopFor(600);
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(window.NativeWindow()), &w, &h);
+    EXPECT_EQ(w, 400) << "style " << style;
+    EXPECT_EQ(h, 300) << "style " << style;
+    EXPECT_EQ(window.Frame(), smaller) << "style " << style;
+  }
+}
