@@ -27,15 +27,10 @@ unsigned CountPorts(jack_client_t* client, const char* pattern, unsigned long fl
   return n;
 }
 
-// Waits as long as the server takes to answer.
-std::vector<AudioDeviceInfo> ListDevicesNow()
+// The clients with audio ports, as the audio library numbers them: the part of a port's name before its colon, each
+// new part in the order the server lists the ports.
+std::vector<std::string> DeviceNamesInServerOrder(jack_client_t* client)
 {
-  std::vector<AudioDeviceInfo> devices;
-  jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
-  if (!client) return devices;
-  const unsigned rate = jack_get_sample_rate(client);
-  const unsigned period = jack_get_buffer_size(client);
-  // A device is the part of a port's name before its colon, each new part in list order.
   std::vector<std::string> names;
   if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0))
   {
@@ -49,6 +44,19 @@ std::vector<AudioDeviceInfo> ListDevicesNow()
     }
     jack_free(ports);
   }
+  return names;
+}
+
+// Waits as long as the server takes to answer.
+std::vector<AudioDeviceInfo> ListDevicesNow()
+{
+  std::vector<AudioDeviceInfo> devices;
+  jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
+  if (!client) return devices;
+  const unsigned rate = jack_get_sample_rate(client);
+  const unsigned period = jack_get_buffer_size(client);
+  std::vector<std::string> names = DeviceNamesInServerOrder(client);
+  std::stable_partition(names.begin(), names.end(), [](const std::string& name) { return !IsStreamClientName(name); });
   for (size_t d = 0; d < names.size(); d++)
   {
     AudioDeviceInfo info;
@@ -57,7 +65,7 @@ std::vector<AudioDeviceInfo> ListDevicesNow()
     // A port that takes sound in plays what the device outputs, and the other way round.
     info.mOutputChannels = ours ? 0 : CountPorts(client, names[d].c_str(), JackPortIsInput);
     info.mInputChannels = ours ? 0 : CountPorts(client, names[d].c_str(), JackPortIsOutput);
-    // The library names the first device the default of each side it has, and cannot probe one without ports.
+    // The first device is the default of each side it has, as the library's first is; none without ports is probed.
     info.mProbed = ours || info.mOutputChannels > 0 || info.mInputChannels > 0;
     info.mIsDefaultOutput = d == 0 && info.mOutputChannels > 0;
     info.mIsDefaultInput = d == 0 && info.mInputChannels > 0;
@@ -88,6 +96,20 @@ std::vector<AudioDeviceInfo> ListJackAudioDevices()
   // Preferences lists the devices on the main thread: a stalled server leaves the lists empty rather than the
   // window frozen.
   return AskServer<std::vector<AudioDeviceInfo>>(&ListDevicesNow);
+}
+
+int JackLibraryDeviceIndex(const std::string& name)
+{
+  return AskServer<int>(
+      [name]
+      {
+        jack_client_t* client = jack_client_open(kListingClientName, JackNoStartServer, nullptr);
+        if (!client) return -1;
+        const std::vector<std::string> names = DeviceNamesInServerOrder(client);
+        jack_client_close(client);
+        const auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? -1 : int(found - names.begin());
+      });
 }
 
 } // namespace iplugin

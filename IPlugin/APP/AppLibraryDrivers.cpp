@@ -114,11 +114,11 @@ public:
     mCallback = callback;
     mUser = user;
     RtAudio::StreamParameters out;
-    out.deviceId = outputDevice;
+    out.deviceId = nOutputs ? LibraryIndex(outputDevice) : outputDevice;
     out.nChannels = nOutputs;
     out.firstChannel = 0;
     RtAudio::StreamParameters in;
-    in.deviceId = inputDevice;
+    in.deviceId = nInputs ? LibraryIndex(inputDevice) : inputDevice;
     in.nChannels = nInputs;
     in.firstChannel = 0;
     RtAudio::StreamOptions options;
@@ -286,6 +286,15 @@ private:
     }
     mListed = true;
     return mDevices;
+  }
+
+  // The library's number for a device of our listing. A JACK server's devices are listed with our own streams last,
+  // and the library numbers them as the server lists them at the moment the stream opens: by name.
+  unsigned LibraryIndex(unsigned listed) const
+  {
+    if (mApi != RtAudio::UNIX_JACK || listed >= mDevices.size()) return listed;
+    const int found = JackLibraryDeviceIndex(mDevices[listed].mName);
+    return found < 0 ? listed : unsigned(found);
   }
 
   static constexpr unsigned kNoOwnDefault = ~0u;

@@ -255,6 +255,24 @@ TEST_F(JackPrefsDialogTest, ChosenOutputAndBufferSizeReopenTheStreamAndPersist)
   EXPECT_TRUE(Within([&] { return mRecorder.Heard() > heard; }));
 }
 
+// A device that came after the stream opened stands after the program's own stream on the server, which numbers it
+// one lower once the old stream has closed (a PipeWire server lists our stream before every device). Listed by a
+// driver type chosen in the dialog while the stream runs, and chosen, it opens and plays all the same.
+TEST_F(JackPrefsDialogTest, ADeviceThatCameAfterTheStreamOpensWhenChosen)
+{
+  constexpr const char* kLate = "ardelon4-test-late";
+  testsupport::JackRecorder late{kLate};
+  ASSERT_TRUE(late.Start(kPeriod));
+  ASSERT_TRUE(Open());
+  testsupport::Choose(mDialog, kIdDriver, "Auto");
+  testsupport::Choose(mDialog, kIdAudioOut, kLate);
+  EXPECT_EQ(testsupport::Items(mDialog, kIdOut2), (std::vector<std::string>{"1", "2"}));
+  SendMessage(mDialog, WM_COMMAND, kIdApply, 0);
+  EXPECT_TRUE(mHost->IsStreamOpen()) << mHost->AudioStatus();
+  EXPECT_STREQ(mHost->mSettingsInUse.mAudioOutDevice.Get(), kLate);
+  EXPECT_TRUE(Within([&] { return late.Heard() > 0; })) << "the stream plays into the chosen device";
+}
+
 TEST_F(JackPrefsDialogTest, CancelPutsTheStreamAndTheMidiInputBack)
 {
   ASSERT_TRUE(Open());
