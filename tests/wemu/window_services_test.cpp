@@ -236,20 +236,20 @@ TEST_F(WemuTest, InvalidatedViewsArePaintedOnceAndMarkTheirAncestorsOnce)
   for (int i = 0; i < 200 && (parentView->wemuDirtyFlags() || childView->wemuDirtyFlags()); i++)
     platform::RunLoopFor(10);
   ASSERT_EQ(childView->wemuDirtyFlags(), 0);
-  // A loaded server can send the map's exposures later still: wait (bounded) until 100 ms pass with no paint.
+  // A loaded server can send the map's exposures later still: wait (bounded) until 200 ms pass with no paint.
   for (int i = 0; i < 20; i++)
   {
     gRec.seen.clear();
-    platform::RunLoopFor(100);
+    platform::RunLoopFor(200);
     if (gRec.Only({WM_PAINT}, child).empty() && gRec.Only({WM_PAINT}, dlg).empty()) break;
   }
 
   // Two requests before the paint: the ancestor is marked by the first only, and one paint follows. An exposure
-  // the server sends later still adds a paint of its own now and then, so the pair is tried up to three times:
-  // requests that are not merged paint twice every time.
+  // the server sends later still adds a paint of its own now and then (in bursts on a loaded machine), so the pair
+  // is tried up to five times: requests that are not merged paint twice every time.
   const RECT area{10, 30, 50, 5}; // top below bottom: the area is y 5 to 30
   size_t paints = 0;
-  for (int attempt = 0; attempt < 3 && paints != 1; attempt++)
+  for (int attempt = 0; attempt < 5 && paints != 1; attempt++)
   {
     EXPECT_EQ(InvalidateRect(child, &area, 0), 1);
     EXPECT_EQ(childView->wemuDirtyFlags(), Wemu_vArdelon4_hwnd::kDirtySelf);
