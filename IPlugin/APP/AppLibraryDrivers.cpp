@@ -289,10 +289,14 @@ private:
   }
 
   // The library's number for a device of our listing. A JACK server's devices are listed with our own streams last,
-  // and the library numbers them as the server lists them at the moment the stream opens: by name.
+  // and the library numbers them as the server lists them at the moment the stream opens: by name. A listing with no
+  // stream of ours (the start) is in the server's order already, and spares the server a client.
   unsigned LibraryIndex(unsigned listed) const
   {
-    if (mApi != RtAudio::UNIX_JACK || listed >= mDevices.size()) return listed;
+    if (mApi != RtAudio::UNIX_JACK || listed >= mDevices.size() ||
+        std::none_of(mDevices.begin(), mDevices.end(),
+                     [](const AudioDeviceInfo& d) { return IsStreamClientName(d.mName); }))
+      return listed;
     const int found = JackLibraryDeviceIndex(mDevices[listed].mName);
     return found < 0 ? listed : unsigned(found);
   }

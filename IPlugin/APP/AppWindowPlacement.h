@@ -52,6 +52,7 @@ constexpr MainWindowPlace PlaceMainWindowIn(int workX, int workY, int workW, int
 struct WindowBorder
 {
   int left = 0, right = 0, top = 0, bottom = 0;
+  constexpr bool operator==(const WindowBorder&) const = default;
 };
 
 struct ClientRoom

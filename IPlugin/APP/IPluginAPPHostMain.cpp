@@ -128,11 +128,6 @@ void FollowEditorScale(iplugin::IPluginAPP* plug)
 // again when it first is.
 iplugin::WindowBorder sFittedBorder;
 
-bool SameBorder(const iplugin::WindowBorder& a, const iplugin::WindowBorder& b)
-{
-  return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
-}
-
 // A main window larger than the screen's work area (a small screen, a large desktop scale) has its editor drawn
 // smaller until the window, menu bar, frame and the window manager's border included, fits, as far as the editor can
 // shrink. True when the editor changed its size.
@@ -212,8 +207,7 @@ LRESULT IPluginAPPHost::MainDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
   case WM_MOVE:
     // The window manager has framed the window, or changed its border: a window fitted without it would reach past
     // the screen by its title bar. One that fits stays where the window manager put it.
-    if (!SameBorder(BorderOfWindow(hwnd), sFittedBorder) && FitEditorToScreen(hwnd, plug))
-      PlaceMainWindowOnScreen(hwnd);
+    if (BorderOfWindow(hwnd) != sFittedBorder && FitEditorToScreen(hwnd, plug)) PlaceMainWindowOnScreen(hwnd);
     return 0;
   case WM_GETMINMAXINFO:
   {

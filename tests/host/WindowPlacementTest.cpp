@@ -62,8 +62,12 @@ TEST(MainWindowPlacement, PlacedInTheWorkAreaClearOfThePanels)
   }
 }
 
+// A window manager's border: a 20-point title bar and 1-point edges.
+constexpr iplugin::WindowBorder kBorder{1, 1, 20, 1};
+
 // The room a window has to grow where it stands, keeping its left and upper edges: up to the work area's right and
-// lower edges, its frame and menu bar left out, and never more than the work area even where it stands partly off it.
+// lower edges, its frame, menu bar and any window manager's border left out, and never more than the work area even
+// where it stands partly off it.
 TEST(MainWindowPlacement, GrowsNoFurtherThanTheWorkAreaFromWhereItStands)
 {
   // A 1280 x 800 work area above a 24-point panel; frames 2 wider and 30 higher than their client areas.
@@ -73,26 +77,29 @@ TEST(MainWindowPlacement, GrowsNoFurtherThanTheWorkAreaFromWhereItStands)
     const char* where;
     int left, upper; // the frame's left and upper edges, y upwards
     int width, height;
+    iplugin::WindowBorder border = {};
   } cases[] = {
       {"at the work area's upper-left corner", 0, 799, 1278, 745},
       {"centred", 240, 700, 1038, 646},
       {"partly off the left and the top", -300, 900, 1278, 745},
       {"past the right and the lower edges", 1300, 10, 0, 0},
+      {"bordered, with its title bar at the work area's top", 1, 779, 1276, 724, kBorder},
+      {"bordered, centred", 240, 700, 1037, 645, kBorder},
+      {"bordered, partly off the left and the top", -300, 900, 1276, 724, kBorder},
   };
   for (const auto& c : cases)
   {
     const iplugin::ClientRoom room =
-        iplugin::RoomToGrow(kWorkX, kWorkY, kWorkW, kWorkH, c.left, c.upper, 2, 30, kMenuBarH);
+        iplugin::RoomToGrow(kWorkX, kWorkY, kWorkW, kWorkH, c.left, c.upper, 2, 30, kMenuBarH, c.border);
     EXPECT_EQ(room.width, c.width) << c.where;
     EXPECT_EQ(room.height, c.height) << c.where;
   }
 }
 
-// A window manager's border (a 20-point title bar, 1-point edges) lies outside the frame and the menu bar: a window
-// fitted to the work area or grown to its lower edge without counting it reaches past the screen by its title bar.
+// A window manager's border lies outside the frame and the menu bar: a window fitted to the work area without
+// counting it reaches past the screen by its title bar (growing from where it stands: the test above).
 TEST(MainWindowPlacement, TheWindowManagersBorderIsLeftOutOfTheRoom)
 {
-  constexpr iplugin::WindowBorder kBorder{1, 1, 20, 1};
   const struct
   {
     const char* screen;
@@ -109,26 +116,10 @@ TEST(MainWindowPlacement, TheWindowManagersBorderIsLeftOutOfTheRoom)
     EXPECT_EQ(room.width, c.width) << c.screen;
     EXPECT_EQ(room.height, c.height) << c.screen;
     if (room.height > 0)
+    {
       EXPECT_EQ(kBorder.top + kMenuBarH + room.height + 30 + kBorder.bottom, c.workH)
           << c.screen << ": the whole window, border included, fills the height and no more";
-  }
-
-  // Growing from where it stands in a 1280 x 800 work area above a 24-point panel.
-  const struct
-  {
-    const char* where;
-    int left, upper; // the frame's left and upper edges, y upwards
-    int width, height;
-  } grows[] = {
-      {"with its title bar at the work area's top", 1, 779, 1276, 724},
-      {"centred", 240, 700, 1037, 645},
-      {"partly off the left and the top", -300, 900, 1276, 724},
-  };
-  for (const auto& c : grows)
-  {
-    const iplugin::ClientRoom room = iplugin::RoomToGrow(0, 24, 1280, 800, c.left, c.upper, 2, 30, kMenuBarH, kBorder);
-    EXPECT_EQ(room.width, c.width) << c.where;
-    EXPECT_EQ(room.height, c.height) << c.where;
+    }
   }
 }
 
